@@ -1,0 +1,53 @@
+// Entry of the client: browser check, single instance, the process-wide objects in
+// their fixed order, the event loop, and the teardown in its fixed order.
+
+#include "app/GlobalApplication.h"
+#include "app/paths/DataPaths.h"
+#include "app/startup/SignalQuit.h"
+#include "app/startup/SingleInstance.h"
+#include "auxiliary/update/LogicUpdate.h"
+#include "logdll/VQLog.h"
+#include "shell/CefWebView/CefApp.h"
+#include "shell/VQClient.h"
+
+#include <QIcon>
+
+int main(int argc, char* argv[]) {
+    const int cef = InitCef(argc, argv);
+    if (cef >= 0) return cef;
+
+    if (CheckSingleInstance()) {
+        UnInitCef();
+        return 0;
+    }
+
+    int result = 0;
+    {
+        CGlobalApplication app(argc, argv);
+        InstallChineseTranslators();
+        QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins/");
+        QApplication::setWindowIcon(QIcon(":/VQClient/Resources/vqlogo.ico"));
+        AllowWindowMessage(kActivateMessage, true);
+
+        LogInit(GetLogDirPath().toStdWString());
+        VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client starting");
+
+        auto* mainWindow = new VQClient;
+        g_pMainWindow = mainWindow;
+
+        CLogicUpdate update(&app, mainWindow);
+        update.SendUpgrade();
+
+        mainWindow->Init();
+        InstallQuitSignalHandlers(mainWindow);
+        mainWindow->show();
+        VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "main window shown");
+        result = app.exec();
+
+        delete mainWindow;
+        g_pMainWindow = nullptr;
+        UnInitCef();
+        VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client stopped, result=%d", result);
+    }
+    return result;
+}

@@ -1,0 +1,115 @@
+# Helpers shared by every folder.
+#
+#   omd_program_link(<targets...>)        link these libraries into OMDeskClient
+#   omd_test(<name> SOURCES ... LIBS ... [XVFB] [TSAN] [OWN_MAIN] [LABELS ...] [TIMEOUT s] [ENV k=v ...])
+#   omd_fuzzer(<name> SOURCES ... LIBS ... [CORPUS dir])
+#   omd_benchmark(<name> SOURCES ... LIBS ...)
+
+set_property(GLOBAL PROPERTY OMD_PROGRAM_LIBS "")
+
+function(omd_program_link)
+  set_property(GLOBAL APPEND PROPERTY OMD_PROGRAM_LIBS ${ARGN})
+endfunction()
+
+if(NOT TARGET omd_all_tests)
+  add_custom_target(omd_all_tests)
+  add_custom_target(omd_fuzzers)
+  add_custom_target(omd_tsan_tests)
+endif()
+
+if(OMD_BUILD_MODE STREQUAL "fuzz")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+elseif(OMD_BUILD_MODE STREQUAL "tsan")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=thread)
+endif()
+
+function(omd_test name)
+  cmake_parse_arguments(T "XVFB;TSAN;OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(OMD_BUILD_MODE STREQUAL "fuzz")
+    return()
+  endif()
+  if(OMD_BUILD_MODE STREQUAL "tsan" AND NOT T_TSAN)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest Threads::Threads)
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  if(OMD_BUILD_MODE STREQUAL "tsan")
+    add_dependencies(omd_tsan_tests ${name})
+  else()
+    add_dependencies(omd_all_tests ${name})
+  endif()
+  set(env "SDL_AUDIODRIVER=dummy" "OMD_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "OMD_BINARY_DIR=${CMAKE_BINARY_DIR}"
+      "QTWEBENGINE_DISABLE_SANDBOX=1" "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+  if(T_XVFB)
+    set(cmd ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
+    list(APPEND env "QT_QPA_PLATFORM=xcb")
+    list(APPEND T_LABELS xvfb)
+  else()
+    set(cmd $<TARGET_FILE:${name}>)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  list(APPEND env ${T_ENV})
+  if(T_TSAN)
+    list(APPEND T_LABELS tsan)
+  endif()
+  add_test(NAME ${name} COMMAND ${cmd} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()
+
+function(omd_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT OMD_BUILD_MODE STREQUAL "fuzz")
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(omd_fuzzers ${name})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  set(seeds "")
+  if(F_CORPUS)
+    set(seeds ${F_CORPUS})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=${OMD_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 ${corpus} ${seeds}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endfunction()
+
+function(omd_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT OMD_BUILD_MODE STREQUAL "main")
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+# Called once at the end of the top-level file.
+function(omd_finish_program)
+  if(NOT OMD_BUILD_MODE STREQUAL "main")
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY OMD_PROGRAM_LIBS)
+  add_executable(OMDeskClient ${CMAKE_SOURCE_DIR}/app/main.cpp)
+  target_link_libraries(OMDeskClient PRIVATE ${libs} VQLog Qt5::Widgets)
+  set_target_properties(OMDeskClient PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    BUILD_RPATH "$ORIGIN")
+  # set/config.ini beside the program, as the log library expects it
+  add_custom_command(TARGET OMDeskClient POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:OMDeskClient>/set
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/resources/config.ini
+            $<TARGET_FILE_DIR:OMDeskClient>/set/config.ini)
+endfunction()

@@ -1,0 +1,121 @@
+// Start-up and shutdown of the real program: single instance, activation, clean exit.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+QString program() { return QString::fromLocal8Bit(qgetenv("OMD_BINARY_DIR")) + "/bin/OMDeskClient"; }
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        for (const char* d : {"tmp", "run", "data"}) QDir(root.path()).mkpath(d);
+        QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", root.path() + "/tmp");
+        env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
+        env.insert("XDG_DATA_HOME", root.path() + "/data");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    void TearDown() override {
+        for (QProcess* p : procs) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+            delete p;
+        }
+    }
+    QProcess* start() {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(program(), QStringList());
+        procs.push_back(p);
+        return p;
+    }
+    QString logText() const {
+        QFile f(root.path() + "/tmp/OMDeskClient/logs/OMDeskClient.log");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    bool waitForLog(const QString& text, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (logText().contains(text)) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    QTemporaryDir root;
+    QProcessEnvironment env;
+    std::vector<QProcess*> procs;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, SecondCopyActivatesFirstAndExitsZero) {
+    QProcess* first = start();
+    ASSERT_TRUE(waitForLog("main window shown", 20000)) << logText().toStdString();
+
+    QProcess* second = start();
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_LT(t.elapsed(), 5000);  // the window was found in the first round
+    EXPECT_TRUE(waitForLog("activation message, enabled=1", 5000)) << logText().toStdString();
+    EXPECT_EQ(logText().count("client starting"), 1);  // the second copy wrote no line
+
+    // a polite stop closes the window and ends the event loop with 0
+    ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+    ASSERT_TRUE(first->waitForFinished(15000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_TRUE(logText().contains("client stopped, result=0"));
+
+    // with the first copy gone, a new start is a first copy again
+    QProcess* third = start();
+    EXPECT_FALSE(third->waitForFinished(1500));
+    ::kill(static_cast<pid_t>(third->processId()), SIGTERM);
+    ASSERT_TRUE(third->waitForFinished(15000));
+    EXPECT_EQ(third->exitCode(), 0);
+}
+
+TEST_F(StartupTest, SecondCopyWithoutAWindowGivesUpAfterThreeRounds) {
+    // hold the lock as a first copy that has not built its window yet
+    const QString dir = root.path() + "/run/OMDeskClient";
+    QDir().mkpath(dir);
+    const QByteArray lock = QFile::encodeName(dir + "/__VQClient__MainProcess__");
+    int fd = open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    QProcess* second = start();
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_GE(t.elapsed(), 5500);
+    EXPECT_FALSE(QFile::exists(root.path() + "/tmp/OMDeskClient/logs/OMDeskClient.log"));
+    close(fd);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
