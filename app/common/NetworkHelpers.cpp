@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
+#include <mutex>
 #include <QNetworkInterface>
 
 #include <cstring>
@@ -21,7 +21,7 @@
 
 namespace {
 
-QMutex g_macLock;
+std::mutex g_macLock;
 QString g_macCache;
 
 QString FormatMac(const unsigned char* b) {
@@ -127,7 +127,7 @@ QString ObjectPath(const QVariant& v) {
 }  // namespace
 
 bool GetMacAddress(QString& out) {
-    QMutexLocker lock(&g_macLock);
+    std::lock_guard<std::mutex> lock(g_macLock);
     if (g_macCache.isEmpty()) {
         QString mac = PermanentMacOfNetworkCards();
         if (mac.isEmpty()) mac = MacOfAdapters();

@@ -288,8 +288,14 @@ void WriteDump(int fd, int sig, const siginfo_t* info, const ucontext_t* uc) {
     b.add(SignalName(sig));
     b.add(") code ");
     b.sdec(info ? info->si_code : 0);
-    b.add("\nFault address: ");
-    b.hex(info ? reinterpret_cast<uint64_t>(info->si_addr) : 0);
+    if (info && info->si_code <= 0) {
+        // sent by a process, not raised by a fault
+        b.add("\nSent by process: ");
+        b.dec(static_cast<uint64_t>(info->si_pid));
+    } else {
+        b.add("\nFault address: ");
+        b.hex(info ? reinterpret_cast<uint64_t>(info->si_addr) : 0);
+    }
     b.add('\n');
     Flush(fd, b);
 

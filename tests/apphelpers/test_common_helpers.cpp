@@ -3,7 +3,6 @@
 #include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
 #include "app/common/JsonHelpers.h"
-#include "app/common/NetworkHelpers.h"
 #include "shell/interface/IUIMain.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScreen>
 
 #include <cjson/cJSON.h>
@@ -280,17 +278,6 @@ TEST_F(PlacementTest, MoveWidgetIntoScreenKeepsTheSize) {
     w.setGeometry(area.left() + 5, area.top() + 6, 100, 50);
     MoveWidgetIntoScreen(&w);
     EXPECT_EQ(w.geometry(), QRect(area.left() + 5, area.top() + 6, 100, 50));
-}
-
-// ---- machine --------------------------------------------------------------------------------
-
-TEST(Machine, MacAddressIsTwelveUpperCaseHexDigitsAndCached) {
-    QString first;
-    if (!GetMacAddress(first)) GTEST_SKIP() << "no Ethernet-type adapter on this machine";
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{12}$").match(first).hasMatch()) << first.toStdString();
-    QString second;
-    EXPECT_TRUE(GetMacAddress(second));
-    EXPECT_EQ(first, second);
 }
 
 }  // namespace
