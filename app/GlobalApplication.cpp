@@ -133,11 +133,15 @@ CGlobalApplication::~CGlobalApplication() = default;
 bool CGlobalApplication::notify(QObject* receiver, QEvent* event) {
     // Input reaches a widget after its native window has seen it; routing the window's copy
     // as well would count every key and click twice, so only widget receivers are routed.
-    IVQInterfaceMgr* mgr = nullptr;
-    if (receiver && event && receiver->isWidgetType()) mgr = GetInterfaceMgr();
+    if (!event || !receiver) return QApplication::notify(receiver, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress &&
+        type != QEvent::MouseMove)
+        return QApplication::notify(receiver, event);
+    IVQInterfaceMgr* mgr = receiver->isWidgetType() ? GetInterfaceMgr() : nullptr;
     if (!mgr) return QApplication::notify(receiver, event);
 
-    switch (event->type()) {
+    switch (type) {
     case QEvent::KeyPress:
         if (OnKeyPress(mgr, receiver, static_cast<QKeyEvent*>(event))) return true;
         break;

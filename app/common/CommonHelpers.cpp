@@ -96,9 +96,10 @@ QImage CreateQRCodeImage(const QString& text) {
 
 QPixmap CreateRoundPixmap(const QPixmap& source, int side) {
     if (side <= 0) return QPixmap();
-    const QPixmap photo = source.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QPixmap mask = QPixmap(":/VQClient/Resources/round_mask.png")
-                             .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPixmap photo =
+        source.isNull() ? QPixmap() : source.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap mask(":/VQClient/Resources/round_mask.png");
+    if (!mask.isNull()) mask = mask.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage result(side, side, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     QPainter painter(&result);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,28 +56,27 @@ protected:
             const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 1);
             dup2(fd, 2);
+            const rlimit noCore{0, 0};  // the signals that end the child leave no core file
+            setrlimit(RLIMIT_CORE, &noCore);
             if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(99);
             execve(kChild, args, env);
             _exit(98);
         }
         RunResult r;
+        bool execStop = true;
         for (;;) {
             if (waitpid(pid, &r.status, 0) != pid) break;
             if (!WIFSTOPPED(r.status)) break;
-            const int sig = WSTOPSIG(r.status);
-            // the stop after exec is the tracer's own; every other signal goes on to the child
-            ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(sig == SIGTRAP && !sawExecStop(pid) ? 0 : sig)));
+            // the first stop (after exec) is the tracer's own; every later signal goes on to the child
+            const long sig = execStop ? 0 : WSTOPSIG(r.status);
+            execStop = false;
+            ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(sig));
         }
         std::ifstream f(out);
         std::stringstream ss;
         ss << f.rdbuf();
         r.output = ss.str();
         return r;
-    }
-    bool sawExecStop(pid_t pid) {
-        if (execStopSeen == pid) return true;
-        execStopSeen = pid;
-        return false;
     }
 
     std::vector<std::string> Dumps() const {
@@ -99,7 +99,6 @@ protected:
     }
 
     std::string root, dumpDir;
-    pid_t execStopSeen = 0;
 };
 
 TEST_F(CrashReporterTest, EachCrashLeavesOneNamedDumpAndEndsQuietly) {
