@@ -17,8 +17,9 @@ P2PEngineManager::~P2PEngineManager() {
 }
 
 P2PEngineManager* P2PEngineManager::getInstance(P2PEngineHandler* handler) {
-    static P2PEngineManager manager(handler, defaultP2PEngineFactory());
-    return &manager;
+    // Kept until the process is gone: camera and receive threads may still be inside an engine.
+    static P2PEngineManager* manager = new P2PEngineManager(handler, defaultP2PEngineFactory());
+    return manager;
 }
 
 P2PEngine* P2PEngineManager::getEngine(int kind) const {

@@ -5,8 +5,9 @@ namespace pbase {
 PBCameraManager::~PBCameraManager() { clearCameras(); }
 
 PBCameraManager* PBCameraManager::getInstance() {
-    static PBCameraManager manager;
-    return &manager;
+    // Kept until the process is gone: camera threads, which are never stopped, hold its records.
+    static PBCameraManager* manager = new PBCameraManager();
+    return manager;
 }
 
 PBCamera* PBCameraManager::addOrUpdateCamera(const std::string& id, int kind, const std::string& user,

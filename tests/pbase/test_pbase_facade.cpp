@@ -330,9 +330,12 @@ TEST(PBaseFacade, SessionLimitDisconnectsIdleCamerasInIdOrder) {
     for (const char* id : {"b", "c", "d"}) world.drain(id);
     calls = world.engine(0).callsOf("disconnect");
     ASSERT_EQ(calls.size(), 2u);
+    // Each runs on its own camera's thread, so the two may finish in either order.
+    std::sort(calls.begin(), calls.end(), [](const EngineCall& x, const EngineCall& y) { return x.cameraID < y.cameraID; });
     EXPECT_EQ(calls[0].cameraID, "b");
     EXPECT_EQ(calls[1].cameraID, "d");
-    EXPECT_EQ(calls[0].threadId, world.pb->cameraManager()->findCamera("b")->thread.load()->getThreadId());
+    for (const EngineCall& call : calls)
+        EXPECT_EQ(call.threadId, world.pb->cameraManager()->findCamera(call.cameraID)->thread.load()->getThreadId());
     EXPECT_TRUE(world.engine(1).callsOf("disconnect").empty());
 
     world.engine(0).clear();
