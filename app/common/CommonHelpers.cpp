@@ -1,6 +1,7 @@
 #include "app/common/CommonHelpers.h"
 
 #include "app/GlobalApplication.h"
+#include "app/region/LocationLanguage.h"
 #include "shell/interface/IUIMain.h"
 
 #include <QDBusConnection>
@@ -161,6 +162,10 @@ void MoveWidgetIntoScreen(QWidget* widget) {
     if (!area.isValid()) return;
     const QPoint pos = ClampIntoArea(widget->pos(), widget->size(), area);
     widget->setGeometry(QRect(pos, widget->size()));
+}
+
+bool OpenCloudStorageBuyPage() {
+    return OpenUrl(QUrl(CLocationLanguageMgr::GetInstance()->GetCloudStorageUrl(), QUrl::TolerantMode));
 }
 
 bool OpenUrl(const QUrl& url) {

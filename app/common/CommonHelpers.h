@@ -51,6 +51,8 @@ void MoveWidgetIntoScreen(QWidget* widget);
 // Opens an http or https address in the user's browser; any other address is refused.
 // Returns whether the address was handed on.
 bool OpenUrl(const QUrl& url);
+// The cloud-storage shop of the stored region, in the user's browser.
+bool OpenCloudStorageBuyPage();
 // Opens the file manager with the file selected (or, without a file manager service, its folder).
 void ShowFileInExplorer(const QString& path);
 // About-box titled "globalShowHttpError" over the main window.

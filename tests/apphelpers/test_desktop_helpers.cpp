@@ -2,6 +2,7 @@
 // carries stand-ins for the network manager and the file manager.
 #include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
+#include "app/region/LocationLanguage.h"
 #include "app/common/NetworkHelpers.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDesktopServices>
+#include <QTemporaryDir>
 #include <QMutex>
 #include <QTest>
 #include <QThread>
@@ -181,6 +183,18 @@ TEST_F(DesktopHelpersTest, OpenUrlOpensOnlyWebAddresses) {
     }
 }
 
+TEST_F(DesktopHelpersTest, BuyPageOpensTheStoredRegionsShop) {
+    qputenv("OMDESK_CLOUD_WEB_BASE_EU", "https://eu-shop.example.com/web");
+    ReloadServiceBaseSettings();
+    CLocationLanguageMgr::GetInstance()->SetCurLocation(1);  // a European region
+    recorder.opened.clear();
+    EXPECT_TRUE(OpenCloudStorageBuyPage());
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened.front().host(), "eu-shop.example.com");
+    qunsetenv("OMDESK_CLOUD_WEB_BASE_EU");
+    ReloadServiceBaseSettings();
+}
+
 TEST_F(DesktopHelpersTest, ShowFileSelectsItInTheFileManagerOrOpensItsFolder) {
     const QString file = "/tmp/omd videos/clip 1.mp4";
 
@@ -243,6 +257,9 @@ int main(int argc, char** argv) {
     }
     // the session bus of this process is the private one
     qputenv("DBUS_SESSION_BUS_ADDRESS", g_busAddress.toLatin1());
+    // the settings the tests write stay in a folder of their own
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     int result = 0;
     {
         CGlobalApplication app(argc, argv);
