@@ -26,6 +26,9 @@ struct State {
     bool initialized = false;
     std::vector<std::shared_ptr<Session>> sessions;  // index = handle; null = free
     std::vector<bool> reserved;                      // a connect is filling the slot
+    // Force-closed handles answer "closed" (not "invalid") until a new connect reuses them, so
+    // that readers which arrive after the close still see why their session ended.
+    std::vector<bool> closed;
     std::list<std::shared_ptr<PendingConnect>> connects;
     ConnectTimes times[256];
 };
@@ -35,10 +38,14 @@ State& state() {
     return s;
 }
 
-std::shared_ptr<Session> sessionOf(int handle) {
+// The session of a handle; null with the error in code.
+std::shared_ptr<Session> sessionOf(int handle, int& code) {
     State& st = state();
     std::lock_guard<std::mutex> lock(st.mutex);
+    code = PPPP_ERR_INVALID_SESSION_HANDLE;
+    if (!st.initialized) code = PPPP_ERR_NOT_INITIALIZED;
     if (!st.initialized || handle < 0 || size_t(handle) >= st.sessions.size()) return nullptr;
+    if (!st.sessions[size_t(handle)] && st.closed[size_t(handle)]) code = PPPP_ERR_SESSION_CLOSED_CALLED;
     return st.sessions[size_t(handle)];
 }
 
@@ -71,10 +78,13 @@ int connect(const char* deviceId, const char* serverString, const char* key, boo
     {
         std::lock_guard<std::mutex> lock(st.mutex);
         if (!st.initialized) return PPPP_ERR_NOT_INITIALIZED;
-        for (size_t i = 0; i < st.sessions.size(); ++i) {
-            if (!st.sessions[i] && !st.reserved[i]) {
-                slot = int(i);
-                break;
+        // Never-used or long-free slots first, then the ones of force-closed sessions.
+        for (int pass = 0; pass < 2 && slot < 0; ++pass) {
+            for (size_t i = 0; i < st.sessions.size(); ++i) {
+                if (!st.sessions[i] && !st.reserved[i] && (pass == 1 || !st.closed[i])) {
+                    slot = int(i);
+                    break;
+                }
             }
         }
         if (slot < 0) return PPPP_ERR_MAX_SESSION;
@@ -96,6 +106,7 @@ int connect(const char* deviceId, const char* serverString, const char* key, boo
     switch (r) {
     case ConnectResult::Ok:
         st.sessions[size_t(slot)] = session;
+        st.closed[size_t(slot)] = false;
         st.times[slot] = times;
         return slot;
     case ConnectResult::NoDirectory: return PPPP_ERR_NO_RENDEZVOUS;
@@ -125,6 +136,7 @@ int PPPP_Initialize(const char*, int maxSessions) {
     maxSessions = std::min(maxSessions, 256);
     st.sessions.assign(size_t(maxSessions), nullptr);
     st.reserved.assign(size_t(maxSessions), false);
+    st.closed.assign(size_t(maxSessions), false);
     st.initialized = true;
     return PPPP_ERR_OK;
 }
@@ -138,6 +150,7 @@ int PPPP_DeInitialize(void) {
         st.initialized = false;
         sessions.swap(st.sessions);
         st.reserved.clear();
+        st.closed.clear();
         for (auto& c : st.connects) c->abort.abort();
     }
     for (auto& s : sessions)
@@ -166,8 +179,9 @@ int PPPP_Connect_Break(const char* deviceId) {
 }
 
 int PPPP_Check(int session, PPPP_SessionInfo* info) {
-    auto s = sessionOf(session);
-    if (!s) return state().initialized ? PPPP_ERR_INVALID_SESSION_HANDLE : PPPP_ERR_NOT_INITIALIZED;
+    int code = 0;
+    auto s = sessionOf(session, code);
+    if (!s) return code;
     if (info) {
         std::memset(info, 0, sizeof *info);
         info->socket = -1;
@@ -185,10 +199,11 @@ int PPPP_Check(int session, PPPP_SessionInfo* info) {
 
 int PPPP_Read(int session, uint8_t channel, char* buffer, int* size, int timeoutMs) {
     if (!size || *size < 0 || (*size > 0 && !buffer) || channel >= PPPP_MAX_CHANNEL) return PPPP_ERR_INVALID_PARAMETER;
-    auto s = sessionOf(session);
+    int code = 0;
+    auto s = sessionOf(session, code);
     if (!s) {
         *size = 0;
-        return PPPP_ERR_INVALID_SESSION_HANDLE;
+        return code;
     }
     size_t n = size_t(*size);
     Status st = s->read(channel, buffer, n, timeoutMs);
@@ -198,16 +213,18 @@ int PPPP_Read(int session, uint8_t channel, char* buffer, int* size, int timeout
 
 int PPPP_Write(int session, uint8_t channel, const char* buffer, int size) {
     if (size < 0 || (size > 0 && !buffer) || channel >= PPPP_MAX_CHANNEL) return PPPP_ERR_INVALID_PARAMETER;
-    auto s = sessionOf(session);
-    if (!s) return PPPP_ERR_INVALID_SESSION_HANDLE;
+    int code = 0;
+    auto s = sessionOf(session, code);
+    if (!s) return code;
     Status st = s->write(channel, buffer, size_t(size));
     return st == Status::Ok ? size : closedCode(st);
 }
 
 int PPPP_Check_Buffer(int session, uint8_t channel, uint32_t* writeSize, uint32_t* readSize) {
     if (channel >= PPPP_MAX_CHANNEL) return PPPP_ERR_INVALID_PARAMETER;
-    auto s = sessionOf(session);
-    if (!s) return PPPP_ERR_INVALID_SESSION_HANDLE;
+    int code = 0;
+    auto s = sessionOf(session, code);
+    if (!s) return code;
     if (writeSize) *writeSize = uint32_t(s->unsent(channel));
     if (readSize) *readSize = uint32_t(s->unread(channel));
     Status c = s->closeReason();
@@ -224,6 +241,7 @@ int PPPP_ForceClose(int session) {
             return PPPP_ERR_INVALID_SESSION_HANDLE;
         s = std::move(st.sessions[size_t(session)]);
         st.sessions[size_t(session)] = nullptr;
+        st.closed[size_t(session)] = true;
     }
     s->close();  // blocked readers hold their own reference and return now
     return PPPP_ERR_OK;
@@ -239,6 +257,7 @@ int PPPP_Close(int session) {
             return PPPP_ERR_INVALID_SESSION_HANDLE;
         s = std::move(st.sessions[size_t(session)]);
         st.sessions[size_t(session)] = nullptr;
+        st.closed[size_t(session)] = true;
     }
     s->closeGracefully(2000);
     return PPPP_ERR_OK;

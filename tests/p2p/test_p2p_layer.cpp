@@ -197,8 +197,11 @@ TEST_F(P2PLayer, ForceCloseReleasesSixBlockedReaders) {
         EXPECT_EQ(r.get(), PPPP_ERR_SESSION_CLOSED_CALLED);
     }
     EXPECT_LT(msSince(t), 1000);
-    // The handle is gone afterwards.
-    EXPECT_EQ(PPPP_Check(h, nullptr), PPPP_ERR_INVALID_SESSION_HANDLE);
+    // A reader that comes late still learns that the session was closed.
+    char buf[8];
+    int size = 8;
+    EXPECT_EQ(PPPP_Read(h, 0, buf, &size, -1), PPPP_ERR_SESSION_CLOSED_CALLED);
+    EXPECT_EQ(PPPP_Check(h, nullptr), PPPP_ERR_SESSION_CLOSED_CALLED);
 }
 
 TEST_F(P2PLayer, ReadTimesOutWithPartialSizeAndSeesRemoteClose) {
