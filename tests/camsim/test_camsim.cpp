@@ -312,6 +312,12 @@ TEST_F(CamSim, WrongPasswordIsRefused) {
     ASSERT_TRUE(c.command(0x1300, {0, 0, 0, 0}, type, result, reply));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(std::string(reply.begin(), reply.end()), "3.2.1.18");
+    // A camera that asks for the command again answers result 3 once.
+    sim().control("fault TEST-TNP-000001-AAAAA askResend 1");
+    ASSERT_TRUE(c.command(0x1300, {0, 0, 0, 0}, type, result, reply));
+    EXPECT_EQ(result, 3);
+    ASSERT_TRUE(c.command(0x1300, {0, 0, 0, 0}, type, result, reply));
+    EXPECT_EQ(result, 0);
     // The camera's password changed (fault): the right password is refused too.
     sim().control("fault TEST-TNP-000001-AAAAA refuseAuth 1");
     ASSERT_TRUE(c.command(0x1300, {0, 0, 0, 0}, type, result, reply));

@@ -160,6 +160,13 @@ void Camera::serve(std::shared_ptr<Session> session) {
     sessions_.erase(session);
 }
 
+bool Camera::takeResendFault() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cfg_.faults.askResend <= 0) return false;
+    --cfg_.faults.askResend;
+    return true;
+}
+
 bool Camera::authenticate(const std::string& nonce, const std::string& hash) {
     std::lock_guard<std::mutex> lock(mutex_);
     bool ok = !cfg_.faults.refuseAuth &&
@@ -187,7 +194,9 @@ void Camera::serveTnp(Link& link) {
         uint16_t replyType = replyCodeFor(cmd.type);
         std::vector<uint8_t> reply;
         int32_t result = 0;
-        if (!authenticate(cmd.nonce, cmd.hash)) {
+        if (takeResendFault()) {
+            result = 3;  // the client is to send the command again under a new number
+        } else if (!authenticate(cmd.nonce, cmd.hash)) {
             result = 1;  // authentication refused
         } else {
             requestToHost(cmd.type, cmd.payload);
@@ -663,6 +672,7 @@ std::string Camera::statusJson() {
     cJSON_AddNumberToObject(f, "stallAfterFrames", cfg_.faults.stallAfterFrames);
     cJSON_AddNumberToObject(f, "stallMs", cfg_.faults.stallMs);
     cJSON_AddNumberToObject(f, "noFreeSession", cfg_.faults.noFreeSession);
+    cJSON_AddNumberToObject(f, "askResend", cfg_.faults.askResend);
     return jsonText(o);
 }
 
@@ -688,6 +698,7 @@ bool Camera::setFault(const std::string& name, int value) {
     else if (name == "stallAfterFrames") f.stallAfterFrames = value;
     else if (name == "stallMs") f.stallMs = value;
     else if (name == "noFreeSession") f.noFreeSession = value;
+    else if (name == "askResend") f.askResend = value;
     else return false;
     return true;
 }

@@ -30,7 +30,8 @@ public:
     // Control interface.
     std::string statusJson();
     std::string talkJson();
-    // name: refuseAuth, dropAfterFrames, stallAfterFrames, stallMs, noFreeSession. False when unknown.
+    // name: refuseAuth, dropAfterFrames, stallAfterFrames, stallMs, noFreeSession, askResend.
+    // False when unknown.
     bool setFault(const std::string& name, int value);
     void clearFaults();
     void setAsleep(bool asleep);
@@ -50,6 +51,7 @@ private:
     bool handleCommand(Link& link, uint16_t type, const std::vector<uint8_t>& payload, uint16_t& replyType,
                        std::vector<uint8_t>& reply);
     bool authenticate(const std::string& nonce, const std::string& hash);
+    bool takeResendFault();
     void takeTalk(uint8_t flags, uint16_t seq, const uint8_t* data, size_t size);
     void updatePanTilt();  // mutex held
     uint8_t panTiltBits();  // mutex held

@@ -160,6 +160,7 @@ bool parseDataSet(const std::string& json, time_t now, DataSet& out, std::string
             cam.faults.stallAfterFrames = integer(f, "stallAfterFrames", 0);
             cam.faults.stallMs = integer(f, "stallMs", 0);
             cam.faults.noFreeSession = integer(f, "noFreeSession", 0);
+            cam.faults.askResend = integer(f, "askResend", 0);
         }
         out.cameras.push_back(cam);
     }

@@ -19,6 +19,7 @@ struct Faults {
     int stallAfterFrames = 0;    // stop sending video after this many frames ...
     int stallMs = 0;             // ... for this long (0: until the fault is cleared)
     int noFreeSession = 0;       // refuse the next N connects as busy (-1: every connect)
+    int askResend = 0;           // PPPP: answer the next N commands with result 3 (send it again)
 };
 
 struct CameraConfig {
