@@ -15,6 +15,8 @@ extern "C" {
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -46,7 +48,7 @@ const char* kDataSet = R"({
     {"id": "TESTIOTC00000001EEEE", "family": "iotc", "password": "Hy8Qa4Zl2Pe6Rf0", "mode": 2,
      "video": {"codec": "h264", "width": 320, "height": 240, "fps": 25, "keyInterval": 10},
      "sdCard": {"recordings": [{"minutesAgo": 20, "seconds": 60}]}},
-    {"id": "TESTIOTC00000002FFFF", "family": "iotc", "password": "Wc1Jn7Tb5Lk3Xs9",
+    {"id": "TESTIOTC00000002FFFF", "family": "iotc", "password": "Wc1Jn7Tb5Lk3Xs9", "audio": {"codec": "g726"},
      "video": {"codec": "h265", "width": 320, "height": 240, "fps": 25, "keyInterval": 10}}
   ]
 })";
@@ -403,6 +405,40 @@ TEST_F(CamSim, IotcCamerasLogInAndSendDecodableVideo) {
         char reply[512];
         while (avRecvIOCtrl(av, &type, reply, sizeof reply, 10) >= 0) ++replies[type];
         EXPECT_EQ(replies[0x1312], 1);
+
+        // Listening: AAC (16000 Hz) or G.726 (8000 Hz, 40-byte frames), not enciphered.
+        ASSERT_EQ(avSendIOCtrl(av, 0x0300, std::string(8, '\0').data(), 8), 0);
+        int audio = AV_ERR_DATA_NOREADY;
+        for (int i = 0; i < 300 && audio == AV_ERR_DATA_NOREADY; ++i) {
+            uint32_t index;
+            audio = avRecvAudioData(av, buf.data(), 4096, fi, 24, &index);
+            if (audio == AV_ERR_DATA_NOREADY) std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_GT(audio, 0);
+        uint16_t audioCodec;
+        std::memcpy(&audioCodec, fi, 2);
+        if (k.hevc) {
+            EXPECT_EQ(audioCodec, 0x8F);
+            EXPECT_EQ(audio, 40);
+            EXPECT_EQ(uint8_t(fi[2]), 0x02);
+        } else {
+            EXPECT_EQ(audioCodec, 0x88);
+            EXPECT_EQ(uint8_t(fi[2]), 0x0E);
+            EXPECT_EQ(uint8_t(buf[0]), 0xFF);
+        }
+        // Talk audio through the AV server channel the camera joined.
+        if (talk >= 0) {
+            char talkInfo[16] = {char(0x8A), 0, 0x02};
+            ASSERT_EQ(avSendAudioData(talk, std::string(40, 'g').data(), 40, talkInfo, 16), 0);
+            std::string state;
+            for (int i = 0; i < 100; ++i) {
+                state = sim().control(std::string("talk ") + k.id);
+                if (state.find("\"frames\":1") != std::string::npos) break;
+                std::this_thread::sleep_for(10ms);
+            }
+            EXPECT_NE(state.find("\"codec\":\"g726\""), std::string::npos) << state;
+            EXPECT_NE(state.find("\"bytes\":40"), std::string::npos) << state;
+        }
         avClientStop(av);
         if (talk >= 0) avServStop(talk);
         IOTC_Session_Close(sid);
@@ -565,6 +601,11 @@ TEST_F(CamSim, RecordListPanTiltListenAndTalk) {
     EXPECT_NE(talk.find("\"codec\":\"aac\""), std::string::npos) << talk;
     EXPECT_NE(talk.find("\"talkMode\":2"), std::string::npos) << talk;
     EXPECT_NE(talk.find("\"bytes\":21"), std::string::npos) << talk;
+    // The talk audio is kept as an ADTS file for later checks.
+    std::ifstream file(tempDir_ + "/TEST-TNP-000001-AAAAA.talk.aac", std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(kept.size(), 21u);
+    EXPECT_EQ(uint8_t(kept[0]), 0xFF);
 }
 
 }  // namespace
