@@ -166,7 +166,7 @@ size_t Session::unread(uint8_t channel) const {
 Status Session::read(uint8_t channel, void* buffer, size_t& size, int timeoutMs, const std::atomic<bool>* abort) {
     const size_t want = size;
     size = 0;
-    if (want > 0 && !buffer) return Status::Invalid;
+    if ((want > 0 && !buffer) || want > kReceiveCap) return Status::Invalid;
     std::unique_lock<std::mutex> lock(mutex_);
     Queue& q = in_[key(channel, KindStream)];
     auto ready = [&] {
@@ -217,6 +217,7 @@ Status Session::take(uint8_t channel, uint8_t kind, Message& out, int timeoutMs,
         out = std::move(q.messages.front());
         q.messages.pop_front();
         inBytes_ -= out.bytes.size();
+        q.messageBytes -= out.bytes.size();
         readable_.notify_all();
         return Status::Ok;
     }
@@ -231,6 +232,7 @@ void Session::discard(uint8_t channel, uint8_t kind) {
     if (it == in_.end()) return;
     for (auto& m : it->second.messages) inBytes_ -= m.bytes.size();
     it->second.messages.clear();
+    it->second.messageBytes = 0;
     readable_.notify_all();
 }
 
@@ -249,10 +251,11 @@ void Session::readerLoop() {
             markClosed(Status::ClosedRemote);
             return;
         }
-        // Back-pressure: wait while too much lies unread (the peer's writer then blocks in TCP).
-        readable_.wait(lock, [this] { return inBytes_ < kReceiveCap || closed_ != Status::Ok; });
-        if (closed_ != Status::Ok) return;
+        // Back-pressure: wait while the frame's own queue holds too much unread (the peer's
+        // writer then blocks in TCP).
         Queue& q = in_[key(channel, kind)];
+        readable_.wait(lock, [&] { return q.bytes + q.messageBytes < kReceiveCap || closed_ != Status::Ok; });
+        if (closed_ != Status::Ok) return;
         inBytes_ += length;
         if (kind == KindStream) {
             if (length > 0) {
@@ -260,6 +263,7 @@ void Session::readerLoop() {
                 q.chunks.push_back(std::move(body));
             }
         } else {
+            q.messageBytes += length;
             q.messages.push_back(Message{kind, aux, std::move(body)});
         }
         readable_.notify_all();

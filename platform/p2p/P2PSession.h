@@ -63,7 +63,8 @@ public:
 
     // Queues one whole message on a channel's byte stream.
     Status write(uint8_t channel, const void* data, size_t size);
-    // Reads exactly size bytes from a channel's stream. timeoutMs < 0 waits without limit.
+    // Reads exactly size bytes (at most kReceiveCap) from a channel's stream. timeoutMs < 0 waits
+    // without limit.
     // On TimedOut, size holds the bytes read so far (they are consumed). On a close, size is 0.
     Status read(uint8_t channel, void* buffer, size_t& size, int timeoutMs, const std::atomic<bool>* abort = nullptr);
 
@@ -89,7 +90,8 @@ public:
     Status closeReason() const;
 
     static constexpr size_t kMaxFrame = 16u << 20;     // larger frames break the session
-    static constexpr size_t kReceiveCap = 16u << 20;   // the reader waits while this much is unread
+    // The reader waits while the queue a frame goes to holds this much unread; reads may not ask more.
+    static constexpr size_t kReceiveCap = 16u << 20;
 
 private:
     struct Queue {
@@ -97,6 +99,7 @@ private:
         size_t frontOffset = 0;
         size_t bytes = 0;
         std::deque<Message> messages;
+        size_t messageBytes = 0;
     };
     struct OutFrame {
         uint8_t channel;
