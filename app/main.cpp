@@ -3,6 +3,7 @@
 
 #include "app/GlobalApplication.h"
 #include "app/paths/DataPaths.h"
+#include "app/region/LocationLanguage.h"
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
 
         LogInit(GetLogDirPath().toStdWString());
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client starting");
+        CLocationLanguageMgr::GetInstance()->ApplyStoredLocation();
 
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
