@@ -74,17 +74,28 @@ int hexDigit(char c) {
     return -1;
 }
 
-// AES-128-ECB decryption of `blocks` whole blocks; the key is exactly 16 bytes.
-bool aesEcbDecrypt(const unsigned char key[16], const unsigned char* in, unsigned char* out, int blocks) {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    if (!ctx) return false;
-    bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr) == 1 &&
-              EVP_CIPHER_CTX_set_padding(ctx, 0) == 1;
-    int written = 0;
-    if (ok && blocks > 0) ok = EVP_DecryptUpdate(ctx, out, &written, in, blocks * 16) == 1 && written == blocks * 16;
-    EVP_CIPHER_CTX_free(ctx);
-    return ok;
-}
+// AES-128-ECB decryption without padding; the key is exactly 16 bytes.
+class AesEcbDecryptor {
+public:
+    explicit AesEcbDecryptor(const unsigned char key[16]) : m_ctx(EVP_CIPHER_CTX_new()) {
+        m_ready = m_ctx && EVP_DecryptInit_ex(m_ctx, EVP_aes_128_ecb(), nullptr, key, nullptr) == 1 &&
+                  EVP_CIPHER_CTX_set_padding(m_ctx, 0) == 1;
+    }
+    ~AesEcbDecryptor() { EVP_CIPHER_CTX_free(m_ctx); }
+    AesEcbDecryptor(const AesEcbDecryptor&) = delete;
+    AesEcbDecryptor& operator=(const AesEcbDecryptor&) = delete;
+
+    bool ready() const { return m_ready; }
+    bool run(const unsigned char* in, unsigned char* out, int blocks) {
+        int written = 0;
+        return m_ready && (blocks == 0 || (EVP_DecryptUpdate(m_ctx, out, &written, in, blocks * 16) == 1 &&
+                                           written == blocks * 16));
+    }
+
+private:
+    EVP_CIPHER_CTX* m_ctx;
+    bool m_ready = false;
+};
 
 void desSchedule(DES_key_schedule* schedule) {
     DES_cblock key;
@@ -157,9 +168,8 @@ int AesDecryptBlocks(const char* in, const char* key, char* out) {
     size_t n = std::strlen(in);
     if (n == 0) n = 16;
     const int blocks = int((n + 15) / 16);
-    if (!aesEcbDecrypt(keyBytes, reinterpret_cast<const unsigned char*>(in), reinterpret_cast<unsigned char*>(out),
-                       blocks))
-        return 0;
+    AesEcbDecryptor aes(keyBytes);
+    if (!aes.run(reinterpret_cast<const unsigned char*>(in), reinterpret_cast<unsigned char*>(out), blocks)) return 0;
     return blocks * 16;
 }
 
@@ -177,10 +187,12 @@ bool DecryptAesData(QByteArray& data, QByteArray& out, QString key) {
     unsigned char keyBytes[16] = {};
     const QByteArray keyText = key.toUtf8();
     std::memcpy(keyBytes, keyText.constData(), size_t(qMin(keyText.size(), 16)));
+    AesEcbDecryptor aes(keyBytes);
+    if (!aes.ready()) return false;  // before the caller's buffer is padded
     while (data.size() % 16 != 0) data.append('\0');
     QByteArray plain(data.size(), '\0');
-    if (!aesEcbDecrypt(keyBytes, reinterpret_cast<const unsigned char*>(data.constData()),
-                       reinterpret_cast<unsigned char*>(plain.data()), data.size() / 16))
+    if (!aes.run(reinterpret_cast<const unsigned char*>(data.constData()), reinterpret_cast<unsigned char*>(plain.data()),
+                 data.size() / 16))
         return false;
     out = plain;
     return true;

@@ -42,7 +42,11 @@ QString GetTempDirPath() { return makeDir(QDir::tempPath() + "/OMDeskClient/"); 
 QString GetLogDirPath() { return makeDir(GetTempDirPath() + "logs/"); }
 
 QString GetDataRootPath() {
-    return makeDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/OMDeskClient/");
+    // Unlike the local application-data folder elsewhere, the XDG data folder may not exist yet
+    // on a fresh account.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!QFileInfo::exists(base)) QDir().mkpath(base);
+    return makeDir(base + "/OMDeskClient/");
 }
 
 QString GetUserDirPath(qint64 uid) {

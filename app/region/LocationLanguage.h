@@ -50,6 +50,10 @@ public:
     operator QString() const { return value(); }
     QString operator()() const { return value(); }
     void set(const QString& url);
+    CServiceBaseUrl& operator=(const QString& url) {
+        set(url);
+        return *this;
+    }
     void reset();  // back to the default base (tests)
 
 private:

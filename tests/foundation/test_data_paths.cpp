@@ -98,6 +98,15 @@ TEST_F(DataPathsTest, EveryGetterReturnsItsPathAndCreatesItsFolders) {
     }
 }
 
+TEST_F(DataPathsTest, MissingXdgDataFolderIsCreated) {
+    const QString fresh = root.path() + "/fresh/share";
+    qputenv("XDG_DATA_HOME", fresh.toLocal8Bit());
+    EXPECT_EQ(GetDataRootPath(), fresh + "/OMDeskClient/");
+    EXPECT_TRUE(QFileInfo(fresh + "/OMDeskClient").isDir());
+    WriteSetIni("CurLanguage", "English");
+    EXPECT_TRUE(QFileInfo(fresh + "/OMDeskClient/Set.ini").isFile());
+}
+
 TEST_F(DataPathsTest, NegativeUidKeepsItsSign) {
     EXPECT_EQ(GetUserDirPath(-7), dataRoot() + "users/-7/");
     EXPECT_EQ(GetCameraGroupsPath(-7), dataRoot() + "users/cameragroups/-7.dat");
