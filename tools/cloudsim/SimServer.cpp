@@ -178,6 +178,9 @@ bool SimServer::Start(std::string* error) {
     server_->Put(".*", handler);
     server_->Delete(".*", handler);
     server_->set_payload_max_length(16 * 1024 * 1024);
+    // Idle keep-alive connections hold a worker until this runs out, and Stop
+    // waits for every worker: keep it short.
+    server_->set_keep_alive_timeout(1);
 
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port(options_.host);
