@@ -4,6 +4,7 @@
 #include "app/common/JsonHelpers.h"
 #include "logdll/VQLog.h"
 #include "services/http/VQHttpManager.h"
+#include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/IVQInterface.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,13 @@ bool CLogicHttpBase::IsBRRequestKey(QString key) {
 
 bool CLogicHttpBase::HandleHttpReplay(QNetworkReply* reply, QString requestKey, bool isJson,
                                       const STRU_HTTP_REQUEST_PARAM& param) {
+    // A reply to a request of an earlier session (signed out or signed in
+    // anew meanwhile) belongs to nobody any more.
+    const QVariant session = reply->request().attribute(kSessionAttribute);
+    if (session.isValid() && session.toULongLong() != CVQUserInfoMgr::GetInstance()->GetSessionGeneration()) {
+        VQ_LOG(kNetworkLog, 3, kPipelineTag, "%s(%s)", "reply of an earlier session", Utf8(requestKey).c_str());
+        return true;
+    }
     if (!isJson) {
         DealHttpReplayData(requestKey, reply, param);
         return true;

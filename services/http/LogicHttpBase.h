@@ -33,7 +33,8 @@ public:
     CLogicHttpBase(const CLogicHttpBase&) = delete;
     CLogicHttpBase& operator=(const CLogicHttpBase&) = delete;
 
-    // The reply pipeline; always true.
+    // The reply pipeline; always true. Replies to requests of an earlier
+    // session are logged and dropped before anything else.
     bool HandleHttpReplay(QNetworkReply* reply, QString requestKey, bool isJson,
                           const STRU_HTTP_REQUEST_PARAM& param) override;
     // Raw replies (isJson false), whatever their error state.

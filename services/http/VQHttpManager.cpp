@@ -3,6 +3,7 @@
 #include "app/common/CommonHelpers.h"
 #include "app/sysinfo/SystemInfo.h"
 #include "logdll/VQLog.h"
+#include "services/session/VQUserInfoMgr.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -70,6 +71,7 @@ void CVQHttpManager::Send(EMethod method, const QUrl& url, const QByteArray& bod
     QNetworkRequest request(url);
     SetRequestHeaders(&request);
     request.setTransferTimeout(m_nTransferTimeoutMs);
+    request.setAttribute(kSessionAttribute, CVQUserInfoMgr::GetInstance()->GetSessionGeneration());
     QNetworkReply* reply = nullptr;
     switch (method) {
     case EMethod::Get: reply = m_pNetworkManager->get(request); break;

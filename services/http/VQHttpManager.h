@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QSslError>
 #include <QString>
@@ -15,7 +16,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QNetworkRequest;
 
 struct STRU_HTTP_REQUEST_ITEM {
     IHttpReplay* handler = nullptr;  // not owned
@@ -23,6 +23,9 @@ struct STRU_HTTP_REQUEST_ITEM {
     bool isJson = false;
     STRU_HTTP_REQUEST_PARAM param;
 };
+
+// Every request carries the session generation it was made in (a quint64).
+constexpr QNetworkRequest::Attribute kSessionAttribute = QNetworkRequest::User;
 
 class CVQHttpManager : public QObject {
     Q_OBJECT

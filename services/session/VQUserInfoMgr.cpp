@@ -24,9 +24,16 @@ QString CVQUserInfoMgr::PanTiltCameraName() {
     return QCoreApplication::translate("CVQUserInfoMgr", "Pan-Tilt Camera");
 }
 
+void CVQUserInfoMgr::SetVQUserInfo(const STRU_VQ_USER_INFO& info) {
+    if (info.userid != m_userInfo.userid || info.token != m_userInfo.token || info.token_secret != m_userInfo.token_secret)
+        ++m_nSessionGeneration;
+    m_userInfo = info;
+}
+
 void CVQUserInfoMgr::SetLoginType(int type) {
     if (type == m_nLoginType) return;
     m_nLoginType = type;
+    if (type == LoginNone) ++m_nSessionGeneration;
     SaveLastLogin();
     ShowUserPhoto();
 }

@@ -99,7 +99,8 @@ public:
     // Callers store the records of the new session first.
     void SetLoginType(int type);
 
-    void SetVQUserInfo(const STRU_VQ_USER_INFO& info) { m_userInfo = info; }
+    // A record with another user id, token or token secret starts a new session.
+    void SetVQUserInfo(const STRU_VQ_USER_INFO& info);
     STRU_VQ_USER_INFO GetVQUserInfo() const { return m_userInfo; }
     void SetBROAuthToken(const STRU_BR_OAUTH_TOKEN& token) { m_brOAuthToken = token; }
     STRU_BR_OAUTH_TOKEN GetBROAuthToken() const { return m_brOAuthToken; }
@@ -134,6 +135,11 @@ public:
     // The default product name of a device type; always true.
     bool GetDeviceTypeName(int typeCode, QString* name);
 
+    // Counts sessions: changes with every new user record and at sign-out. The
+    // transport stamps each request with it, so that replies to requests of an
+    // earlier session can be recognised and ignored.
+    quint64 GetSessionGeneration() const { return m_nSessionGeneration; }
+
     // Writes LastLoginType, LastLoginTime and LastLoginName for the current type.
     void SaveLastLogin();
 
@@ -147,6 +153,7 @@ private:
 
     IVQSessionHost* m_pHost = nullptr;
     int m_nLoginType = LoginNone;
+    quint64 m_nSessionGeneration = 0;
     STRU_VQ_USER_INFO m_userInfo;
     STRU_BR_OAUTH_TOKEN m_brOAuthToken;
     STRU_BR_USER_PROFILE m_brUserProfile;

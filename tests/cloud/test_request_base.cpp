@@ -315,6 +315,32 @@ TEST_F(CloudRequestTest, ADestroyedLogicObjectHearsNothing) {
     WaitFor([] { return false; }, 300);  // the reply comes and goes without a handler
 }
 
+TEST_F(CloudRequestTest, RepliesOfAnEarlierSessionAreIgnored) {
+    sim_->AddFault({{"path", "v4/devices/list"}, {"kind", "code"}, {"code", "20202"}, {"delayMs", 300}, {"times", 1}});
+    RecordingLogic logic;
+    logic.SendRequest(MakeVQSessionUrl("v4/devices/list"), DEF_VQHTTP_REQUEST_URL_ombradevicelist, true, {});
+    logic.SendRequest(QUrl(sim_->BaseUrl() + "/files/photo.png"), DEF_VQHTTP_REQUEST_URL_getuserphoto, false, {});
+    // Meanwhile the user signs in anew: the old session's "20202" must not end the new one.
+    STRU_VQ_USER_INFO next = DemoUser();
+    next.token = L"freshToken";
+    CVQUserInfoMgr::GetInstance()->SetVQUserInfo(next);
+    ASSERT_TRUE(WaitFor([] { return CVQHttpManager::GetInstance()->GetPendingCount() == 0; }));
+    EXPECT_EQ(logic.Done(), 0u);
+    EXPECT_EQ(ui_.logouts, 0);
+
+    // The same after a sign-out.
+    CVQUserInfoMgr::GetInstance()->SetVQUserInfo(DemoUser());
+    CVQUserInfoMgr::GetInstance()->SetLoginType(1);
+    logic.SendRequest(MakeVQSessionUrl("v4/devices/list"), DEF_VQHTTP_REQUEST_URL_ombradevicelist, true, {});
+    CVQUserInfoMgr::GetInstance()->SetLoginType(0);
+    ASSERT_TRUE(WaitFor([] { return CVQHttpManager::GetInstance()->GetPendingCount() == 0; }));
+    EXPECT_EQ(logic.Done(), 0u);
+
+    // A request of the current session is answered as usual.
+    logic.SendRequest(MakeVQSessionUrl("v4/devices/list"), DEF_VQHTTP_REQUEST_URL_ombradevicelist, true, {});
+    ASSERT_TRUE(WaitFor([&] { return logic.Done() == 1; }));
+}
+
 TEST_F(CloudRequestTest, LogLinesCarryKeyAndPathButNeverTheQuery) {
     QTemporaryDir logs;
     LogInit((logs.path() + "/").toStdWString());

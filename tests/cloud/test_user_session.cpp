@@ -104,6 +104,23 @@ TEST_F(UserSessionTest, SignInWithRememberMeSavesTheLogin) {
     EXPECT_EQ(host_.photos.size(), 1u);
 }
 
+TEST_F(UserSessionTest, ANewUserRecordOrASignOutStartsANewSession) {
+    const quint64 start = mgr_->GetSessionGeneration();
+    mgr_->SetVQUserInfo(mgr_->GetVQUserInfo());  // the same credentials: same session
+    STRU_VQ_USER_INFO renamed = mgr_->GetVQUserInfo();
+    renamed.name = L"New name";
+    mgr_->SetVQUserInfo(renamed);
+    EXPECT_EQ(mgr_->GetSessionGeneration(), start);
+    STRU_VQ_USER_INFO fresh = renamed;
+    fresh.token = L"another";
+    mgr_->SetVQUserInfo(fresh);
+    EXPECT_EQ(mgr_->GetSessionGeneration(), start + 1);
+    mgr_->SetLoginType(1);
+    EXPECT_EQ(mgr_->GetSessionGeneration(), start + 1);  // signing in keeps the session of the record
+    mgr_->SetLoginType(0);
+    EXPECT_EQ(mgr_->GetSessionGeneration(), start + 2);
+}
+
 TEST_F(UserSessionTest, WithoutRememberMeOnlyTheNameIsWritten) {
     host_.remember = false;
     mgr_->SetLoginType(1);
