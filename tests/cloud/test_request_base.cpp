@@ -1,5 +1,6 @@
 // The request base: request forms of both clouds against the simulator's own
 // checks, the reply pipeline, the expired session and what reaches the log.
+#include "app/crypto/CryptoHelpers.h"
 #include "app/region/LocationLanguage.h"
 #include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
@@ -52,7 +53,7 @@ TEST(RequestForm, DeviceListMatchesTheSchemeByteForByte) {
 
 TEST(RequestForm, ItemsKeepTheirOrderAndEncodingAndTheTemplateTheRawValues) {
     ApiBaseUrl.set(QStringLiteral("https://api.test"));
-    const QString awkward = QString::fromUtf8("A+b/c d=e@f\xC3\xA9~-._%&");
+    const QString awkward = QString::fromUtf8("A+b/c d=e@f\xC3\xA9~-._%&()!*',;:?#[]$");
     const QList<STRU_QUERY_ITEM> items = {{"userid", "1234", false},
                                           {"seq", "1", false},
                                           {"uid", awkward, true},
@@ -62,11 +63,13 @@ TEST(RequestForm, ItemsKeepTheirOrderAndEncodingAndTheTemplateTheRawValues) {
                                            QStringLiteral("&check_tnp_online=false&empty="));
     const QUrl url = MakeVQSignedUrl(QStringLiteral("v5/tnp/device_info"), items, DemoUser());
     // The template is signed as Latin-1: the e with acute accent is one byte.
-    const QByteArray message = QByteArray("userid=1234&seq=1&uid=A+b/c d=e@f\xE9~-._%&&check_tnp_online=false&empty=");
+    const QByteArray message =
+        QByteArray("userid=1234&seq=1&uid=A+b/c d=e@f\xE9~-._%&()!*',;:?#[]$&check_tnp_online=false&empty=");
     const QByteArray hmac =
         QUrl::toPercentEncoding(QString::fromLatin1(ReferenceSignature(QByteArray(kToken) + "&" + kSecret, message)));
     EXPECT_EQ(url.toEncoded(), "https://api.test/v5/tnp/device_info?userid=1234&seq=1&uid="
-                               "A%2Bb%2Fc%20d%3De%40f%C3%A9~-._%25%26&check_tnp_online=false&empty=&hmac=" +
+                               "A%2Bb%2Fc%20d%3De%40f%C3%A9~-._%25%26%28%29%21%2A%27%2C%3B%3A%3F%23%5B%5D%24"
+                               "&check_tnp_online=false&empty=&hmac=" +
                                    hmac);
     EXPECT_EQ(PercentEncodeValue(QStringLiteral("AZaz09-._~ +/=")), "AZaz09-._~%20%2B%2F%3D");
     ApiBaseUrl.reset();
@@ -228,6 +231,32 @@ TEST_F(CloudRequestTest, TheSimulatorAcceptsTheClientsSignatureAndRefusesAWrongO
     EXPECT_EQ(sim_->Requests().last().toObject().value("verdict").toString(), "bad-signature");
     EXPECT_TRUE(logic.json[1].text.startsWith(R"({"code":"20202")"));
     EXPECT_EQ(ui_.logouts, 1);  // the cloud ends a session it cannot verify
+}
+
+TEST_F(CloudRequestTest, EncodedItemsPassTheSimulatorsSignatureAndEncodingChecks) {
+    struct Case {
+        const char* uid;
+        const char* pin;
+        const char* match;
+    } cases[] = {{"omdemoiotc0000000002", "1234", "true"},
+                 {"omdemoiotc0000000002", "4321", "false"},
+                 {"omdemoiotc0000000002", "", "false"},   // has a PIN: the empty one does not fit
+                 {"OMDEMOPPPP0000000001", "", "true"}};   // no PIN
+    RecordingLogic logic;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.uid) + "/" + c.pin);
+        const QString uid = QString::fromLatin1(c.uid);
+        const QString pin = QString::fromLatin1(c.pin);
+        const QString hashed = pin.isEmpty() ? QString() : HmacSha1Base64(uid.toLatin1(), pin.toLatin1(), true);
+        logic.json.clear();
+        logic.SendRequest(MakeVQSessionUrl("v4/devices/pincode", {{"uid", uid, true}, {"pincode", hashed, true}}),
+                          DEF_VQHTTP_REQUEST_URL_checkpincodevq, true, {});
+        ASSERT_TRUE(WaitFor([&] { return logic.json.size() == 1; }));
+        QJsonObject entry = sim_->Requests().last().toObject();
+        EXPECT_EQ(entry.value("verdict").toString(), "ok");
+        EXPECT_EQ(entry.value("signed").toString(), "seq=1&userid=1234&uid=" + uid + "&pincode=" + hashed);
+        EXPECT_TRUE(logic.json[0].text.contains(QByteArray("\"match\":\"") + c.match + "\"")) << logic.json[0].text.constData();
+    }
 }
 
 TEST_F(CloudRequestTest, ManyExpiredRepliesSignOutExactlyOnce) {

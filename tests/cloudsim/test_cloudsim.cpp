@@ -125,6 +125,9 @@ TEST_F(CloudSimTest, BadRequestsAreRefusedAsTheCloudWould) {
         {"/v4/devices/list?seq=1&userid=1234", 400, "40000", "bad-query"},
         {"/v4/devices/list?seq=1&userid=99&hmac=" + Encode(good), 200, "20202", "unknown-user"},
         {"/v9/nothing", 404, "40400", "unknown-route"},
+        // an item the route wants percent-encoded, sent with its "=" as it is
+        {"/v4/devices/pincode?seq=1&userid=1234&uid=u&pincode=abc=&hmac=" + Encode(good), 400, "40000",
+         "bad-encoding"},
     };
     for (const Case& c : cases) {
         QJsonObject reply;

@@ -58,6 +58,25 @@ Reply DeviceList(Context& ctx) {
     return OwnReply(cJSON_GetArraySize(list) ? "20000" : "20200", list);
 }
 
+// The PIN check and the has-PIN query: "pincode" is Base64(HMAC-SHA1(key = uid,
+// message = PIN)), empty for the query; "match" tells whether it fits the camera.
+Reply PinCode(Context& ctx) {
+    const std::string uid = ctx.Item("uid");
+    const std::string hashed = ctx.Item("pincode");
+    const Camera* camera = nullptr;
+    for (const DeviceGrant& grant : ctx.account->devices)
+        if (grant.uid == uid) camera = ctx.data->FindCamera(uid);
+    bool match = false;
+    if (camera) {
+        match = camera->pin.empty() ? hashed.empty()
+                                    : !hashed.empty() && SameText(hashed, HmacSha1Base64(Utf8ToLatin1(uid),
+                                                                                          Utf8ToLatin1(camera->pin)));
+    }
+    Reply reply = OwnReply("20000");
+    reply.body.insert(reply.body.size() - 1, std::string(",\"match\":\"") + (match ? "true" : "false") + "\"");
+    return reply;
+}
+
 }  // namespace
 
 void RegisterOwnCloudRoutes(SimServer& server) {
@@ -76,6 +95,15 @@ void RegisterOwnCloudRoutes(SimServer& server) {
     devices.items = {"seq", "userid"};
     devices.handler = DeviceList;
     server.AddRoute(devices);
+
+    Route pin;
+    pin.method = "GET";
+    pin.path = "v4/devices/pincode";
+    pin.signedRequest = true;
+    pin.items = {"seq", "userid", "uid", "pincode"};
+    pin.encodedItems = {"uid", "pincode"};
+    pin.handler = PinCode;
+    server.AddRoute(pin);
 }
 
 }  // namespace cloudsim

@@ -21,6 +21,7 @@ namespace {
 
 const char kPartnerPrefix[] = "partner/";
 const char kControlPrefix[] = "__sim/";
+const int kLogLimit = 20000;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -230,6 +231,8 @@ void SimServer::Record(cJSON* entry) {
         out << Print(entry) << "\n";
     }
     cJSON_AddItemToArray(log_, entry);
+    // A long demo run keeps the newest entries only.
+    while (cJSON_GetArraySize(log_) > kLogLimit) cJSON_DeleteItemFromArray(log_, 0);
 }
 
 void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
