@@ -238,10 +238,10 @@ TEST_F(CloudRequestTest, EncodedItemsPassTheSimulatorsSignatureAndEncodingChecks
         const char* uid;
         const char* pin;
         const char* match;
-    } cases[] = {{"omdemoiotc0000000002", "1234", "true"},
-                 {"omdemoiotc0000000002", "4321", "false"},
-                 {"omdemoiotc0000000002", "", "false"},   // has a PIN: the empty one does not fit
-                 {"OMDEMOPPPP0000000001", "", "true"}};   // no PIN
+    } cases[] = {{"DEMOIOTC00000001UVWX", "1234", "true"},
+                 {"DEMOIOTC00000001UVWX", "4321", "false"},
+                 {"DEMOIOTC00000001UVWX", "", "false"},   // has a PIN: the empty one does not fit
+                 {"DEMO-TNP-000001-ABCDE", "", "true"}};   // no PIN
     RecordingLogic logic;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.uid) + "/" + c.pin);

@@ -97,11 +97,14 @@ TEST_F(CloudSimTest, SignedDeviceListIsCheckedAndAnswered) {
     ASSERT_EQ(Get(SignedDeviceList(), &reply), 200);
     EXPECT_EQ(reply.value("code").toString(), "20000");
     QJsonArray devices = reply.value("data").toArray();
-    ASSERT_EQ(devices.size(), 5);
+    ASSERT_EQ(devices.size(), 6);
     QJsonObject first = devices.first().toObject();
-    EXPECT_EQ(first.value("uid").toString(), "OMDEMOPPPP0000000001");
+    EXPECT_EQ(first.value("uid").toString(), "DEMO-TNP-000001-ABCDE");
+    EXPECT_EQ(first.value("did").toString(), "DEMO-TNP-000001-ABCDE");
     EXPECT_EQ(first.value("password").toString().size(), 32);
-    EXPECT_EQ(devices.at(4).toObject().value("category").toInt(), 1);
+    EXPECT_TRUE(devices.at(4).toObject().value("hasPincode").toBool());
+    EXPECT_EQ(devices.at(5).toObject().value("category").toInt(), 1);
+    EXPECT_EQ(devices.at(5).toObject().value("accessRight").toInt(), 2);
 
     QJsonObject entry = sim_->Requests().last().toObject();
     EXPECT_EQ(entry.value("verdict").toString(), "ok");
