@@ -35,7 +35,7 @@ void CUICameraShowWidget::ShowVideoFrame(const uint8_t* data, int length, int wi
     const int64_t wh = static_cast<int64_t>(width) * height;
     if (length < wh * 5 / 4 + static_cast<int64_t>(width / 2) * (height / 2) || wh * 4 > INT_MAX) return;
     {
-        QMutexLocker g(&m_frameMutex);
+        std::lock_guard<std::recursive_mutex> g(m_frameMutex);
         if (width != m_width || height != m_height || !m_image) {
             m_image.reset();
             m_rgb.reset(new uint8_t[wh * 4]());
@@ -55,7 +55,7 @@ void CUICameraShowWidget::ClearVideoFrame() {
 
 bool CUICameraShowWidget::HasVideoFrame() {
     if (m_bD3DMode) return !m_render.NoFrame();
-    QMutexLocker g(&m_frameMutex);
+    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
     return m_image != nullptr;
 }
 
@@ -98,7 +98,7 @@ void CUICameraShowWidget::SetCameraInfoText(const QString& line1, const QString&
 }
 
 QRect CUICameraShowWidget::FitRect() {
-    QMutexLocker g(&m_frameMutex);
+    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
     return m_fitRect;
 }
 
@@ -115,13 +115,13 @@ void CUICameraShowWidget::resizeEvent(QResizeEvent* e) {
         m_render.SetPosition(QRect(0, 0, width(), height()));
         return;
     }
-    QMutexLocker g(&m_frameMutex);
+    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
     if (m_image) m_fitRect = AspectFitRect(width(), height(), m_width, m_height);
 }
 
 void CUICameraShowWidget::paintEvent(QPaintEvent*) {
     if (m_bD3DMode) return;
-    QMutexLocker g(&m_frameMutex);
+    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
     if (!m_image) return;
     QPainter p(this);
     p.fillRect(rect(), QColor(32, 28, 23));

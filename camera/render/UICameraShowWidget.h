@@ -3,12 +3,12 @@
 // shown letter-boxed on a dark background through the hardware renderer, or, once the
 // renderer has reported that it cannot work here, converted and painted by the widget.
 #include <QImage>
-#include <QMutex>
 #include <QRect>
 #include <QWidget>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "camera/render/VideoShowD3D.h"
 
@@ -64,7 +64,7 @@ private:
     std::atomic<bool> m_bStarted{false};
 
     // software frame, under m_frameMutex
-    QMutex m_frameMutex{QMutex::Recursive};
+    std::recursive_mutex m_frameMutex;
     std::unique_ptr<uint8_t[]> m_rgb;
     std::unique_ptr<QImage> m_image;
     int m_width = 0;

@@ -208,6 +208,8 @@ void PresentWindow::DrawYV12(PixelStore& s, const QRectF& target, Filter filter)
     const uint8_t* planes[3] = {s.bits.data(), s.bits.data() + s.pitch * s.height + cw * ch,  // U is the second
                                 s.bits.data() + s.pitch * s.height};                          // V comes first
     const int widths[3] = {s.pitch, cw, cw}, heights[3] = {s.height, ch, ch};
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int i = 0; i < 3; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
@@ -215,6 +217,7 @@ void PresentWindow::DrawYV12(PixelStore& s, const QRectF& target, Filter filter)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, widths[i], heights[i], 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                      planes[i]);
     }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);  // QPainter's glyph uploads rely on it
     m_program->bind();
     m_program->setUniformValue("texY", 0);
     m_program->setUniformValue("texU", 1);
