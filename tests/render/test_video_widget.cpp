@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -372,6 +373,33 @@ TEST_P(OpenGLWidget, FailedDeviceFallsBackToSoftwareForGood) {
     QTest::qWait(200);
     EXPECT_FALSE(widget->IsD3DMode());
     widget->StopVideoRender();
+}
+
+TEST_P(OpenGLWidget, FrameBeforeTheDeviceIsDrawnOnceItExists) {
+    widget->SetShowOverlay(false);
+    widget->StopVideoRender();
+    Deliver(*widget, SolidFrame(640, 360, kGreen), 640, 360);
+    widget->StartVideoRender();
+    GrabWhen(QPoint(200, 150), Expected(kGreen));
+    EXPECT_EQ(Grab().pixel(200, 150), Expected(kGreen));
+    // Cleared: only the background is presented.
+    widget->ClearVideoFrame();
+    EXPECT_FALSE(widget->HasVideoFrame());
+    EXPECT_EQ(GrabWhen(QPoint(200, 150), kBackground).pixel(200, 150), kBackground);
+}
+
+// A frame whose surface cannot be made leaves the render thread sleeping between tries.
+TEST_P(OpenGLWidget, SurfaceThatCannotBeMadeDoesNotSpin) {
+    std::vector<uint8_t> wide(20000 * 2 * 3 / 2, 100);
+    Deliver(*widget, wide, 20000, 2);
+    QTest::qWait(100);
+    const std::clock_t before = std::clock();
+    QTest::qWait(400);
+    const double cpuMs = double(std::clock() - before) * 1000 / CLOCKS_PER_SEC;
+    EXPECT_LT(cpuMs, 200) << "the render thread busy-loops";
+    Deliver(*widget, SolidFrame(640, 360, kWhite), 640, 360);
+    GrabWhen(QPoint(200, 200), Expected(kWhite));
+    EXPECT_EQ(Grab().pixel(200, 200), Expected(kWhite));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OpenGLWidget, ::testing::Values(Mode::OpenGLYV12, Mode::OpenGLRgb),
