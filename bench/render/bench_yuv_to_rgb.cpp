@@ -33,6 +33,15 @@ struct Frame {
 
 const int kSizes[][2] = {{640, 360}, {1280, 720}, {1920, 1080}, {2560, 1440}};
 
+// Share of pixels whose blue, green or red differs from the table routine's.
+double DifferingShare(const Frame& f) {
+    std::vector<uint8_t> ref(f.out.size(), 0);
+    ConvertI420ToRGB32With(YuvToRgbPath::Table, f.Y(), f.U(), f.V(), ref.data(), f.w, f.h);
+    size_t n = 0;
+    for (size_t i = 0; i < ref.size(); i += 4) n += std::memcmp(&ref[i], &f.out[i], 3) != 0;
+    return double(n) / (ref.size() / 4);
+}
+
 void SetRate(benchmark::State& state, const Frame& f) {
     state.SetItemsProcessed(state.iterations() * int64_t(f.w) * f.h);
 }
@@ -68,6 +77,7 @@ void BM_Libyuv(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     SetRate(state, f);
+    state.counters["differing"] = DifferingShare(f);
 }
 
 void BM_Swscale(benchmark::State& state) {
@@ -89,6 +99,7 @@ void BM_Swscale(benchmark::State& state) {
     }
     sws_freeContext(sws);
     SetRate(state, f);
+    state.counters["differing"] = DifferingShare(f);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -101,6 +112,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK_CAPTURE(BM_Ours, table, YuvToRgbPath::Table)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Ours, sse2, YuvToRgbPath::Sse2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Ours, avx2, YuvToRgbPath::Avx2)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Ours, avx512, YuvToRgbPath::Avx512)->Apply(Sizes);
 BENCHMARK(BM_Libyuv)->Apply(Sizes);
 BENCHMARK(BM_Swscale)->Apply(Sizes);
 

@@ -64,7 +64,11 @@ void Convert(RowPairKernel kernel, const uint8_t* y, const uint8_t* u, const uin
         const uint8_t* vr = v + static_cast<size_t>(r / 2) * cw;
         uint8_t* o0 = out + static_cast<size_t>(r) * width * 4;
         uint8_t* o1 = o0 + static_cast<size_t>(width) * 4;
-        const int done = kernel ? kernel(y0, y1, ur, vr, o0, o1, width) : 0;
+        int done = kernel ? kernel(y0, y1, ur, vr, o0, o1, width) : 0;
+        // What the wide kernel leaves, a narrower one may still take.
+        if (kernel == yuvrgb::ConvertRowPairAvx512 && width - done >= 32)
+            done += yuvrgb::ConvertRowPairAvx2(y0 + done, y1 + done, ur + done / 2, vr + done / 2, o0 + done * 4,
+                                               o1 + done * 4, width - done);
         ConvertRowPairTable(t, y0, y1, ur, vr, o0, o1, done, width);
     }
 }
@@ -72,6 +76,14 @@ void Convert(RowPairKernel kernel, const uint8_t* y, const uint8_t* u, const uin
 bool CpuHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+bool CpuHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && CpuHasAvx2();
 #else
     return false;
 #endif
@@ -96,12 +108,14 @@ bool IsYuvToRgbPathSupported(YuvToRgbPath path) {
     case YuvToRgbPath::Table: return true;
     case YuvToRgbPath::Sse2: return CpuHasSse2();
     case YuvToRgbPath::Avx2: return CpuHasAvx2();
+    case YuvToRgbPath::Avx512: return CpuHasAvx512();
     }
     return false;
 }
 
 YuvToRgbPath BestYuvToRgbPath() {
-    static const YuvToRgbPath best = CpuHasAvx2()   ? YuvToRgbPath::Avx2
+    static const YuvToRgbPath best = CpuHasAvx512() ? YuvToRgbPath::Avx512
+                                     : CpuHasAvx2() ? YuvToRgbPath::Avx2
                                      : CpuHasSse2() ? YuvToRgbPath::Sse2
                                                     : YuvToRgbPath::Table;
     return best;
@@ -114,6 +128,7 @@ void ConvertI420ToRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* 
     RowPairKernel kernel = nullptr;
     if (path == YuvToRgbPath::Sse2) kernel = yuvrgb::ConvertRowPairSse2;
     if (path == YuvToRgbPath::Avx2) kernel = yuvrgb::ConvertRowPairAvx2;
+    if (path == YuvToRgbPath::Avx512) kernel = yuvrgb::ConvertRowPairAvx512;
     Convert(kernel, y, u, v, out, width, height);
 }
 

@@ -20,7 +20,7 @@ void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, ui
 
 // Which implementation does the work. The default picks the fastest one the CPU runs;
 // tests and benchmarks name one.
-enum class YuvToRgbPath { Table, Sse2, Avx2 };
+enum class YuvToRgbPath { Table, Sse2, Avx2, Avx512 };
 bool IsYuvToRgbPathSupported(YuvToRgbPath path);
 YuvToRgbPath BestYuvToRgbPath();
 void ConvertI420ToRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* u, const uint8_t* v,

@@ -24,5 +24,7 @@ int ConvertRowPairSse2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, c
                        uint8_t* o1, int width);
 int ConvertRowPairAvx2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0,
                        uint8_t* o1, int width);
+int ConvertRowPairAvx512(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0,
+                         uint8_t* o1, int width);
 
 }  // namespace yuvrgb

@@ -41,7 +41,7 @@ Bgr Formula(int Y, int U, int V) {
 
 std::vector<YuvToRgbPath> FastPaths() {
     std::vector<YuvToRgbPath> paths;
-    for (YuvToRgbPath p : {YuvToRgbPath::Sse2, YuvToRgbPath::Avx2})
+    for (YuvToRgbPath p : {YuvToRgbPath::Sse2, YuvToRgbPath::Avx2, YuvToRgbPath::Avx512})
         if (IsYuvToRgbPathSupported(p)) paths.push_back(p);
     return paths;
 }
@@ -138,7 +138,7 @@ TEST_F(AllTriples, FastPathsEqualTheTableRoutine) {
 // sizes (the last column or row stays untouched, nothing is written past the buffer).
 TEST(YuvToRgb, RemaindersAndOddSizes) {
     std::mt19937 rng(7);
-    const int sizes[][2] = {{2, 2}, {6, 4}, {18, 2}, {34, 6}, {62, 4}, {66, 8}, {642, 6}, {1282, 4}, {5, 3}, {33, 7}, {1, 9}};
+    const int sizes[][2] = {{2, 2}, {6, 4}, {18, 2}, {34, 6}, {62, 4}, {66, 8}, {98, 2}, {130, 4}, {642, 6}, {1282, 4}, {5, 3}, {33, 7}, {1, 9}};
     for (const auto& s : sizes) {
         const int w = s[0], h = s[1];
         std::vector<uint8_t> in(w * h + 2 * (w / 2) * (h / 2) + 1);
