@@ -25,13 +25,15 @@ CVideoShowD3D::CVideoShowD3D() = default;
 CVideoShowD3D::~CVideoShowD3D() { Destroy(); }
 
 bool CVideoShowD3D::Create(QWidget* parent, const QRect& rect, IVideoShowD3DCallBack* callback, int /*exStyle*/) {
-    if (m_window) return true;
+    if (m_thread.joinable()) return true;
     m_callback = callback;
     m_parent = parent;
-    m_window = new d3d::PresentWindow(parent);
-    m_window->setGeometry(rect);
-    m_window->hide();
-    m_window->SetExposeHook([this] { WndProc(); });
+    // Without a window the render thread finds no device and reports it.
+    m_window = d3d::CreatePresentWindow(parent);
+    if (m_window) {
+        m_window->setGeometry(rect);
+        m_window->SetExposeHook([this] { WndProc(); });
+    }
     {
         std::lock_guard<std::mutex> g(m_textLock);
         m_bitRateText = QString::number(m_bitRate.load()) + "k/s";

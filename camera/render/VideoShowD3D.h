@@ -49,7 +49,7 @@ public:
     CVideoShowD3D& operator=(const CVideoShowD3D&) = delete;
 
     // Makes the (hidden) window over `parent` at `rect` and starts the render thread.
-    // True at once when the window exists already.
+    // True at once when started already.
     virtual bool Create(QWidget* parent, const QRect& rect, IVideoShowD3DCallBack* callback, int exStyle);
     // Stops and joins the render thread, releases every device object and the buffers,
     // destroys the window.

@@ -76,6 +76,13 @@ bool ProbeOpenGL() {
     return ok;
 }
 
+PresentWindow* CreatePresentWindow(QWidget* parent) {
+    if (!g_openGLEnabled || !ProbeOpenGL()) return nullptr;
+    auto* w = new PresentWindow(parent);
+    w->hide();
+    return w;
+}
+
 // ---- surfaces and textures ----
 
 Result Surface::LockRect(LockedRect* out, bool doNotWait) { return LockStore(*m_store, out, doNotWait, m_locked); }

@@ -14,6 +14,8 @@
 #include <QRect>
 #include <QString>
 
+class QWidget;
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -61,6 +63,11 @@ void SetYV12Enabled(bool enabled);
 // be made on the GUI thread (PresentWindow's constructor does it); later calls read the
 // stored answer from any thread.
 bool ProbeOpenGL();
+
+class PresentWindow;
+// The window a device presents to, as a hidden child of `parent`; null when OpenGL is
+// switched off or no context can be made (the caller then has no device either). GUI thread.
+PresentWindow* CreatePresentWindow(QWidget* parent);
 
 // Pixels shared between a surface or texture and the scenes that refer to it. The
 // mutex is held by the owner between lock and unlock and by the window while it reads.
