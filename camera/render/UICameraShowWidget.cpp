@@ -7,7 +7,7 @@
 
 #include "camera/render/YuvToRgb.h"
 
-CUICameraShowWidget::CUICameraShowWidget(QWidget* parent) : QWidget(parent) {
+CUICameraShowWidget::CUICameraShowWidget(QWidget* parent) : QWidget(parent), m_size(size()) {
     // Automatic connection: emitted on the render thread, run on the GUI thread.
     connect(this, &CUICameraShowWidget::signal_onD3DNotSupport, this, &CUICameraShowWidget::slot_onD3DNotSupport);
 }
@@ -42,7 +42,7 @@ void CUICameraShowWidget::ShowVideoFrame(const uint8_t* data, int length, int wi
             m_image.reset(new QImage(m_rgb.get(), width, height, width * 4, QImage::Format_RGB32));
             m_width = width;
             m_height = height;
-            m_fitRect = AspectFitRect(this->width(), this->height(), width, height);
+            m_fitRect = AspectFitRect(m_size.width(), m_size.height(), width, height);
         }
         ConvertI420ToRGB32(data, data + wh, data + wh * 5 / 4, m_rgb.get(), width, height);
     }
@@ -111,11 +111,12 @@ void CUICameraShowWidget::slot_onD3DNotSupport() {
 
 void CUICameraShowWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
+    m_size = size();
     if (m_bD3DMode) {
         m_render.SetPosition(QRect(0, 0, width(), height()));
         return;
     }
-    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
     if (m_image) m_fitRect = AspectFitRect(width(), height(), m_width, m_height);
 }
 

@@ -70,6 +70,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     QRect m_fitRect;
+    QSize m_size;  // the widget's size as the decoder thread may read it
 
     enum class Locked { None, Renderer, Software };
     Locked m_locked = Locked::None;

@@ -135,7 +135,7 @@ TEST_F(RenderThreads, SoftwarePathUnderLoad) {
             EXPECT_TRUE(p[0] == 0 || p[0] == 254) << int(p[0]);
         }
         w->UnlockVideoFrame();
-        if (i % 10 == 0) top.resize(320 + i, 240);
+        if (i % 10 == 0) w->resize(320 + i, 240 - i);
         QApplication::processEvents();
     }
     stop = true;
