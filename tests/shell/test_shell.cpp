@@ -165,6 +165,14 @@ TEST_F(MainWindowTest, CornerPressResizesAndTitlePressMovesTheWindow) {
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(500, 300));
     EXPECT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); })) << window->width() << "x" << window->height();
     EXPECT_TRUE(services.log.contains("NotifyUserActivity(1)"));
+
+    // hovering a border shows the resize cursor; back inside, the page's own cursor returns
+    QTest::mouseMove(handle, QPoint(1022, 300));
+    EXPECT_EQ(handle->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(handle, QPoint(1, 698));
+    EXPECT_EQ(handle->cursor().shape(), Qt::SizeBDiagCursor);
+    QTest::mouseMove(handle, QPoint(500, 400));
+    EXPECT_EQ(handle->cursor().shape(), Qt::ArrowCursor);
 }
 
 // ---- pages, sign-in, sign-out, close ---------------------------------------------------

@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", (root.path() + "/run").toLocal8Bit());
     QDir().mkpath(root.path() + "/run");
     QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TMPDIR", root.path().toLocal8Bit());
     QApplication app(argc, argv);
     InstallChineseTranslators();
     ::testing::InitGoogleTest(&argc, argv);
