@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTextBrowser>
+#include <QTranslator>
+#include <QImage>
 #include <QWindow>
 
 namespace {
@@ -608,6 +610,46 @@ TEST(LoadingDots, StepRoundAndRestartFromTheFirstDot) {
     dots->show();
     EXPECT_TRUE(dots->IsRunning());
     EXPECT_EQ(pictures(), "123");
+}
+
+// ---- resources ------------------------------------------------------------------------
+
+TEST(Resources, PicturesStylesAndTranslationsAreCompiledIn) {
+    const char* pictures[] = {
+        ":/VQClient/Resources/vqlogo.ico", ":/VQClient/Resources/main_bk.png", ":/VQClient/Resources/login_bk.png",
+        ":/VQClient/Resources/maintitle_logo.png", ":/VQClient/Resources/main_ScrollBarVer.png",
+        ":/VQClient/Resources/maintitle_min.png", ":/VQClient/Resources/maintitle_max.png",
+        ":/VQClient/Resources/maintitle_restore.png", ":/VQClient/Resources/maintitle_close.png",
+        ":/VQClient/Resources/popwnd_btn_close.png", ":/VQClient/Resources/checkbox_common.png",
+        ":/VQClient/Resources/round_mask.png",
+        ":/VQClient/Resources/mainframe_button_devicelist_img.png",
+        ":/VQClient/Resources/mainframe_button_alertmsglist_img.png",
+        ":/VQClient/Resources/mainframe_button_deviceset_img.png",
+        ":/VQClient/Resources/mainframe_button_cloudstoragedownload.png",
+        ":/VQClient/Resources/mainframe_button_cloudstoragedownload_new.png",
+        ":/VQClient/Resources/mainframe_button_feedback_img.png", ":/VQClient/Resources/mainframe_button_shop_img.png",
+        ":/VQClient/Resources/mainframe_button_set_img.png",
+        ":/VQClient/Resources/CloudStorageBuy/cloudstoragebuy_mainframbtn_normal.png",
+        ":/VQClient/Resources/CloudStorageBuy/cloudstoragebuy_mainframbtn_hover.png",
+        ":/VQClient/Resources/CloudStorageBuy/cloudstoragebuy_mainframbtn_pressed.png",
+        ":/loadingstate_dot_imgs/Resources/loadingstate_dot_imgs/1.png",
+        ":/loadingstate_dot_imgs/Resources/loadingstate_dot_imgs/2.png",
+        ":/loadingstate_dot_imgs/Resources/loadingstate_dot_imgs/3.png",
+    };
+    for (const char* p : pictures) EXPECT_FALSE(QImage(p).isNull()) << p;
+    // sprites: four 28 px states for tabs, three for plain buttons, two 18 px halves for title buttons
+    EXPECT_EQ(QImage(":/VQClient/Resources/mainframe_button_devicelist_img.png").size(), QSize(112, 28));
+    EXPECT_EQ(QImage(":/VQClient/Resources/mainframe_button_shop_img.png").size(), QSize(84, 28));
+    EXPECT_EQ(QImage(":/VQClient/Resources/maintitle_close.png").size(), QSize(36, 18));
+    EXPECT_EQ(QImage(":/VQClient/Resources/maintitle_logo.png").size(), QSize(28, 24));
+    for (const char* qss : {":/VQClient/styles/vqclient.qss", ":/VQClient/styles/mainframe.qss",
+                            ":/VQClient/styles/commonshowdlg.qss"})
+        EXPECT_FALSE(omdshell::LoadStyleSheet(qss).isEmpty()) << qss;
+
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(":/QM/Resources/qm/zh-rCH.qm"));
+    EXPECT_EQ(chinese.translate("CVQCommonShowDlg", "OK"), QString::fromUtf8("确定"));
+    EXPECT_EQ(chinese.translate("CUIVQMainFrame", "Cameras"), QString::fromUtf8("摄像机"));
 }
 
 int main(int argc, char** argv) {
