@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the shell tests: a recorder of the main window's service calls, a
+// Helpers shared by the shell tests: a recorder of the main window's service calls, a
 // private data root, and the message-box answering helper.
 
 #include "app/GlobalApplication.h"
