@@ -2,7 +2,9 @@
 // their fixed order, the event loop, and the teardown in its fixed order.
 
 #include "app/GlobalApplication.h"
+#include "app/crash/ExceptionReporter.h"
 #include "app/paths/DataPaths.h"
+#include "app/region/LocationLanguage.h"
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
@@ -21,6 +23,9 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    CExceptionReporter::SetExceptionFlags(0x17810);
+    CExceptionReporter::SetMiniDumpType(1);
+
     int result = 0;
     {
         CGlobalApplication app(argc, argv);
@@ -31,6 +36,7 @@ int main(int argc, char* argv[]) {
 
         LogInit(GetLogDirPath().toStdWString());
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client starting");
+        CLocationLanguageMgr::GetInstance()->ApplyStoredLocation();
 
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;

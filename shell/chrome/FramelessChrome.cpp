@@ -1,5 +1,6 @@
 #include "shell/chrome/FramelessChrome.h"
 
+#include "app/common/CommonHelpers.h"
 #include "shell/common/ShellHelpers.h"
 
 #include <QMouseEvent>
@@ -130,7 +131,7 @@ void CCommonTitleContrl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QString CLabelAutoClip::TextToDraw(const QFontMetrics& metrics, const QString& text, int width) {
-    if (!text.contains('\n')) return omdshell::ElidedText(metrics, text, width);
+    if (!text.contains('\n')) return GetElidedText(metrics, text, width);
     const QStringList lines = text.split('\n');
     bool allFit = true;
     for (const QString& line : lines)

@@ -1,5 +1,7 @@
 #include "shell/mainframe/UIVQMainFrame.h"
 
+#include "app/common/CommonHelpers.h"
+#include "app/paths/DataPaths.h"
 #include "shell/MainWindowServices.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/common/ShellHelpers.h"
@@ -66,9 +68,9 @@ CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent) {
     m_animSidePanel.addAnimation(m_pAnimMaxWidth);  // the group owns both from here on
     m_animSidePanel.addAnimation(m_pAnimMinWidth);
 
-    if (omdshell::IsCloudStorageDownloadEnabled()) {
+    if (IsCloudStorageDownloadEnabled()) {
         QString flag;
-        omdshell::ReadSetIniValue(kDownloadFlagKey, flag);
+        ReadSetIni(kDownloadFlagKey, flag);
         SetCloudStorageDownloadNew(flag == "1");
     } else {
         m_pBtnDownload->hide();
@@ -182,9 +184,9 @@ void CUIVQMainFrame::ResetToFirstTab() {
     m_pBtnCloudStorageList->setChecked(false);
     m_pBtnDeviceSet->setChecked(false);
     m_pBtnAlertMsgList->setChecked(false);
-    if (omdshell::IsCloudStorageDownloadEnabled()) {
+    if (IsCloudStorageDownloadEnabled()) {
         QString flag;
-        omdshell::ReadSetIniValue(kDownloadFlagKey, flag);
+        ReadSetIni(kDownloadFlagKey, flag);
         SetCloudStorageDownloadNew(flag == "1");
     } else {
         m_pBtnDownload->hide();
@@ -269,7 +271,7 @@ void CUIVQMainFrame::slot_btnCLickedCloudStorageList(bool abChecked) {
     ShowSidePage(SidePageCloudStorageList);
 }
 
-void CUIVQMainFrame::slot_btnClickShop() { omdshell::OpenUrlInBrowser(omdshell::ShopPageUrl()); }
+void CUIVQMainFrame::slot_btnClickShop() { OpenUrl(omdshell::ShopPageUrl()); }
 
 void CUIVQMainFrame::slot_btnClickFeedBack() {
     // the feedback dialog is kept in m_pFeedBack while it is open, once the program has one
@@ -308,10 +310,10 @@ void CUIVQMainFrame::UpdateDeviceInfoItem(const QString& cameraId, const QString
 void CUIVQMainFrame::SetCloudStorageDownloadNew(bool isNew) {
     if (isNew) {
         if (m_bDownloadDialogOpen) return;
-        omdshell::WriteSetIniValue(kDownloadFlagKey, "1");
+        WriteSetIni(kDownloadFlagKey, "1");
         m_pBtnDownload->setStyleSheet(DownloadButtonStyle("mainframe_button_cloudstoragedownload_new.png"));
     } else {
-        omdshell::WriteSetIniValue(kDownloadFlagKey, "0");
+        WriteSetIni(kDownloadFlagKey, "0");
         m_pBtnDownload->setStyleSheet(DownloadButtonStyle("mainframe_button_cloudstoragedownload.png"));
     }
     m_bDownloadBadge = isNew;

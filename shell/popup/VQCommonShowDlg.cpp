@@ -1,5 +1,6 @@
 #include "shell/popup/VQCommonShowDlg.h"
 
+#include "app/common/CommonHelpers.h"
 #include "app/GlobalApplication.h"
 #include "shell/common/ShellHelpers.h"
 #include "shell/interface/IUIMain.h"
@@ -168,7 +169,7 @@ int CVQCommonShowDlg::ShowMsg(const QString& text, int buttons) {
     param.bPlainText = true;
     param.nCheckState = 0;
     CVQCommonShowDlg dlg(param);
-    dlg.setGeometry(omdshell::CenterShowRect(&dlg));
+    dlg.setGeometry(GetCenterShowRect(&dlg));
     dlg.exec();
     return dlg.GetResult();
 }

@@ -1,0 +1,236 @@
+// Data paths and Set.ini under a temporary XDG data root and temporary folder.
+#include "app/crypto/CryptoHelpers.h"
+#include "app/paths/DataPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+class DataPathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        data = root.path() + "/data";
+        temp = root.path() + "/tmp";
+        QDir().mkpath(data);
+        QDir().mkpath(temp);
+        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+        qputenv("TMPDIR", temp.toLocal8Bit());
+        ReloadCryptoKeySettings();
+    }
+    QString dataRoot() const { return data + "/OMDeskClient/"; }
+
+    QTemporaryDir root;
+    QString data;
+    QString temp;
+};
+
+struct PathCase {
+    const char* name;
+    std::function<QString()> getter;
+    QString relative;           // below the data root ("@" prefix: below the temporary root)
+    QStringList createdFolders;  // below the same root
+};
+
+TEST_F(DataPathsTest, EveryGetterReturnsItsPathAndCreatesItsFolders) {
+    const qint64 uid = 42;
+    const std::vector<PathCase> table = {
+        {"GetTempDirPath", GetTempDirPath, "@", {""}},
+        {"GetLogDirPath", GetLogDirPath, "@logs/", {"logs"}},
+        {"GetDataRootPath", GetDataRootPath, "", {""}},
+        {"GetUserDirPath", [&] { return GetUserDirPath(uid); }, "users/42/", {"users", "users/42"}},
+        {"GetUserPhotoDirPath", [] { return GetUserPhotoDirPath("vq"); }, "users/photos/vq/",
+         {"users", "users/photos", "users/photos/vq"}},
+        {"GetLastFramesDatPath", [&] { return GetLastFramesDatPath(uid); }, "users/42/lastframes/lastframes.dat",
+         {"users/42/lastframes"}},
+        {"GetLastFrameImagePath", [&] { return GetLastFrameImagePath(uid, "ABCD-123456-WXYZK"); },
+         "users/42/lastframes/imgs/ABCD-123456-WXYZK.png", {"users/42/lastframes/imgs"}},
+        {"GetLastFrameThumbPath", [&] { return GetLastFrameThumbPath(uid, "ABCD-123456-WXYZK"); },
+         "users/42/lastframes/imgs/ABCD-123456-WXYZK_tumb.png", {"users/42/lastframes/imgs"}},
+        {"GetCefCachePath", GetCefCachePath, "CefCache/", {"CefCache"}},
+        {"GetPinCodeErrorCountPath", GetPinCodeErrorCountPath, "pincodeerrorcount.dat", {}},
+        {"GetUpdateDirPath", GetUpdateDirPath, "update/", {"update"}},
+        {"GetCameraTnpInfoPath", GetCameraTnpInfoPath, "cameratnpinfo.dat", {}},
+        {"GetVideoResolutionPath", GetVideoResolutionPath, "videoresulotion.dat", {}},
+        {"GetADSDatPath", GetADSDatPath, "ADS/ADS.dat", {"ADS"}},
+        {"GetADSImageDirPath", GetADSImageDirPath, "ADS/Images/", {"ADS", "ADS/Images"}},
+        {"GetAlertMsgDbPath", [&] { return GetAlertMsgDbPath(uid); }, "users/42/alertmsg/alertmsg.db",
+         {"users/42/alertmsg"}},
+        {"GetAlertMsgVideoPath", [&] { return GetAlertMsgVideoPath(uid); }, "users/42/alertmsg/alertvideo.mp4",
+         {"users/42/alertmsg"}},
+        {"GetCameraGroupsPath", [&] { return GetCameraGroupsPath(uid); }, "users/cameragroups/42.dat",
+         {"users", "users/cameragroups"}},
+        {"GetCloudStorageDownloadInfoPath", [&] { return GetCloudStorageDownloadInfoPath(uid); },
+         "users/42/CloudStorageDownloadInfo.dat", {"users/42"}},
+        {"GetWebImageDownloadDirPath", GetWebImageDownloadDirPath, "WebImageDownload/", {"WebImageDownload"}},
+        {"GetCloudStorageLastTipBuyPath", [&] { return GetCloudStorageLastTipBuyPath(uid); },
+         "users/42/CloudStorageLastTipBuy.dat", {"users/42"}},
+        {"GetCloudImagesDbPath", [&] { return GetCloudImagesDbPath(uid); }, "users/42/CloudStorage/cloudimages.db",
+         {"users/42/CloudStorage"}},
+        {"GetSetIniPath", GetSetIniPath, "Set.ini", {}},
+    };
+    for (const PathCase& c : table) {
+        SCOPED_TRACE(c.name);
+        const bool inTemp = c.relative.startsWith('@');
+        const QString base = inTemp ? temp + "/OMDeskClient/" : dataRoot();
+        const QString expected = base + (inTemp ? c.relative.mid(1) : c.relative);
+        const QString first = c.getter();
+        EXPECT_EQ(first, expected);
+        for (const QString& folder : c.createdFolders) {
+            const QFileInfo info(base + folder);
+            EXPECT_TRUE(info.isDir()) << folder.toStdString();
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(info.filePath()).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << folder.toStdString();
+        }
+        // A second call returns the same path; the folders stay as they are.
+        EXPECT_EQ(c.getter(), first);
+        // Files are not created, only folders.
+        if (!first.endsWith('/')) EXPECT_FALSE(QFileInfo::exists(first));
+    }
+}
+
+TEST_F(DataPathsTest, MissingXdgDataFolderIsCreated) {
+    const QString fresh = root.path() + "/fresh/share";
+    qputenv("XDG_DATA_HOME", fresh.toLocal8Bit());
+    EXPECT_EQ(GetDataRootPath(), fresh + "/OMDeskClient/");
+    EXPECT_TRUE(QFileInfo(fresh + "/OMDeskClient").isDir());
+    WriteSetIni("CurLanguage", "English");
+    EXPECT_TRUE(QFileInfo(fresh + "/OMDeskClient/Set.ini").isFile());
+}
+
+TEST_F(DataPathsTest, NegativeUidKeepsItsSign) {
+    EXPECT_EQ(GetUserDirPath(-7), dataRoot() + "users/-7/");
+    EXPECT_EQ(GetCameraGroupsPath(-7), dataRoot() + "users/cameragroups/-7.dat");
+    EXPECT_TRUE(QFileInfo(dataRoot() + "users/-7").isDir());
+    EXPECT_EQ(GetUserDirPath(INT64_MIN), dataRoot() + "users/-9223372036854775808/");
+}
+
+TEST_F(DataPathsTest, OutsideNamesNeverLeaveTheirFolder) {
+    const QString imgs = dataRoot() + "users/1/lastframes/imgs/";
+    const QString photos = dataRoot() + "users/photos/";
+    const struct {
+        QString id;
+        QString fileName;  // as it appears in the folder
+    } table[] = {
+        {"ABCD-123456-WXYZK", "ABCD-123456-WXYZK"},
+        {"cam_01.v2~x", "cam_01.v2~x"},
+        {"../../../etc/passwd", "..%2F..%2F..%2Fetc%2Fpasswd"},
+        {"..", "%2E%2E"},
+        {".", "%2E"},
+        {"a\\b", "a%5Cb"},
+        {"/abs", "%2Fabs"},
+        {"100%", "100%25"},
+        {QString::fromUtf8("카메라 1"), "%EC%B9%B4%EB%A9%94%EB%9D%BC%201"},
+        {QString::fromLatin1("nul\0x", 5), "nul%00x"},
+        {"", ""},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.id.toStdString());
+        EXPECT_EQ(SafeFileName(row.id), row.fileName);
+        EXPECT_EQ(GetLastFrameImagePath(1, row.id), imgs + row.fileName + ".png");
+        EXPECT_EQ(GetLastFrameThumbPath(1, row.id), imgs + row.fileName + "_tumb.png");
+        if (!row.id.isEmpty()) {
+            const QString dir = GetUserPhotoDirPath(row.id);
+            EXPECT_EQ(dir, photos + row.fileName + "/");
+            EXPECT_EQ(QFileInfo(dir).canonicalPath(), QFileInfo(photos).canonicalFilePath());
+        }
+    }
+    // Different ids never share a file.
+    EXPECT_NE(SafeFileName("a/b"), SafeFileName("a%2Fb"));
+    EXPECT_NE(SafeFileName("a/b"), SafeFileName("ab"));
+    EXPECT_FALSE(QFileInfo::exists(root.path() + "/etc"));
+}
+
+TEST_F(DataPathsTest, SetIniReadsAndWrites) {
+    QString out = "untouched";
+    EXPECT_FALSE(ReadSetIni("NeverWritten", out));
+    EXPECT_EQ(out, "untouched");
+
+    WriteSetIni("Empty", "");
+    EXPECT_TRUE(ReadSetIni("Empty", out));
+    EXPECT_EQ(out, "");
+
+    // Values come back as the same text, whatever characters INI files treat specially.
+    const QStringList values = {"Europe", "a,b, c", "@Variant(x)", "line1\nline2", "  spaced  ", "\"quoted\"",
+                                QString::fromUtf8("大한 ü"), "1", "C:\\Users\\x;y=z"};
+    for (const QString& v : values) {
+        WriteSetIni("Value", v);
+        ASSERT_TRUE(ReadSetIni("Value", out));
+        EXPECT_EQ(out, v);
+    }
+    EXPECT_TRUE(QFileInfo(dataRoot() + "Set.ini").isFile());
+
+    // Keys live at the top level, which QSettings writes as its [General] section.
+    WriteSetIni("CurLocation", "Europe");
+    QFile file(dataRoot() + "Set.ini");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(content.contains("CurLocation=Europe")) << content.toStdString();
+    EXPECT_TRUE(content.startsWith("[General]")) << content.toStdString();
+    EXPECT_EQ(content.count('['), 1) << content.toStdString();
+}
+
+TEST_F(DataPathsTest, SetIniEncipheredValues) {
+    WriteSetIniEncrypted("LastLoginName", "user@example.com");
+    QString raw;
+    ASSERT_TRUE(ReadSetIni("LastLoginName", raw));
+    EXPECT_EQ(raw, "THpS/SxUhPYG3NNv5/fb3w==");
+    QString plain;
+    ASSERT_TRUE(ReadSetIniEncrypted("LastLoginName", plain));
+    EXPECT_EQ(plain, "user@example.com");
+
+    WriteSetIniEncrypted("LastLoginName", "");
+    ASSERT_TRUE(ReadSetIni("LastLoginName", raw));
+    EXPECT_EQ(raw, "");
+    plain = "x";
+    ASSERT_TRUE(ReadSetIniEncrypted("LastLoginName", plain));
+    EXPECT_EQ(plain, "");
+
+    plain = "untouched";
+    EXPECT_FALSE(ReadSetIniEncrypted("Missing", plain));
+    EXPECT_EQ(plain, "untouched");
+
+    // A value that is not a cipher text comes back as whatever deciphering yields.
+    WriteSetIni("LastLoginName", "not*base64");
+    EXPECT_TRUE(ReadSetIniEncrypted("LastLoginName", plain));
+}
+
+TEST_F(DataPathsTest, EnvironmentBeforeSetIni) {
+    const char* key = "OMDESK_TEST_SETTING";
+    qunsetenv(key);
+    QString out = "none";
+    EXPECT_FALSE(ReadEnvOrSetIni(key, out));
+    WriteSetIni(key, "from-ini");
+    EXPECT_TRUE(ReadEnvOrSetIni(key, out));
+    EXPECT_EQ(out, "from-ini");
+    qputenv(key, "from-env");
+    EXPECT_TRUE(ReadEnvOrSetIni(key, out));
+    EXPECT_EQ(out, "from-env");
+    qunsetenv(key);
+}
+
+TEST_F(DataPathsTest, ConfigValueBesideTheExecutable) {
+    // The test has no application object: find the program through /proc.
+    const QString exeDir = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath();
+    QDir().mkpath(exeDir + "/set");
+    QFile config(exeDir + "/set/config.ini");
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("[Config]\nLogLevel=waring\nLogDifferent=1\n");
+    config.close();
+    EXPECT_EQ(ReadConfigValue("LogLevel"), "waring");
+    EXPECT_EQ(ReadConfigValue("LogDifferent"), "1");
+    EXPECT_EQ(ReadConfigValue("Missing"), "");
+    QFile::remove(exeDir + "/set/config.ini");
+    EXPECT_EQ(ReadConfigValue("LogLevel"), "");
+}
+
+}  // namespace
