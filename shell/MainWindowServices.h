@@ -1,8 +1,8 @@
 #pragma once
 // Process-wide services of other subsystems that the main window and the main frame drive
-// at start-up, sign-in, sign-out, close, hide and suspend: the live-view manager, the camera
-// states, the session, the camera groups, the cloud downloads and purchase tips, the
-// title-bar advertisement and usage analytics.
+// at start-up, sign-in, sign-out and close: the camera states, the session, the camera
+// groups, the cloud downloads and purchase tips, the title-bar advertisement and usage
+// analytics. (The live-view manager answers through ICameraShowMgr.)
 //
 // Each subsystem answers through one object installed with SetMainWindowServices. The base
 // class is the answer of subsystems that are not part of the program: every step does
@@ -32,15 +32,6 @@ enum class EShellUsage {
 class CMainWindowServices {
 public:
     virtual ~CMainWindowServices() = default;
-
-    // Live-view manager. False when a view refuses to be closed (it may ask the user first,
-    // for instance about a running local recording).
-    virtual bool CanCloseCameraShow() { return true; }
-    virtual void CloseAllCameraShow(bool byUser) { (void)byUser; }
-    virtual void CloseAllOnAppExit() {}
-    virtual void SetMainWindowHidden(bool hidden) { (void)hidden; }
-    virtual void SuspendAllCameraShow() {}
-    virtual void NotifyUserActivity(bool fromMouse) { (void)fromMouse; }
 
     // Camera states: every camera is disconnected and its state dropped.
     virtual void UnInitCameraStates() {}

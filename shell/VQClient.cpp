@@ -1,6 +1,7 @@
 #include "shell/VQClient.h"
 
 #include "app/startup/SingleInstance.h"
+#include "camera/showmgr/ICameraShowMgr.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "logdll/VQLog.h"
 #include "shell/MainWindowServices.h"
@@ -272,7 +273,7 @@ void VQClient::OnLogout() {
     services->SaveAndStopDownloads();
     m_pTitleAd->hide();
     services->ClearTitleAd(m_pTitleAd);
-    services->CloseAllCameraShow(false);
+    if (ICameraShowMgr* show = GetCameraShowMgr()) show->CloseAllCameraShow(false);
     if (auto* cloudPlay = QueryInterface<ILogicCameraShowCloudStorage>(this)) cloudPlay->StopCloudPlay();
     services->ClearSession();
     services->SendUsage(EShellUsage::EndHomePageOpen);
@@ -390,7 +391,7 @@ bool VQClient::HandleFrameMouse(QEvent* event) {
         const int hit = HitTestFrame(pos);
         const Qt::Edges edges = FrameHitEdges(hit);
         if (!edges && hit != FrameHitCaption) return false;
-        GetMainWindowServices()->NotifyUserActivity(true);
+        if (ICameraShowMgr* show = GetCameraShowMgr()) show->NotifyUserActivity(true);
         if (edges) {
             m_drag.BeginResize(this, edges, me->globalPos());
         } else {
@@ -452,7 +453,8 @@ void VQClient::slot_stackedWidgetCurrentChanged(int aiIndex) {
 
 void VQClient::closeEvent(QCloseEvent* event) {
     CMainWindowServices* services = GetMainWindowServices();
-    if (!services->CanCloseCameraShow()) {
+    ICameraShowMgr* show = GetCameraShowMgr();
+    if (show && !show->CanCloseCameraShow()) {
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "close refused by a live view");
         event->ignore();
         return;
@@ -460,7 +462,7 @@ void VQClient::closeEvent(QCloseEvent* event) {
     services->SaveAndStopDownloads();
     services->SendUsage(EShellUsage::AppExit);
     services->SendUsage(EShellUsage::SendAllOpenEvents);
-    services->CloseAllOnAppExit();
+    if (show) show->CloseAllOnAppExit();
     services->UnInitCameraStates();
     if (auto* cloudPlay = QueryInterface<ILogicCameraShowCloudStorage>(this)) cloudPlay->StopCloudPlay();
     if (auto* devices = QueryInterface<IUIDeviceList>(this)) devices->ClearDeviceList();
@@ -476,7 +478,7 @@ void VQClient::showEvent(QShowEvent* event) {
     m_hiddenDialogs.clear();
     for (const QPointer<QDialog>& d : dialogs)
         if (d && !d->inherits("CCameraShowGroupItemBottomPanel")) d->show();
-    GetMainWindowServices()->SetMainWindowHidden(false);
+    if (ICameraShowMgr* show = GetCameraShowMgr()) show->SetMainWindowHidden(false);
 }
 
 void VQClient::hideEvent(QHideEvent* event) {
@@ -485,7 +487,7 @@ void VQClient::hideEvent(QHideEvent* event) {
         d->hide();
         m_hiddenDialogs.append(d);
     }
-    GetMainWindowServices()->SetMainWindowHidden(true);
+    if (ICameraShowMgr* show = GetCameraShowMgr()) show->SetMainWindowHidden(true);
     m_bMainWindowShown = false;
     QMainWindow::hideEvent(event);
 }
@@ -536,7 +538,9 @@ void VQClient::slot_prepareForSleep(bool start) {
     if (start) OnSystemSuspend();
 }
 
-void VQClient::OnSystemSuspend() { GetMainWindowServices()->SuspendAllCameraShow(); }
+void VQClient::OnSystemSuspend() {
+    if (ICameraShowMgr* show = GetCameraShowMgr()) show->SuspendAllCameraShow();
+}
 
 void VQClient::StartActivationListener() {
     m_pActivation = new QLocalServer(this);

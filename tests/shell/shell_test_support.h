@@ -3,6 +3,7 @@
 // private data root, and the message-box answering helper.
 
 #include "app/GlobalApplication.h"
+#include "camera/showmgr/ICameraShowMgr.h"
 #include "shell/MainWindowServices.h"
 #include "shell/popup/VQCommonShowDlg.h"
 
@@ -17,8 +18,34 @@
 
 #include <functional>
 
-class CRecordingServices : public CMainWindowServices {
+// Records the calls of the main window into the services and the live-view manager;
+// installs itself as both while it lives.
+class CRecordingServices : public CMainWindowServices, public ICameraShowMgr {
 public:
+    CRecordingServices() {
+        Current() = this;
+        SetMainWindowServices(this);
+        SetCameraShowMgrProvider(&Provide);
+    }
+    ~CRecordingServices() override {
+        if (Current() == this) {
+            Current() = nullptr;
+            SetMainWindowServices(nullptr);
+            SetCameraShowMgrProvider(nullptr);
+        }
+    }
+    // Makes this recorder the installed one again.
+    void Install() {
+        Current() = this;
+        SetMainWindowServices(this);
+        SetCameraShowMgrProvider(&Provide);
+    }
+    static CRecordingServices*& Current() {
+        static CRecordingServices* current = nullptr;
+        return current;
+    }
+    static ICameraShowMgr* Provide() { return Current(); }
+
     QStringList log;
     qint64 userId = 0;
     int loginType = 0;
@@ -33,6 +60,9 @@ public:
     void SetMainWindowHidden(bool hidden) override { log << QString("SetMainWindowHidden(%1)").arg(hidden); }
     void SuspendAllCameraShow() override { log << "SuspendAllCameraShow"; }
     void NotifyUserActivity(bool fromMouse) override { log << QString("NotifyUserActivity(%1)").arg(fromMouse); }
+    void DealKeyPress(int, bool) override {}
+    void DealMouseMove(int, int) override {}
+    void ToggleInfoOverlay() override {}
     void UnInitCameraStates() override { log << "UnInitCameraStates"; }
     qint64 GetUserId() override { return userId; }
     int GetLoginType() override { return loginType; }

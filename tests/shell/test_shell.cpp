@@ -41,7 +41,7 @@ QString DownloadFlag() {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetMainWindowServices(&services);
+        services.Install();
         window = new VQClient;
         g_pMainWindow = window;
         window->Init();
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, TitleAdShowsOnlyOnTheMainFrameWhenOneIsReady) {
         bool ready = true;
         bool LoadTitleAd(QWidget*) override { return ready; }
     } ads;
-    SetMainWindowServices(&ads);
+    ads.Install();
     QWidget* ad = window->findChild<QWidget*>("widget_AD");
     ad->setFixedSize(120, 40);  // the size of a loaded advertisement
     Main()->ShowMainTitleAd();
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, TitleAdShowsOnlyOnTheMainFrameWhenOneIsReady) {
     EXPECT_EQ(window->HitTestFrame(ad->mapTo(window, ad->rect().center())), FrameHitClient);
     Main()->OnLogout();
     EXPECT_FALSE(ad->isVisible());
-    SetMainWindowServices(&services);
+    services.Install();
 }
 
 TEST_F(MainWindowTest, CloseRefusedByALiveViewChangesNothing) {
@@ -317,13 +317,13 @@ TEST_F(MainWindowTest, InitReportsTheStartPageByLoginKind) {
     for (int kind : {0, 1}) {
         CRecordingServices s;
         s.loginType = kind;
-        SetMainWindowServices(&s);
+        s.Install();
         VQClient w;
         w.Init();
         EXPECT_TRUE(s.log.contains(CRecordingServices::Usage(kind ? EShellUsage::BeginHomePageOpen
                                                                    : EShellUsage::BeginLoginPageOpen)));
         EXPECT_TRUE(s.log.contains("AttachCloudPlaybackWatchUI"));
-        SetMainWindowServices(&services);
+        services.Install();
     }
 }
 
@@ -499,7 +499,7 @@ TEST(PopupBase, IgnoresEscAndReturnAndClosesOnlyThroughCloseDlg) {
 
 TEST(MessageBox, ResultsOfShowMsgByButton) {
     CRecordingServices services;
-    SetMainWindowServices(&services);
+    services.Install();
     VQClient window;
     g_pMainWindow = &window;
     window.show();

@@ -21,7 +21,7 @@ namespace {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetMainWindowServices(&services);
+        services.Install();
         window = new VQClient;
         g_pMainWindow = window;
         window->Init();
