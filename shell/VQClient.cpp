@@ -1,5 +1,7 @@
 #include "shell/VQClient.h"
 
+#include "app/GlobalApplication.h"
+#include "app/region/LocationLanguage.h"
 #include "app/startup/SingleInstance.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "auxiliary/update/LogicUpdate.h"
@@ -43,8 +45,10 @@ const int kCorner = 10;  // side of the bottom-right resize square
 
 VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     omdshell::InitShellLook();
-    // the application object is not known to the region settings; the checker never uses it
-    m_pUpdate = std::make_unique<CLogicUpdate>(nullptr, this);
+    // the region settings hand out their application pointer (which nobody sets); the
+    // checker keeps it and never uses it
+    QObject* application = CLocationLanguageMgr::GetInstance()->GetApplication();
+    m_pUpdate = std::make_unique<CLogicUpdate>(application, this);
     BuildForm();
     InitWindowChrome();
     InitConnections();
