@@ -1,5 +1,7 @@
 #include "pbase/PBaseParts.h"
 
+#include "pbase/audio/VoiceEngine.h"
+
 namespace pbase {
 
 // The P2P engines, the live video path, the voice engine and local recording plug in here.
@@ -9,6 +11,7 @@ P2PEngineFactory defaultP2PEngineFactory() { return nullptr; }
 PBaseParts defaultPBaseParts() {
     PBaseParts parts;
     parts.p2pEngines = defaultP2PEngineFactory();
+    parts.voiceEngine = [](VoiceEngineHandler* handler) { return VoiceEngine::getInstance(handler); };
     parts.clock = systemClock();
     parts.random = defaultRandomSource();
     return parts;
