@@ -78,7 +78,7 @@ int stepSize(const G726State* s) {
 
 // Normalised log of the difference against the step size.
 int16_t normalisedLog(int d, int y) {
-    const int16_t dqm = static_cast<int16_t>(std::abs(d));
+    const int dqm = std::abs(d);
     const int16_t exp = static_cast<int16_t>(quan(dqm >> 1, kPower2, 15));
     const int16_t mant = static_cast<int16_t>(((dqm << 7) >> exp) & 0x7F);
     const int16_t dl = static_cast<int16_t>((exp << 7) + mant);
@@ -280,7 +280,7 @@ int decodeStep(int code, G726State* s) {
     code &= (1 << T.codeSize) - 1;
     const Estimate e = estimate(s);
     const int16_t sr = finish(T, code, e, s);
-    return static_cast<int16_t>(sr << 2);
+    return static_cast<int16_t>(sr * 4);
 }
 
 }  // namespace
