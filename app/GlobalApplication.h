@@ -4,12 +4,17 @@
 class IVQInterfaceMgr;
 class QWidget;
 
-// The process's application object.
+// The process's application object. Every event of the process passes through notify:
+// arrow keys and Space become camera controls, Esc leaves full-screen live view and closes
+// the device list's popups, key and mouse activity and mouse movement reach the live-view
+// manager, and typed letters are matched against the hidden key sequences.
 class CGlobalApplication : public QApplication {
     Q_OBJECT
 public:
     CGlobalApplication(int& argc, char** argv);
     ~CGlobalApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
 };
 
 // The one main window while it exists (set by main right after construction,
@@ -17,3 +22,11 @@ public:
 extern QWidget* g_pMainWindow;
 // The main window's lookup of interfaces by number, or null while there is no main window.
 IVQInterfaceMgr* GetInterfaceMgr();
+
+// Action of the hidden key sequence: every open live view toggles its camera-information text.
+void OnHiddenKeySequence();
+
+// Clock of the hidden key sequences, milliseconds since the epoch; null restores the
+// system clock. For tests.
+using KeySequenceClock = qint64 (*)();
+void SetKeySequenceClock(KeySequenceClock clock);

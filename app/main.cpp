@@ -2,6 +2,7 @@
 // their fixed order, the event loop, and the teardown in its fixed order.
 
 #include "app/GlobalApplication.h"
+#include "app/crash/ExceptionReporter.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "app/startup/SignalQuit.h"
@@ -21,6 +22,9 @@ int main(int argc, char* argv[]) {
         UnInitCef();
         return 0;
     }
+
+    CExceptionReporter::SetExceptionFlags(0x17810);
+    CExceptionReporter::SetMiniDumpType(1);
 
     int result = 0;
     {

@@ -8,7 +8,7 @@ PKGS=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libx264-dev libx265-dev ffmpeg
   libsdl2-dev libssl-dev openssl libcjson-dev libqrencode-dev libfaad-dev
-  libcpp-httplib-dev libdbus-1-dev
+  libcpp-httplib-dev libdbus-1-dev dbus-daemon
   libgtest-dev libgmock-dev googletest libbenchmark-dev libyuv-dev
   libzbar-dev zbar-tools
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core

@@ -1,0 +1,202 @@
+#include "app/common/CommonHelpers.h"
+
+#include "app/GlobalApplication.h"
+#include "app/region/LocationLanguage.h"
+#include "shell/interface/IUIMain.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProcess>
+#include <QRegExp>
+#include <QScreen>
+#include <QStringList>
+#include <QWidget>
+
+#include <qrencode.h>
+
+namespace {
+
+// Keeps rect's size and moves it into area; a rect larger than area ends up aligned to
+// area's right or bottom edge.
+QPoint ClampIntoArea(QPoint pos, const QSize& size, const QRect& area) {
+    int x = pos.x();
+    int y = pos.y();
+    if (x < area.left()) x = area.left();
+    if (y < area.top()) y = area.top();
+    if (area.right() < x + size.width()) x = area.right() - size.width();
+    if (area.bottom() < y + size.height()) y = area.bottom() - size.height();
+    return {x, y};
+}
+
+QRect AvailableArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void OpenFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+
+}  // namespace
+
+bool IsValidEmail(const QString& text) {
+    QRegExp re("^[a-zA-Z0-9_\\.%+-]+@[a-zA-Z0-9-\\.]+\\.[a-zA-Z]{2,4}$", Qt::CaseSensitive);
+    return re.exactMatch(text);
+}
+
+bool IsStrongPassword(const QString& password) {
+    if (!QRegExp("^[\\x20-\\x7e]+$").exactMatch(password)) return false;
+    int kinds = 0;
+    if (QRegExp("^.*\\d+.*$").exactMatch(password)) ++kinds;
+    if (QRegExp("^.*[a-z]+.*$").exactMatch(password)) ++kinds;
+    if (QRegExp("^.*[A-Z]+.*$").exactMatch(password)) ++kinds;
+    if (QRegExp("^.*[\\W]+.*$").exactMatch(password) || QRegExp("^.*_.*$").exactMatch(password)) ++kinds;
+    return kinds >= 3;
+}
+
+int GetP2PTypeByUID(const QString& uid) {
+    if (uid.startsWith("TNP") && uid.split('-', Qt::KeepEmptyParts).size() == 3) return 2;
+    if (uid == uid.toLower()) return 1;
+    return 0;
+}
+
+QString GetAppVersion() { return QStringLiteral("1.0.1.1_202210121408"); }
+
+bool IsCloudStorageDownloadEnabled() { return true; }
+
+QImage CreateQRCodeImage(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    QRcode* code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    if (!code) return QImage();
+    const int modules = code->width;
+    QImage image(modules * 8, modules * 8, QImage::Format_RGB888);
+    if (image.isNull()) {
+        QRcode_free(code);
+        return QImage();
+    }
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        for (int row = 0; row < modules; ++row) {
+            for (int col = 0; col < modules; ++col) {
+                if (code->data[row * modules + col] & 1) painter.fillRect(col * 8, row * 8, 8, 8, Qt::black);
+            }
+        }
+    }
+    QRcode_free(code);
+    return image;
+}
+
+QPixmap CreateRoundPixmap(const QPixmap& source, int side) {
+    if (side <= 0) return QPixmap();
+    const QPixmap photo =
+        source.isNull() ? QPixmap() : source.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap mask(":/VQClient/Resources/round_mask.png");
+    if (!mask.isNull()) mask = mask.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage result(side, side, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!mask.isNull()) painter.drawPixmap(0, 0, mask);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOut);
+    if (!photo.isNull()) painter.drawPixmap(0, 0, photo);
+    painter.end();
+    return QPixmap::fromImage(result);
+}
+
+QString GetElidedText(const QFontMetrics& metrics, const QString& text, int width) {
+    QString e = metrics.elidedText(text, Qt::ElideRight, width);
+    const QChar ellipsis(0x2026);
+    if (e != text && e.endsWith(ellipsis)) {
+        QString t = e.left(e.size() - 1);
+        while (metrics.horizontalAdvance(t + "...") > width && t.size() >= 2) t.chop(1);
+        e = t + "...";
+    }
+    return e;
+}
+
+void SetLabelElidedText(QLabel* label, const QString& text, int margin) {
+    if (!label) return;
+    label->setToolTip(text);
+    label->setText(GetElidedText(label->fontMetrics(), text, label->contentsRect().width() - margin));
+}
+
+void SetLineEditElidedText(QLineEdit* edit, const QString& text, int margin) {
+    if (!edit) return;
+    edit->setToolTip(text);
+    edit->setText(GetElidedText(edit->fontMetrics(), text, edit->contentsRect().width() - margin));
+}
+
+void RefreshLabelElidedText(QLabel* label, int margin) {
+    if (label) SetLabelElidedText(label, label->toolTip(), margin);
+}
+
+void RefreshLineEditElidedText(QLineEdit* edit, int margin) {
+    if (edit) SetLineEditElidedText(edit, edit->toolTip(), margin);
+}
+
+QRect GetCenterShowRect(QWidget* widget, QWidget* parent) {
+    IVQInterfaceMgr* mgr = GetInterfaceMgr();
+    auto* main = mgr ? dynamic_cast<IUIMain*>(mgr->GetInterface(IUIMain::kInterfaceId)) : nullptr;
+    if (!main || !widget) return QRect();
+    QWidget* reference = parent ? parent : main->GetMainWidget();
+    if (!reference) return QRect();
+    const QPoint local((reference->width() - widget->width()) / 2, (reference->height() - widget->height()) / 2);
+    QPoint pos = reference->mapToGlobal(local);
+    const QRect area = AvailableArea();
+    if (area.isValid()) pos = ClampIntoArea(pos, widget->size(), area);
+    return QRect(pos, widget->size());
+}
+
+void MoveWidgetIntoScreen(QWidget* widget) {
+    if (!widget) return;
+    const QRect area = AvailableArea();
+    if (!area.isValid()) return;
+    const QPoint pos = ClampIntoArea(widget->pos(), widget->size(), area);
+    widget->setGeometry(QRect(pos, widget->size()));
+}
+
+bool OpenCloudStorageBuyPage() {
+    return OpenUrl(QUrl(CLocationLanguageMgr::GetInstance()->GetCloudStorageUrl(), QUrl::TolerantMode));
+}
+
+bool OpenUrl(const QUrl& url) {
+    // Addresses come from the cloud and from settings: only web pages are opened, never a
+    // local file, a program or another scheme's handler.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) return false;
+    if (!QDesktopServices::openUrl(url)) {
+        QProcess::startDetached("xdg-open", QStringList{QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded))});
+    }
+    return true;
+}
+
+void ShowFileInExplorer(const QString& path) {
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    const QString file = info.absoluteFilePath();
+    const QString folder = info.absolutePath();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        OpenFolder(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                       "org.freedesktop.FileManager1", "ShowItems");
+    call << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher* w) {
+        if (w->isError()) OpenFolder(folder);
+        w->deleteLater();
+    });
+}
+
+void ShowHttpError(const QString& text) { QMessageBox::about(g_pMainWindow, "globalShowHttpError", text); }

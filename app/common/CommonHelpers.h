@@ -1,0 +1,59 @@
+#pragma once
+// Helpers shared by many windows: validation rules, the P2P kind of a camera UID, the
+// version text, QR-code images, round photos, text elision, popup placement, opening web
+// pages and folders, and the plain error box. GUI thread unless noted.
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+
+class QFontMetrics;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// Whole text matches ^[a-zA-Z0-9_\.%+-]+@[a-zA-Z0-9-\.]+\.[a-zA-Z]{2,4}$ (case-sensitive).
+bool IsValidEmail(const QString& text);
+// Printable ASCII only, and at least three of: digit, lower-case letter, upper-case letter,
+// symbol (the blank and the underscore count as symbols).
+bool IsStrongPassword(const QString& password);
+
+// 2 for "TNP" UIDs of three "-"-separated parts, else 1 when the UID has no upper-case
+// letters, else 0.
+int GetP2PTypeByUID(const QString& uid);
+
+// "1.0.1.1_202210121408": version number and build time.
+QString GetAppVersion();
+bool IsCloudStorageDownloadEnabled();
+
+// QR code of the UTF-8 text (level M, smallest version), 8 x 8 pixels per module, black on
+// white, no quiet zone, RGB888. A null image when the text cannot be encoded.
+QImage CreateQRCodeImage(const QString& text);
+// side x side picture of the photo cut round by the round mask resource.
+QPixmap CreateRoundPixmap(const QPixmap& source, int side);
+
+// Right-elided text that ends in "..." (three full stops) when it does not fit width.
+QString GetElidedText(const QFontMetrics& metrics, const QString& text, int width);
+// Tooltip = full text, text = elided to the contents width - margin.
+void SetLabelElidedText(QLabel* label, const QString& text, int margin);
+void SetLineEditElidedText(QLineEdit* edit, const QString& text, int margin);
+// Re-elide from the tooltip after a resize.
+void RefreshLabelElidedText(QLabel* label, int margin);
+void RefreshLineEditElidedText(QLineEdit* edit, int margin);
+
+// Where to show widget centred on parent (or on the main window), kept inside the available
+// area of the default screen; empty when the main window's interface is not available.
+QRect GetCenterShowRect(QWidget* widget, QWidget* parent = nullptr);
+// Moves widget, size kept, into the available area of the default screen.
+void MoveWidgetIntoScreen(QWidget* widget);
+
+// Opens an http or https address in the user's browser; any other address is refused.
+// Returns whether the address was handed on.
+bool OpenUrl(const QUrl& url);
+// The cloud-storage shop of the stored region, in the user's browser.
+bool OpenCloudStorageBuyPage();
+// Opens the file manager with the file selected (or, without a file manager service, its folder).
+void ShowFileInExplorer(const QString& path);
+// About-box titled "globalShowHttpError" over the main window.
+void ShowHttpError(const QString& text);

@@ -1,0 +1,43 @@
+#pragma once
+// What the application object needs of the live-view manager: user activity, key and
+// mouse routing and the camera-information overlay. The live-view manager implements it
+// and registers a provider with SetCameraShowMgrProvider; until then GetCameraShowMgr
+// answers null and callers skip the call.
+
+class ICameraShowMgr {
+public:
+    // The user pressed a key (false) or a mouse button (true); idle live views restart
+    // their auto-pause countdown.
+    virtual void NotifyUserActivity(bool fromMouse) = 0;
+    // key 0 up, 1 down, 2 left, 3 right, 4 space; pressed true on press, false on release.
+    virtual void DealKeyPress(int key, bool pressed) = 0;
+    // Global cursor position.
+    virtual void DealMouseMove(int x, int y) = 0;
+    // Every open live view toggles the camera-information text drawn over its video.
+    virtual void ToggleInfoOverlay() = 0;
+
+protected:
+    ~ICameraShowMgr() = default;  // never deleted through this interface
+};
+
+// Returns the process-wide live-view manager (constructing it on first use is the
+// provider's business).
+using CameraShowMgrProvider = ICameraShowMgr* (*)();
+
+namespace camera_showmgr_detail {
+inline CameraShowMgrProvider& Provider() {
+    static CameraShowMgrProvider provider = nullptr;
+    return provider;
+}
+}  // namespace camera_showmgr_detail
+
+// Registers (or, with null, removes) the provider. GUI thread.
+inline void SetCameraShowMgrProvider(CameraShowMgrProvider provider) {
+    camera_showmgr_detail::Provider() = provider;
+}
+
+// The live-view manager, or null while no provider is registered.
+inline ICameraShowMgr* GetCameraShowMgr() {
+    CameraShowMgrProvider provider = camera_showmgr_detail::Provider();
+    return provider ? provider() : nullptr;
+}

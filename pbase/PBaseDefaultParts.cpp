@@ -1,0 +1,17 @@
+#include "pbase/PBaseParts.h"
+
+namespace pbase {
+
+// The P2P engines, the live video path, the voice engine and local recording plug in here.
+
+P2PEngineFactory defaultP2PEngineFactory() { return nullptr; }
+
+PBaseParts defaultPBaseParts() {
+    PBaseParts parts;
+    parts.p2pEngines = defaultP2PEngineFactory();
+    parts.clock = systemClock();
+    parts.random = defaultRandomSource();
+    return parts;
+}
+
+}  // namespace pbase

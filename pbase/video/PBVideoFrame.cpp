@@ -1,0 +1,58 @@
+#include "pbase/video/PBVideoFrame.h"
+
+#include <cstring>
+
+namespace pbase {
+
+PBVideoFrame::PBVideoFrame(const std::string& id, const void* payload, int length, const frameInfo& info)
+    : cameraID(id) {
+    setVideoData(payload, length);
+    seqNumber = info.seqNumber;
+    timestamp = info.timestamp;
+    timestamp_ms = info.timestamp_ms;
+    width = info.width;
+    height = info.height;
+    bit7 = (info.bitField >> 7) & 1;
+    runMode = info.bitField & 0x0F;
+    endFlag1 = (info.bitField >> 5) & 1;
+    endFlag0 = (info.bitField >> 4) & 1;
+    extraValue = info.extraValue;
+    sessionCount = info.sessionCount;
+    isLive = info.liveFlag == 0;
+    isIFrame = info.flags == 1;
+    extraFlag = info.extraFlag != 0;
+    codec = info.codec_id;
+}
+
+PBVideoFrame::PBVideoFrame(const PBVideoFrame& o)
+    : cameraID(o.cameraID),
+      seqNumber(o.seqNumber),
+      timestamp(o.timestamp),
+      timestamp_ms(o.timestamp_ms),
+      width(o.width),
+      height(o.height),
+      bit7(o.bit7),
+      runMode(o.runMode),
+      endFlag1(o.endFlag1),
+      endFlag0(o.endFlag0),
+      extraValue(o.extraValue),
+      sessionCount(o.sessionCount),
+      isLive(o.isLive),
+      isIFrame(o.isIFrame),
+      extraFlag(o.extraFlag),
+      codec(o.codec) {
+    setVideoData(o.videoData, o.dataSize);
+}
+
+PBVideoFrame::~PBVideoFrame() { delete[] videoData; }
+
+void PBVideoFrame::setVideoData(const void* data, int length) {
+    if (!data || length <= 0) return;
+    auto* copy = new uint8_t[static_cast<size_t>(length)];
+    std::memcpy(copy, data, static_cast<size_t>(length));
+    delete[] videoData;
+    videoData = copy;
+    dataSize = length;
+}
+
+}  // namespace pbase

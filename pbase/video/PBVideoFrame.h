@@ -1,0 +1,59 @@
+#pragma once
+// The 24-byte header of every camera frame and the engine's video frame.
+
+#include <cstdint>
+#include <string>
+
+namespace pbase {
+
+// Camera frame header in host byte order.
+struct frameInfo {
+    uint16_t codec_id;      // 78 H.264, 81 H.265 (video); audio codec code
+    uint8_t flags;          // video: 1 = I-frame; audio: sound format
+    uint8_t liveFlag;       // 0 = live video, else playback from the camera's card
+    uint8_t bitField;       // bits 0-3 run mode, bit 4 and 5 pan-tilt end flags, bit 7 kept
+    uint8_t sessionCount;   // video session number
+    uint16_t seqNumber;
+    uint16_t width;
+    uint16_t height;
+    uint32_t timestamp;     // seconds
+    uint8_t extraFlag;
+    uint8_t extraValue;
+    uint16_t reserved;
+    uint32_t timestamp_ms;  // milliseconds
+};
+static_assert(sizeof(frameInfo) == 24, "frameInfo is 24 bytes");
+
+// One video frame: encoded as received, or the decoded I420 picture after decoding.
+class PBVideoFrame {
+public:
+    PBVideoFrame(const std::string& cameraID, const void* payload, int length, const frameInfo& info);
+    PBVideoFrame(const PBVideoFrame& other);  // copies every field but encodedSize
+    PBVideoFrame& operator=(const PBVideoFrame&) = delete;
+    ~PBVideoFrame();
+
+    // Frees the old bytes and keeps a copy; a null pointer or a length of 0 or less changes nothing.
+    void setVideoData(const void* data, int length);
+
+    std::string cameraID;
+    uint8_t* videoData = nullptr;
+    int dataSize = 0;
+    int encodedSize = 0;
+    uint16_t seqNumber = 0;
+    uint32_t timestamp = 0;
+    uint32_t timestamp_ms = 0;
+    int width = 0;
+    int height = 0;
+    int bit7 = 0;
+    int runMode = 0;
+    int endFlag1 = 0;  // bit 5 of the bit field
+    int endFlag0 = 0;  // bit 4 of the bit field
+    int extraValue = 0;
+    uint8_t sessionCount = 0;
+    bool isLive = true;
+    bool isIFrame = false;
+    bool extraFlag = false;
+    uint16_t codec = 0;
+};
+
+}  // namespace pbase

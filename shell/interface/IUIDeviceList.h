@@ -1,0 +1,14 @@
+#pragma once
+#include "shell/interface/IVQInterface.h"
+
+// The device list (interface 12).
+class IUIDeviceList : public IVQInterface {
+public:
+    enum { kInterfaceId = 12 };
+
+    // Closes the list's open popup or cancels its name filter.
+    virtual void OnEscapeKey() = 0;
+
+protected:
+    ~IUIDeviceList() = default;
+};

@@ -1,0 +1,273 @@
+// Opening addresses and folders, and the Wi-Fi list, against a private message bus that
+// carries stand-ins for the network manager and the file manager.
+#include "app/GlobalApplication.h"
+#include "app/common/CommonHelpers.h"
+#include "app/region/LocationLanguage.h"
+#include "app/common/NetworkHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QDesktopServices>
+#include <QTemporaryDir>
+#include <QMutex>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+QString g_busAddress;
+
+// Records what the desktop services were asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+const QString kNm = "/org/freedesktop/NetworkManager";
+
+class FakeNetworkManager : public QDBusVirtualObject {
+public:
+    explicit FakeNetworkManager(QObject* parent) : QDBusVirtualObject(parent) {}
+    QString introspect(const QString&) const override { return QString(); }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+        const QString path = m.path();
+        QVariant result;
+        if (path == kNm && m.member() == "GetDevices") {
+            result = QVariant::fromValue(QList<QDBusObjectPath>{
+                QDBusObjectPath(kNm + "/Devices/1"), QDBusObjectPath(kNm + "/Devices/2"),
+                QDBusObjectPath(kNm + "/Devices/3")});
+        } else if (path == kNm + "/Devices/2" && m.member() == "GetAllAccessPoints") {
+            QList<QDBusObjectPath> aps;
+            for (int i = 1; i <= 4; ++i) aps << QDBusObjectPath(kNm + "/AccessPoint/" + QString::number(i));
+            result = QVariant::fromValue(aps);
+        } else if (m.member() == "Get" && m.arguments().size() == 2) {
+            const QString prop = m.arguments().at(1).toString();
+            static const std::map<QString, QVariant> props = {
+                {kNm + "/Devices/1 DeviceType", QVariant::fromValue(1u)},  // Ethernet
+                {kNm + "/Devices/2 DeviceType", QVariant::fromValue(2u)},  // Wi-Fi
+                {kNm + "/Devices/3 DeviceType", QVariant::fromValue(14u)},
+                {kNm + "/Devices/2 ActiveAccessPoint", QVariant::fromValue(QDBusObjectPath(kNm + "/AccessPoint/3"))},
+                {kNm + "/AccessPoint/1 Ssid", QByteArray("Home")},
+                {kNm + "/AccessPoint/2 Ssid", QByteArray()},  // hidden network
+                {kNm + "/AccessPoint/3 Ssid", QByteArray("Caf\xc3\xa9 5G")},
+                {kNm + "/AccessPoint/4 Ssid", QByteArray("Home")},
+            };
+            auto it = props.find(path + " " + prop);
+            if (it != props.end()) result = QVariant::fromValue(QDBusVariant(it->second));
+        }
+        c.send(result.isValid() ? m.createReply(result) : m.createErrorReply(QDBusError::UnknownMethod, "no such call"));
+        return true;
+    }
+};
+
+class FakeFileManager : public QDBusVirtualObject {
+public:
+    explicit FakeFileManager(QObject* parent) : QDBusVirtualObject(parent) {}
+    QString introspect(const QString&) const override { return QString(); }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+        if (m.member() != "ShowItems") return false;
+        {
+            QMutexLocker lock(&mutex);
+            shown += m.arguments().value(0).toStringList();
+        }
+        c.send(m.createReply());
+        return true;
+    }
+    QStringList take() {
+        QMutexLocker lock(&mutex);
+        QStringList s = shown;
+        shown.clear();
+        return s;
+    }
+    QMutex mutex;
+    QStringList shown;
+};
+
+// The services run on their own thread, as a separate process would, so that the client's
+// blocking calls can be answered.
+class Services : public QObject {
+public:
+    // children, so that they move to the services' thread with their parent
+    FakeNetworkManager nm{this};
+    FakeFileManager fm{this};
+    void Run(const std::function<void()>& f) { QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection); }
+    bool Start() {
+        bool ok = false;
+        Run([&] {
+            QDBusConnection bus = QDBusConnection::connectToBus(g_busAddress, "services");
+            ok = bus.isConnected() && bus.registerVirtualObject(kNm, &nm, QDBusConnection::SubPath) &&
+                 bus.registerVirtualObject("/org/freedesktop/FileManager1", &fm);
+        });
+        return ok;
+    }
+    bool Own(const QString& name, bool own) {
+        bool ok = false;
+        Run([&] {
+            QDBusConnection bus("services");
+            ok = own ? bus.registerService(name) : bus.unregisterService(name);
+        });
+        return ok;
+    }
+};
+
+class DesktopHelpersTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        thread = new QThread;
+        services = new Services;
+        services->moveToThread(thread);
+        thread->start();
+        ASSERT_TRUE(services->Start());
+    }
+    static void TearDownTestSuite() {
+        services->Run([] { QDBusConnection::disconnectFromBus("services"); });
+        thread->quit();
+        thread->wait();
+        delete services;
+        delete thread;
+    }
+    void SetUp() override {
+        for (const char* scheme : {"http", "https", "file", "ftp", "javascript", "mailto", "smb"})
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    }
+    void TearDown() override {
+        for (const char* scheme : {"http", "https", "file", "ftp", "javascript", "mailto", "smb"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    static QThread* thread;
+    static Services* services;
+    UrlRecorder recorder;
+};
+QThread* DesktopHelpersTest::thread = nullptr;
+Services* DesktopHelpersTest::services = nullptr;
+
+TEST_F(DesktopHelpersTest, OpenUrlOpensOnlyWebAddresses) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://shop.example.com/buy?plan=1", true},
+        {"http://example.com", true},
+        {"HTTPS://EXAMPLE.COM/Path", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com/file", false},
+        {"mailto:someone@example.com", false},
+        {"smb://server/share", false},
+        {"/usr/bin/xterm", false},
+        {"http:///no-host", false},
+        {"", false},
+    };
+    for (const auto& [text, opens] : cases) {
+        recorder.opened.clear();
+        const QUrl url(QString::fromLatin1(text));
+        EXPECT_EQ(OpenUrl(url), opens) << text;
+        if (opens) {
+            ASSERT_EQ(recorder.opened.size(), 1) << text;
+            EXPECT_EQ(recorder.opened.front(), url);
+        } else {
+            EXPECT_TRUE(recorder.opened.isEmpty()) << text;
+        }
+    }
+}
+
+TEST_F(DesktopHelpersTest, BuyPageOpensTheStoredRegionsShop) {
+    qputenv("OMDESK_CLOUD_WEB_BASE_EU", "https://eu-shop.example.com/web");
+    ReloadServiceBaseSettings();
+    CLocationLanguageMgr::GetInstance()->SetCurLocation(1);  // a European region
+    recorder.opened.clear();
+    EXPECT_TRUE(OpenCloudStorageBuyPage());
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened.front().host(), "eu-shop.example.com");
+    qunsetenv("OMDESK_CLOUD_WEB_BASE_EU");
+    ReloadServiceBaseSettings();
+}
+
+TEST_F(DesktopHelpersTest, ShowFileSelectsItInTheFileManagerOrOpensItsFolder) {
+    const QString file = "/tmp/omd videos/clip 1.mp4";
+
+    // no file manager on the bus: the folder is opened instead
+    ShowFileInExplorer(file);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.opened.isEmpty(); }, 5000));
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile("/tmp/omd videos"));
+
+    recorder.opened.clear();
+    ASSERT_TRUE(services->Own("org.freedesktop.FileManager1", true));
+    ShowFileInExplorer(file);
+    QStringList shown;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(shown = services->fm.take()).isEmpty(); }, 5000));
+    EXPECT_EQ(shown, QStringList{"file:///tmp/omd%20videos/clip%201.mp4"});
+    QTest::qWait(50);
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    services->Own("org.freedesktop.FileManager1", false);
+
+    ShowFileInExplorer(QString());
+    QTest::qWait(50);
+    EXPECT_TRUE(services->fm.take().isEmpty());
+    EXPECT_TRUE(recorder.opened.isEmpty());
+}
+
+TEST_F(DesktopHelpersTest, WifiListPutsTheConnectedNetworkFirstAndNamesEachOnce) {
+    QDBusConnection client = QDBusConnection::connectToBus(g_busAddress, "wifi-client");
+    ASSERT_TRUE(client.isConnected());
+    EXPECT_TRUE(GetWifiNameList(client).isEmpty()) << "no network manager yet";
+
+    ASSERT_TRUE(services->Own("org.freedesktop.NetworkManager", true));
+    EXPECT_EQ(GetWifiNameList(client), (QStringList{QString::fromUtf8("Caf\xc3\xa9 5G"), "Home"}));
+    services->Own("org.freedesktop.NetworkManager", false);
+
+    EXPECT_TRUE(GetWifiNameList(QDBusConnection("not-connected")).isEmpty());
+    QDBusConnection::disconnectFromBus("wifi-client");
+}
+
+// Starts a private message bus for this process; its pid goes to *pid.
+QString StartBus(long* pid) {
+    FILE* p = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    if (!p) return QString();
+    char address[512] = {0};
+    char pidText[32] = {0};
+    const bool ok = fgets(address, sizeof address, p) && fgets(pidText, sizeof pidText, p);
+    pclose(p);
+    if (!ok) return QString();
+    *pid = strtol(pidText, nullptr, 10);
+    return QString::fromLatin1(address).trimmed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long busPid = 0;
+    g_busAddress = StartBus(&busPid);
+    if (g_busAddress.isEmpty()) {
+        fprintf(stderr, "dbus-daemon could not be started\n");
+        return 1;
+    }
+    // the session bus of this process is the private one
+    qputenv("DBUS_SESSION_BUS_ADDRESS", g_busAddress.toLatin1());
+    // the settings the tests write stay in a folder of their own
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    int result = 0;
+    {
+        CGlobalApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (busPid > 0) kill(static_cast<pid_t>(busPid), SIGTERM);
+    return result;
+}
+
+#include "test_desktop_helpers.moc"

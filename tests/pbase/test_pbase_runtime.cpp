@@ -1,0 +1,415 @@
+// Engine runtime: threads, message loops, events and timers, the debug log, frames, commands
+// and the camera registry.
+
+#include "PBaseFakes.h"
+
+#include "pbase/PBCameraManager.h"
+#include "pbase/PBLog.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+using namespace pbase;
+using namespace pbase_test;
+
+namespace {
+
+struct Collected {
+    std::mutex mutex;
+    std::vector<uintptr_t> words;
+    std::vector<unsigned> threads;
+    void add(uintptr_t w) {
+        std::lock_guard<std::mutex> lk(mutex);
+        words.push_back(w);
+        threads.push_back(currentThreadId());
+    }
+    size_t size() {
+        std::lock_guard<std::mutex> lk(mutex);
+        return words.size();
+    }
+};
+
+}  // namespace
+
+TEST(PBThread, NamesAndStopRules) {
+    PBThreadWindows* unnamed = createThread(nullptr, nullptr, nullptr);
+    EXPECT_EQ(unnamed->name(), "pbase");
+    EXPECT_EQ(unnamed->getThreadId(), 0u);
+    EXPECT_FALSE(unnamed->stop(-1));  // never started
+    ASSERT_TRUE(unnamed->start(true));
+    EXPECT_NE(unnamed->getThreadId(), 0u);
+    EXPECT_EQ(threadName(unnamed->getThreadId()), "pbase");
+    EXPECT_TRUE(unnamed->isRunning());
+    EXPECT_TRUE(unnamed->stop(0));  // returns at once
+    EXPECT_TRUE(unnamed->isStopRequested());
+    EXPECT_TRUE(unnamed->stop(-1));
+    EXPECT_FALSE(unnamed->isRunning());
+    delete unnamed;
+
+    PBThreadWindows* longName = createThread(nullptr, nullptr, "thread_MediaLocalRecord");
+    ASSERT_TRUE(longName->start(true));
+    EXPECT_EQ(threadName(longName->getThreadId()), "thread_MediaLoc");
+    EXPECT_TRUE(longName->stop(1000));
+    delete longName;
+}
+
+TEST(PBThread, StopWithTimeoutThatExpiresKeepsTheThread) {
+    std::atomic<bool> release{false};
+    PBThreadWindows* busy = createThread(
+        [&](void*, uintptr_t) {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+        },
+        nullptr, "busy");
+    ASSERT_TRUE(busy->start(false));
+    EXPECT_FALSE(busy->stop(20));
+    EXPECT_TRUE(busy->isRunning());
+    release = true;
+    EXPECT_TRUE(busy->stop(-1));
+    delete busy;
+}
+
+TEST(PBThread, MessagesArriveInPostingOrderOnTheThread) {
+    Collected got;
+    int userValue = 7;
+    std::atomic<void*> seenUser{nullptr};
+    PBThreadWindows* thread = createThread(
+        [&](void* user, uintptr_t word) {
+            seenUser = user;
+            got.add(word);
+            return true;
+        },
+        &userValue, "CAMERA_THREAD");
+    ASSERT_TRUE(thread->start(true));
+    const int n = 2000;
+    for (int i = 1; i <= n; ++i) ASSERT_EQ(thread->postMessage(static_cast<uintptr_t>(i)), 0);
+    ASSERT_TRUE(waitUntil([&] { return got.size() == static_cast<size_t>(n); }));
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(got.words[i], static_cast<uintptr_t>(i + 1));
+        ASSERT_EQ(got.threads[i], thread->getThreadId());
+    }
+    EXPECT_EQ(seenUser.load(), &userValue);
+    thread->stop(-1);
+    delete thread;
+}
+
+TEST(PBThread, FalseFromTheCallbackEndsTheLoopAndLaterPostsFail) {
+    Collected got;
+    PBThreadWindows* thread = createThread(
+        [&](void*, uintptr_t word) {
+            got.add(word);
+            return word != 2;
+        },
+        nullptr, "loop");
+    EXPECT_EQ(thread->postMessage(1), -1);  // not started: no queue yet
+    ASSERT_TRUE(thread->start(true));
+    EXPECT_EQ(thread->postMessage(1), 0);
+    EXPECT_EQ(thread->postMessage(2), 0);
+    ASSERT_TRUE(waitUntil([&] { return !thread->isRunning(); }));
+    EXPECT_TRUE(thread->isStopRequested());
+    EXPECT_EQ(got.words, (std::vector<uintptr_t>{1, 2}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(thread->postMessage(3), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("post message failed,errno:"), std::string::npos);
+    EXPECT_TRUE(thread->stop(-1));
+    delete thread;
+}
+
+TEST(PBThread, PlainLoopRunsUntilStopped) {
+    std::atomic<int> passes{0};
+    PBThreadWindows* thread = createThread(
+        [&](void*, uintptr_t word) {
+            EXPECT_EQ(word, 0u);
+            ++passes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return true;
+        },
+        nullptr, "VIDEO_DECODE");
+    ASSERT_TRUE(thread->start(false));
+    ASSERT_TRUE(waitUntil([&] { return passes > 3; }));
+    EXPECT_TRUE(thread->stop(-1));
+    EXPECT_FALSE(thread->isRunning());
+    delete thread;
+}
+
+TEST(PBEvent, AutoResetAndTimers) {
+    PBEventTimerWindows* event = createEventTimer();
+    EXPECT_EQ(event->wait(0), 3);
+    EXPECT_TRUE(event->set());
+    EXPECT_EQ(event->wait(0), 1);
+    EXPECT_EQ(event->wait(0), 3);  // auto-reset
+
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(event->startTimer(false, 100));
+    EXPECT_EQ(event->wait(1000), 1);
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_GE(elapsed.count(), 90);
+    EXPECT_EQ(event->wait(150), 3);  // one-shot
+
+    // A periodic timer pulses: it wakes waiters but leaves nothing signalled behind.
+    ASSERT_TRUE(event->startTimer(true, 10));
+    EXPECT_EQ(event->wait(1000), 1);
+    EXPECT_EQ(event->wait(1000), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(event->stopTimer());
+    EXPECT_EQ(event->wait(30), 3);
+    delete event;
+}
+
+TEST(PBTimer, CallbacksFireOnceAndKillIsHarmlessAfterwards) {
+    PBTimerService* timers = PBTimerService::system();
+    std::atomic<int> fired{0};
+    std::atomic<unsigned> firedOn{0};
+    unsigned a = timers->setTimer(5, false, [&] {
+        firedOn = currentThreadId();
+        ++fired;
+    });
+    unsigned b = timers->setTimer(10000, false, [&] { ++fired; });
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    ASSERT_TRUE(waitUntil([&] { return fired == 1; }));
+    EXPECT_NE(firedOn.load(), currentThreadId());
+    EXPECT_FALSE(timers->killTimer(a));  // already fired
+    EXPECT_TRUE(timers->killTimer(b));
+    EXPECT_FALSE(timers->killTimer(b));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(fired, 1);
+}
+
+namespace pbase_test_log {
+void writeLine(int level, int mask) { PB_LOG(level, mask, "value %d", 42); }
+}  // namespace pbase_test_log
+
+TEST(PBLog, ThresholdMaskAndLineLayout) {
+    const int savedLevel = logLevel(), savedMask = logMask();
+    setLogLevelValue(4);
+    setLogMaskValue(8);
+    testing::internal::CaptureStderr();
+    pbase_test_log::writeLine(1, 8);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    setLogLevelValue(0);
+    testing::internal::CaptureStderr();
+    pbase_test_log::writeLine(1, 8);
+    pbase_test_log::writeLine(1, 16);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::regex_match(out, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )"
+                                                 R"(pbase_test_log::writeLine \[Line \d+\] value 42\n)")))
+        << out;
+
+    testing::internal::CaptureStderr();
+    pbaseLog(0, 8, "%s", std::string(2000, 'x').c_str());
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.size(), 23u + 1u + 511u + 1u);  // time, space, message cut at 511, newline
+    setLogLevelValue(savedLevel);
+    setLogMaskValue(savedMask);
+}
+
+TEST(PBLog, TickCountIsMonotonicMilliseconds) {
+    uint32_t a = tickCountMs();
+    sleepMs(20);
+    uint32_t b = tickCountMs();
+    EXPECT_GE(static_cast<uint32_t>(b - a), 19u);
+    EXPECT_LT(static_cast<uint32_t>(b - a), 1000u);
+}
+
+TEST(PBRandom, SecureAndSeededSources) {
+    uint8_t buf[64] = {};
+    ASSERT_TRUE(secureRandomBytes(buf, sizeof buf));
+    int nonZero = 0;
+    for (uint8_t v : buf) nonZero += v != 0;
+    EXPECT_GT(nonZero, 32);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string a = randomTextFrom(*secureRandomSource(), alphabet, 15);
+    std::string b = randomTextFrom(*secureRandomSource(), alphabet, 15);
+    EXPECT_EQ(a.size(), 15u);
+    EXPECT_NE(a, b);
+    for (char c : a) EXPECT_NE(alphabet.find(c), std::string::npos);
+    // Draws within one second differ (no re-seeding from the time).
+    std::set<uint32_t> draws;
+    for (int i = 0; i < 50; ++i) draws.insert(defaultRandomSource()->below(1000000));
+    EXPECT_GT(draws.size(), 40u);
+    EXPECT_EQ(defaultRandomSource()->below(0), 0u);
+}
+
+TEST(PBAudioFrame, FormatFromTheFlagsByte) {
+    struct Case {
+        uint8_t flags;
+        int rate;
+        int bits;
+    } cases[] = {
+        {0x0A, 12000, 16}, {0x02, 16000, 16}, {0x0C, 16000, 8}, {0x20, 48000, 8}, {0x1E, 44100, 16},
+        // Indexes beyond the table come from the camera and must not read past it.
+        {0x24, 16000, 8}, {0xFE, 16000, 16},
+    };
+    for (const Case& c : cases) {
+        frameInfo info{};
+        info.flags = c.flags;
+        info.seqNumber = 513;
+        info.timestamp = 77;
+        info.timestamp_ms = 990;
+        const uint8_t bytes[3] = {1, 2, 3};
+        PBAudioFrame frame("cam", bytes, 3, &info);
+        EXPECT_EQ(frame.sampleRate, c.rate) << int(c.flags);
+        EXPECT_EQ(frame.bitsPerSample, c.bits) << int(c.flags);
+        EXPECT_EQ(frame.channels, 2);
+        EXPECT_EQ(frame.seqNumber, 513);
+        EXPECT_EQ(frame.timestamp, 77u);
+        EXPECT_EQ(frame.timestamp_ms, 990u);
+        EXPECT_EQ(frame.dataSize, 3);
+    }
+}
+
+TEST(PBAudioFrame, DataCopiesAndReplacement) {
+    frameInfo info{};
+    info.flags = 0x0E;
+    info.seqNumber = 9;
+    PBAudioFrame empty("cam", nullptr, 10, &info);
+    EXPECT_EQ(empty.data, nullptr);
+    EXPECT_EQ(empty.dataSize, 0);
+    EXPECT_EQ(empty.seqNumber, 9);
+    PBAudioFrame emptyCopy(empty);
+    EXPECT_EQ(emptyCopy.data, nullptr);
+    EXPECT_EQ(emptyCopy.sampleRate, 16000);
+
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    PBAudioFrame frame("cam", bytes, 4, &info);
+    frame.readOffset = 2;
+    frame.setData(bytes, 0);  // keeps the old data
+    EXPECT_EQ(frame.dataSize, 4);
+    EXPECT_EQ(frame.readOffset, 2);
+    PBAudioFrame copy(frame);
+    EXPECT_NE(copy.data, frame.data);
+    EXPECT_EQ(copy.readOffset, 2);
+    EXPECT_EQ(std::vector<uint8_t>(copy.data, copy.data + 4), std::vector<uint8_t>(bytes, bytes + 4));
+    const uint8_t pcm[2] = {9, 9};
+    frame.setData(pcm, 2);
+    EXPECT_EQ(frame.dataSize, 2);
+    EXPECT_EQ(frame.readOffset, 0);
+    PBAudioFrame blank;
+    EXPECT_TRUE(blank.cameraID.empty());
+    EXPECT_EQ(blank.dataSize, 0);
+}
+
+TEST(P2PCommand, PayloadsAndRecordTime) {
+    P2PCommand* zero = new P2PCommand(0x4002, 4);
+    ASSERT_NE(zero->data(), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(zero->data(), zero->data() + 4), std::vector<uint8_t>(4, 0));
+    zero->putInt32(0, -2);
+    EXPECT_EQ(std::vector<uint8_t>(zero->data(), zero->data() + 4), (std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
+    zero->putInt32(2, 1);  // would run past the payload: ignored
+    EXPECT_EQ(zero->data()[3], 0xFF);
+    zero->addRef();
+    EXPECT_EQ(zero->refCount(), 2);
+    zero->release();
+    zero->release();
+
+    P2PCommand* none = new P2PCommand(0x4013, 0);
+    EXPECT_EQ(none->data(), nullptr);
+    EXPECT_EQ(none->size(), 0);
+    none->release();
+    P2PCommand* nullBytes = new P2PCommand(0x1301, nullptr, 5);
+    EXPECT_EQ(nullBytes->data(), nullptr);
+    nullBytes->release();
+
+    struct tm t {};
+    t.tm_year = 124;
+    t.tm_mon = 2;
+    t.tm_mday = 1;
+    t.tm_min = 30;
+    uint8_t out[8];
+    packRecordTime(timegm(&t), out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 8), (std::vector<uint8_t>{0xE8, 0x07, 0x03, 0x01, 0x00, 0x00, 0x1E, 0x00}));
+}
+
+TEST(PBCameraManager, RegistrationRules) {
+    PBCameraManager registry;
+    EXPECT_EQ(registry.addOrUpdateCamera("", 0, "admin", "pw", "s", "k", 0), nullptr);
+    EXPECT_TRUE(registry.allCameras().empty());
+    EXPECT_EQ(registry.findCamera(""), nullptr);
+    EXPECT_EQ(registry.findCamera("nobody"), nullptr);
+
+    PBCamera* a = registry.addOrUpdateCamera("A", 0, "admin", "pw", "s", "k", 0x101);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->wakeup.load(), 1);  // low byte
+    auto* tnp = dynamic_cast<TNPCamera*>(a);
+    ASSERT_NE(tnp, nullptr);
+    EXPECT_EQ(registry.addOrUpdateCamera("A", 0, "admin", "new", "", "", 0), a);
+    EXPECT_EQ(tnp->serverString, "s");
+    EXPECT_EQ(tnp->connectKey, "k");
+    EXPECT_EQ(a->password, "new");
+    EXPECT_EQ(registry.addOrUpdateCamera("A", 1, "admin", "new", "", "", 0), a);
+    EXPECT_EQ(a->p2pType.load(), 1);
+    EXPECT_NE(dynamic_cast<TNPCamera*>(registry.findCamera("A")), nullptr);  // class fixed at creation
+
+    PBCamera* seven = registry.addOrUpdateCamera("Z", 7, "admin", "", "", "", 0);
+    EXPECT_EQ(dynamic_cast<TNPCamera*>(seven), nullptr);
+    EXPECT_EQ(dynamic_cast<TUTKCamera*>(seven), nullptr);
+    EXPECT_FALSE(seven->hasPassword());
+    P2PEngineManager engines(nullptr, nullptr);
+    EXPECT_EQ(engines.getEngine(7), nullptr);
+    EXPECT_FALSE(engines.hasEngines());
+}
+
+TEST(PBCameraManager, CamerasOfTypeInIdOrder) {
+    PBCameraManager registry;
+    registry.addOrUpdateCamera("b", 0, "admin", "", "", "", 0);
+    registry.addOrUpdateCamera("a", 0, "admin", "", "", "", 0);
+    registry.addOrUpdateCamera("c", 1, "admin", "", "", "", 0);
+    std::vector<std::string> ids;
+    for (PBCamera* c : registry.camerasOfType(0)) ids.push_back(c->cameraID);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(PBCamera, SessionAndReset) {
+    PBCamera base("x", 7);
+    for (int s : {80, 90}) {
+        base.state = s;
+        EXPECT_TRUE(base.hasSession()) << s;
+    }
+    for (int s : {85, 10}) {
+        base.state = s;
+        EXPECT_FALSE(base.hasSession()) << s;
+    }
+
+    TNPCamera tnp("t");
+    tnp.sessionHandle = 3;
+    tnp.state = 80;
+    tnp.stream = 1;
+    tnp.mode = 1;
+    tnp.streamFlags = 0x06;
+    tnp.commandNumber = 9;
+    tnp.sessionPassword = "secret";
+    EXPECT_TRUE(tnp.hasSession());
+    EXPECT_EQ(tnp.reset(), 0);
+    EXPECT_EQ(tnp.sessionHandle.load(), -100);
+    EXPECT_EQ(tnp.state.load(), 10);
+    EXPECT_EQ(tnp.stream.load(), 1);  // kept
+    EXPECT_EQ(tnp.mode.load(), 0);
+    EXPECT_EQ(tnp.streamFlags.load(), 0);
+    EXPECT_EQ(tnp.commandNumber.load(), 0);
+    EXPECT_TRUE(tnp.sessionPassword.empty());
+    EXPECT_FALSE(tnp.hasSession());
+    frameInfo info{};
+    tnp.reorderQueue.push_back(new PBVideoFrame("t", "abc", 3, info));
+    tnp.clearReorderQueue();
+    EXPECT_TRUE(tnp.reorderQueue.empty());
+
+    TUTKCamera tutk("u");
+    tutk.sessionID = 1;
+    EXPECT_FALSE(tutk.hasSession());
+    tutk.avClientChannel = 0;
+    EXPECT_TRUE(tutk.hasSession());
+    tutk.reset();
+    EXPECT_EQ(tutk.sessionID.load(), -100);
+    EXPECT_EQ(tutk.avServerChannel.load(), -100);
+
+    tutk.password = "pw";
+    EXPECT_FALSE(tutk.isAudioEncrypted());
+    tutk.audioEncrypted = 1;
+    EXPECT_TRUE(tutk.isAudioEncrypted());
+    EXPECT_EQ(tutk.talkMode.load(), 1);
+}
