@@ -47,11 +47,21 @@ protected:
     QTemporaryDir root;
 };
 
+// Little-endian numbers as the stores write them.
+inline QByteArray le32(qint32 v) {
+    QByteArray bytes;
+    for (int i = 0; i < 4; ++i) bytes.append(char((quint32(v) >> (8 * i)) & 0xFF));
+    return bytes;
+}
+inline QByteArray le64(qint64 v) {
+    QByteArray bytes;
+    for (int i = 0; i < 8; ++i) bytes.append(char((quint64(v) >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
 // The string coding: little-endian int32 byte count, then the bytes.
 inline QByteArray datString(const QByteArray& utf8) {
-    const int n = utf8.size();
-    const char count[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
-    return QByteArray(count, 4) + utf8;
+    return le32(utf8.size()) + utf8;
 }
 inline QByteArray datString(const QString& text) { return datString(text.toUtf8()); }
 inline QByteArray datString(const char* text) { return datString(QByteArray(text)); }

@@ -37,10 +37,7 @@ STRU_ADS_INFO ad(qint64 id, int slot, const QString& imgUrl, const char* start =
 }
 
 QByteArray record(const STRU_ADS_INFO& a) {
-    QByteArray bytes;
-    const qint64 id = a.id;
-    for (int i = 0; i < 8; ++i) bytes.append(char((id >> (8 * i)) & 0xFF));
-    bytes.append(char(a.position)).append(3, '\0');
+    QByteArray bytes = le64(a.id) + le32(a.position);
     for (const QString& s : {a.imgUrl, a.adsUrl, a.startDate, a.expireDate, a.localImagePath}) bytes += datString(s);
     return bytes;
 }
