@@ -4,8 +4,11 @@
 // Deletions driven by paths inside the files stay in the stores' own folders by construction.
 #include "app/paths/DataPaths.h"
 #include "services/stores/ADSDataMgr.h"
+#include "services/stores/CameraGroupMgr.h"
+#include "services/stores/CloudStorageStores.h"
 #include "services/stores/DatCodings.h"
 #include "services/stores/LastFramesMgr.h"
+#include "services/stores/LoginDatStore.h"
 #include "services/stores/PerCameraStores.h"
 
 #include <QBuffer>
@@ -90,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), int(size - 1));
-    switch (data[0] % 6) {
+    switch (data[0] % 12) {
         case 0:
             loadSaveLoad(GetCameraTnpInfoPath(), bytes, [] {
                 CCameraTnpInfoMgr store;
@@ -126,6 +129,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& entry : store.Ads())
                 if (!IsADSIndexValid(entry.first) || entry.first != entry.second.position) std::abort();
             store.RemoveAd(0);
+            break;
+        }
+        case 5:  // the signed-in user is the session's default one (id 0)
+            loadSaveLoad(GetCameraGroupsPath(0), bytes, [] {
+                CCameraGroupMgr store;
+                return store.Load() && store.Save();
+            });
+            break;
+        case 6:
+            loadSaveLoad(GetCloudStorageLastTipBuyPath(0), bytes, [] {
+                CCloudStorageLastTipBuyMgr store;
+                return store.LoadUser() && store.Save();
+            });
+            break;
+        case 7:
+            loadSaveLoad(GetCloudStorageDownloadInfoPath(0), bytes, [] {
+                CloudStorageDownloadList list;
+                return LoadCloudStorageDownloadInfo(list) && SaveCloudStorageDownloadInfo(list);
+            });
+            break;
+        case 8:
+        case 9:
+        case 10: {
+            writeFile(GetLoginDatPath(), bytes);
+            STRU_VQ_USER_INFO user;
+            STRU_BR_OAUTH_TOKEN brToken;
+            STRU_BR_USER_PROFILE brProfile;
+            STRU_FACEBOOK_OAUTH_TOKEN fbToken;
+            STRU_FACEBOOK_USER_INFO fbProfile;
+            const bool loaded = data[0] % 12 == 8    ? LoadLoginDatVQ(&user)
+                                : data[0] % 12 == 9 ? LoadLoginDatBR(&brToken, &brProfile, &user)
+                                                    : LoadLoginDatFaceBook(&fbToken, &fbProfile, &user);
+            if (loaded != QFileInfo::exists(GetLoginDatPath())) std::abort();
             break;
         }
         default:
