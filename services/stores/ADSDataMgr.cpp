@@ -101,7 +101,8 @@ void CADSDataMgr::SetAd(int slot, const STRU_ADS_INFO& ad) {
 
 void CADSDataMgr::SaveAdImage(int slot, const QByteArray& imageBytes) {
     const auto it = m_ads.find(slot);
-    if (it == m_ads.end()) return;
+    // An empty download is no image: the advertisement stays announced, not ready.
+    if (it == m_ads.end() || imageBytes.isEmpty()) return;
     STRU_ADS_INFO& ad = it->second;
 
     bool saved = false;

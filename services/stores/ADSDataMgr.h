@@ -83,6 +83,7 @@ public:
     // Removes the slot's advertisement, then keeps ad under the slot (in memory until its image arrives).
     void SetAd(int slot, const STRU_ADS_INFO& ad);
     // Writes the image of the slot's advertisement, saves ADS.dat and hands it on as ready.
+    // Nothing happens for an empty slot or empty bytes.
     void SaveAdImage(int slot, const QByteArray& imageBytes);
     // False when the slot is empty or its advertisement is not valid (which stays stored).
     bool GetValidAd(int slot, STRU_ADS_INFO* out);

@@ -159,11 +159,18 @@ TEST_F(ADSStoreTest, AnImageThatCannotBeSavedTravelsAsBytes) {
     EXPECT_EQ(notified, (std::vector<int>{2, 2, 2}));
 }
 
-TEST_F(ADSStoreTest, NoStoredAdvertisementMeansNoImage) {
+TEST_F(ADSStoreTest, NoStoredAdvertisementOrAnEmptyBodyMeansNoImage) {
     CADSDataMgr store(&show);
     store.SaveAdImage(0, pngBytes());
     EXPECT_FALSE(show.GetAd(0, nullptr));
     EXPECT_FALSE(exists(GetADSDatPath()));
+
+    store.SetAd(0, ad(1, 0, "https://cdn.example/t.png"));
+    store.SaveAdImage(0, QByteArray());
+    EXPECT_FALSE(show.GetAd(0, nullptr)) << "not ready";
+    EXPECT_FALSE(exists(GetADSDatPath()));
+    EXPECT_TRUE(store.Ads().at(0).localImagePath.isEmpty());
+    EXPECT_TRUE(notified.empty());
 }
 
 TEST_F(ADSStoreTest, InvalidAdvertisementsAreDroppedAtLoadWithTheirImages) {
