@@ -1,7 +1,9 @@
 #include "services/stores/ADSDataMgr.h"
 
+#include "app/GlobalApplication.h"
 #include "app/paths/DataPaths.h"
 #include "services/stores/DatCodings.h"
+#include "shell/interface/IUIMain.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -75,7 +77,14 @@ bool CADSShowMgr::GetAd(int slot, STRU_ADS_SHOW_INFO* out) const {
 
 void CADSShowMgr::SetAd(int slot, const STRU_ADS_SHOW_INFO& ad) {
     m_ads[slot] = ad;
-    if ((slot == 0 || slot == 2) && m_notifier) m_notifier(slot);
+    if (slot != 0 && slot != 2) return;
+    IVQInterfaceMgr* mgr = GetInterfaceMgr();
+    auto* main = mgr ? dynamic_cast<IUIMain*>(mgr->GetInterface(IUIMain::kInterfaceId)) : nullptr;
+    if (!main) return;
+    if (slot == 0)
+        main->ShowMainTitleAd();
+    else
+        main->ShowAdOnceAfterLogin();
 }
 
 // ---- CADSDataMgr ----

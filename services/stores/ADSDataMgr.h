@@ -15,7 +15,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
 #include <map>
 
 struct STRU_ADS_INFO {
@@ -58,18 +57,14 @@ public:
 
     void Clear() { m_ads.clear(); }
     bool GetAd(int slot, STRU_ADS_SHOW_INFO* out) const;
-    // Replaces the slot's entry; then the main window shows slot 0 in its title bar and runs the
-    // after-sign-in dialog for slot 2 (returning when it is closed). Slot 1 is only stored.
+    // Replaces the slot's entry; then, when there is a main window (IUIMain), it shows slot 0 in
+    // its title bar and runs the after-sign-in dialog for slot 2 (returning when that is closed).
+    // Slot 1 is only stored.
     void SetAd(int slot, const STRU_ADS_SHOW_INFO& ad);
     void RemoveAd(int slot) { m_ads.erase(slot); }
 
-    // How the main window is told (installed by the main window; without it nobody is told).
-    // The call gets the slot, 0 or 2.
-    void SetMainWindowNotifier(std::function<void(int slot)> notifier) { m_notifier = std::move(notifier); }
-
 private:
     std::map<int, STRU_ADS_SHOW_INFO> m_ads;
-    std::function<void(int)> m_notifier;
 };
 
 class CADSDataMgr {

@@ -2,11 +2,16 @@
 // clean-up at load, and deletions that stay inside the image folder.
 #include "services/stores/ADSDataMgr.h"
 
+#include "app/GlobalApplication.h"
+#include "shell/interface/IUIMain.h"
+
 #include "StoreTestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QWidget>
 
 #include <vector>
 
@@ -42,14 +47,35 @@ QByteArray record(const STRU_ADS_INFO& a) {
     return bytes;
 }
 
+// A main window that records which advertisements it was told to show.
+class FakeMainWindow : public QWidget, public IVQInterfaceMgr, public IUIMain {
+public:
+    explicit FakeMainWindow(std::vector<int>* shown) : m_shown(shown) {}
+    IVQInterface* GetInterface(int id) override { return id == IUIMain::kInterfaceId ? this : nullptr; }
+    void ShowPage(int) override {}
+    int GetCurrentPage() override { return 1; }
+    void ReservedOperation() override {}
+    void OnLoginSuccess() override {}
+    void OnLogout() override {}
+    QWidget* GetMainWidget() override { return this; }
+    void ShowMainTitleAd() override { m_shown->push_back(0); }
+    void ShowAdOnceAfterLogin() override { m_shown->push_back(2); }
+    bool IsMainWindowShown() override { return true; }
+
+private:
+    std::vector<int>* m_shown;
+};
+
 class ADSStoreTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        show.SetMainWindowNotifier([this](int slot) { notified.push_back(slot); });
+        g_pMainWindow = &window;
     }
+    void TearDown() override { g_pMainWindow = nullptr; }
     CADSShowMgr show;
     std::vector<int> notified;
+    FakeMainWindow window{&notified};
 };
 
 TEST_F(ADSStoreTest, PositionCodesAndSlots) {
@@ -277,6 +303,17 @@ TEST_F(ADSStoreTest, ShowListKeepsOneEntryPerSlot) {
     show.Clear();
     EXPECT_FALSE(show.GetAd(0, &out));
     EXPECT_TRUE(notified == std::vector<int>{0});
+
+    g_pMainWindow = nullptr;
+    show.SetAd(2, a);
+    EXPECT_TRUE(show.GetAd(2, &out)) << "stored without a main window";
+    EXPECT_TRUE(notified == std::vector<int>{0});
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
