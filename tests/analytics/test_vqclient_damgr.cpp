@@ -175,7 +175,6 @@ TEST_F(VQClientDAMgrTest, OneMinuteBatchCarriesEverythingKeptThenForgetsIt) {
     da_.BeginVideoLink("cam-z");
     da_.AddVideoLinkResult("cam-z", 0, QString());  // start not earlier than now: dropped
     now_ += 12345;
-    const qint64 t1 = now_;
     da_.EndDeviceListOnlineTime();
     da_.EndPTZDirectionDuration();
     da_.EndVideoShowOnlineTime("cam-t");
@@ -215,7 +214,6 @@ TEST_F(VQClientDAMgrTest, OneMinuteBatchCarriesEverythingKeptThenForgetsIt) {
         }),
         "{\"data\":[]}",
     });
-    Q_UNUSED(t1);
     // The batch is percent-encoded by the manager itself: every byte but the unreserved ones.
     for (const QJsonValue& entry : Requests()) {
         const QString raw = entry.toObject().value("query").toString().section("&data=", 1);
@@ -361,6 +359,25 @@ TEST_F(VQClientDAMgrTest, CloseSendsTaggedRequestsAndTheDetailChain) {
     ExpectData({One(R("n", "AppExit", t, "\"v\":\"9\"")), One(R("n", "HideHomePage", t, "\"v\":\"9\"")),
                 Batch({V("DeviceListOnlineTime", 9, t)}), One(R("n", "WatchCameraCountDuration", t, "\"CameraCount\":\"3\",\"v\":\"9\"")),
                 detail("9"), detail("9"), detail("9")});
+}
+
+TEST_F(VQClientDAMgrTest, CertificateErrorsAbortTheRequestAndEndItsWait) {
+    CloudSimProcess::Options options;
+    options.tls = true;
+    CloudSimProcess tlsSim(options);
+    std::string error;
+    ASSERT_TRUE(tlsSim.Start(&error)) << error;
+    LogBaseUrl.set(tlsSim.BaseUrl());  // a self-signed certificate nobody trusts
+    da_.SendAppLaunch();
+    now_ += 1000;
+    da_.SendAppExit(true);
+    EXPECT_EQ(da_.GetPendingBits(), 0x01);
+    QElapsedTimer timer;
+    timer.start();
+    da_.WaitPendingReplies(QCoreApplication::instance());
+    EXPECT_EQ(da_.GetPendingBits(), 0);
+    EXPECT_LT(timer.elapsed(), 450);
+    EXPECT_EQ(tlsSim.RequestsTo("info.gif").size(), 0);
 }
 
 TEST_F(VQClientDAMgrTest, ExitWaitsAreBoundedWhenTheServiceNeverAnswers) {

@@ -89,7 +89,7 @@ std::string CheckRequest(const Context& ctx) {
     if (ctx.Item("p") != "pc") return "p is not \"pc\"";
     if (ctx.Item("an") != "omhomecamera") return "an is not \"omhomecamera\"";
     if (ctx.Item("v") != "1") return "v is not \"1\"";
-    static const std::regex version(R"(^\d+\.\d+$)"), screen(R"(^\d+\*\d+$)"), locale(R"(^[a-z]{2,3}(_[A-Z]{2})?$|^C$)");
+    static const std::regex version(R"(^\d+\.\d+$)"), screen(R"(^\d+\*\d+$)"), locale(R"(^[a-z]{2,3}(_[A-Z0-9]{2,3})?$|^C$)");
     static const std::regex mac(R"(^[0-9A-F]{12}$)"), md5(R"(^[0-9a-f]{32}$)");
     if (!std::regex_match(ctx.Item("ov"), version)) return "ov is not major.minor";
     if (!std::regex_match(ctx.Item("sr"), screen)) return "sr is not width*height";
