@@ -34,6 +34,9 @@ public:
 
     // Frees the old bytes and keeps a copy; a null pointer or a length of 0 or less changes nothing.
     void setVideoData(const void* data, int length);
+    // Frees the old bytes and takes these (allocated with new[]); a null pointer or a length of 0
+    // or less changes nothing and the caller keeps its bytes.
+    bool adoptVideoData(uint8_t* data, int length);
 
     std::string cameraID;
     uint8_t* videoData = nullptr;
