@@ -29,6 +29,15 @@ FFVideoDecoder::~FFVideoDecoder() {
     av_frame_free(&m_converted);
     sws_freeContext(m_scaler);
     std::free(m_inputBuffer);
+    delete[] m_spare;
+}
+
+void FFVideoDecoder::reclaimPicture(PBVideoFrame* frame) {
+    if (!frame || !frame->videoData || frame->dataSize <= 0) return;
+    delete[] m_spare;
+    m_spare = frame->releaseVideoData();
+    m_spareSize = static_cast<size_t>(frame->dataSize);
+    frame->dataSize = 0;
 }
 
 const char* FFVideoDecoder::decoderName() const { return m_ready && m_decoder ? m_decoder->name : ""; }
@@ -167,13 +176,30 @@ bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {
     const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
     const size_t cSize = static_cast<size_t>(cw) * static_cast<size_t>(ch);
     const size_t total = ySize + 2 * cSize;
-    auto* out = new (std::nothrow) uint8_t[total];
-    if (!out) return false;
+    uint8_t* out;
+    if (m_spare && m_spareSize == total) {
+        out = m_spare;  // the previous picture's bytes: no fresh pages to fault in
+        m_spare = nullptr;
+    } else {
+        out = new (std::nothrow) uint8_t[total];
+        if (!out) return false;
+    }
+    // Row by row at each plane's stride (at most the plane's width of each row); a plane without
+    // row padding goes in one piece.
     uint8_t* dst = out;
-    for (int y = 0; y < h; ++y, dst += w) std::memcpy(dst, src->data[0] + static_cast<ptrdiff_t>(y) * src->linesize[0], w);
-    for (int plane = 1; plane <= 2; ++plane)
-        for (int y = 0; y < ch; ++y, dst += cw)
-            std::memcpy(dst, src->data[plane] + static_cast<ptrdiff_t>(y) * src->linesize[plane], cw);
+    const int widths[3] = {w, cw, cw};
+    const int heights[3] = {h, ch, ch};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int pw = widths[plane], ph = heights[plane], stride = src->linesize[plane];
+        const size_t planeSize = static_cast<size_t>(pw) * static_cast<size_t>(ph);
+        if (stride == pw) {
+            std::memcpy(dst, src->data[plane], planeSize);
+        } else {
+            for (int y = 0; y < ph; ++y)
+                std::memcpy(dst + static_cast<size_t>(y) * pw, src->data[plane] + static_cast<ptrdiff_t>(y) * stride, pw);
+        }
+        dst += planeSize;
+    }
 
     frame->encodedSize = frame->dataSize;
     frame->adoptVideoData(out, static_cast<int>(total));

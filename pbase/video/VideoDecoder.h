@@ -20,6 +20,9 @@ public:
     ~VideoDecoder() override = default;
     // Decodes the frame's encoded bytes in place; 0 when the frame now holds a decoded picture.
     virtual int processVideoFrame(PBVideoFrame* frame) = 0;
+    // Called with a decoded frame once its picture has been handed on and before it is deleted;
+    // a decoder may take the picture's bytes back for the next frame.
+    virtual void reclaimPicture(PBVideoFrame* frame) { (void)frame; }
 };
 
 // H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V).
@@ -37,6 +40,7 @@ public:
     FFVideoDecoder& operator=(const FFVideoDecoder&) = delete;
 
     int processVideoFrame(PBVideoFrame* frame) override;
+    void reclaimPicture(PBVideoFrame* frame) override;
 
     // The frames the decoder is set up for, and how many times FFmpeg was set up.
     int width() const { return m_width; }
@@ -68,6 +72,9 @@ private:
     SwsContext* m_scaler = nullptr;
     AVFrame* m_converted = nullptr;
     int m_setupCount = 0;
+    // A picture buffer taken back from a handed-on frame, reused while the picture size stays.
+    uint8_t* m_spare = nullptr;
+    size_t m_spareSize = 0;
 };
 
 }  // namespace pbase
