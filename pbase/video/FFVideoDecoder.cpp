@@ -9,6 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -28,7 +30,7 @@ FFVideoDecoder::~FFVideoDecoder() {
     av_packet_free(&m_packet);
     av_frame_free(&m_converted);
     sws_freeContext(m_scaler);
-    std::free(m_inputBuffer);
+    av_buffer_unref(&m_inputBuffer);
     delete[] m_spare;
 }
 
@@ -100,17 +102,25 @@ int FFVideoDecoder::processVideoFrame(PBVideoFrame* frame) {
         return -1;
     }
 
-    // The packet is read from our own buffer with zeroed padding after the data.
+    // The packet is read from our own buffer with zeroed padding after the data. The capacity only
+    // grows; a buffer FFmpeg still holds is left to it and a new one taken.
+    if (frame->dataSize > INT32_MAX - kInputPadding) return -1;
     const size_t needed = static_cast<size_t>(frame->dataSize) + static_cast<size_t>(kInputPadding);
-    if (needed > static_cast<size_t>(m_inputCapacity)) {
-        auto* grown = static_cast<uint8_t*>(std::realloc(m_inputBuffer, needed));
-        if (!grown) return -1;
-        m_inputBuffer = grown;
-        m_inputCapacity = static_cast<int>(needed);
+    if (needed > static_cast<size_t>(m_inputCapacity) || !m_inputBuffer || !av_buffer_is_writable(m_inputBuffer)) {
+        av_buffer_unref(&m_inputBuffer);
+        const size_t capacity = std::max(needed, static_cast<size_t>(m_inputCapacity));
+        m_inputBuffer = av_buffer_alloc(capacity);
+        if (!m_inputBuffer) {
+            m_inputCapacity = 0;
+            return -1;
+        }
+        m_inputCapacity = static_cast<int>(capacity);
     }
-    std::memcpy(m_inputBuffer, frame->videoData, static_cast<size_t>(frame->dataSize));
-    std::memset(m_inputBuffer + frame->dataSize, 0, static_cast<size_t>(kInputPadding));
-    m_packet->data = m_inputBuffer;
+    std::memcpy(m_inputBuffer->data, frame->videoData, static_cast<size_t>(frame->dataSize));
+    std::memset(m_inputBuffer->data + frame->dataSize, 0, static_cast<size_t>(kInputPadding));
+    m_packet->buf = av_buffer_ref(m_inputBuffer);
+    if (!m_packet->buf) return -1;
+    m_packet->data = m_inputBuffer->data;
     m_packet->size = frame->dataSize;
 
     int rc = avcodec_send_packet(m_context, m_packet);
@@ -120,8 +130,7 @@ int FFVideoDecoder::processVideoFrame(PBVideoFrame* frame) {
         av_frame_unref(m_picture);
         rc = avcodec_send_packet(m_context, m_packet);
     }
-    m_packet->data = nullptr;
-    m_packet->size = 0;
+    av_packet_unref(m_packet);
     if (rc >= 0) rc = avcodec_receive_frame(m_context, m_picture);
     if (rc < 0) {
         PB_LOG(2, 16, "Decode Video Frame ==> errCode:%d,seqNumber:%d,isIFrame:%d", rc, frame->seqNumber,

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct AVCodec;
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -62,7 +63,8 @@ private:
     AVFrame* m_picture = nullptr;
     AVPacket* m_packet = nullptr;
     bool m_ready = false;
-    uint8_t* m_inputBuffer = nullptr;
+    // The input buffer is reference-counted so that FFmpeg takes the packet without copying it.
+    AVBufferRef* m_inputBuffer = nullptr;
     int m_inputCapacity = 0;
     int m_width = 0;
     int m_height = 0;
