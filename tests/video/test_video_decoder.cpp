@@ -155,7 +155,9 @@ TEST(FFVideoDecoder, MalformedFramesFailWithoutHarm) {
         const uint16_t codec = round % 2 ? kH265 : kH264;
         auto frame = frameOf(junk, ++seq, static_cast<int>(rng() % 65536), static_cast<int>(rng() % 65536), codec);
         const int rc = decoder.processVideoFrame(frame.get());
-        if (rc == 0) EXPECT_EQ(frame->dataSize, frame->width * frame->height + 2 * (frame->width / 2) * (frame->height / 2));
+        if (rc == 0) {
+            EXPECT_EQ(frame->dataSize, frame->width * frame->height + 2 * (frame->width / 2) * (frame->height / 2));
+        }
     }
     // A key frame cut in half, and one with no payload at all.
     EncodedFrame cut = stream[0];
