@@ -1,6 +1,7 @@
 #include "pbase/PBaseParts.h"
 
 #include "pbase/audio/VoiceEngine.h"
+#include "pbase/video/VideoEngine.h"
 
 namespace pbase {
 
@@ -11,6 +12,7 @@ P2PEngineFactory defaultP2PEngineFactory() { return nullptr; }
 PBaseParts defaultPBaseParts() {
     PBaseParts parts;
     parts.p2pEngines = defaultP2PEngineFactory();
+    parts.videoEngine = [](VideoEngineHandler* handler) -> VideoEngine* { return VideoEngine::getInstance(handler); };
     parts.voiceEngine = [](VoiceEngineHandler* handler) { return VoiceEngine::getInstance(handler); };
     parts.clock = systemClock();
     parts.random = defaultRandomSource();
