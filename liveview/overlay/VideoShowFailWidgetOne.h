@@ -89,6 +89,7 @@ public:
     const QImage& BackgroundImage() const { return m_imgBk; }
     int ConnectImgIndex() const { return m_nConnectImgIndex; }
     bool IsConnectingAnimationRunning() const { return m_nConnectImgTimerId != 0; }
+    int ConnectImgTimerId() const { return m_nConnectImgTimerId; }
     bool IsPinLockTimerRunning() const;
     int PinLockTimerId() const;
     QString PinCode() const { return m_strPinCode; }

@@ -12,6 +12,7 @@
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IUIVQVideoShowOne.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -179,6 +180,8 @@ inline bool WaitFor(const std::function<bool()>& condition, int ms = 3000) {
 
 // Renders a widget (shown or not) into a picture and keeps it under screenshots/.
 inline QImage Render(QWidget* widget, const QString& name = QString()) {
+    // Lay out what changed since the last event-loop turn first.
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QImage image(widget->size(), QImage::Format_ARGB32);
     image.fill(QColor(40, 40, 40));
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
