@@ -1,36 +1,156 @@
 #pragma once
-#include "shell/interface/IVQInterface.h"
+// The one top-level window of the program: a frameless main window with its own title bar
+// and a stack of two pages, the login window (page 0) and the main frame (page 1). It
+// answers the lookup of interfaces by number, runs the steps after a sign-in and at sign-out,
+// decides whether the program may close, answers the activation request of a second copy,
+// and lets the user move and resize it without a system frame.
 
-#include <QWidget>
+#include "shell/interface/IUIMain.h"
 
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+
+#include <memory>
+
+#include "shell/chrome/FramelessChrome.h"
+
+class CLogicUpdate;
+class CUIVQMainFrame;
+class IUILogin;
+class QDialog;
+class QLabel;
 class QLocalServer;
+class QPushButton;
 
-// The main window.
-class VQClient : public QWidget, public IVQInterfaceMgr {
+class VQClient : public QMainWindow, public IUIMain, public IVQInterfaceMgr {
     Q_OBJECT
 public:
-    VQClient();
+    explicit VQClient(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~VQClient() override;
 
     // Wiring after construction; called once before show().
     void Init();
 
+    // IVQInterfaceMgr
     IVQInterface* GetInterface(int id) override;
 
-    // Cleared while the update prompt is open: activation messages are then ignored.
-    void SetActivateEnable(bool enable) { m_activateEnable = enable; }
-    bool IsActivateEnable() const { return m_activateEnable; }
+    // IUIMain
+    void OnSignalRegistered(int signalNumber, QObject* object, const char* signature) override;
+    void ShowPage(int page) override;
+    int GetCurrentPage() override;
+    void ReservedOperation() override {}
+    void OnLoginSuccess() override;
+    void OnLogout() override;
+    QWidget* GetMainWidget() override { return this; }
+    void ShowMainTitleAd() override;
+    void ShowAdOnceAfterLogin() override;
+    bool IsMainWindowShown() override { return m_bMainWindowShown; }
 
-signals:
-    void signal_activated();
+    // Name bus: files a signal under its number, replacing an earlier one of that number.
+    virtual void RegisterSignal(int signalNumber, QObject* sender, const char* signature);
+    // Connects every signal of the connection table to its listed slots.
+    void ConnectAll();
+    int RegisteredSignalCount() const { return m_signalRegistry.size(); }
+
+    // Cleared while the update prompt is open: activation requests are then ignored.
+    void SetActivateEnable(bool enable) { m_bActivateEnable = enable; }
+    bool IsActivateEnable() const { return m_bActivateEnable; }
+    void SetHasNewVersion(bool hasNewVersion);
+
+    // Answer to a second copy of the program: shown, restored, raised and activated.
+    void ActivateFromOtherInstance();
+    // The system is about to sleep: the live views are suspended.
+    void OnSystemSuspend();
+
+    // The frame hit test at point (window coordinates): a border, the caption, the client
+    // area, or FrameHitNone where the window does not decide.
+    int HitTestFrame(const QPoint& point);
+    // True when the point (window coordinates) lies on a visible title-bar control: minimize,
+    // maximize, restore, close or the title advertisement.
+    bool IsPointOnTitleControl(const QPoint& point);
+
+    CUIVQMainFrame* MainFrame() const { return m_pMainFrame; }
+
+public slots:
+    void slot_btnClickMin();
+    void slot_btnClickMax();
+    void slot_btnClickRestore();
+    void slot_btnClickClose();
+    void slot_stackedWidgetCurrentChanged(int aiIndex);
 
 protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void slot_prepareForSleep(bool start);
 
 private:
-    void startActivationListener();
-    void onActivateMessage(unsigned message);
+    struct SignalEntry {
+        QObject* sender = nullptr;
+        QString signature;
+    };
+    struct SlotEntry {
+        QObject* receiver = nullptr;
+        QString signature;
+    };
+    struct Connection {
+        SignalEntry signal;
+        QList<SlotEntry> slots_;
+    };
 
-    bool m_activateEnable = true;
-    QLocalServer* m_activation = nullptr;
+    void BuildForm();
+    void RetranslateUi();
+    void InitWindowChrome();
+    void InitConnections();
+    void StartActivationListener();
+    void StopActivationListener();
+    void OnActivateMessage(unsigned message);
+    void WatchSystemSleep();
+    void ToggleMaximized();
+    void UpdateMaxRestoreButtons();
+    void UpdateFrameCursor(const QPoint& point);
+    bool HandleFrameMouse(QEvent* event);
+    IVQInterface* OwnedLogicInterface(int id);
+
+    std::unique_ptr<CLogicUpdate> m_pUpdate;
+    bool m_bActivateEnable = true;
+    bool m_bMainWindowShown = false;
+    QMap<int, SignalEntry> m_signalRegistry;
+    QMap<QString, Connection> m_connections;
+
+    // the form
+    CMainCentralWidget* m_pCentral = nullptr;
+    CMainTitle* m_pTitle = nullptr;
+    QWidget* m_pLogo = nullptr;
+    QLabel* m_pTitleLabel = nullptr;
+    QWidget* m_pTitleAd = nullptr;
+    QPushButton* m_pBtnMin = nullptr;
+    QPushButton* m_pBtnMax = nullptr;
+    QPushButton* m_pBtnRestore = nullptr;
+    QPushButton* m_pBtnClose = nullptr;
+    CStackedWidgetBottomRightTransparent* m_pStack = nullptr;
+    QWidget* m_pLoginPage = nullptr;
+    CUIVQMainFrame* m_pMainFrame = nullptr;
+
+    // the login window's interfaces; null while the login window is not part of the program
+    IUILogin* m_pLogin = nullptr;
+    IVQInterfaceMgr* m_pLoginResolver = nullptr;
+
+    QLocalServer* m_pActivation = nullptr;
+
+    // frame handling
+    QWindow* m_pFilteredWindow = nullptr;
+    CFramelessDrag m_drag;
+    bool m_bCaptionPressed = false;
+    QPoint m_captionPressGlobal;
+    bool m_bFrameCursor = false;
+    QList<QPointer<QDialog>> m_hiddenDialogs;
 };

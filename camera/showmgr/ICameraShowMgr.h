@@ -1,6 +1,7 @@
 #pragma once
-// What the application object needs of the live-view manager: user activity, key and
-// mouse routing and the camera-information overlay. The live-view manager implements it
+// What the application object and the main window need of the live-view manager: user
+// activity, key and mouse routing, the camera-information overlay, and the main window's
+// close, sign-out, hide and suspend steps. The live-view manager implements it
 // and registers a provider with SetCameraShowMgrProvider; until then GetCameraShowMgr
 // answers null and callers skip the call.
 
@@ -15,6 +16,17 @@ public:
     virtual void DealMouseMove(int x, int y) = 0;
     // Every open live view toggles the camera-information text drawn over its video.
     virtual void ToggleInfoOverlay() = 0;
+    // False when an open view refuses to be closed (it may ask the user first, for
+    // instance about a running local recording).
+    virtual bool CanCloseCameraShow() = 0;
+    // Closes every view (sign-out).
+    virtual void CloseAllCameraShow(bool byUser) = 0;
+    // Closes every view as the program exits.
+    virtual void CloseAllOnAppExit() = 0;
+    // The main window was hidden or minimized (true) or shown again (false).
+    virtual void SetMainWindowHidden(bool hidden) = 0;
+    // The system is about to sleep.
+    virtual void SuspendAllCameraShow() = 0;
 
 protected:
     ~ICameraShowMgr() = default;  // never deleted through this interface

@@ -8,6 +8,8 @@ public:
 
     // Closes the list's open popup or cancels its name filter.
     virtual void OnEscapeKey() = 0;
+    // Empties the list (sign-out, close).
+    virtual void ClearDeviceList() = 0;
 
 protected:
     ~IUIDeviceList() = default;

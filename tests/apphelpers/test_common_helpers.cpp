@@ -223,6 +223,15 @@ public:
         return (hasMain && id == IUIMain::kInterfaceId) ? static_cast<IUIMain*>(this) : nullptr;
     }
     QWidget* GetMainWidget() override { return this; }
+    // the rest of the main window's interface is not used here
+    void ShowPage(int) override {}
+    int GetCurrentPage() override { return 0; }
+    void ReservedOperation() override {}
+    void OnLoginSuccess() override {}
+    void OnLogout() override {}
+    void ShowMainTitleAd() override {}
+    void ShowAdOnceAfterLogin() override {}
+    bool IsMainWindowShown() override { return true; }
 };
 
 class PlacementTest : public ::testing::Test {

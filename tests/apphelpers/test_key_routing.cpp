@@ -32,6 +32,11 @@ struct FakeShowMgr : ICameraShowMgr {
     void DealKeyPress(int key, bool pressed) override { keys.emplace_back(key, pressed); }
     void DealMouseMove(int x, int y) override { moves.emplace_back(x, y); }
     void ToggleInfoOverlay() override { ++overlayToggles; }
+    bool CanCloseCameraShow() override { return true; }
+    void CloseAllCameraShow(bool) override {}
+    void CloseAllOnAppExit() override {}
+    void SetMainWindowHidden(bool) override {}
+    void SuspendAllCameraShow() override {}
     void clear() { *this = FakeShowMgr(); }
 };
 FakeShowMgr g_show;
@@ -53,6 +58,7 @@ struct FakeVideoMain : IUIVQCameraVideoShowMain {
 struct FakeDeviceList : IUIDeviceList {
     int escapes = 0;
     void OnEscapeKey() override { ++escapes; }
+    void ClearDeviceList() override {}
 };
 
 class FakeMainWindow : public QWidget, public IVQInterfaceMgr {

@@ -1,0 +1,138 @@
+#include "camera/render/YuvToRgb.h"
+
+#include <cstddef>
+
+#include "camera/render/YuvToRgbInternal.h"
+
+namespace {
+
+struct TableHolder {
+    YuvToRgbTables t;
+    TableHolder() {
+        for (int i = 0; i < 256; ++i) {
+            t.vToRed[i] = (i - 128) * 104597;
+            t.uToBlue[i] = (i - 128) * 132201;
+            t.uToGreen[i] = (i - 128) * 25675;
+            t.vToGreen[i] = (i - 128) * 53279;
+            t.luma[i] = (i - 16) * 76309;
+        }
+        for (int i = 0; i < 1024; ++i) t.clip[i] = static_cast<uint8_t>(i < 384 ? 0 : (i < 640 ? i - 384 : 255));
+    }
+};
+
+// Built on first use; the language guarantees one builder and a finished table for
+// every thread that reaches it.
+const YuvToRgbTables& Tables() {
+    static const TableHolder holder;
+    return holder.t;
+}
+
+// Columns [c0, width & ~1) of the row pair (y0, y1); u and v point at the row's first
+// chroma sample.
+void ConvertRowPairTable(const YuvToRgbTables& t, const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
+                         const uint8_t* v, uint8_t* o0, uint8_t* o1, int c0, int width) {
+    const uint8_t* clip = t.clip + 384;
+    for (int c = c0; c + 1 < width; c += 2) {
+        const int U = u[c / 2];
+        const int V = v[c / 2];
+        const int rp = t.vToRed[V];
+        const int bp = t.uToBlue[U];
+        const int gp = t.uToGreen[U] + t.vToGreen[V];
+        const uint8_t* ys[4] = {y0 + c, y1 + c, y0 + c + 1, y1 + c + 1};
+        uint8_t* os[4] = {o0 + c * 4, o1 + c * 4, o0 + c * 4 + 4, o1 + c * 4 + 4};
+        for (int k = 0; k < 4; ++k) {
+            const int L = t.luma[*ys[k]];
+            os[k][0] = clip[(L + bp) >> 16];
+            os[k][1] = clip[(L - gp) >> 16];
+            os[k][2] = clip[(L + rp) >> 16];
+        }
+    }
+}
+
+using RowPairKernel = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, uint8_t*,
+                              int);
+
+void Convert(RowPairKernel kernel, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
+             int height) {
+    if (!y || !u || !v || !out || width < 2 || height < 2) return;
+    const YuvToRgbTables& t = Tables();
+    const int cw = width / 2;
+    for (int r = 0; r + 1 < height; r += 2) {
+        const uint8_t* y0 = y + static_cast<size_t>(r) * width;
+        const uint8_t* y1 = y0 + width;
+        const uint8_t* ur = u + static_cast<size_t>(r / 2) * cw;
+        const uint8_t* vr = v + static_cast<size_t>(r / 2) * cw;
+        uint8_t* o0 = out + static_cast<size_t>(r) * width * 4;
+        uint8_t* o1 = o0 + static_cast<size_t>(width) * 4;
+        int done = kernel ? kernel(y0, y1, ur, vr, o0, o1, width) : 0;
+        // What the wide kernel leaves, a narrower one may still take.
+        if (kernel == yuvrgb::ConvertRowPairAvx512 && width - done >= 32)
+            done += yuvrgb::ConvertRowPairAvx2(y0 + done, y1 + done, ur + done / 2, vr + done / 2, o0 + done * 4,
+                                               o1 + done * 4, width - done);
+        ConvertRowPairTable(t, y0, y1, ur, vr, o0, o1, done, width);
+    }
+}
+
+bool CpuHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+bool CpuHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && CpuHasAvx2();
+#else
+    return false;
+#endif
+}
+
+bool CpuHasSse2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("sse2");
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void BuildYuvToRgbTables() { (void)Tables(); }
+
+const YuvToRgbTables& GetYuvToRgbTables() { return Tables(); }
+
+bool IsYuvToRgbPathSupported(YuvToRgbPath path) {
+    switch (path) {
+    case YuvToRgbPath::Table: return true;
+    case YuvToRgbPath::Sse2: return CpuHasSse2();
+    case YuvToRgbPath::Avx2: return CpuHasAvx2();
+    case YuvToRgbPath::Avx512: return CpuHasAvx512();
+    }
+    return false;
+}
+
+YuvToRgbPath BestYuvToRgbPath() {
+    static const YuvToRgbPath best = CpuHasAvx512() ? YuvToRgbPath::Avx512
+                                     : CpuHasAvx2() ? YuvToRgbPath::Avx2
+                                     : CpuHasSse2() ? YuvToRgbPath::Sse2
+                                                    : YuvToRgbPath::Table;
+    return best;
+}
+
+void ConvertI420ToRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out,
+                            int width, int height) {
+    BuildYuvToRgbTables();
+    if (!IsYuvToRgbPathSupported(path)) path = YuvToRgbPath::Table;
+    RowPairKernel kernel = nullptr;
+    if (path == YuvToRgbPath::Sse2) kernel = yuvrgb::ConvertRowPairSse2;
+    if (path == YuvToRgbPath::Avx2) kernel = yuvrgb::ConvertRowPairAvx2;
+    if (path == YuvToRgbPath::Avx512) kernel = yuvrgb::ConvertRowPairAvx512;
+    Convert(kernel, y, u, v, out, width, height);
+}
+
+void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
+                        int height) {
+    ConvertI420ToRGB32With(BestYuvToRgbPath(), y, u, v, out, width, height);
+}

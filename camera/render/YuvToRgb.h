@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+
+// I420 (BT.601, studio range) to 32-bit pixels, table driven, 16.16 fixed point.
+//
+// Output pixels are blue, green, red, then a fourth byte that is never written
+// (QImage::Format_RGB32 on a little-endian machine). Every caller gets the same
+// bytes: the vectorised paths compute exactly what the table routine computes.
+//
+// y: width*height luma bytes (rows of width bytes); u, v: (width/2)*(height/2)
+// chroma bytes each (rows of width/2 bytes); out: width*height*4 bytes (rows of
+// width*4 bytes). The picture is handled in 2 x 2 blocks: with an odd width or
+// height the last column or row is left as it is (never written past).
+
+// Builds the process-wide tables once; later calls return at once.
+void BuildYuvToRgbTables();
+
+void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
+                        int height);
+
+// Which implementation does the work. The default picks the fastest one the CPU runs;
+// tests and benchmarks name one.
+enum class YuvToRgbPath { Table, Sse2, Avx2, Avx512 };
+bool IsYuvToRgbPathSupported(YuvToRgbPath path);
+YuvToRgbPath BestYuvToRgbPath();
+void ConvertI420ToRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                            uint8_t* out, int width, int height);
+
+// The tables, for code that converts single samples the same way.
+struct YuvToRgbTables {
+    int vToRed[256];
+    int uToBlue[256];
+    int uToGreen[256];
+    int vToGreen[256];
+    int luma[256];
+    uint8_t clip[1024];  // a shifted value s is looked up at s + 384
+};
+const YuvToRgbTables& GetYuvToRgbTables();

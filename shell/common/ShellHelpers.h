@@ -1,0 +1,21 @@
+#pragma once
+// Small helpers of the shell: the look (style sheets, fonts) and the shop's address.
+
+#include <QString>
+#include <QUrl>
+
+namespace omdshell {
+
+// Font substitutions for the families the style sheets name ("微软雅黑", "Segoe UI", Arial),
+// once per process.
+void InitShellLook();
+
+// The text of a style sheet compiled into the program, or an empty text.
+QString LoadStyleSheet(const QString& resourcePath);
+
+// The maker's online shop: https://<host>/buynow/buynow.html, the host being the deployment
+// setting OMDESK_SHOP_HOST (environment, else Set.ini; a host with an optional port),
+// "www.omdesk.example" by default.
+QUrl ShopPageUrl();
+
+}  // namespace omdshell

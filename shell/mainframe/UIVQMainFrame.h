@@ -1,0 +1,113 @@
+#pragma once
+// The signed-in screen (page 1 of the main window): the tab column on the left, the side
+// panel that slides open and closed with the list pages, and the right-hand pane.
+//
+// The pages of the side panel and the right pane belong to other parts of the program; each
+// has its place here and answers through the lookup once it exists (until then its place is
+// an empty page and its number gives null).
+
+#include "shell/interface/IUIMainFrame.h"
+
+#include <QParallelAnimationGroup>
+#include <QWidget>
+
+class CStackedWidgetBottomRightTransparent;
+class CUIDlgPopupParentOwner;
+class IUIAlertMsgList;
+class IUICloudStorageList;
+class IUIDeviceList;
+class IVQInterfaceMgr;
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+class QStackedWidget;
+
+class CUIVQMainFrame : public QWidget, public IUIMainFrame {
+    Q_OBJECT
+public:
+    enum { SidePanelWidth = 195 };
+    enum { SidePageDeviceList = 0, SidePageDeviceInfo = 1, SidePageAlertMsgList = 2, SidePageCloudStorageList = 3 };
+
+    explicit CUIVQMainFrame(QWidget* parent = nullptr);
+    ~CUIVQMainFrame() override;
+
+    // IUIMainFrame
+    void SetUserPhoto(const QPixmap& photo) override;
+    void CloseFeedBack() override;
+    void UpdateDeviceInfoPanel() override;
+    void OnFeedBackResult(bool ok) override;
+    void UpdateDeviceInfoItem(const QString& cameraId, const QString& name) override;
+    void SetCloudStorageDownloadNew(bool isNew) override;
+    void ShowCloudStorageDownload() override;
+
+    // The frame's part of the lookup: 4, 12, 17, 21 here; 6, 14, 15, 16, 18, 22 from the
+    // right pane; null for every other number.
+    IVQInterface* GetInterface(int id);
+
+    // Once, after the lookup is complete.
+    void InitPages();
+    // Back to the cameras tab with the side panel open (each time the frame is shown).
+    void ResetToFirstTab();
+    void SetHasNewVersion(bool hasNewVersion) { m_bHasNewVersion = hasNewVersion; }
+    bool HasNewVersion() const { return m_bHasNewVersion; }
+    void OnMainWindowMoved();
+
+    void ShowSidePage(int page);
+    void ExpandSidePanel();
+    void CollapseSidePanel();
+
+    // For the window and tests: the side panel's stack and its current page.
+    QStackedWidget* SidePanel() const;
+    bool IsDownloadBadgeShown() const { return m_bDownloadBadge; }
+
+signals:
+    void signal_updateClicked();
+
+public slots:
+    void slot_btnClickedDeviceList(bool abChecked);
+    void slot_btnClickedDeviceSet(bool abChecked);
+    void slot_btnClickedAlertMsgList(bool abChecked);
+    void slot_btnCLickedCloudStorageList(bool abChecked);
+    void slot_btnClickShop();
+    void slot_btnClickFeedBack();
+    void slot_btnClickSet();
+    void slot_btnClickCloudStorageDownload();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildForm();
+    void RetranslateUi();
+    void AnimateSidePanelTo(int width);
+
+    bool m_bDownloadDialogOpen = false;
+    bool m_bHasNewVersion = false;
+    bool m_bDownloadBadge = false;
+    QPropertyAnimation* m_pAnimMaxWidth = nullptr;
+    QPropertyAnimation* m_pAnimMinWidth = nullptr;
+    QParallelAnimationGroup m_animSidePanel;
+    CUIDlgPopupParentOwner* m_pFeedBack = nullptr;
+
+    // the form
+    QWidget* m_pTab = nullptr;
+    QLabel* m_pPhoto = nullptr;
+    QPushButton* m_pBtnDeviceList = nullptr;
+    QPushButton* m_pBtnCloudStorageList = nullptr;
+    QPushButton* m_pBtnAlertMsgList = nullptr;
+    QPushButton* m_pBtnDeviceSet = nullptr;
+    QPushButton* m_pBtnDownload = nullptr;
+    QPushButton* m_pBtnFeedBack = nullptr;
+    QPushButton* m_pBtnShop = nullptr;
+    QPushButton* m_pBtnSet = nullptr;
+    QStackedWidget* m_pSidePanel = nullptr;
+    QWidget* m_pVideoShowBk = nullptr;
+    QWidget* m_pVideoShowMain = nullptr;
+
+    // interfaces of the pages in their places; null while a page is not part of the program
+    IUIDeviceList* m_pDeviceList = nullptr;
+    IUIAlertMsgList* m_pAlertMsgList = nullptr;
+    IUICloudStorageList* m_pCloudStorageList = nullptr;
+    IVQInterfaceMgr* m_pRightPane = nullptr;
+};

@@ -1,0 +1,259 @@
+// The simulator checked on its own, with requests built here by hand.
+#include "tests/support/CloudSimProcess.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <QJsonDocument>
+
+#include <chrono>
+
+namespace {
+
+const char kToken[] = "demoToken0123456789abcdef";
+const char kSecret[] = "demoSecret0123456789abcdef";
+
+std::string Base64(const unsigned char* data, size_t length) {
+    std::string out(4 * ((length + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]), data, static_cast<int>(length));
+    out.resize(n);
+    return out;
+}
+
+std::string Hmac(const EVP_MD* md, const std::string& key, const std::string& message) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(md, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
+         message.size(), digest, &length);
+    return Base64(digest, length);
+}
+
+std::string Encode(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string SignedDeviceList(const std::string& secret = kSecret) {
+    std::string sig = Hmac(EVP_sha1(), std::string(kToken) + "&" + secret, "seq=1&userid=1234");
+    return "/v4/devices/list?seq=1&userid=1234&hmac=" + Encode(sig);
+}
+
+std::string LoginTarget(const std::string& email, const std::string& password) {
+    std::string digest =
+        password.empty() ? "" : Hmac(EVP_sha256(), "Wq7Tz0pRm3Lk8Vx2$Hn5Gb9Fd4Cs6Ja1", password);
+    return "/v4/users/login?seq=1&account=&email=" + Encode(email) + "&mobile=&password=" + Encode(digest) +
+           "&dev_id=&dev_name=windows&dev_type=6.1&dev_os_version=Debian";
+}
+
+class CloudSimTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sim_ = new CloudSimProcess();
+        std::string error;
+        ASSERT_TRUE(sim_->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete sim_;
+        sim_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(sim_->Reset()); }
+
+    // Sends a GET with the client's headers; status 0 when no reply came.
+    static int Get(const std::string& target, QJsonObject* json = nullptr, std::string* body = nullptr) {
+        httplib::Client client("127.0.0.1", sim_->Port());
+        client.set_read_timeout(5);
+        httplib::Headers headers = {{"x-ombra-appVersion", "windows;6;1"},
+                                    {"User-Agent", "OMDeskClient/1.0.1.1_202210121408 (Windows 6.1)"}};
+        auto result = client.Get(target.c_str(), headers);
+        if (!result) return 0;
+        if (json) *json = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
+        if (body) *body = result->body;
+        return result->status;
+    }
+    static QString LastVerdict() {
+        QJsonArray log = sim_->Requests();
+        return log.isEmpty() ? QString() : log.last().toObject().value("verdict").toString();
+    }
+
+    static CloudSimProcess* sim_;
+};
+
+CloudSimProcess* CloudSimTest::sim_ = nullptr;
+
+TEST_F(CloudSimTest, SignedDeviceListIsCheckedAndAnswered) {
+    QJsonObject reply;
+    ASSERT_EQ(Get(SignedDeviceList(), &reply), 200);
+    EXPECT_EQ(reply.value("code").toString(), "20000");
+    QJsonArray devices = reply.value("data").toArray();
+    ASSERT_EQ(devices.size(), 6);
+    QJsonObject first = devices.first().toObject();
+    EXPECT_EQ(first.value("uid").toString(), "DEMO-TNP-000001-ABCDE");
+    EXPECT_EQ(first.value("did").toString(), "DEMO-TNP-000001-ABCDE");
+    EXPECT_EQ(first.value("password").toString().size(), 32);
+    EXPECT_TRUE(devices.at(4).toObject().value("hasPincode").toBool());
+    EXPECT_EQ(devices.at(5).toObject().value("category").toInt(), 1);
+    EXPECT_EQ(devices.at(5).toObject().value("accessRight").toInt(), 2);
+
+    QJsonObject entry = sim_->Requests().last().toObject();
+    EXPECT_EQ(entry.value("verdict").toString(), "ok");
+    EXPECT_EQ(entry.value("signed").toString(), "seq=1&userid=1234");
+    EXPECT_EQ(entry.value("headerCheck").toString(), "ok");
+}
+
+TEST_F(CloudSimTest, BadRequestsAreRefusedAsTheCloudWould) {
+    struct Case {
+        std::string target;
+        int status;
+        const char* code;
+        const char* verdict;
+    };
+    std::string good = Hmac(EVP_sha1(), std::string(kToken) + "&" + kSecret, "seq=1&userid=1234");
+    std::string rawPlus = good;  // the signature with its "+", "/" and "=" left as they are
+    const Case cases[] = {
+        {SignedDeviceList("wrongSecret"), 200, "20202", "bad-signature"},
+        {"/v4/devices/list?seq=1&userid=1234&hmac=" + rawPlus, 200, "20202", "bad-encoding"},
+        {"/v4/devices/list?userid=1234&seq=1&hmac=" + Encode(good), 400, "40000", "bad-query"},
+        {"/v4/devices/list?seq=1&userid=1234", 400, "40000", "bad-query"},
+        {"/v4/devices/list?seq=1&userid=99&hmac=" + Encode(good), 200, "20202", "unknown-user"},
+        {"/v9/nothing", 404, "40400", "unknown-route"},
+        // an item the route wants percent-encoded, sent with its "=" as it is
+        {"/v4/devices/pincode?seq=1&userid=1234&uid=u&pincode=abc=&hmac=" + Encode(good), 400, "40000",
+         "bad-encoding"},
+    };
+    for (const Case& c : cases) {
+        QJsonObject reply;
+        EXPECT_EQ(Get(c.target, &reply), c.status) << c.target;
+        EXPECT_EQ(reply.value("code").toString().toStdString(), c.code) << c.target;
+        EXPECT_EQ(LastVerdict().toStdString(), c.verdict) << c.target;
+    }
+}
+
+TEST_F(CloudSimTest, SignInAnswersTheCodesOfEachCase) {
+    struct Case {
+        std::string email, password;
+        const char* code;
+    };
+    const Case cases[] = {{"demo@example.com", "Demo#2024", "20000"},
+                          {"demo@example.com", "wrong", "20261"},
+                          {"nobody@example.com", "Demo#2024", "20253"},
+                          {"", "Demo#2024", "20250"},
+                          {"demo@example.com", "", "20260"}};
+    for (const Case& c : cases) {
+        QJsonObject reply;
+        EXPECT_EQ(Get(LoginTarget(c.email, c.password), &reply), 200);
+        EXPECT_EQ(reply.value("code").toString().toStdString(), c.code) << c.email << " " << c.password;
+    }
+    QJsonObject reply;
+    Get(LoginTarget("demo@example.com", "Demo#2024"), &reply);
+    QJsonObject data = reply.value("data").toObject();
+    EXPECT_EQ(data.value("userid").toDouble(), 1234);
+    EXPECT_EQ(data.value("token").toString(), kToken);
+    EXPECT_EQ(data.value("token_secret").toString(), kSecret);
+}
+
+TEST_F(CloudSimTest, ExpiredSessionAnswers20202UntilTheNextSignIn) {
+    ASSERT_TRUE(sim_->ExpireSession(1234));
+    QJsonObject reply;
+    Get(SignedDeviceList(), &reply);
+    EXPECT_EQ(reply.value("code").toString(), "20202");
+    EXPECT_EQ(LastVerdict(), "expired-session");
+
+    Get(LoginTarget("demo@example.com", "Demo#2024"), &reply);
+    QJsonObject data = reply.value("data").toObject();
+    std::string token = data.value("token").toString().toStdString();
+    std::string secret = data.value("token_secret").toString().toStdString();
+    EXPECT_NE(token, kToken);  // a fresh session
+    std::string sig = Hmac(EVP_sha1(), token + "&" + secret, "seq=1&userid=1234");
+    Get("/v4/devices/list?seq=1&userid=1234&hmac=" + Encode(sig), &reply);
+    EXPECT_EQ(reply.value("code").toString(), "20000");
+}
+
+TEST_F(CloudSimTest, FaultsHitTheGivenNumberOfRequestsThenStop) {
+    ASSERT_GT(sim_->AddFault({{"path", "v4/devices/list"}, {"kind", "code"}, {"code", "20202"}, {"times", 2}}), 0);
+    QJsonObject reply;
+    for (int i = 0; i < 2; ++i) {
+        Get(SignedDeviceList(), &reply);
+        EXPECT_EQ(reply.value("code").toString(), "20202");
+    }
+    Get(SignedDeviceList(), &reply);
+    EXPECT_EQ(reply.value("code").toString(), "20000");
+
+    // A numeric code stays numeric; skip lets requests through first.
+    sim_->AddFault({{"path", "v4/devices/list"}, {"kind", "code"}, {"code", -13}, {"skip", 1}, {"times", 1}});
+    Get(SignedDeviceList(), &reply);
+    EXPECT_EQ(reply.value("code").toString(), "20000");
+    Get(SignedDeviceList(), &reply);
+    EXPECT_EQ(reply.value("code").toInt(), -13);
+}
+
+TEST_F(CloudSimTest, FaultKindsShapeTheReply) {
+    std::string body;
+    QJsonObject reply;
+    sim_->AddFault({{"path", "v4/devices/list"}, {"kind", "nonjson"}, {"times", 1}});
+    EXPECT_EQ(Get(SignedDeviceList(), nullptr, &body), 200);
+    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(body)).isNull());
+
+    sim_->AddFault({{"path", "v4/devices/list"}, {"kind", "nocode"}, {"times", 1}});
+    Get(SignedDeviceList(), &reply);
+    EXPECT_FALSE(reply.contains("code"));
+
+    sim_->AddFault({{"path", "v4/devices/list"}, {"kind", "status"}, {"status", 503}, {"times", 1}});
+    EXPECT_EQ(Get(SignedDeviceList()), 503);
+
+    sim_->AddFault({{"path", "v4/devices/list"}, {"kind", "close"}, {"times", 1}});
+    EXPECT_EQ(Get(SignedDeviceList()), 0);
+
+    sim_->AddFault({{"path", "*"}, {"kind", "delay"}, {"delayMs", 300}, {"times", 1}});
+    auto start = std::chrono::steady_clock::now();
+    Get(SignedDeviceList(), &reply);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(reply.value("code").toString(), "20000");
+    EXPECT_EQ(sim_->Requests().last().toObject().value("fault").toString(), "delay");
+}
+
+TEST_F(CloudSimTest, PartnerCloudChecksTokenAndClient) {
+    const std::string base = "/partner/openapp/user/device_list";
+    QJsonObject reply;
+    Get(base + "?accessToken=partnerDemoAccessToken01&clientId=1000000000000000001", &reply);
+    EXPECT_EQ(reply.value("code").toInt(-1), 0);
+    QJsonArray list = reply.value("result").toObject().value("list").toArray();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.first().toObject().value("did").toString(), "nimbo.OMBRDEMO000000000006");
+
+    Get(base + "?accessToken=other&clientId=1000000000000000001", &reply);
+    EXPECT_EQ(reply.value("code").toInt(), -13);
+    Get(base + "?accessToken=partnerDemoAccessToken01&clientId=42", &reply);
+    EXPECT_EQ(reply.value("code").toInt(), -2);
+    ASSERT_TRUE(sim_->ExpirePartnerSession("partnerDemoAccessToken01"));
+    Get(base + "?accessToken=partnerDemoAccessToken01&clientId=1000000000000000001", &reply);
+    EXPECT_EQ(reply.value("code").toInt(), -13);
+}
+
+TEST(CloudSimTls, ServesHttpsWithItsOwnCertificate) {
+    CloudSimProcess::Options options;
+    options.tls = true;
+    CloudSimProcess sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    httplib::SSLClient client("127.0.0.1", sim.Port());
+    client.set_ca_cert_path(sim.CertificatePath().toStdString().c_str());
+    client.enable_server_certificate_verification(true);
+    auto result = client.Get(SignedDeviceList().c_str());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object().value("code").toString(),
+              "20000");
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// I420 to RGB32: the edge values, the exact integer formula on every (Y, U, V) triple
+// for the table routine, and byte equality of every vectorised path with it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "camera/render/YuvToRgb.h"
+
+namespace {
+
+struct Bgr {
+    int b, g, r;
+};
+
+// One 2 x 2 block of a single colour, converted by the default path.
+Bgr ConvertOne(int Y, int U, int V, YuvToRgbPath path = BestYuvToRgbPath()) {
+    uint8_t y[4] = {uint8_t(Y), uint8_t(Y), uint8_t(Y), uint8_t(Y)};
+    uint8_t u = uint8_t(U), v = uint8_t(V);
+    uint8_t out[16];
+    std::memset(out, 0x5a, sizeof out);
+    ConvertI420ToRGB32With(path, y, &u, &v, out, 2, 2);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i * 4 + 3], 0x5a) << "fourth byte written";
+        EXPECT_EQ(std::memcmp(out, out + i * 4, 3), 0);
+    }
+    return {out[0], out[1], out[2]};
+}
+
+int Clip(int s) { return s < 0 ? 0 : (s > 255 ? 255 : s); }
+
+// The fixed-point formula written out, without tables.
+Bgr Formula(int Y, int U, int V) {
+    const int L = (Y - 16) * 76309;
+    const int b = (L + (U - 128) * 132201) >> 16;
+    const int g = (L - ((U - 128) * 25675 + (V - 128) * 53279)) >> 16;
+    const int r = (L + (V - 128) * 104597) >> 16;
+    return {Clip(b), Clip(g), Clip(r)};
+}
+
+std::vector<YuvToRgbPath> FastPaths() {
+    std::vector<YuvToRgbPath> paths;
+    for (YuvToRgbPath p : {YuvToRgbPath::Sse2, YuvToRgbPath::Avx2, YuvToRgbPath::Avx512})
+        if (IsYuvToRgbPathSupported(p)) paths.push_back(p);
+    return paths;
+}
+
+TEST(YuvToRgb, TablesHoldTheFixedPointValues) {
+    const YuvToRgbTables& t = GetYuvToRgbTables();
+    EXPECT_EQ(t.vToRed[0], -128 * 104597);
+    EXPECT_EQ(t.uToBlue[255], 127 * 132201);
+    EXPECT_EQ(t.uToGreen[128], 0);
+    EXPECT_EQ(t.vToGreen[1], -127 * 53279);
+    EXPECT_EQ(t.luma[16], 0);
+    EXPECT_EQ(t.luma[0], -16 * 76309);
+    EXPECT_EQ(t.clip[383], 0);
+    EXPECT_EQ(t.clip[384], 0);
+    EXPECT_EQ(t.clip[639], 255);
+    EXPECT_EQ(t.clip[500], 116);
+    EXPECT_EQ(t.clip[1023], 255);
+}
+
+TEST(YuvToRgb, EdgeValues) {
+    struct Case {
+        int y, u, v;
+        Bgr want;
+    } cases[] = {
+        {16, 128, 128, {0, 0, 0}},         {235, 128, 128, {254, 254, 254}}, {255, 128, 128, {255, 255, 255}},
+        {128, 128, 128, {130, 130, 130}},  {0, 128, 128, {0, 0, 0}},         {81, 90, 240, {0, 0, 254}},
+        {255, 255, 255, {255, 125, 255}},
+    };
+    std::vector<YuvToRgbPath> paths = FastPaths();
+    paths.push_back(YuvToRgbPath::Table);
+    for (YuvToRgbPath p : paths) {
+        for (const Case& c : cases) {
+            const Bgr got = ConvertOne(c.y, c.u, c.v, p);
+            EXPECT_EQ(got.b, c.want.b) << c.y << "," << c.u << "," << c.v << " path " << int(p);
+            EXPECT_EQ(got.g, c.want.g) << c.y << "," << c.u << "," << c.v << " path " << int(p);
+            EXPECT_EQ(got.r, c.want.r) << c.y << "," << c.u << "," << c.v << " path " << int(p);
+        }
+    }
+}
+
+// A picture 512 x 128 per U value: block column = V, block row k holds Y = 4k..4k+3.
+// 256 such pictures hold every (Y, U, V) triple once.
+class AllTriples : public ::testing::Test {
+protected:
+    static constexpr int W = 512, H = 128;
+    std::vector<uint8_t> y = std::vector<uint8_t>(W * H), u = std::vector<uint8_t>(W * H / 4),
+                         v = std::vector<uint8_t>(W * H / 4);
+    void Fill(int U) {
+        for (int br = 0; br < H / 2; ++br)
+            for (int bc = 0; bc < W / 2; ++bc) {
+                const int base = br * 4;
+                y[(2 * br) * W + 2 * bc] = uint8_t(base);
+                y[(2 * br) * W + 2 * bc + 1] = uint8_t(base + 1);
+                y[(2 * br + 1) * W + 2 * bc] = uint8_t(base + 2);
+                y[(2 * br + 1) * W + 2 * bc + 1] = uint8_t(base + 3);
+                u[br * (W / 2) + bc] = uint8_t(U);
+                v[br * (W / 2) + bc] = uint8_t(bc);
+            }
+    }
+};
+
+TEST_F(AllTriples, TableRoutineMatchesTheFormula) {
+    std::vector<uint8_t> out(W * H * 4, 0xc3);
+    for (int U = 0; U < 256; ++U) {
+        Fill(U);
+        ConvertI420ToRGB32With(YuvToRgbPath::Table, y.data(), u.data(), v.data(), out.data(), W, H);
+        for (int row = 0; row < H; ++row)
+            for (int col = 0; col < W; ++col) {
+                const uint8_t* px = &out[(row * W + col) * 4];
+                const Bgr want = Formula(y[row * W + col], U, col / 2);
+                if (px[0] != want.b || px[1] != want.g || px[2] != want.r || px[3] != 0xc3)
+                    FAIL() << "Y " << int(y[row * W + col]) << " U " << U << " V " << col / 2;
+            }
+    }
+}
+
+TEST_F(AllTriples, FastPathsEqualTheTableRoutine) {
+    const auto paths = FastPaths();
+    if (paths.empty()) GTEST_SKIP() << "no vectorised path on this CPU";
+    std::vector<uint8_t> want(W * H * 4), got(W * H * 4);
+    for (int U = 0; U < 256; ++U) {
+        Fill(U);
+        std::fill(want.begin(), want.end(), uint8_t(U ^ 0x3c));
+        ConvertI420ToRGB32With(YuvToRgbPath::Table, y.data(), u.data(), v.data(), want.data(), W, H);
+        for (YuvToRgbPath p : paths) {
+            std::fill(got.begin(), got.end(), uint8_t(U ^ 0x3c));
+            ConvertI420ToRGB32With(p, y.data(), u.data(), v.data(), got.data(), W, H);
+            ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size()), 0) << "U " << U << " path " << int(p);
+        }
+    }
+}
+
+// Widths that leave a remainder for the table routine after the vector steps, odd
+// sizes (the last column or row stays untouched, nothing is written past the buffer).
+TEST(YuvToRgb, RemaindersAndOddSizes) {
+    std::mt19937 rng(7);
+    const int sizes[][2] = {{2, 2}, {6, 4}, {18, 2}, {34, 6}, {62, 4}, {66, 8}, {98, 2}, {130, 4}, {642, 6}, {1282, 4}, {5, 3}, {33, 7}, {1, 9}};
+    for (const auto& s : sizes) {
+        const int w = s[0], h = s[1];
+        std::vector<uint8_t> in(w * h + 2 * (w / 2) * (h / 2) + 1);
+        for (auto& b : in) b = uint8_t(rng());
+        const uint8_t* Y = in.data();
+        const uint8_t* U = Y + w * h;
+        const uint8_t* V = U + (w / 2) * (h / 2);
+        const size_t n = size_t(w) * h * 4;
+        std::vector<uint8_t> want(n + 64, 0xee);
+        ConvertI420ToRGB32With(YuvToRgbPath::Table, Y, U, V, want.data(), w, h);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                const uint8_t* px = &want[(r * w + c) * 4];
+                if (r >= (h & ~1) || c >= (w & ~1)) {
+                    EXPECT_EQ(px[0], 0xee) << w << "x" << h;
+                    continue;
+                }
+                const Bgr f = Formula(Y[r * w + c], U[(r / 2) * (w / 2) + c / 2], V[(r / 2) * (w / 2) + c / 2]);
+                EXPECT_TRUE(px[0] == f.b && px[1] == f.g && px[2] == f.r) << w << "x" << h << " at " << c << "," << r;
+            }
+        for (size_t i = n; i < want.size(); ++i) ASSERT_EQ(want[i], 0xee) << "written past the end";
+        for (YuvToRgbPath p : FastPaths()) {
+            std::vector<uint8_t> got(n + 64, 0xee);
+            ConvertI420ToRGB32With(p, Y, U, V, got.data(), w, h);
+            EXPECT_EQ(got, want) << w << "x" << h << " path " << int(p);
+        }
+    }
+}
+
+TEST(YuvToRgb, DefaultPathIsTheBestSupported) {
+    EXPECT_TRUE(IsYuvToRgbPathSupported(BestYuvToRgbPath()));
+    std::vector<uint8_t> yuv(64 * 4 * 3 / 2, 99), a(64 * 4 * 4, 1), b(64 * 4 * 4, 1);
+    for (size_t i = 0; i < yuv.size(); ++i) yuv[i] = uint8_t(i * 37);
+    ConvertI420ToRGB32(yuv.data(), yuv.data() + 256, yuv.data() + 320, a.data(), 64, 4);
+    ConvertI420ToRGB32With(YuvToRgbPath::Table, yuv.data(), yuv.data() + 256, yuv.data() + 320, b.data(), 64, 4);
+    EXPECT_EQ(a, b);
+}
+
+}  // namespace

@@ -1,0 +1,670 @@
+// The shell without a display server: the lookup by number, the frame hit test, the
+// eliding label, the popup base, the message box, the loading dots, the main frame and the
+// main window's sign-in, sign-out and close steps.
+#include "shell_test_support.h"
+
+#include "app/common/CommonHelpers.h"
+#include "app/paths/DataPaths.h"
+#include "shell/VQClient.h"
+#include "shell/chrome/FramelessChrome.h"
+#include "shell/common/ShellHelpers.h"
+#include "shell/interface/IUIMain.h"
+#include "shell/interface/IUIMainFrame.h"
+#include "shell/mainframe/UIVQMainFrame.h"
+#include "shell/popup/UIDlgPopupParentOwner.h"
+#include "shell/popup/VQCommonShowLoadingWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QTranslator>
+#include <QImage>
+#include <QWindow>
+
+namespace {
+
+QTemporaryDir* g_dataRoot = nullptr;
+
+QString DownloadFlag() {
+    QString v;
+    ReadSetIni("CloudStorageVideoSaveFlag", v);
+    return v;
+}
+
+// A shown main window, published as the program's main window, with recorded services.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        services.Install();
+        window = new VQClient;
+        g_pMainWindow = window;
+        window->Init();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        services.log.clear();
+    }
+    void TearDown() override {
+        g_pMainWindow = nullptr;
+        delete window;
+        SetMainWindowServices(nullptr);
+    }
+    IUIMain* Main() { return QueryInterface<IUIMain>(GetInterfaceMgr()); }
+
+    CRecordingServices services;
+    VQClient* window = nullptr;
+};
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+}  // namespace
+
+// ---- lookup by number ------------------------------------------------------------------
+
+TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
+    IVQInterfaceMgr* mgr = GetInterfaceMgr();
+    ASSERT_EQ(mgr, static_cast<IVQInterfaceMgr*>(window));
+    struct Case {
+        int id;
+        IVQInterface* expected;
+    } cases[] = {
+        {-1, nullptr}, {0, nullptr}, {25, nullptr}, {1000, nullptr},
+        {13, static_cast<IUIMain*>(window)},
+        {17, static_cast<IUIMainFrame*>(window->MainFrame())},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mgr->GetInterface(c.id), c.expected) << "id " << c.id;
+    // every number whose object is not part of the program answers null, along each chain
+    for (int id = 1; id <= 24; ++id) {
+        if (id == 13 || id == 17) continue;
+        EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
+    }
+    // the interface part is not the object pointer, and converts back by number
+    EXPECT_EQ(QueryInterface<IUIMain>(mgr)->GetMainWidget(), window);
+    EXPECT_EQ(QueryInterface<IUIMainFrame>(mgr), static_cast<IUIMainFrame*>(window->MainFrame()));
+    // the frame's own resolver leaves the main window's numbers alone
+    for (int id : {1, 13, 23, 0, 25}) EXPECT_EQ(window->MainFrame()->GetInterface(id), nullptr) << "id " << id;
+    EXPECT_EQ(window->MainFrame()->GetInterface(17), static_cast<IUIMainFrame*>(window->MainFrame()));
+    // the name bus connects nothing and is empty after start-up
+    EXPECT_EQ(window->RegisteredSignalCount(), 0);
+}
+
+TEST(Lookup, NoMainWindowNoLookup) {
+    ASSERT_EQ(g_pMainWindow, nullptr);
+    EXPECT_EQ(GetInterfaceMgr(), nullptr);
+    EXPECT_EQ(QueryInterface<IUIMain>(GetInterfaceMgr()), nullptr);
+}
+
+// ---- frame hit test --------------------------------------------------------------------
+
+TEST_F(MainWindowTest, FrameHitTestOfANormalAndAMaximizedWindow) {
+    ASSERT_EQ(window->size(), QSize(1024, 700));
+    struct Case {
+        QPoint p;
+        int hit;
+    } normal[] = {
+        {{1, 1}, FrameHitTopLeft},         {{500, 1}, FrameHitTop},          {{1022, 1}, FrameHitTopRight},
+        {{1, 300}, FrameHitLeft},           {{1, 698}, FrameHitBottomLeft},   {{500, 698}, FrameHitBottom},
+        {{1020, 695}, FrameHitBottomRight}, {{1016, 695}, FrameHitBottomRight}, {{1022, 698}, FrameHitBottomRight},
+        {{1018, 300}, FrameHitNone},        {{1022, 300}, FrameHitRight},     {{300, 40}, FrameHitCaption},
+        {{30, 30}, FrameHitCaption},        {{300, 300}, FrameHitClient},     {{1012, 688}, FrameHitClient},
+    };
+    for (const Case& c : normal)
+        EXPECT_EQ(window->HitTestFrame(c.p), c.hit) << c.p.x() << "," << c.p.y();
+
+    // the title-bar controls stay clickable; the ad counts only while visible
+    QPushButton* close = window->findChild<QPushButton*>("pushButton_close");
+    QPushButton* min = window->findChild<QPushButton*>("pushButton_min");
+    QPushButton* restore = window->findChild<QPushButton*>("pushButton_restore");
+    const QPoint onClose = close->mapTo(window, QPoint(9, 9));
+    const QPoint onMin = min->mapTo(window, QPoint(9, 9));
+    EXPECT_EQ(window->HitTestFrame(onClose), FrameHitClient);
+    EXPECT_EQ(window->HitTestFrame(onMin), FrameHitClient);
+    EXPECT_EQ(window->HitTestFrame(onClose + QPoint(0, 20)), FrameHitCaption);  // below the button, still title
+    EXPECT_FALSE(restore->isVisible());
+    EXPECT_TRUE(window->IsPointOnTitleControl(restore->mapTo(window, QPoint(9, 9))));  // max button at the same place
+
+    window->showMaximized();
+    EXPECT_TRUE(WaitFor([&] { return window->isMaximized(); }));
+    EXPECT_EQ(window->HitTestFrame(QPoint(300, 40)), FrameHitCaption);
+    EXPECT_EQ(window->HitTestFrame(QPoint(1, 1)), FrameHitClient);
+    EXPECT_EQ(window->HitTestFrame(QPoint(1, 300)), FrameHitClient);
+    EXPECT_EQ(window->HitTestFrame(QPoint(300, 300)), FrameHitClient);
+    // maximized: the restore button replaces the max button
+    EXPECT_TRUE(WaitFor([&] { return window->findChild<QPushButton*>("pushButton_restore")->isVisible(); }));
+    EXPECT_FALSE(window->findChild<QPushButton*>("pushButton_max")->isVisible());
+}
+
+TEST(FrameHit, EdgesAndCursors) {
+    EXPECT_EQ(FrameHitEdges(FrameHitBottomRight), Qt::BottomEdge | Qt::RightEdge);
+    EXPECT_EQ(FrameHitEdges(FrameHitTopLeft), Qt::TopEdge | Qt::LeftEdge);
+    EXPECT_EQ(FrameHitEdges(FrameHitCaption), Qt::Edges());
+    EXPECT_EQ(FrameHitEdges(FrameHitNone), Qt::Edges());
+    EXPECT_EQ(FrameHitCursor(FrameHitLeft), Qt::SizeHorCursor);
+    EXPECT_EQ(FrameHitCursor(FrameHitBottom), Qt::SizeVerCursor);
+    EXPECT_EQ(FrameHitCursor(FrameHitTopRight), Qt::SizeBDiagCursor);
+    EXPECT_EQ(FrameHitCursor(FrameHitClient), Qt::ArrowCursor);
+}
+
+TEST_F(MainWindowTest, CornerPressResizesAndTitlePressMovesTheWindow) {
+    QWindow* handle = window->windowHandle();
+    const QRect before = window->geometry();
+    // the bottom-right square resizes even over the pages
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(1018, 695));
+    QTest::mouseMove(handle, QPoint(1058, 735));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(1058, 735));
+    EXPECT_TRUE(WaitFor([&] { return window->size() == QSize(1064, 740); })) << window->width() << "x" << window->height();
+    EXPECT_EQ(window->pos(), before.topLeft());
+    // smaller than the minimum is refused
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(1058, 735));
+    QTest::mouseMove(handle, QPoint(500, 300));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(500, 300));
+    EXPECT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); })) << window->width() << "x" << window->height();
+    EXPECT_TRUE(services.log.contains("NotifyUserActivity(1)"));
+
+    // hovering a border shows the resize cursor; back inside, the page's own cursor returns
+    QTest::mouseMove(handle, QPoint(1022, 300));
+    EXPECT_EQ(handle->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(handle, QPoint(1, 698));
+    EXPECT_EQ(handle->cursor().shape(), Qt::SizeBDiagCursor);
+    QTest::mouseMove(handle, QPoint(500, 400));
+    EXPECT_EQ(handle->cursor().shape(), Qt::ArrowCursor);
+}
+
+// ---- pages, sign-in, sign-out, close ---------------------------------------------------
+
+TEST_F(MainWindowTest, TestSignInShowsTheMainFrameAndLogoutReturns) {
+    services.userId = 4242;
+    IUIMain* main = Main();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetCurrentPage(), 0);
+    for (int bad : {2, -1}) {
+        main->ShowPage(bad);
+        EXPECT_EQ(main->GetCurrentPage(), 0);
+    }
+    EXPECT_TRUE(services.log.isEmpty());
+
+    // what the login logic does after a successful sign-in
+    main->ShowPage(1);
+    main->OnLoginSuccess();
+    EXPECT_EQ(main->GetCurrentPage(), 1);
+    EXPECT_EQ(services.log,
+              QStringList({CRecordingServices::Usage(EShellUsage::HideLoginPage),
+                           CRecordingServices::Usage(EShellUsage::ShowHomePage), "LoadUserGroups",
+                           "LoadAndResumeDownloads(4242)", "LoadLastTipBuyUser",
+                           CRecordingServices::Usage(EShellUsage::BeginHomePageOpen),
+                           CRecordingServices::Usage(EShellUsage::EndLoginPageOpen)}));
+    main->ShowPage(2);
+    EXPECT_EQ(main->GetCurrentPage(), 1);
+
+    services.log.clear();
+    main->OnLogout();
+    EXPECT_EQ(main->GetCurrentPage(), 0);
+    EXPECT_EQ(services.log,
+              QStringList({"SaveAndStopDownloads", "ClearTitleAd", "CloseAllCameraShow(0)", "ClearSession",
+                           CRecordingServices::Usage(EShellUsage::EndHomePageOpen),
+                           CRecordingServices::Usage(EShellUsage::BeginLoginPageOpen),
+                           CRecordingServices::Usage(EShellUsage::ShowLoginPage),
+                           CRecordingServices::Usage(EShellUsage::HideHomePage), "UnInitCameraStates"}));
+    EXPECT_FALSE(window->findChild<QWidget*>("widget_AD")->isVisible());
+}
+
+TEST_F(MainWindowTest, TitleAdShowsOnlyOnTheMainFrameWhenOneIsReady) {
+    struct AdServices : CRecordingServices {
+        bool ready = true;
+        bool LoadTitleAd(QWidget*) override { return ready; }
+    } ads;
+    ads.Install();
+    QWidget* ad = window->findChild<QWidget*>("widget_AD");
+    ad->setFixedSize(120, 40);  // the size of a loaded advertisement
+    Main()->ShowMainTitleAd();
+    EXPECT_FALSE(ad->isVisible());  // the login page is shown
+    Main()->ShowPage(1);
+    ads.ready = false;
+    Main()->ShowMainTitleAd();
+    EXPECT_FALSE(ad->isVisible());
+    ads.ready = true;
+    Main()->ShowMainTitleAd();
+    EXPECT_TRUE(ad->isVisible());
+    QApplication::processEvents();
+    // the ad is a title control: clickable, not a caption
+    EXPECT_EQ(window->HitTestFrame(ad->mapTo(window, ad->rect().center())), FrameHitClient);
+    Main()->OnLogout();
+    EXPECT_FALSE(ad->isVisible());
+    services.Install();
+}
+
+TEST_F(MainWindowTest, CloseRefusedByALiveViewChangesNothing) {
+    services.canClose = [] { return false; };
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(services.log, QStringList({"CanCloseCameraShow"}));
+
+    services.canClose = nullptr;
+    services.log.clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(services.Only({"CanClose", "SaveAndStop", "usage", "CloseAll", "UnInit"}),
+              QStringList({"CanCloseCameraShow", "SaveAndStopDownloads", CRecordingServices::Usage(EShellUsage::AppExit),
+                           CRecordingServices::Usage(EShellUsage::SendAllOpenEvents), "CloseAllOnAppExit",
+                           "UnInitCameraStates"}));
+}
+
+TEST_F(MainWindowTest, CloseDuringARecordingAsksAndCanBeRefused) {
+    // a live view that records asks the user before it lets the window close
+    services.canClose = [] {
+        return CVQCommonShowDlg::ShowMsg("A recording is running. Stop it and close?", 3) == CVQCommonShowDlg::ResultOK;
+    };
+    QString asked;
+    AnswerNextMessageBox("pushButton_Cancel", &asked);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked, "A recording is running. Stop it and close?");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(services.log.contains("SaveAndStopDownloads"));
+
+    AnswerNextMessageBox("pushButton_OK");
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(services.log.contains("UnInitCameraStates"));
+}
+
+TEST_F(MainWindowTest, HidingTakesOpenPopupsAlongAndShowingBringsOnlyThoseBack) {
+    auto* open = new QDialog(window);
+    auto* closed = new QDialog(window);
+    open->show();
+    closed->show();
+    closed->hide();  // a kept popup that was closed earlier
+    EXPECT_TRUE(Main()->IsMainWindowShown());
+
+    window->hide();
+    EXPECT_FALSE(Main()->IsMainWindowShown());
+    EXPECT_FALSE(open->isVisible());
+    EXPECT_TRUE(services.log.contains("SetMainWindowHidden(1)"));
+
+    window->show();
+    EXPECT_TRUE(Main()->IsMainWindowShown());
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_FALSE(closed->isVisible());
+    EXPECT_TRUE(services.log.contains("SetMainWindowHidden(0)"));
+}
+
+TEST_F(MainWindowTest, ActivationRestoresUnlessDisabledAndSuspendReachesTheLiveViews) {
+    window->showMinimized();
+    EXPECT_TRUE(WaitFor([&] { return (window->windowState() & Qt::WindowMinimized) != 0; }));
+    window->SetActivateEnable(false);
+    window->ActivateFromOtherInstance();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+    window->SetActivateEnable(true);
+    window->ActivateFromOtherInstance();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window->isVisible());
+
+    window->OnSystemSuspend();
+    EXPECT_TRUE(services.log.contains("SuspendAllCameraShow"));
+}
+
+TEST_F(MainWindowTest, InitReportsTheStartPageByLoginKind) {
+    for (int kind : {0, 1}) {
+        CRecordingServices s;
+        s.loginType = kind;
+        s.Install();
+        VQClient w;
+        w.Init();
+        EXPECT_TRUE(s.log.contains(CRecordingServices::Usage(kind ? EShellUsage::BeginHomePageOpen
+                                                                   : EShellUsage::BeginLoginPageOpen)));
+        EXPECT_TRUE(s.log.contains("AttachCloudPlaybackWatchUI"));
+        services.Install();
+    }
+}
+
+// ---- main frame ------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, TabsSlideTheSidePanelAndKeepOneTabChecked) {
+    Main()->ShowPage(1);
+    CUIVQMainFrame* frame = window->MainFrame();
+    QStackedWidget* panel = frame->SidePanel();
+    auto* cameras = frame->findChild<QPushButton*>("pushButton_devicelist");
+    auto* info = frame->findChild<QPushButton*>("pushButton_deviceset");
+    auto* alerts = frame->findChild<QPushButton*>("pushButton_alertMsgList");
+    EXPECT_TRUE(cameras->isChecked());
+    EXPECT_EQ(panel->width(), 195);
+    EXPECT_FALSE(frame->findChild<QPushButton*>("pushButton_cloudstoragelist")->isVisible());
+
+    QTest::mouseClick(cameras, Qt::LeftButton);  // the open tab again: collapse
+    EXPECT_FALSE(cameras->isChecked());
+    EXPECT_TRUE(WaitFor([&] { return panel->width() == 0; })) << panel->width();
+
+    QTest::mouseClick(info, Qt::LeftButton);
+    EXPECT_TRUE(info->isChecked());
+    EXPECT_EQ(panel->currentWidget()->objectName(), "page_deviceinfo");
+    EXPECT_TRUE(WaitFor([&] { return panel->width() == 195; })) << panel->width();
+
+    QTest::mouseClick(alerts, Qt::LeftButton);
+    EXPECT_TRUE(alerts->isChecked());
+    EXPECT_FALSE(info->isChecked());
+    EXPECT_FALSE(cameras->isChecked());
+    EXPECT_EQ(panel->currentWidget()->objectName(), "page_alertmsglist");
+
+    QTest::mouseClick(alerts, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return panel->width() == 0; })) << panel->width();
+
+    // showing the frame again returns to the cameras tab at once
+    Main()->ShowPage(1);
+    EXPECT_EQ(panel->maximumWidth(), 195);
+    EXPECT_EQ(panel->minimumWidth(), 195);
+    EXPECT_TRUE(cameras->isChecked());
+    EXPECT_FALSE(alerts->isChecked());
+    EXPECT_EQ(panel->currentWidget()->objectName(), "page_set_devicelist");
+}
+
+TEST(MainFrame, DownloadBadgeFollowsSetIni) {
+    WriteSetIni("CloudStorageVideoSaveFlag", "1");
+    CUIVQMainFrame frame;
+    EXPECT_TRUE(frame.IsDownloadBadgeShown());  // after a restart, at construction
+
+    frame.ShowCloudStorageDownload();  // opening the list clears it
+    EXPECT_FALSE(frame.IsDownloadBadgeShown());
+    EXPECT_EQ(DownloadFlag(), "0");
+
+    frame.SetCloudStorageDownloadNew(true);
+    EXPECT_TRUE(frame.IsDownloadBadgeShown());
+    EXPECT_EQ(DownloadFlag(), "1");
+    WriteSetIni("CloudStorageVideoSaveFlag", "0");
+    frame.ResetToFirstTab();
+    EXPECT_FALSE(frame.IsDownloadBadgeShown());
+}
+
+TEST(MainFrame, ShopOpensOverHttpsOnTheConfiguredHost) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    CUIVQMainFrame frame;
+    auto* shop = frame.findChild<QPushButton*>("pushButton_shop");
+
+    struct Case {
+        QByteArray setting;
+        QString expected;
+    } cases[] = {
+        {"", "https://www.omdesk.example/buynow/buynow.html"},
+        {"shop.test:8443", "https://shop.test:8443/buynow/buynow.html"},
+        {"evil.test/elsewhere?x=1", "https://www.omdesk.example/buynow/buynow.html"},
+        {"user@evil.test", "https://www.omdesk.example/buynow/buynow.html"},
+    };
+    for (const Case& c : cases) {
+        qputenv("OMDESK_SHOP_HOST", c.setting);
+        catcher.urls.clear();
+        QTest::mouseClick(shop, Qt::LeftButton);
+        ASSERT_EQ(catcher.urls.size(), 1) << c.setting.constData();
+        EXPECT_EQ(catcher.urls[0].toString(), c.expected) << c.setting.constData();
+    }
+    qunsetenv("OMDESK_SHOP_HOST");
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+}
+
+// ---- chrome ----------------------------------------------------------------------------
+
+TEST(LabelAutoClip, ElidesOneLineAndShowsSeveralOnlyWhenAllFit) {
+    QFont font;
+    font.setPixelSize(14);
+    const QFontMetrics fm(font);
+    const int wide = 400;
+    const int narrow = fm.horizontalAdvance("a long first");
+
+    EXPECT_EQ(CLabelAutoClip::TextToDraw(fm, "", wide), "");
+    EXPECT_EQ(CLabelAutoClip::TextToDraw(fm, "Front door", wide), "Front door");
+    EXPECT_EQ(CLabelAutoClip::TextToDraw(fm, "ab\ncd", wide), "ab\ncd");
+    EXPECT_EQ(CLabelAutoClip::TextToDraw(fm, "ab\n\ncd", wide), "ab\n\ncd");  // empty lines kept
+
+    const QString oneLine = CLabelAutoClip::TextToDraw(fm, "a long first line that does not fit", narrow);
+    EXPECT_TRUE(oneLine.endsWith("...")) << oneLine.toStdString();
+    EXPECT_LE(fm.horizontalAdvance(oneLine), narrow);
+
+    const QString multi = CLabelAutoClip::TextToDraw(fm, "a long first line that does not fit\nb", narrow);
+    EXPECT_TRUE(multi.endsWith("..."));
+    EXPECT_FALSE(multi.contains('\n'));
+    EXPECT_TRUE(multi.startsWith("a long"));
+    EXPECT_LE(fm.horizontalAdvance(multi), narrow);
+
+    // a first line of one character that is still too wide stays, with the dots
+    EXPECT_EQ(CLabelAutoClip::TextToDraw(fm, "W\nx", 1), "W...");
+}
+
+TEST(CommonTitleContrl, DragsOnlyOutsideItsControlsAndOnlyWithACallback) {
+    struct Dialog : QWidget, IComonTitleContrlCallBack {
+        CCommonTitleContrl* title = new CCommonTitleContrl(this);
+        QPushButton* close = new QPushButton(title);
+        void GetTitleControls(QList<QWidget*>* out) override { out->append(close); }
+    } dlg;
+    dlg.resize(300, 200);
+    dlg.title->setGeometry(0, 0, 300, 40);
+    dlg.close->setGeometry(270, 10, 20, 20);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_FALSE(dlg.title->IsDragPoint(QPoint(100, 20)));  // no callback: a plain widget
+    dlg.title->SetCallBack(&dlg);
+    EXPECT_TRUE(dlg.title->IsDragPoint(QPoint(100, 20)));
+    EXPECT_FALSE(dlg.title->IsDragPoint(QPoint(280, 20)));
+    dlg.close->hide();
+    EXPECT_TRUE(dlg.title->IsDragPoint(QPoint(280, 20)));
+
+    const QPoint before = dlg.pos();
+    QTest::mousePress(dlg.title, Qt::LeftButton, {}, QPoint(100, 20));
+    QTest::mouseMove(dlg.title, QPoint(130, 45));
+    QMouseEvent move(QEvent::MouseMove, QPoint(130, 45), dlg.title->mapToGlobal(QPoint(130, 45)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.title, &move);
+    QTest::mouseRelease(dlg.title, Qt::LeftButton, {}, QPoint(130, 45));
+    EXPECT_EQ(dlg.pos(), before + QPoint(30, 25));
+}
+
+// ---- popups ----------------------------------------------------------------------------
+
+TEST(PopupBase, IgnoresEscAndReturnAndClosesOnlyThroughCloseDlg) {
+    CUIDlgPopupParentOwner popup(nullptr, Qt::FramelessWindowHint);
+    popup.resize(200, 100);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(&popup, static_cast<Qt::Key>(key));
+        EXPECT_TRUE(popup.isVisible()) << key;
+    }
+    EXPECT_FALSE(popup.close());  // a close from the system is refused
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(popup.CloseDlg());
+    EXPECT_FALSE(popup.isVisible());
+    popup.show();
+    EXPECT_TRUE(popup.close());  // once closed that way, every later close is accepted
+
+    // without its own IsPointOnControl a popup cannot be dragged
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    const QPoint before = popup.pos();
+    QTest::mousePress(popup.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseMove(popup.windowHandle(), QPoint(90, 80));
+    QTest::mouseRelease(popup.windowHandle(), Qt::LeftButton, {}, QPoint(90, 80));
+    EXPECT_EQ(popup.pos(), before);
+    popup.CloseDlg();
+}
+
+TEST(MessageBox, ResultsOfShowMsgByButton) {
+    CRecordingServices services;
+    services.Install();
+    VQClient window;
+    g_pMainWindow = &window;
+    window.show();
+
+    struct Case {
+        int buttons;
+        const char* click;
+        int result;
+    } cases[] = {
+        {1, "pushButton_OK", 0},
+        {1, "pushButton_close", 2},
+        {3, "pushButton_Cancel", 1},
+        {3, "pushButton_OK", 0},
+        {0, "pushButton_close", 2},
+    };
+    for (const Case& c : cases) {
+        bool okShown = false, cancelShown = false;
+        QWidget* parent = nullptr;
+        auto* probe = new QTimer;
+        probe->setInterval(5);
+        QObject::connect(probe, &QTimer::timeout, [&, probe] {
+            auto* dlg = qobject_cast<CVQCommonShowDlg*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible()) return;
+            okShown = dlg->findChild<QPushButton*>("pushButton_OK")->isVisible();
+            cancelShown = dlg->findChild<QPushButton*>("pushButton_Cancel")->isVisible();
+            parent = dlg->parentWidget();
+            probe->stop();
+            probe->deleteLater();
+        });
+        probe->start();
+        AnswerNextMessageBox(c.click);
+        EXPECT_EQ(CVQCommonShowDlg::ShowMsg("Delete the camera?", c.buttons), c.result) << c.buttons << c.click;
+        EXPECT_EQ(okShown, (c.buttons & 1) != 0);
+        EXPECT_EQ(cancelShown, (c.buttons & 2) != 0);
+        EXPECT_EQ(parent, &window);
+    }
+    g_pMainWindow = nullptr;
+    SetMainWindowServices(nullptr);
+}
+
+TEST(MessageBox, RecordFieldsShapeTheBox) {
+    STRU_COMMONSHOWDLG_PARAM html;
+    html.strText = "<b>Storage</b> is full";
+    html.strTitle = "Cloud";
+    html.bPlainText = false;
+    html.nCheckState = 2;
+    html.strCheckText = "Don't show again";
+    html.strOKText = "Buy";
+    html.nButtons = 3;
+    CVQCommonShowDlg dlg(html);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* title = dlg.findChild<QLabel*>("label_title");
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_TRUE(title->text().isEmpty());  // HTML: always an empty title line
+    auto* browser = dlg.findChild<QTextBrowser*>("textBrowser");
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->toPlainText(), "Storage is full");
+    EXPECT_EQ(dlg.findChild<QPushButton*>("pushButton_OK")->text(), "Buy");
+    EXPECT_EQ(dlg.findChild<QPushButton*>("pushButton_Cancel")->text(), "Cancel");
+    auto* check = dlg.findChild<QCheckBox*>("checkBox");
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_EQ(dlg.GetCheckState(), 2);
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+    EXPECT_EQ(dlg.GetCheckState(), 1);
+    EXPECT_EQ(dlg.GetResult(), 2);  // never answered
+    // the text browser is a control; the space around it drags the box
+    EXPECT_TRUE(dlg.IsPointOnControl(browser->mapTo(&dlg, browser->rect().center())));
+    EXPECT_FALSE(dlg.IsPointOnControl(QPoint(10, 60)));
+    dlg.CloseDlg();
+
+    STRU_COMMONSHOWDLG_PARAM plain;
+    plain.strText = "Saved";
+    CVQCommonShowDlg box(plain);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_FALSE(box.findChild<QLabel*>("label_title")->isVisible());
+    EXPECT_FALSE(box.findChild<QCheckBox*>("checkBox")->isVisible());
+    EXPECT_EQ(box.GetCheckState(), 2);
+    auto* label = box.findChild<QLabel*>("label");
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_FALSE(box.IsPointOnControl(label->mapTo(&box, label->rect().center())));
+    EXPECT_EQ(box.size(), QSize(384, 250));
+
+    // dragging by the text moves the box
+    const QPoint before = box.pos();
+    const QPoint start = label->mapTo(&box, label->rect().center());
+    QTest::mousePress(box.windowHandle(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(box.windowHandle(), start + QPoint(25, 15));
+    QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, {}, start);  // the box went along with the pointer
+    EXPECT_EQ(box.pos(), before + QPoint(25, 15));
+    box.CloseDlg();
+}
+
+TEST(LoadingDots, StepRoundAndRestartFromTheFirstDot) {
+    QWidget host;
+    auto* dots = new CVQCommonShowLoadingWidget(&host);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto pictures = [dots] { return QString("%1%2%3").arg(dots->DotPicture(0)).arg(dots->DotPicture(1)).arg(dots->DotPicture(2)); };
+    EXPECT_TRUE(dots->IsRunning());
+    EXPECT_EQ(pictures(), "123");
+    const char* expected[] = {"213", "321", "132", "213"};
+    for (const char* e : expected) {
+        QMetaObject::invokeMethod(dots, "slot_timeoutLoad");
+        EXPECT_EQ(pictures(), e);
+    }
+    dots->hide();
+    EXPECT_FALSE(dots->IsRunning());
+    dots->show();
+    EXPECT_TRUE(dots->IsRunning());
+    EXPECT_EQ(pictures(), "123");
+}
+
+// ---- resources ------------------------------------------------------------------------
+
+TEST(Resources, PicturesStylesAndTranslationsAreCompiledIn) {
+    const char* pictures[] = {
+        ":/VQClient/Resources/vqlogo.ico", ":/VQClient/Resources/main_bk.png", ":/VQClient/Resources/login_bk.png",
+        ":/VQClient/Resources/maintitle_logo.png", ":/VQClient/Resources/main_ScrollBarVer.png",
+        ":/VQClient/Resources/maintitle_min.png", ":/VQClient/Resources/maintitle_max.png",
+        ":/VQClient/Resources/maintitle_restore.png", ":/VQClient/Resources/maintitle_close.png",
+        ":/VQClient/Resources/popwnd_btn_close.png", ":/VQClient/Resources/checkbox_common.png",
+        ":/VQClient/Resources/round_mask.png",
+        ":/VQClient/Resources/mainframe_button_devicelist_img.png",
+        ":/VQClient/Resources/mainframe_button_alertmsglist_img.png",
+        ":/VQClient/Resources/mainframe_button_deviceset_img.png",
+        ":/VQClient/Resources/mainframe_button_cloudstoragedownload.png",
+        ":/VQClient/Resources/mainframe_button_cloudstoragedownload_new.png",
+        ":/VQClient/Resources/mainframe_button_feedback_img.png", ":/VQClient/Resources/mainframe_button_shop_img.png",
+        ":/VQClient/Resources/mainframe_button_set_img.png",
+        ":/VQClient/Resources/CloudStorageBuy/cloudstoragebuy_mainframbtn_normal.png",
+        ":/VQClient/Resources/CloudStorageBuy/cloudstoragebuy_mainframbtn_hover.png",
+        ":/VQClient/Resources/CloudStorageBuy/cloudstoragebuy_mainframbtn_pressed.png",
+        ":/loadingstate_dot_imgs/Resources/loadingstate_dot_imgs/1.png",
+        ":/loadingstate_dot_imgs/Resources/loadingstate_dot_imgs/2.png",
+        ":/loadingstate_dot_imgs/Resources/loadingstate_dot_imgs/3.png",
+    };
+    for (const char* p : pictures) EXPECT_FALSE(QImage(p).isNull()) << p;
+    // sprites: four 28 px states for tabs, three for plain buttons, two 18 px halves for title buttons
+    EXPECT_EQ(QImage(":/VQClient/Resources/mainframe_button_devicelist_img.png").size(), QSize(112, 28));
+    EXPECT_EQ(QImage(":/VQClient/Resources/mainframe_button_shop_img.png").size(), QSize(84, 28));
+    EXPECT_EQ(QImage(":/VQClient/Resources/maintitle_close.png").size(), QSize(36, 18));
+    EXPECT_EQ(QImage(":/VQClient/Resources/maintitle_logo.png").size(), QSize(28, 24));
+    for (const char* qss : {":/VQClient/styles/vqclient.qss", ":/VQClient/styles/mainframe.qss",
+                            ":/VQClient/styles/commonshowdlg.qss"})
+        EXPECT_FALSE(omdshell::LoadStyleSheet(qss).isEmpty()) << qss;
+
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(":/QM/Resources/qm/zh-rCH.qm"));
+    EXPECT_EQ(chinese.translate("CVQCommonShowDlg", "OK"), QString::fromUtf8("确定"));
+    EXPECT_EQ(chinese.translate("CUIVQMainFrame", "Cameras"), QString::fromUtf8("摄像机"));
+}
+
+int main(int argc, char** argv) {
+    QTemporaryDir root;
+    g_dataRoot = &root;
+    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (root.path() + "/run").toLocal8Bit());
+    QDir().mkpath(root.path() + "/run");
+    QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TMPDIR", root.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "test_shell.moc"

@@ -1,0 +1,64 @@
+#pragma once
+// Starts the cloud simulator (tools/cloudsim) on a free loopback port for a
+// test, talks to its control endpoints and stops it again.
+//
+//   CloudSimProcess sim;
+//   ASSERT_TRUE(sim.Start());
+//   ... point the client's API base URL at sim.ApiBaseUrl() ...
+//   sim.AddFault({{"path", "v4/devices/list"}, {"kind", "code"}, {"code", "20202"}, {"times", 1}});
+//   QJsonArray requests = sim.RequestsTo("v4/devices/list");
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class CloudSimProcess {
+public:
+    struct Options {
+        std::string dataPath;               // empty: the demo data set
+        bool tls = false;                   // serve HTTPS with a fresh self-signed certificate
+        std::vector<std::string> extraArgs;
+    };
+
+    CloudSimProcess();
+    explicit CloudSimProcess(Options options);
+    ~CloudSimProcess();
+    CloudSimProcess(const CloudSimProcess&) = delete;
+    CloudSimProcess& operator=(const CloudSimProcess&) = delete;
+
+    bool Start(std::string* error = nullptr);  // waits until the port is known (at most 10 s)
+    void Stop();                               // SIGTERM, then SIGKILL after 5 s
+    bool IsRunning() const { return pid_ > 0; }
+
+    int Port() const { return port_; }
+    QString BaseUrl() const;                // http://127.0.0.1:<port> (https with tls)
+    QString ApiBaseUrl() const { return BaseUrl(); }  // the maker's cloud
+    QString PartnerOpenApiBaseUrl() const;  // the partner's open platform
+    QString CertificatePath() const;        // PEM of the server's certificate (tls only)
+    QString LogFilePath() const;            // one JSON line per request
+    QString PartnerClientId() const { return QStringLiteral("1000000000000000001"); }  // of the demo data
+
+    // Control endpoints.
+    QJsonArray Requests() const;                       // every logged request, oldest first
+    QJsonArray RequestsTo(const QString& path) const;  // those whose path equals path
+    bool ClearLog();
+    int AddFault(const QJsonObject& fault);            // the fault's id, -1 on failure
+    bool ClearFaults();
+    bool ExpireSession(qint64 userid);                 // the maker's cloud answers "20202" from now on
+    bool ExpirePartnerSession(const QString& accessToken);  // the partner cloud answers -13
+    bool Reset();                                      // reload data, clear log and faults
+
+    static std::string BinaryPath();
+    static std::string DemoDataPath();
+
+private:
+    bool Control(const char* method, const std::string& path, const std::string& body, std::string* reply) const;
+
+    Options options_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string dir_;
+};

@@ -1,0 +1,132 @@
+#include "SimCrypto.h"
+
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+#include <vector>
+
+namespace cloudsim {
+
+std::string Base64Encode(const std::string& bytes) {
+    if (bytes.empty()) return std::string();
+    std::vector<unsigned char> out(4 * ((bytes.size() + 2) / 3) + 1);
+    int n = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size()));
+    return std::string(reinterpret_cast<char*>(out.data()), n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+static std::string HmacBase64(const EVP_MD* md, const std::string& key, const std::string& message) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(md, key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length))
+        return std::string();
+    return Base64Encode(std::string(reinterpret_cast<char*>(digest), length));
+}
+
+std::string HmacSha1Base64(const std::string& key, const std::string& message) {
+    return HmacBase64(EVP_sha1(), key, message);
+}
+
+std::string HmacSha256Base64(const std::string& key, const std::string& message) {
+    return HmacBase64(EVP_sha256(), key, message);
+}
+
+std::string PasswordDigest(const std::string& passwordKey, const std::string& password) {
+    return HmacSha256Base64(passwordKey, password);
+}
+
+std::string EncryptCameraPassword(const std::string& password, const std::string& uid) {
+    unsigned char key[16] = {0};
+    for (size_t i = 0; i < 16 && i < uid.size(); ++i) key[i] = static_cast<unsigned char>(uid[i]);
+    unsigned char plain[16] = {0};
+    for (size_t i = 0; i < 16 && i < password.size(); ++i) plain[i] = static_cast<unsigned char>(password[i]);
+    unsigned char cipher[32] = {0};
+    int outLength = 0;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, key, nullptr) != 1) return std::string();
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    if (EVP_EncryptUpdate(ctx.get(), cipher, &outLength, plain, 16) != 1 || outLength != 16) return std::string();
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int i = 0; i < 16; ++i) {
+        hex += digits[cipher[i] >> 4];
+        hex += digits[cipher[i] & 15];
+    }
+    return hex;
+}
+
+std::string RandomToken(size_t length) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string out;
+    while (out.size() < length) {
+        unsigned char buffer[64];
+        if (RAND_bytes(buffer, sizeof buffer) != 1) break;
+        for (unsigned char b : buffer) {
+            if (b >= 248) continue;  // keep the distribution even over 62 symbols
+            out += alphabet[b % 62];
+            if (out.size() == length) break;
+        }
+    }
+    return out;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool MakeSelfSignedCertificate(std::string* certPem, std::string* keyPem) {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+    if (!key || !cert) return false;
+    X509_set_version(cert.get(), 2);
+    unsigned char serial[8];
+    RAND_bytes(serial, sizeof serial);
+    serial[0] &= 0x7f;
+    BIGNUM* bn = BN_bin2bn(serial, sizeof serial, nullptr);
+    BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
+    BN_free(bn);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    X509V3_CTX v3;
+    X509V3_set_ctx_nodb(&v3);
+    X509V3_set_ctx(&v3, cert.get(), cert.get(), nullptr, nullptr, 0);
+    const char* extensions[][2] = {{"subjectAltName", "IP:127.0.0.1,DNS:localhost"},
+                                   {"basicConstraints", "critical,CA:TRUE"},
+                                   {"keyUsage", "critical,digitalSignature,keyCertSign"}};
+    for (auto& e : extensions) {
+        X509_EXTENSION* ext = X509V3_EXT_conf(nullptr, &v3, e[0], e[1]);
+        if (!ext) return false;
+        X509_add_ext(cert.get(), ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return false;
+
+    auto toText = [](BIO* bio) {
+        char* data = nullptr;
+        long n = BIO_get_mem_data(bio, &data);
+        std::string text(data, n > 0 ? static_cast<size_t>(n) : 0);
+        BIO_free(bio);
+        return text;
+    };
+    BIO* certBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(certBio, cert.get());
+    *certPem = toText(certBio);
+    BIO* keyBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(keyBio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    *keyPem = toText(keyBio);
+    return !certPem->empty() && !keyPem->empty();
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,169 @@
+#include "SimData.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace cloudsim {
+
+namespace {
+
+std::string Text(const cJSON* object, const char* name, const std::string& fallback = std::string()) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, name);
+    return cJSON_IsString(item) && item->valuestring ? std::string(item->valuestring) : fallback;
+}
+
+bool Flag(const cJSON* object, const char* name, bool fallback) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, name);
+    return cJSON_IsBool(item) ? cJSON_IsTrue(item) : fallback;
+}
+
+int64_t Number(const cJSON* object, const char* name, int64_t fallback) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, name);
+    if (cJSON_IsNumber(item)) return static_cast<int64_t>(item->valuedouble);
+    if (cJSON_IsString(item) && item->valuestring) {
+        try {
+            return std::stoll(item->valuestring);
+        } catch (...) {
+        }
+    }
+    return fallback;
+}
+
+}  // namespace
+
+DataSet::~DataSet() { cJSON_Delete(root_); }
+
+std::unique_ptr<DataSet> DataSet::Load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + path;
+        return nullptr;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return Parse(buffer.str(), error);
+}
+
+std::unique_ptr<DataSet> DataSet::Parse(const std::string& text, std::string* error) {
+    std::unique_ptr<DataSet> data(new DataSet());
+    data->root_ = cJSON_Parse(text.c_str());
+    const cJSON* root = data->root_;
+    if (!cJSON_IsObject(root)) {
+        *error = "the data set is not a JSON object";
+        return nullptr;
+    }
+    if (const cJSON* s = cJSON_GetObjectItemCaseSensitive(root, "settings")) {
+        Settings& st = data->settings;
+        st.passwordKey = Text(s, "passwordKey", st.passwordKey);
+        st.badSignatureCode = Text(s, "badSignatureCode", st.badSignatureCode);
+        st.partnerClientId = Text(s, "partnerClientId", st.partnerClientId);
+        st.rotateTokensOnLogin = Flag(s, "rotateTokensOnLogin", st.rotateTokensOnLogin);
+    }
+    const cJSON* item = nullptr;
+    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, "cameras")) {
+        Camera c;
+        c.uid = Text(item, "uid");
+        if (c.uid.empty()) {
+            *error = "a camera has no uid";
+            return nullptr;
+        }
+        c.name = Text(item, "name", c.uid);
+        c.family = Text(item, "family", "pppp");
+        c.p2pId = Text(item, "p2pId", c.uid);
+        c.model = Text(item, "model", "1");
+        c.password = Text(item, "password");
+        c.pin = Text(item, "pin");
+        c.cloud = Text(item, "cloud", "own");
+        c.partnerDid = Text(item, "partnerDid", "nimbo." + c.uid);
+        c.online = Flag(item, "online", true);
+        c.panTilt = Flag(item, "panTilt", false);
+        c.wakeup = Flag(item, "wakeup", false);
+        c.raw = item;
+        data->cameras.push_back(c);
+    }
+    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, "accounts")) {
+        OwnAccount a;
+        a.userid = Number(item, "userid", 0);
+        a.email = Text(item, "email");
+        a.mobile = Text(item, "mobile");
+        a.account = Text(item, "account");
+        a.name = Text(item, "name");
+        a.img = Text(item, "img");
+        a.password = Text(item, "password");
+        a.token = Text(item, "token");
+        a.tokenSecret = Text(item, "token_secret");
+        a.flag = Flag(item, "flag", false);
+        a.activated = Flag(item, "activated", true);
+        a.raw = item;
+        const cJSON* grant = nullptr;
+        cJSON_ArrayForEach(grant, cJSON_GetObjectItemCaseSensitive(item, "devices")) {
+            DeviceGrant g;
+            g.uid = cJSON_IsString(grant) ? grant->valuestring : Text(grant, "uid");
+            g.category = static_cast<int>(Number(grant, "category", 0));
+            g.accessRight = static_cast<int>(Number(grant, "accessRight", 0));
+            if (!data->FindCamera(g.uid)) {
+                *error = "account device " + g.uid + " is not among the cameras";
+                return nullptr;
+            }
+            a.devices.push_back(g);
+        }
+        if (a.userid == 0 || a.token.empty() || a.tokenSecret.empty()) {
+            *error = "an account needs userid, token and token_secret";
+            return nullptr;
+        }
+        data->accounts.push_back(a);
+    }
+    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, "partnerAccounts")) {
+        PartnerAccount p;
+        p.userId = Number(item, "userId", 0);
+        p.accessToken = Text(item, "accessToken");
+        p.nick = Text(item, "nick");
+        p.icon = Text(item, "icon");
+        p.raw = item;
+        const cJSON* grant = nullptr;
+        cJSON_ArrayForEach(grant, cJSON_GetObjectItemCaseSensitive(item, "devices")) {
+            PartnerGrant g;
+            g.uid = cJSON_IsString(grant) ? grant->valuestring : Text(grant, "uid");
+            g.shareFlag = static_cast<int>(Number(grant, "shareFlag", 0));
+            if (!data->FindCamera(g.uid)) {
+                *error = "partner device " + g.uid + " is not among the cameras";
+                return nullptr;
+            }
+            p.devices.push_back(g);
+        }
+        if (p.accessToken.empty()) {
+            *error = "a partner account needs an accessToken";
+            return nullptr;
+        }
+        data->partnerAccounts.push_back(p);
+    }
+    return data;
+}
+
+const Camera* DataSet::FindCamera(const std::string& uid) const {
+    for (const Camera& c : cameras)
+        if (c.uid == uid) return &c;
+    return nullptr;
+}
+
+OwnAccount* DataSet::FindAccountById(int64_t userid) {
+    for (OwnAccount& a : accounts)
+        if (a.userid == userid) return &a;
+    return nullptr;
+}
+
+OwnAccount* DataSet::FindAccountByLogin(const std::string& email, const std::string& mobile) {
+    for (OwnAccount& a : accounts) {
+        if (!email.empty() && a.email == email) return &a;
+        if (!mobile.empty() && (a.mobile == mobile || a.account == mobile)) return &a;
+    }
+    return nullptr;
+}
+
+PartnerAccount* DataSet::FindPartnerByToken(const std::string& accessToken) {
+    for (PartnerAccount& p : partnerAccounts)
+        if (!accessToken.empty() && p.accessToken == accessToken) return &p;
+    return nullptr;
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,90 @@
+#pragma once
+// The simulator's data set: accounts of both clouds and their cameras, loaded
+// from a JSON file (see data/demo.json and README.md for the format).
+#include <cjson/cJSON.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cloudsim {
+
+struct Camera {
+    std::string uid;         // id in the maker's cloud
+    std::string name;
+    std::string family;      // "pppp" or "iotc"
+    std::string p2pId;       // id under which the camera registers with its P2P library
+    std::string model;       // numeric device type as text, or the partner's model id
+    std::string password;    // connection password in clear
+    std::string pin;         // empty: no PIN
+    std::string cloud;       // "own" or "partner"
+    std::string partnerDid;  // partner cloud's device id ("<prefix>.<uid>")
+    bool online = true;
+    bool panTilt = false;
+    bool wakeup = false;
+    const cJSON* raw = nullptr;  // the whole entry, for routes that read more members
+};
+
+struct DeviceGrant {        // a camera on an own-cloud account
+    std::string uid;
+    int category = 0;        // 0 owned, 1 shared with the account
+    int accessRight = 0;
+};
+
+struct OwnAccount {
+    int64_t userid = 0;
+    std::string email, mobile, account, name, img, password;
+    std::string token, tokenSecret;
+    bool flag = false;
+    bool activated = true;
+    bool sessionValid = true;
+    std::vector<DeviceGrant> devices;
+    const cJSON* raw = nullptr;
+};
+
+struct PartnerGrant {
+    std::string uid;
+    int shareFlag = 0;
+};
+
+struct PartnerAccount {
+    int64_t userId = 0;
+    std::string accessToken, nick, icon;
+    bool sessionValid = true;
+    std::vector<PartnerGrant> devices;
+    const cJSON* raw = nullptr;
+};
+
+struct Settings {
+    std::string passwordKey = "Wq7Tz0pRm3Lk8Vx2$Hn5Gb9Fd4Cs6Ja1";
+    std::string badSignatureCode = "20202";  // what a refused signature gets
+    std::string partnerClientId = "1000000000000000001";
+    bool rotateTokensOnLogin = false;         // issue a fresh token pair at every sign-in
+};
+
+class DataSet {
+public:
+    // Parses a data set text; on failure returns null and sets *error.
+    static std::unique_ptr<DataSet> Parse(const std::string& text, std::string* error);
+    static std::unique_ptr<DataSet> Load(const std::string& path, std::string* error);
+    ~DataSet();
+
+    Settings settings;
+    std::vector<Camera> cameras;
+    std::vector<OwnAccount> accounts;
+    std::vector<PartnerAccount> partnerAccounts;
+
+    const Camera* FindCamera(const std::string& uid) const;
+    OwnAccount* FindAccountById(int64_t userid);
+    OwnAccount* FindAccountByLogin(const std::string& email, const std::string& mobile);
+    PartnerAccount* FindPartnerByToken(const std::string& accessToken);
+    const cJSON* Root() const { return root_; }
+
+private:
+    DataSet() = default;
+    cJSON* root_ = nullptr;
+};
+
+}  // namespace cloudsim

@@ -1,0 +1,130 @@
+#pragma once
+// The simulated clouds: one HTTP server that answers the maker's cloud at the
+// root and the partner cloud under "partner/", checks every request against
+// its route's query scheme and signature, keeps a request log and fails
+// routes on demand. Control endpoints live under "__sim/" (README.md).
+#include "SimData.h"
+#include "SimQuery.h"
+
+#include <cjson/cJSON.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace cloudsim {
+
+enum class Cloud { Own, Partner };
+
+// Everything a route handler may read. The data set is locked while it runs.
+struct Context {
+    const httplib::Request* request = nullptr;
+    Target target;
+    std::string pathRest;             // the part matched by a trailing "*" of the route path
+    DataSet* data = nullptr;
+    OwnAccount* account = nullptr;    // the signer of a signed own-cloud request
+    PartnerAccount* partner = nullptr;  // the owner of a partner access token
+
+    bool Has(const std::string& name) const;
+    std::string Item(const std::string& name) const;  // decoded value, empty when absent
+};
+
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json; charset=utf-8";
+    std::string code;  // reply code as text, for the log
+};
+
+// Own-cloud reply {"code": code, "data": data}; takes data (may be null: no "data").
+Reply OwnReply(const std::string& code, cJSON* data = nullptr);
+// Partner reply {"code": code, "result": result}; takes result (may be null).
+Reply PartnerReply(int code, cJSON* result = nullptr);
+
+struct Route {
+    std::string method;              // "GET", "POST", "PUT", "DELETE"
+    std::string path;                // without leading "/"; a trailing "*" matches the rest
+    Cloud cloud = Cloud::Own;
+    bool signedRequest = false;      // own cloud: userid names the signer, "hmac" comes last
+    std::vector<std::string> items;  // query item names in order, "hmac" excluded
+    bool checkItems = true;          // false: any items in any order
+    bool signUtf8 = false;           // sign the UTF-8 bytes instead of Latin-1
+    // Items whose raw form must be exactly the percent-encoding of their value
+    // (every byte but A-Z a-z 0-9 - . _ ~ as %XX); "hmac" is always checked.
+    std::vector<std::string> encodedItems;
+    bool partnerToken = true;        // partner cloud: "accessToken" must name a live session
+    std::function<Reply(Context&)> handler;
+};
+
+struct Fault {
+    int id = 0;
+    std::string method;      // empty: any
+    std::string path;        // route path as registered, or "*"
+    std::string kind;        // close, truncate, nonjson, nocode, code, status, delay
+    std::string codeJson;    // for "code": the JSON value of "code" as text (e.g. "\"20202\"" or "-13")
+    int status = 500;        // for "status"
+    int delayMs = 0;         // before anything else
+    int skip = 0;            // let this many matching requests through first
+    int times = -1;          // how many requests it hits; -1 for ever
+};
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;
+    std::string dataPath;
+    std::string logFile;     // JSON lines, one per request; empty: none
+    bool tls = false;
+    std::string certOut;     // where the self-signed certificate is written (PEM)
+};
+
+class SimServer {
+public:
+    explicit SimServer(ServerOptions options);
+    ~SimServer();
+
+    bool Start(std::string* error);  // binds; the port is then known
+    int Port() const { return port_; }
+    void Run();                      // serves until Stop
+    void Stop();
+
+    void AddRoute(Route route);
+
+private:
+    void Dispatch(const httplib::Request& req, httplib::Response& res);
+    void Control(const std::string& path, const httplib::Request& req, httplib::Response& res);
+    bool TakeFault(const std::string& method, const std::string& routePath, Fault* out);
+    bool Sleep(int ms);  // false when the server stops meanwhile
+    void Record(cJSON* entry);
+
+    ServerOptions options_;
+    std::unique_ptr<httplib::Server> server_;
+    int port_ = 0;
+    std::vector<Route> routes_;
+
+    std::mutex mutex_;  // data, faults and log
+    std::unique_ptr<DataSet> data_;
+    std::vector<Fault> faults_;
+    int nextFaultId_ = 1;
+    cJSON* log_ = nullptr;  // array of entries
+    int64_t nextRequest_ = 1;
+
+    std::mutex sleepMutex_;
+    std::condition_variable sleepWake_;
+    std::atomic<bool> stopping_{false};
+};
+
+void RegisterOwnCloudRoutes(SimServer& server);
+void RegisterPartnerRoutes(SimServer& server);
+
+}  // namespace cloudsim

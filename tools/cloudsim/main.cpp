@@ -1,0 +1,92 @@
+// cloudsim: the maker's cloud and the partner cloud on loopback, for tests and the demo.
+#include "SimServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+
+#ifndef CLOUDSIM_DEFAULT_DATA
+#define CLOUDSIM_DEFAULT_DATA "data/demo.json"
+#endif
+
+static void Usage() {
+    std::fprintf(stderr,
+                 "usage: cloudsim [--data FILE] [--host ADDR] [--port N] [--port-file FILE]\n"
+                 "                [--log-file FILE] [--tls --cert-out FILE]\n"
+                 "Serves the maker's cloud at / and the partner cloud at /partner/; port 0 picks a free port.\n"
+                 "Prints \"cloudsim listening on <host>:<port>\" once it accepts requests.\n");
+}
+
+int main(int argc, char** argv) {
+    cloudsim::ServerOptions options;
+    options.dataPath = CLOUDSIM_DEFAULT_DATA;
+    std::string portFile;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&](std::string* out) {
+            if (i + 1 >= argc) return false;
+            *out = argv[++i];
+            return true;
+        };
+        std::string value;
+        if (arg == "--data" && next(&value)) {
+            options.dataPath = value;
+        } else if (arg == "--host" && next(&value)) {
+            options.host = value;
+        } else if (arg == "--port" && next(&value)) {
+            options.port = std::atoi(value.c_str());
+        } else if (arg == "--port-file" && next(&value)) {
+            portFile = value;
+        } else if (arg == "--log-file" && next(&value)) {
+            options.logFile = value;
+        } else if (arg == "--tls") {
+            options.tls = true;
+        } else if (arg == "--cert-out" && next(&value)) {
+            options.certOut = value;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+
+    // Signals are taken by a thread of their own, which stops the server.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    cloudsim::SimServer server(options);
+    cloudsim::RegisterOwnCloudRoutes(server);
+    cloudsim::RegisterPartnerRoutes(server);
+    std::string error;
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
+        return 1;
+    }
+    std::thread waiter([&server, signals] {
+        int number = 0;
+        sigwait(&signals, &number);
+        server.Stop();
+    });
+    waiter.detach();
+
+    if (!portFile.empty()) {
+        std::string temporary = portFile + ".tmp";
+        {
+            std::ofstream out(temporary, std::ios::trunc);
+            out << server.Port() << "\n";
+        }
+        std::rename(temporary.c_str(), portFile.c_str());
+    }
+    std::printf("cloudsim listening on %s:%d\n", options.host.c_str(), server.Port());
+    std::fflush(stdout);
+    server.Run();
+    return 0;
+}
