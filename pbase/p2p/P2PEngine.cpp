@@ -105,6 +105,10 @@ int P2PEngine::connectCamera(PBCamera* camera, bool uncapped) {
             if (!camera->password.empty()) {
                 camera->authNonce = randomText(15);
                 camera->authHash = makeAuthHash(camera->authNonce, camera->password);
+            } else {
+                // Nothing of an earlier password goes to a camera that has none.
+                camera->authNonce.clear();
+                camera->authHash.clear();
             }
         }
         result = doConnectCamera(camera);
