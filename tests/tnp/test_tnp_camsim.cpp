@@ -255,3 +255,99 @@ TEST_F(TnpCamSim, DisconnectDuringAConnectReturnsPromptly) {
               std::string("connect:") + kCamSleepy + ":-3016:1");
     EXPECT_FALSE(pb->checkSession(kCamSleepy));
 }
+
+namespace {
+
+// One callback per reply code, so that a reply reaching another code's callback shows.
+struct Routed {
+    int code;
+    std::string id;
+    int result;
+    std::vector<uint8_t> data;
+};
+std::mutex g_routedLock;
+std::vector<Routed> g_routed;
+
+template <int Code>
+void routed(const std::string& id, int result, const void* data, int size) {
+    Routed r{Code, id, result, {}};
+    if (data && size > 0) r.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    std::lock_guard<std::mutex> lock(g_routedLock);
+    g_routed.push_back(r);
+}
+
+struct CommandRow {
+    int reply;
+    std::function<int(PBaseImpl&)> send;
+    int32_t expect;  // the host-order value at offset 0 of the echo; INT32_MIN: not checked
+};
+
+#define ROW(code, call, expect) \
+    CommandRow { code, [](PBaseImpl& pb) { return pb.call; }, expect }
+
+}  // namespace
+
+TEST_F(TnpCamSim, EveryCommandReplyReachesItsOwnCallback) {
+    add(kCamA, "Kp4Wz8Qm2Xr6Tn1");
+    ASSERT_EQ(pb->connectCamera(kCamA, false), 0);
+    ASSERT_TRUE(recorder.waitFor(std::string("connect:") + kCamA));
+    const int32_t none = INT32_MIN;
+    const std::vector<CommandRow> rows = {
+        ROW(0x1312, setVideoResolution(kCamA, 1, routed<0x1312>), 1),
+        ROW(0x132A, sendCmd1329(kCamA, 5, routed<0x132A>), 5),
+        ROW(0x1322, sendCmd1321(kCamA, 6, 0, 0, routed<0x1322>), 6),
+        ROW(0x130F, sendCmd1302(kCamA, "Hall", routed<0x130F>), none),
+        ROW(0x1310, sendCmd1309(kCamA, routed<0x1310>), 0),
+        ROW(0x130C, sendCmd1304(kCamA, false, routed<0x130C>), 1),
+        ROW(0x130D, sendCmd1305(kCamA, true, routed<0x130D>), 0),
+        ROW(0x1320, sendCmd131F(kCamA, 9, routed<0x1320>), 9),
+        ROW(0x130B, sendCmd130A(kCamA, false, routed<0x130B>), 1),
+        ROW(0x1316, sendCmd1315(kCamA, 4, routed<0x1316>), 4),
+        ROW(0x132E, sendCmd132D(kCamA, 7, routed<0x132E>), 1),
+        ROW(0x1330, sendCmd132F(kCamA, 0, routed<0x1330>), 0),
+        ROW(0x1328, sendCmd1327(kCamA, routed<0x1328>), 0),
+        ROW(0x132C, sendCmd132B(kCamA, 11, 12, 13, 14, 15, 16, routed<0x132C>), 11),
+        ROW(0x1336, sendCmd1335(kCamA, 21, routed<0x1336>), 21),
+        ROW(0x1332, sendCmd1331(kCamA, 22, routed<0x1332>), 22),
+        ROW(0x1334, sendCmd1333(kCamA, 23, routed<0x1334>), 23),
+        ROW(0x133A, sendCmd1339(kCamA, routed<0x133A>), 0),
+        ROW(0x1342, sendCmd1341(kCamA, routed<0x1342>), 0),
+        ROW(0x1344, sendCmd1343(kCamA, routed<0x1344>), 0),
+        ROW(0x1340, sendCmd133F(kCamA, 24, routed<0x1340>), 24),
+        ROW(0x1348, sendCmd1347(kCamA, 25, routed<0x1348>), 25),
+        ROW(0x134A, sendCmd1349(kCamA, routed<0x134A>), 0),
+        ROW(0x1346, sendCmd1345(kCamA, 26, routed<0x1346>), 26),
+        ROW(0x03C1, sendCmd03C0(kCamA, 27, routed<0x03C1>), 27),
+        ROW(0x133C, sendCmd133B(kCamA, 28, routed<0x133C>), 28),
+        ROW(0x133E, sendCmd133D(kCamA, routed<0x133E>), 0),
+        ROW(0x1350, sendCmd134F(kCamA, 29, routed<0x1350>), 29),
+        ROW(0x1352, sendCmd1351(kCamA, 30, routed<0x1352>), 30),
+        ROW(0x1356, sendCmd1355(kCamA, routed<0x1356>), none),
+        ROW(0x4001, sendCmd4000(kCamA, routed<0x4001>), none),
+        ROW(0x4003, sendCmd4002(kCamA, 31, routed<0x4003>), 31),
+        ROW(0x400D, sendCmd4006(kCamA, 32, routed<0x400D>), 32),
+        ROW(0x4008, sendCmd4007(kCamA, 33, 34, routed<0x4008>), 33),
+        ROW(0x400A, sendCmd4009(kCamA, 35, 36, routed<0x400A>), 35),
+        ROW(0x400C, sendCmd400B(kCamA, 37, routed<0x400C>), 37),
+        ROW(0x4011, sendCmd4010(kCamA, 38, routed<0x4011>), 38),
+    };
+    for (const CommandRow& row : rows) ASSERT_EQ(row.send(*pb), 0) << std::hex << row.reply;
+    std::vector<Routed> got;
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(g_routedLock);
+            got = g_routed;
+        }
+        if (got.size() >= rows.size()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(got.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "reply 0x" << std::hex << rows[i].reply);
+        EXPECT_EQ(got[i].code, rows[i].reply);  // the camera answers in order, on its own callback
+        EXPECT_EQ(got[i].id, kCamA);
+        EXPECT_EQ(got[i].result, 0);
+        if (rows[i].expect != none) EXPECT_EQ(le32(got[i].data, 0), rows[i].expect);
+    }
+    EXPECT_EQ(std::string(got[3].data.begin(), got[3].data.end()), std::string("Hall", 5));
+}
