@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <chrono>
+#include <fstream>
 #include <future>
 
 using namespace pbase;
@@ -20,6 +23,21 @@ using namespace tnp_test;
 namespace {
 
 const char kPassword[] = "Kp4Wz8Qm2Xr6Tn1";
+
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return -1;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/comm");
+        std::string comm;
+        std::getline(in, comm);
+        if (comm == name) ++count;
+    }
+    closedir(dir);
+    return count;
+}
 
 struct EngineFixture : ::testing::Test {
     ScriptedCamera device;
@@ -66,6 +84,7 @@ TEST_F(EngineFixture, ConnectAuthenticatesEveryCommandWithAFreshNonce) {
     EXPECT_EQ(handler.snapshot(handler.connects)[0], std::make_pair(0, true));
     EXPECT_EQ(device.keys(), (std::vector<std::string>{"Qw7rTz2Lk9PmXc4VbN8d"}));  // the default key
     EXPECT_EQ(engine->connectionCount(), 1u);
+    EXPECT_EQ(threadsNamed("TNP_RECV_DATA"), 6);  // one per channel 0 to 5
 
     ASSERT_EQ(send(0x1311, {2, 7}), 0);
     ASSERT_TRUE(device.waitCommands(2));
@@ -90,6 +109,7 @@ TEST_F(EngineFixture, ConnectAuthenticatesEveryCommandWithAFreshNonce) {
     // A camera without a password gets "," and its own connect key.
     engine->disconnectCamera(camera.get());
     EXPECT_EQ(engine->connectionCount(), 0u);
+    EXPECT_EQ(threadsNamed("TNP_RECV_DATA"), 0);
     camera->password.clear();
     camera->connectKey = "MyKey";
     connect();
