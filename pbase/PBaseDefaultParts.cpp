@@ -1,4 +1,5 @@
 #include "pbase/PBaseParts.h"
+#include "pbase/video/VideoEngine.h"
 
 #include "pbase/p2p/TNPEngine.h"
 
@@ -17,6 +18,7 @@ P2PEngineFactory defaultP2PEngineFactory() {
 PBaseParts defaultPBaseParts() {
     PBaseParts parts;
     parts.p2pEngines = defaultP2PEngineFactory();
+    parts.videoEngine = [](VideoEngineHandler* handler) -> VideoEngine* { return VideoEngine::getInstance(handler); };
     parts.clock = systemClock();
     parts.random = defaultRandomSource();
     return parts;
