@@ -1,7 +1,7 @@
 #include "pbase/PBaseParts.h"
-#include "pbase/video/VideoEngine.h"
 
 #include "pbase/p2p/TNPEngine.h"
+#include "pbase/video/VideoEngine.h"
 
 namespace pbase {
 

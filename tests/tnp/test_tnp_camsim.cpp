@@ -5,6 +5,7 @@
 #include "pbase/PBaseImpl.h"
 #include "pbase/PBaseParts.h"
 #include "pbase/video/PBVideoFrame.h"
+#include "pbase/video/VideoEngine.h"
 #include "tests/support/CamSimProcess.h"
 
 #include <gtest/gtest.h>
@@ -135,13 +136,20 @@ protected:
     }
     void SetUp() override {
         ASSERT_NE(sim, nullptr);
-        pb = std::make_unique<PBaseImpl>(defaultPBaseParts());
+        PBaseParts parts = defaultPBaseParts();
+        // A video engine of this facade's own (the process-wide one keeps its first handler).
+        parts.videoEngine = [this](VideoEngineHandler* h) -> VideoEngine* {
+            video = std::make_unique<VideoEngine>(h);
+            return video.get();
+        };
+        pb = std::make_unique<PBaseImpl>(parts);
         pb->setHandler(&recorder);
         ASSERT_EQ(pb->start(), 0);
     }
     void TearDown() override {
         for (const char* id : {kCamA, kCamOpen, kCamSleepy}) pb->disconnectCamera(id);
         pb.reset();
+        video.reset();
     }
     void add(const std::string& id, const std::string& password, int wakeup = 0) {
         pb->registerCamera(id, 0, "admin", password, wakeup, sim->rendezvous(), "");
@@ -150,6 +158,7 @@ protected:
 
     static CamSimProcess* sim;
     Recorder recorder;
+    std::unique_ptr<VideoEngine> video;
     std::unique_ptr<PBaseImpl> pb;
 };
 
@@ -211,6 +220,33 @@ TEST_F(TnpCamSim, ConnectStatesAndCommandsRoundTrip) {
     }
     EXPECT_TRUE(counted) << status(kCamA);
     EXPECT_EQ(status(kCamA).find("\"authFailures\":0") != std::string::npos, true);
+}
+
+// Connect, then live video to the first decoded picture: H.264 from a camera with a password
+// (key frames enciphered), H.265 from one without.
+TEST_F(TnpCamSim, LiveVideoReachesTheHandlerAsI420) {
+    struct Case {
+        const char* id;
+        const char* password;
+        int width, height;
+    };
+    for (const Case& c : {Case{kCamA, "Kp4Wz8Qm2Xr6Tn1", 320, 240}, Case{kCamOpen, "", 352, 288}}) {
+        SCOPED_TRACE(c.id);
+        const std::string id = c.id;
+        add(id, c.password);
+        ASSERT_EQ(pb->connectCamera(id, false), 0);
+        ASSERT_TRUE(recorder.waitFor("connect:" + id));
+        EXPECT_EQ(recorder.matching("state:" + id),
+                  (std::vector<std::string>{"state:" + id + ":30", "state:" + id + ":50", "state:" + id + ":80"}));
+        ASSERT_EQ(pb->startLiveVideo(id, 1, nullptr), 0);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        ASSERT_TRUE(recorder.waitFor("frame:" + id + ":", 15000)) << status(id);
+        const std::string first = recorder.matching("frame:" + id + ":")[0];
+        EXPECT_EQ(first, "frame:" + id + ":" + size + ":" + std::to_string(c.width * c.height * 3 / 2));
+        // The first frame's state 99 is never passed on to the application.
+        EXPECT_TRUE(recorder.matching("state:" + id + ":99").empty());
+        EXPECT_EQ(pb->stopVideo(id), 0);
+    }
 }
 
 TEST_F(TnpCamSim, WrongPasswordIsRefused) {
