@@ -45,6 +45,40 @@ inline double frequency(const int16_t* pcm, size_t frames, int rate, int channel
     return double(count - 1) * rate / (last - first);
 }
 
+// As above, but over the stretches of sound only: runs of at least minGap silent frames split
+// the signal (a player fills gaps in arrival with silence, which shifts the phase).
+inline double frequencyOfSound(const int16_t* pcm, size_t frames, int rate, int channels = 1, size_t skip = 0,
+                               size_t minGap = 64) {
+    double span = 0;
+    int intervals = 0;
+    size_t i = skip;
+    while (i < frames) {
+        while (i < frames && pcm[i * channels] == 0) ++i;
+        size_t end = i, zeros = 0;
+        while (end < frames && zeros < minGap) {
+            zeros = pcm[end * channels] == 0 ? zeros + 1 : 0;
+            ++end;
+        }
+        double first = -1, last = -1;
+        int count = 0;
+        for (size_t k = i + 1; k < end; ++k) {
+            const double a = pcm[(k - 1) * channels], b = pcm[k * channels];
+            if (a < 0 && b >= 0) {
+                const double t = double(k - 1) + (-a) / (b - a);
+                if (first < 0) first = t;
+                last = t;
+                ++count;
+            }
+        }
+        if (count >= 2) {
+            span += last - first;
+            intervals += count - 1;
+        }
+        i = end;
+    }
+    return span > 0 ? intervals * double(rate) / span : 0;
+}
+
 inline double frequency(const std::vector<int16_t>& pcm, int rate, int channels = 1, size_t skip = 0) {
     return frequency(pcm.data(), pcm.size() / size_t(channels), rate, channels, 0, skip);
 }
