@@ -27,6 +27,8 @@ void CAudioPlayDSoundThread::StartPlay(const std::string& engineCameraId) {
     wait();  // a thread that ended by itself
     for (dsound::Event& e : m_events) e.Reset();
     m_stop = false;
+    m_played = 0;
+    m_silent = 0;
     start(QThread::TimeCriticalPriority);
 }
 
@@ -165,6 +167,8 @@ void CAudioPlayDSoundThread::run() {
             if (locked) {
                 Fill(region, size, frame);
                 m_buffer->Unlock();
+                ++m_played;
+                if (!frame) ++m_silent;
             }
             delete frame;
             writeOffset = (writeOffset + chunk) % (chunk * kChunks);
@@ -173,4 +177,7 @@ void CAudioPlayDSoundThread::run() {
     delete pending;
     m_buffer.reset();
     ReleaseDevice();
+    if (m_silent.load() > 0)
+        qInfo("sound output: %lld of %lld chunks were silence (no camera audio in time)", m_silent.load(),
+              m_played.load());
 }

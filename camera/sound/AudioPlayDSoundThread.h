@@ -34,6 +34,9 @@ public:
     // Format of the buffer being played (zeros before the first frame).
     dsound::WaveFormat CurrentFormat() const;
     int CurrentChunkSize() const;
+    // Chunks played so far, and how many of them were silence because no frame had arrived.
+    long long PlayedChunks() const { return m_played.load(); }
+    long long SilentChunks() const { return m_silent.load(); }
 
 protected:
     void run() override;
@@ -55,6 +58,8 @@ private:
     int m_chunkSize = 0;
 
     std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_played{0};
+    std::atomic<long long> m_silent{0};
     std::atomic<quintptr> m_window{0};
     bool m_device = false;
     std::unique_ptr<dsound::SoundBuffer> m_buffer;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <cstdlib>
 #include <fstream>
@@ -114,6 +115,8 @@ TEST_F(SoundWithCamSim, ListenedCameraPlaysItsToneAtItsOwnPitch) {
         engine->stopListen(c.id);
         engine->disconnectCamera(c.id);
 
+        std::printf("%s: %lld chunks played, %lld of them silence\n", c.id, speaker.PlayedChunks(),
+                    speaker.SilentChunks());
         const dsound::WaveFormat format = speaker.CurrentFormat();
         EXPECT_EQ(format.sampleRate, c.decodedRate);
         ASSERT_GT(format.channels, 0);

@@ -107,6 +107,8 @@ TEST_F(SoundThreads, SpeakerPlaysEachFrameAtItsOwnRateAndSilenceWhenNothingArriv
     EXPECT_NEAR(soundtest::frequency(pcm.data() + first, frames, 32000, 2, 1), 440, 4.4);
     // After the frames ran out only silence was written (no stale chunk played again).
     EXPECT_GT(pcm.size() - last, size_t(4 * 2048 * 2));
+    EXPECT_GE(speaker.SilentChunks(), 4);
+    EXPECT_EQ(speaker.PlayedChunks() - speaker.SilentChunks(), 11) << "the first frame primes the buffer";
 }
 
 TEST_F(SoundThreads, SpeakerRebuildsForANewFormatAndPlaysTheChangingFrameFirst) {
