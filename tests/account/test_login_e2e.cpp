@@ -233,6 +233,11 @@ TEST_F(LoginE2ETest, LoginWindowPicture) {
     const QImage shot = window->grab().toImage();
     const QString path = QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("login_window.png");
     EXPECT_TRUE(shot.save(path));
+    window->LoginWindow()->ShowPage(1);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->grab().toImage().save(
+        QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("login_window_waiting.png")));
+    window->LoginWindow()->ShowPage(0);
     // the sign-in button's colour, left of its text
     QPushButton* login = Find<QPushButton>("pushButton_login");
     const QImage button = login->grab().toImage();
