@@ -8,6 +8,8 @@
 #include "app/region/LocationLanguage.h"
 #include "app/sysinfo/SystemInfo.h"
 #include "logdll/VQLog.h"
+#include "services/analytics/DeskClientDA.h"
+#include "services/analytics/VQClientDAMgr.h"
 #include "services/http/CloudRequest.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "services/stores/LoginDatStore.h"
@@ -30,6 +32,20 @@ const int kLogLevel = 3;
 
 CLogicLogin::Clock g_clock = nullptr;
 ILoginUsage* g_usage = nullptr;
+
+// The program's usage analytics.
+class CAnalyticsLoginUsage : public ILoginUsage {
+public:
+    void SendLoginResult(int loginType, int result, const QString& text) override {
+        CVQClientDAMgr::GetInstance()->SendLoginResult(loginType, result, text);
+    }
+    void SendPageHomeOnce() override { CDeskClientDA::GetInstance()->SendPageHomeOnce(); }
+};
+
+ILoginUsage* Usage() {
+    static CAnalyticsLoginUsage analytics;
+    return g_usage ? g_usage : &analytics;
+}
 
 qint64 NowMs() { return g_clock ? g_clock() : QDateTime::currentMSecsSinceEpoch(); }
 
@@ -194,9 +210,9 @@ void CLogicLogin::DealLoginResult(cJSON* root) {
 void CLogicLogin::OnLoginResult(bool ok, QString errorText, int code) {
     IVQInterfaceMgr* registry = Registry();
     if (m_bCancelLogin) {
-        if (g_usage) g_usage->SendLoginResult(m_nLoginType, 2, QString());
+        Usage()->SendLoginResult(m_nLoginType, 2, QString());
     } else if (ok) {
-        if (g_usage) g_usage->SendLoginResult(m_nLoginType, 0, QString());
+        Usage()->SendLoginResult(m_nLoginType, 0, QString());
         SendGetAppConfigRequest(false);
         SendGetADSRequest();
         CVQUserInfoMgr::GetInstance()->SetLoginType(m_nLoginType);
@@ -205,13 +221,13 @@ void CLogicLogin::OnLoginResult(bool ok, QString errorText, int code) {
             main->OnLoginSuccess();
         }
     } else {
-        if (g_usage) g_usage->SendLoginResult(m_nLoginType, 1, QString::number(code));
+        Usage()->SendLoginResult(m_nLoginType, 1, QString::number(code));
         if (auto* login = QueryInterface<IUILogin>(registry)) {
             login->ShowLoginError(errorText);
             login->ShowPage(0);
         }
     }
-    if (g_usage) g_usage->SendPageHomeOnce();
+    Usage()->SendPageHomeOnce();
 }
 
 bool CLogicLogin::TryAutoLogin() {
@@ -274,7 +290,7 @@ bool CLogicLogin::TryAutoLogin() {
         Log("TryAutoLogin", "saved session unreadable", type);
         forget();
     }
-    if (g_usage) g_usage->SendPageHomeOnce();
+    Usage()->SendPageHomeOnce();
     return true;
 }
 

@@ -8,8 +8,8 @@
 
 #include <QString>
 
-// Usage analytics of the sign-in. The analytics subsystem installs its answer with
-// CLogicLogin::SetUsage; while none is installed nothing is reported.
+// Usage analytics of the sign-in: the program's analytics managers, unless another answer is
+// installed with CLogicLogin::SetUsage (tests).
 class ILoginUsage {
 public:
     virtual ~ILoginUsage() = default;
@@ -56,7 +56,7 @@ public:
     // system clock.
     using Clock = qint64 (*)();
     static void SetClock(Clock clock);
-    // The analytics answer; null: nothing is reported. No ownership passes.
+    // The analytics answer; null: the program's analytics managers. No ownership passes.
     static void SetUsage(ILoginUsage* usage);
 
     // The common end of every sign-in: the session, the main window or the error on the

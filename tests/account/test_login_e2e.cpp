@@ -99,6 +99,7 @@ protected:
     int Page() { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage(); }
 
     static CloudSimProcess* sim_;
+    RecordingUsage usage;
     VQClient* window = nullptr;
 };
 
@@ -117,6 +118,7 @@ TEST_F(LoginE2ETest, TypingAccountAndPasswordReachesTheMainFrame) {
     ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
     EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid, 1234);
     EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), 1);
+    EXPECT_EQ(usage.events, QStringList({"LoginResult(1,0,)", "PageHome"}));
 
     const QJsonArray requests = sim_->RequestsTo("v4/users/login");
     ASSERT_EQ(requests.size(), 1);
