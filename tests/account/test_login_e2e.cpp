@@ -227,6 +227,30 @@ TEST_F(LoginE2ETest, ARestartWithinSevenDaysSignsInByItself) {
     EXPECT_EQ(sim_->RequestsTo("v4/users/login").size(), 1);
 }
 
+TEST_F(LoginE2ETest, SignOutForgetsTheKeptSignInAndTheRememberedAccountSignsInAgain) {
+    Find<QCheckBox>("checkBox_AutoLogin")->setChecked(true);
+    TypeAndSignIn("demo@example.com", "Demo#2024");
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    ASSERT_EQ(SetIni("LastLoginType"), "vq");
+
+    QueryInterface<IUIMain>(window)->OnLogout();
+    EXPECT_EQ(Page(), 0);
+    EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), 0);
+    EXPECT_EQ(SetIni("LastLoginType"), "");
+    EXPECT_EQ(SetIni("LastLoginTime"), "");
+    EXPECT_FALSE(Find<QCheckBox>("checkBox_AutoLogin")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("lineEdit_username")->text(), "dem*@example.com");
+
+    // only the password is typed: the remembered name travels in full
+    QLineEdit* pass = Find<QLineEdit>("lineEdit_password");
+    QTest::keyClicks(pass, "Demo#2024");
+    QTest::keyClick(pass, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    const QJsonArray requests = sim_->RequestsTo("v4/users/login");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.last().toObject().value("code").toString(), "20000");
+}
+
 TEST_F(LoginE2ETest, LoginWindowPicture) {
     window->resize(1024, 700);
     Find<QCheckBox>("checkBox_AutoLogin");
