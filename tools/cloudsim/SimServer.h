@@ -126,5 +126,6 @@ private:
 
 void RegisterOwnCloudRoutes(SimServer& server);
 void RegisterPartnerRoutes(SimServer& server);
+void RegisterCredentialRoutes(SimServer& server);
 
 }  // namespace cloudsim
