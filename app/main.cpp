@@ -9,6 +9,8 @@
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "logdll/VQLog.h"
+#include "services/analytics/DeskClientDA.h"
+#include "services/analytics/VQClientDAMgr.h"
 #include "shell/CefWebView/CefApp.h"
 #include "shell/VQClient.h"
 
@@ -37,6 +39,9 @@ int main(int argc, char* argv[]) {
         LogInit(GetLogDirPath().toStdWString());
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client starting");
         CLocationLanguageMgr::GetInstance()->ApplyStoredLocation();
+        CVQClientDAMgr::GetInstance()->SendAppLaunch();
+        CVQClientDAMgr::GetInstance()->SendPCSystemInfo();
+        CDeskClientDA::GetInstance()->BeginStayOnTop();
 
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
@@ -53,6 +58,9 @@ int main(int argc, char* argv[]) {
         delete mainWindow;
         g_pMainWindow = nullptr;
         UnInitCef();
+        // Requests sent while the window closed get at most 500 ms each.
+        CDeskClientDA::GetInstance()->WaitPendingReplies();
+        CVQClientDAMgr::GetInstance()->WaitPendingReplies(&app);
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client stopped, result=%d", result);
     }
     return result;

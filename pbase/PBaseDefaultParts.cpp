@@ -1,4 +1,5 @@
 #include "pbase/PBaseParts.h"
+#include "pbase/video/VideoEngine.h"
 
 namespace pbase {
 
@@ -9,6 +10,7 @@ P2PEngineFactory defaultP2PEngineFactory() { return nullptr; }
 PBaseParts defaultPBaseParts() {
     PBaseParts parts;
     parts.p2pEngines = defaultP2PEngineFactory();
+    parts.videoEngine = [](VideoEngineHandler* handler) -> VideoEngine* { return VideoEngine::getInstance(handler); };
     parts.clock = systemClock();
     parts.random = defaultRandomSource();
     return parts;

@@ -55,4 +55,12 @@ void PBVideoFrame::setVideoData(const void* data, int length) {
     dataSize = length;
 }
 
+bool PBVideoFrame::adoptVideoData(uint8_t* data, int length) {
+    if (!data || length <= 0) return false;
+    if (data != videoData) delete[] videoData;
+    videoData = data;
+    dataSize = length;
+    return true;
+}
+
 }  // namespace pbase

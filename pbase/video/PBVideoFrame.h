@@ -34,6 +34,15 @@ public:
 
     // Frees the old bytes and keeps a copy; a null pointer or a length of 0 or less changes nothing.
     void setVideoData(const void* data, int length);
+    // Frees the old bytes and takes these (allocated with new[]); a null pointer or a length of 0
+    // or less changes nothing and the caller keeps its bytes.
+    bool adoptVideoData(uint8_t* data, int length);
+    // Hands the bytes (new[]) to the caller; videoData becomes null, dataSize stays.
+    uint8_t* releaseVideoData() {
+        uint8_t* data = videoData;
+        videoData = nullptr;
+        return data;
+    }
 
     std::string cameraID;
     uint8_t* videoData = nullptr;

@@ -1,22 +1,50 @@
 #pragma once
-// The live video path as the engine facade drives it.
+// The live video path as the engine facade drives it: one processor per camera.
 
 #include "pbase/PBObject.h"
+#include "pbase/video/VideoProcessor.h"
 
+#include <atomic>
+#include <map>
 #include <string>
 
 namespace pbase {
 
 class PBVideoFrame;
+class VideoEngineHandler;
 
-class VideoEngine : public PBObject {
+class VideoEngine : public PBObject, public VideoProcessorHandler {
 public:
+    // The process-wide engine, made on the first call; it keeps the first non-null handler.
+    static VideoEngine* getInstance(VideoEngineHandler* handler = nullptr);
+
+    // A separate engine (tests, tools); its processors end with it.
+    explicit VideoEngine(VideoEngineHandler* handler = nullptr, const VideoPathOptions& options = VideoPathOptions());
+    ~VideoEngine() override;
+    VideoEngine(const VideoEngine&) = delete;
+    VideoEngine& operator=(const VideoEngine&) = delete;
+
     // Starts (or restarts) the camera's decoding; -1 for an empty id.
-    virtual int start(const std::string& cameraID) = 0;
-    virtual void stop(const std::string& cameraID) = 0;
-    virtual void setRecording(const std::string& cameraID, bool recording) = 0;
-    // Takes the frame; -1 for a null frame.
-    virtual int processVideoFrame(PBVideoFrame* frame) = 0;
+    virtual int start(const std::string& cameraID);
+    virtual void stop(const std::string& cameraID);
+    virtual void setRecording(const std::string& cameraID, bool recording);
+    // Takes the frame; -1 for a null frame. Frames of a camera without a processor are deleted.
+    virtual int processVideoFrame(PBVideoFrame* frame);
+
+    // Passes a decoded picture to the handler's onVideoFrameReadyForRender.
+    void onVideoFrameDecoded(PBVideoFrame* frame) override;
+
+    // Where the frames of recorded cameras go (the local recording); null for none.
+    void setRecordInput(VideoRecordInput* input);
+    // The camera's processor, or null.
+    VideoProcessor* processor(const std::string& cameraID);
+
+private:
+    std::atomic<VideoEngineHandler*> m_handler;
+    std::map<std::string, VideoProcessor*> m_processors;
+    PBLock m_processorsLock;
+    VideoPathOptions m_options;
+    std::atomic<VideoRecordInput*> m_recordInput{nullptr};
 };
 
 }  // namespace pbase

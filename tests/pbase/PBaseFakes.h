@@ -425,6 +425,33 @@ struct FakeWorld {
         cv.wait_for(lk, std::chrono::seconds(5), [&] { return done; });
     }
 
+    // Keeps the camera's thread busy until the returned gate is opened, so that
+    // several messages can be posted before any of them runs.
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+        void release() {
+            std::lock_guard<std::mutex> lk(m);
+            open = true;
+            cv.notify_all();
+        }
+    };
+    std::shared_ptr<Gate> hold(const std::string& id) {
+        auto gate = std::make_shared<Gate>();
+        struct Blocker : PBMessage {
+            explicit Blocker(std::shared_ptr<Gate> g) : PBMessage(-1), gate(std::move(g)) {}
+            ~Blocker() override {
+                std::unique_lock<std::mutex> lk(gate->m);
+                gate->cv.wait_for(lk, std::chrono::seconds(5), [&] { return gate->open; });
+            }
+            std::shared_ptr<Gate> gate;
+        };
+        PBCamera* camera = pb->cameraManager()->findCamera(id);
+        camera->thread.load()->postMessage(reinterpret_cast<uintptr_t>(static_cast<PBMessage*>(new Blocker(gate))));
+        return gate;
+    }
+
     std::map<int, FakeP2PEngine*> engines;
     FakeVideoEngine video;
     FakeVoiceEngine voice;

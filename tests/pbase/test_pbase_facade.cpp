@@ -201,8 +201,12 @@ TEST(PBaseFacade, MessageResultCallbacksAreSharedByMessageType) {
     g_results.clear();
     world.engine(0).videoResult = -7;
     // Both posted before either runs: the callback stored last answers both.
+    auto gateA = world.hold("A");
+    auto gateB = world.hold("B");
     ASSERT_EQ(world.pb->startVideo("A", 0, 1, &resultCallback<1>), 0);
     ASSERT_EQ(world.pb->startVideo("B", 0, 1, &resultCallback<2>), 0);
+    gateA->release();
+    gateB->release();
     world.drain("A");
     world.drain("B");
     auto got = g_results.get();

@@ -127,5 +127,6 @@ private:
 void RegisterOwnCloudRoutes(SimServer& server);
 void RegisterPartnerRoutes(SimServer& server);
 void RegisterCredentialRoutes(SimServer& server);
+void RegisterAnalyticsRoutes(SimServer& server);
 
 }  // namespace cloudsim

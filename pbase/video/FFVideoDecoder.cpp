@@ -1,0 +1,220 @@
+#include "pbase/PBLog.h"
+#include "pbase/video/PBVideoFrame.h"
+#include "pbase/video/VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace pbase {
+
+namespace {
+constexpr uint16_t kCodecH265 = 81;
+}  // namespace
+
+const int FFVideoDecoder::kInputPadding = AV_INPUT_BUFFER_PADDING_SIZE;
+
+FFVideoDecoder::FFVideoDecoder() = default;
+
+FFVideoDecoder::~FFVideoDecoder() {
+    freeFFmpeg();
+    av_packet_free(&m_packet);
+    av_frame_free(&m_converted);
+    sws_freeContext(m_scaler);
+    av_buffer_unref(&m_inputBuffer);
+    delete[] m_spare;
+}
+
+void FFVideoDecoder::reclaimPicture(PBVideoFrame* frame) {
+    if (!frame || !frame->videoData || frame->dataSize <= 0) return;
+    delete[] m_spare;
+    m_spare = frame->releaseVideoData();
+    m_spareSize = static_cast<size_t>(frame->dataSize);
+    frame->dataSize = 0;
+}
+
+const char* FFVideoDecoder::decoderName() const { return m_ready && m_decoder ? m_decoder->name : ""; }
+
+void FFVideoDecoder::freeFFmpeg() {
+    av_frame_free(&m_picture);
+    avcodec_free_context(&m_context);
+    m_decoder = nullptr;
+}
+
+bool FFVideoDecoder::initFFmpeg() {
+    m_ready = false;
+    freeFFmpeg();
+    m_decoder = avcodec_find_decoder(m_codecId == kCodecH265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    if (!m_decoder) {
+        PB_LOG(3, 16, "Can not find H264 decoder");
+        return false;
+    }
+    m_context = avcodec_alloc_context3(m_decoder);
+    if (!m_context) {
+        PB_LOG(3, 16, "Can not create codec context");
+        m_decoder = nullptr;
+        return false;
+    }
+    // Every packet gives its picture at once; one decoding thread per camera.
+    m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    m_context->pix_fmt = AV_PIX_FMT_YUV420P;
+    m_context->thread_count = 1;
+    m_context->max_pixels = kMaxPixels;
+    if (avcodec_open2(m_context, m_decoder, nullptr) < 0) {
+        PB_LOG(3, 16, "Can not open codec");
+        freeFFmpeg();
+        return false;
+    }
+    m_picture = av_frame_alloc();
+    if (!m_packet) m_packet = av_packet_alloc();
+    if (!m_picture || !m_packet) {
+        PB_LOG(3, 16, "Can not allocate frame");
+        freeFFmpeg();
+        return false;
+    }
+    ++m_setupCount;
+    m_ready = true;
+    return true;
+}
+
+int FFVideoDecoder::processVideoFrame(PBVideoFrame* frame) {
+    if (!frame) return -1;
+    if (frame->width != m_width || frame->height != m_height || frame->codec != m_codecId) {
+        m_codecId = frame->codec;
+        if (m_width != 0 && m_height != 0) initFFmpeg();
+        m_width = frame->width;
+        m_height = frame->height;
+        PB_LOG(1, 16, "Video Frame Width Or Height Change,seqNumber:%d,isIFrame:%d", frame->seqNumber,
+               frame->isIFrame ? 1 : 0);
+    }
+    if (!m_ready && !initFFmpeg()) return -1;
+    if (!frame->videoData || frame->dataSize <= 0) {
+        PB_LOG(2, 16, "videoFrame->videoData == NULL");
+        return -1;
+    }
+
+    // The packet is read from our own buffer with zeroed padding after the data. The capacity only
+    // grows; a buffer FFmpeg still holds is left to it and a new one taken.
+    if (frame->dataSize > INT32_MAX - kInputPadding) return -1;
+    const size_t needed = static_cast<size_t>(frame->dataSize) + static_cast<size_t>(kInputPadding);
+    if (needed > static_cast<size_t>(m_inputCapacity) || !m_inputBuffer || !av_buffer_is_writable(m_inputBuffer)) {
+        av_buffer_unref(&m_inputBuffer);
+        const size_t capacity = std::max(needed, static_cast<size_t>(m_inputCapacity));
+        m_inputBuffer = av_buffer_alloc(capacity);
+        if (!m_inputBuffer) {
+            m_inputCapacity = 0;
+            return -1;
+        }
+        m_inputCapacity = static_cast<int>(capacity);
+    }
+    std::memcpy(m_inputBuffer->data, frame->videoData, static_cast<size_t>(frame->dataSize));
+    std::memset(m_inputBuffer->data + frame->dataSize, 0, static_cast<size_t>(kInputPadding));
+    m_packet->buf = av_buffer_ref(m_inputBuffer);
+    if (!m_packet->buf) return -1;
+    m_packet->data = m_inputBuffer->data;
+    m_packet->size = frame->dataSize;
+
+    int rc = avcodec_send_packet(m_context, m_packet);
+    if (rc == AVERROR(EAGAIN)) {
+        // A picture of an earlier packet is still waiting: it is stale now, take it out of the way.
+        avcodec_receive_frame(m_context, m_picture);
+        av_frame_unref(m_picture);
+        rc = avcodec_send_packet(m_context, m_packet);
+    }
+    av_packet_unref(m_packet);
+    if (rc >= 0) rc = avcodec_receive_frame(m_context, m_picture);
+    if (rc < 0) {
+        PB_LOG(2, 16, "Decode Video Frame ==> errCode:%d,seqNumber:%d,isIFrame:%d", rc, frame->seqNumber,
+               frame->isIFrame ? 1 : 0);
+        return -1;
+    }
+    const bool packed = packPicture(frame);
+    av_frame_unref(m_picture);
+    return packed ? 0 : -1;
+}
+
+bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {
+    const AVFrame* src = m_picture;
+    const int w = src->width;
+    const int h = src->height;
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxPixels) return false;
+
+    if (src->format != AV_PIX_FMT_YUV420P && src->format != AV_PIX_FMT_YUVJ420P) {
+        m_scaler = sws_getCachedContext(m_scaler, w, h, static_cast<AVPixelFormat>(src->format), w, h,
+                                        AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_scaler) {
+            PB_LOG(2, 16, "no conversion from pixel format %d", src->format);
+            return false;
+        }
+        // Sample values pass as they are (like the 4:2:0 copy below): no range expansion, which
+        // would otherwise brighten or darken monochrome pictures.
+        int* invTable = nullptr;
+        int* table = nullptr;
+        int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(m_scaler, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast,
+                                     &saturation) >= 0)
+            sws_setColorspaceDetails(m_scaler, invTable, 0, table, 0, brightness, contrast, saturation);
+        if (!m_converted || m_converted->width != w || m_converted->height != h) {
+            av_frame_free(&m_converted);
+            m_converted = av_frame_alloc();
+            if (!m_converted) return false;
+            m_converted->format = AV_PIX_FMT_YUV420P;
+            m_converted->width = w;
+            m_converted->height = h;
+            if (av_frame_get_buffer(m_converted, 0) < 0) {
+                av_frame_free(&m_converted);
+                return false;
+            }
+        }
+        if (sws_scale(m_scaler, src->data, src->linesize, 0, h, m_converted->data, m_converted->linesize) != h)
+            return false;
+        src = m_converted;
+    }
+
+    const int cw = w / 2;
+    const int ch = h / 2;
+    const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const size_t cSize = static_cast<size_t>(cw) * static_cast<size_t>(ch);
+    const size_t total = ySize + 2 * cSize;
+    uint8_t* out;
+    if (m_spare && m_spareSize == total) {
+        out = m_spare;  // the previous picture's bytes: no fresh pages to fault in
+        m_spare = nullptr;
+    } else {
+        out = new (std::nothrow) uint8_t[total];
+        if (!out) return false;
+    }
+    // Row by row at each plane's stride (at most the plane's width of each row); a plane without
+    // row padding goes in one piece.
+    uint8_t* dst = out;
+    const int widths[3] = {w, cw, cw};
+    const int heights[3] = {h, ch, ch};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int pw = widths[plane], ph = heights[plane], stride = src->linesize[plane];
+        const size_t planeSize = static_cast<size_t>(pw) * static_cast<size_t>(ph);
+        if (stride == pw) {
+            std::memcpy(dst, src->data[plane], planeSize);
+        } else {
+            for (int y = 0; y < ph; ++y)
+                std::memcpy(dst + static_cast<size_t>(y) * pw, src->data[plane] + static_cast<ptrdiff_t>(y) * stride, pw);
+        }
+        dst += planeSize;
+    }
+
+    frame->encodedSize = frame->dataSize;
+    frame->adoptVideoData(out, static_cast<int>(total));
+    frame->width = w;
+    frame->height = h;
+    return true;
+}
+
+}  // namespace pbase

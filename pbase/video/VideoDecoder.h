@@ -1,0 +1,82 @@
+#pragma once
+// Decoders of the live video path.
+
+#include "pbase/PBObject.h"
+
+#include <cstdint>
+
+struct AVCodec;
+struct AVBufferRef;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace pbase {
+
+class PBVideoFrame;
+
+class VideoDecoder : public PBObject {
+public:
+    ~VideoDecoder() override = default;
+    // Decodes the frame's encoded bytes in place; 0 when the frame now holds a decoded picture.
+    virtual int processVideoFrame(PBVideoFrame* frame) = 0;
+    // Called with a decoded frame once its picture has been handed on and before it is deleted;
+    // a decoder may take the picture's bytes back for the next frame.
+    virtual void reclaimPicture(PBVideoFrame* frame) { (void)frame; }
+};
+
+// H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V).
+class FFVideoDecoder : public VideoDecoder {
+public:
+    // Decoded pictures larger than this many pixels are refused (a malformed stream cannot make
+    // the decoder allocate gigabytes); 8192 x 4320.
+    static constexpr int64_t kMaxPixels = 8192LL * 4320LL;
+    // Zero bytes kept after the encoded data, as FFmpeg's bitstream readers expect.
+    static const int kInputPadding;
+
+    FFVideoDecoder();
+    ~FFVideoDecoder() override;
+    FFVideoDecoder(const FFVideoDecoder&) = delete;
+    FFVideoDecoder& operator=(const FFVideoDecoder&) = delete;
+
+    int processVideoFrame(PBVideoFrame* frame) override;
+    void reclaimPicture(PBVideoFrame* frame) override;
+
+    // The frames the decoder is set up for, and how many times FFmpeg was set up.
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    uint16_t codec() const { return m_codecId; }
+    bool isReady() const { return m_ready; }
+    int setupCount() const { return m_setupCount; }
+    // The FFmpeg decoder in use ("h264", "hevc"), or "" when not set up.
+    const char* decoderName() const;
+
+private:
+    bool initFFmpeg();
+    void freeFFmpeg();
+    bool receivePicture(int* error);
+    bool packPicture(PBVideoFrame* frame);
+
+    const AVCodec* m_decoder = nullptr;
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_picture = nullptr;
+    AVPacket* m_packet = nullptr;
+    bool m_ready = false;
+    // The input buffer is reference-counted so that FFmpeg takes the packet without copying it.
+    AVBufferRef* m_inputBuffer = nullptr;
+    int m_inputCapacity = 0;
+    int m_width = 0;
+    int m_height = 0;
+    uint16_t m_codecId = 0;
+
+    // Pictures not in 8-bit 4:2:0 (monochrome, 4:2:2, 4:4:4, 10-bit) are converted first.
+    SwsContext* m_scaler = nullptr;
+    AVFrame* m_converted = nullptr;
+    int m_setupCount = 0;
+    // A picture buffer taken back from a handed-on frame, reused while the picture size stays.
+    uint8_t* m_spare = nullptr;
+    size_t m_spareSize = 0;
+};
+
+}  // namespace pbase

@@ -1,0 +1,168 @@
+#include "pbase/video/VideoProcessor.h"
+
+#include "pbase/PBLog.h"
+#include "pbase/PBThread.h"
+#include "pbase/video/PBVideoFrame.h"
+#include "pbase/video/VideoDecoder.h"
+
+#include <algorithm>
+
+namespace pbase {
+
+namespace {
+
+class SystemVideoClock : public VideoClock {
+public:
+    uint32_t tickMs() override { return tickCountMs(); }
+    void sleep(int ms) override { sleepMs(ms); }
+};
+
+}  // namespace
+
+std::shared_ptr<VideoClock> systemVideoClock() {
+    static std::shared_ptr<VideoClock> clock = std::make_shared<SystemVideoClock>();
+    return clock;
+}
+
+VideoProcessor::VideoProcessor(const std::string& cameraID, VideoProcessorHandler* handler,
+                               const VideoPathOptions& options)
+    : m_handler(handler),
+      m_curCameraID(cameraID),
+      m_clock(options.clock ? options.clock : systemVideoClock()),
+      m_useThread(options.decodeThread),
+      m_decoderFactory(options.decoderFactory) {}
+
+VideoProcessor::~VideoProcessor() {
+    stop();
+    delete m_decodeThread;
+}
+
+int VideoProcessor::start() {
+    PBLockGuard state(m_stateLock);
+    if (m_curCameraID.empty()) return -1;
+    m_isStarted = true;
+    if (!m_decoder) m_decoder = m_decoderFactory ? m_decoderFactory() : new FFVideoDecoder();
+    if (m_useThread) {
+        if (!m_decodeThread)
+            m_decodeThread = createThread([this](void*, uintptr_t) { return decodeThreadProcessor(); }, nullptr,
+                                          "VIDEO_DECODE");
+        if (!m_decodeThread->isRunning() && !m_decodeThread->start(false))
+            PB_LOG(3, 16, "cannot start the decode thread of CameraID:%s", m_curCameraID.c_str());
+    }
+    return 0;
+}
+
+void VideoProcessor::stop() {
+    PBLockGuard state(m_stateLock);
+    m_isStarted = false;
+    if (m_decodeThread) m_decodeThread->stop(-1);
+    delete m_decoder;
+    m_decoder = nullptr;
+    {
+        PBLockGuard queue(m_queueLock);
+        for (PBVideoFrame* frame : m_videoFrameQueue) delete frame;
+        m_videoFrameQueue.clear();
+        m_isReady = false;
+    }
+    m_sleepTime = kInitialSleepMs;
+    m_lastFrameNumber = 0;
+    m_lastTimestampMs = 0;
+    m_lastDecodeTick = 0;
+}
+
+size_t VideoProcessor::queuedFrames() {
+    PBLockGuard queue(m_queueLock);
+    return m_videoFrameQueue.size();
+}
+
+int VideoProcessor::processVideoFrame(PBVideoFrame* frame) {
+    if (!frame) return -1;
+    PBLockGuard state(m_stateLock);
+    if (!m_isStarted || frame->cameraID != m_curCameraID) {
+        delete frame;
+        return -1;
+    }
+    // The recording sees every frame, also those the decoder cannot take.
+    if (m_recording) {
+        if (VideoRecordInput* input = m_recordInput.load()) input->inputVideoFrame(m_curCameraID, frame);
+    }
+    // Readiness and the append are one step against the drop rule of the decode thread, so no
+    // P-frame slips in behind a drop that has just emptied the queue.
+    PBLockGuard queue(m_queueLock);
+    if (frame->isIFrame) {
+        m_isReady = true;
+    } else if (!m_isReady) {
+        delete frame;  // no decoding can start without a key frame
+        return -1;
+    }
+    const uint16_t frameNumberDiff = static_cast<uint16_t>(frame->seqNumber - m_lastFrameNumber);
+    if (frame->isIFrame || frameNumberDiff == 1) {
+        m_lastFrameNumber = frame->seqNumber;
+        m_videoFrameQueue.push_back(frame);
+        return 0;
+    }
+    // A frame is missing: every P-frame up to the next I-frame would decode wrongly.
+    delete frame;
+    return -1;
+}
+
+bool VideoProcessor::decodeThreadProcessor() {
+    decodeVideo();
+    m_clock->sleep(m_sleepTime.load());
+    return true;
+}
+
+void VideoProcessor::decodeVideo() {
+    PBVideoFrame* frame = nullptr;
+    uint32_t now = 0;
+    {
+        PBLockGuard queue(m_queueLock);
+        if (m_videoFrameQueue.size() >= kDropThreshold) {
+            m_isReady = false;
+            int removed = 0;
+            while (!m_videoFrameQueue.empty()) {
+                PBVideoFrame* front = m_videoFrameQueue.front();
+                if (removed >= kMinDropped && front->isIFrame) {
+                    m_isReady = true;
+                    break;
+                }
+                m_videoFrameQueue.pop_front();
+                delete front;
+                ++removed;
+            }
+            PB_LOG(2, 16, "CameraID:%s dropped %d queued frames", m_curCameraID.c_str(), removed);
+        }
+        if (m_videoFrameQueue.empty()) return;
+
+        PBVideoFrame* front = m_videoFrameQueue.front();
+        now = m_clock->tickMs();
+        if (m_lastDecodeTick != 0) {
+            uint32_t timestampDiff = front->timestamp_ms < m_lastTimestampMs
+                                         ? front->timestamp_ms + 1000u - m_lastTimestampMs
+                                         : front->timestamp_ms - m_lastTimestampMs;
+            timestampDiff = std::min(timestampDiff, kMaxTimestampStepMs);
+            const int64_t timeDiff = static_cast<uint32_t>(now - m_lastDecodeTick);
+            const int64_t ttDiff = static_cast<int64_t>(timestampDiff) - timeDiff;
+            if (ttDiff < 0) {
+                m_sleepTime = 10;  // behind the stream's clock
+            } else if (ttDiff > 20) {
+                m_sleepTime = static_cast<int>(std::min<int64_t>(ttDiff / 2, kInitialSleepMs));
+                return;  // early: the frame waits for a later pass
+            } else {
+                m_sleepTime = static_cast<int>(std::min<uint32_t>(timestampDiff, kInitialSleepMs));
+            }
+        }
+        frame = front;
+        m_videoFrameQueue.pop_front();
+    }
+
+    if (frame->cameraID == m_curCameraID && m_decoder && m_decoder->processVideoFrame(frame) == 0) {
+        m_lastDecodeTick = now;
+        m_lastTimestampMs = frame->timestamp_ms;
+        if (m_handler) m_handler->onVideoFrameDecoded(frame);
+        m_decoder->reclaimPicture(frame);
+    }
+    delete frame;
+}
+
+}  // namespace pbase

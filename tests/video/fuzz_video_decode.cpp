@@ -1,0 +1,73 @@
+// Random camera frames (header and payload) through a processor's intake and decode passes.
+//
+// Input: a series of records, each a 24-byte frame header, a 16-bit payload length and the payload.
+
+#include "pbase/video/PBVideoFrame.h"
+#include "pbase/video/VideoProcessor.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class StillClock : public pbase::VideoClock {
+public:
+    uint32_t tickMs() override { return now += 7; }
+    void sleep(int) override {}
+    uint32_t now = 1;
+};
+
+class Touch : public pbase::VideoProcessorHandler {
+public:
+    void onVideoFrameDecoded(pbase::PBVideoFrame* frame) override {
+        // Every byte the picture claims must be readable.
+        const size_t y = static_cast<size_t>(frame->width) * frame->height;
+        const size_t c = static_cast<size_t>(frame->width / 2) * (frame->height / 2);
+        if (static_cast<size_t>(frame->dataSize) != y + 2 * c) __builtin_trap();
+        unsigned sum = 0;
+        for (int i = 0; i < frame->dataSize; ++i) sum += frame->videoData[i];
+        sink += sum;
+    }
+    unsigned sink = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+    Touch touch;
+    pbase::VideoPathOptions options;
+    options.clock = std::make_shared<StillClock>();
+    options.decodeThread = false;
+    pbase::VideoProcessor processor("fuzz", &touch, options);
+    processor.start();
+    size_t pos = 0;
+    int records = 0;
+    while (pos + sizeof(pbase::frameInfo) + 2 <= size && records++ < 64) {
+        pbase::frameInfo info;
+        std::memcpy(&info, data + pos, sizeof info);
+        pos += sizeof info;
+        size_t length = static_cast<size_t>(data[pos]) | static_cast<size_t>(data[pos + 1]) << 8;
+        pos += 2;
+        if (length > size - pos) length = size - pos;
+        // Keep the codec among the ones a camera sends, but let the rest of the header run free.
+        if (info.codec_id & 1) info.codec_id = 81;
+        auto* frame = new pbase::PBVideoFrame("fuzz", data + pos, static_cast<int>(length), info);
+        pos += length;
+        processor.processVideoFrame(frame);
+        processor.decodeVideo();
+    }
+    while (processor.queuedFrames() > 0) processor.decodeVideo();
+    processor.stop();
+    return 0;
+}

@@ -1,0 +1,173 @@
+// Decoding camera frames to packed I420 with FFmpeg, on pictures encoded at test time.
+
+#include "pbase/video/PBVideoFrame.h"
+#include "pbase/video/VideoDecoder.h"
+#include "tests/video/VideoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+using namespace pbase;
+using namespace video_test;
+
+namespace {
+
+StreamSpec spec(uint16_t codec, int w, int h, int frames, int gop, const char* format = "yuv420p") {
+    StreamSpec s;
+    s.codec = codec;
+    s.width = w;
+    s.height = h;
+    s.frames = frames;
+    s.gop = gop;
+    s.pixelFormat = format;
+    return s;
+}
+
+std::unique_ptr<PBVideoFrame> frameOf(const EncodedFrame& e, uint16_t seq, int w, int h, uint16_t codec) {
+    return std::unique_ptr<PBVideoFrame>(makeFrame("cam", e, seq, 0, w, h, codec));
+}
+
+struct CodecCase {
+    uint16_t codecByte;
+    uint16_t encodedAs;
+    const char* decoder;
+};
+
+TEST(FFVideoDecoder, CodecByteChoosesTheDecoderAndPicturesArePackedI420) {
+    const CodecCase cases[] = {{kH264, kH264, "h264"}, {kH265, kH265, "hevc"}, {5, kH264, "h264"}};
+    for (const CodecCase& c : cases) {
+        SCOPED_TRACE(c.codecByte);
+        const auto& stream = cachedStream(spec(c.encodedAs, 320, 240, 12, 6));
+        FFVideoDecoder decoder;
+        for (size_t i = 0; i < stream.size(); ++i) {
+            auto frame = frameOf(stream[i], static_cast<uint16_t>(i), 320, 240, c.codecByte);
+            ASSERT_EQ(decoder.processVideoFrame(frame.get()), 0) << i;
+            EXPECT_STREQ(decoder.decoderName(), c.decoder);
+            EXPECT_EQ(frame->width, 320);
+            EXPECT_EQ(frame->height, 240);
+            EXPECT_EQ(frame->dataSize, 320 * 240 * 3 / 2);
+            EXPECT_EQ(frame->encodedSize, static_cast<int>(stream[i].data.size()));
+            EXPECT_EQ(pictureIndex(*frame, 64), static_cast<int>(i));
+            const PlaneMeans m = planeMeans(*frame);
+            EXPECT_NEAR(m.u, kChromaU, 2.0);
+            EXPECT_NEAR(m.v, kChromaV, 2.0);
+        }
+        EXPECT_EQ(decoder.setupCount(), 1);
+    }
+}
+
+TEST(FFVideoDecoder, FullHdPictureFillsWidthTimesHeightTimesOneAndAHalf) {
+    const auto& stream = cachedStream(spec(kH264, 1920, 1080, 1, 1));
+    FFVideoDecoder decoder;
+    auto frame = frameOf(stream[0], 1, 1920, 1080, kH264);
+    ASSERT_EQ(decoder.processVideoFrame(frame.get()), 0);
+    EXPECT_EQ(frame->dataSize, 1920 * 1080 * 3 / 2);
+    EXPECT_EQ(frame->width, 1920);
+    EXPECT_EQ(frame->height, 1080);
+    EXPECT_EQ(pictureIndex(*frame, 64), 0);
+}
+
+// Streams that are not 8-bit 4:2:0 still come out as packed I420 (monochrome would otherwise
+// have no chroma planes to read).
+TEST(FFVideoDecoder, OtherSamplingsAreConvertedToI420) {
+    struct Case {
+        uint16_t codec;
+        const char* format;
+        double u, v;
+    } cases[] = {{kH265, "gray", 128, 128}, {kH264, "yuv444p", kChromaU, kChromaV},
+                 {kH264, "yuv422p", kChromaU, kChromaV}, {kH265, "yuv420p10le", kChromaU, kChromaV}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const auto& stream = cachedStream(spec(c.codec, 320, 240, 4, 4, c.format));
+        FFVideoDecoder decoder;
+        for (size_t i = 0; i < stream.size(); ++i) {
+            auto frame = frameOf(stream[i], static_cast<uint16_t>(i), 320, 240, c.codec);
+            ASSERT_EQ(decoder.processVideoFrame(frame.get()), 0);
+            ASSERT_EQ(frame->dataSize, 320 * 240 * 3 / 2);
+            EXPECT_EQ(pictureIndex(*frame, 64), static_cast<int>(i));
+            const PlaneMeans m = planeMeans(*frame);
+            EXPECT_NEAR(m.u, c.u, 2.0);
+            EXPECT_NEAR(m.v, c.v, 2.0);
+        }
+    }
+}
+
+TEST(FFVideoDecoder, SizeOrCodecChangeSetsTheDecoderUpAgain) {
+    const auto& small = cachedStream(spec(kH264, 320, 240, 4, 4));
+    const auto& large = cachedStream(spec(kH264, 640, 360, 4, 4));
+    const auto& hevc = cachedStream(spec(kH265, 640, 360, 4, 4));
+    FFVideoDecoder decoder;
+    uint16_t seq = 0;
+    struct Step {
+        const std::vector<EncodedFrame>* stream;
+        int index, w, h;
+        uint16_t codec;
+        int setups;
+        const char* name;
+    } steps[] = {
+        {&small, 0, 320, 240, kH264, 1, "h264"}, {&small, 1, 320, 240, kH264, 1, "h264"},
+        {&large, 0, 640, 360, kH264, 2, "h264"}, {&large, 1, 640, 360, kH264, 2, "h264"},
+        {&hevc, 0, 640, 360, kH265, 3, "hevc"},  {&hevc, 1, 640, 360, kH265, 3, "hevc"},
+        {&small, 0, 320, 240, kH264, 4, "h264"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(seq);
+        auto frame = frameOf((*s.stream)[s.index], ++seq, s.w, s.h, s.codec);
+        ASSERT_EQ(decoder.processVideoFrame(frame.get()), 0);
+        EXPECT_EQ(frame->width, s.w);
+        EXPECT_EQ(frame->height, s.h);
+        EXPECT_EQ(frame->dataSize, s.w * s.h * 3 / 2);
+        EXPECT_EQ(pictureIndex(*frame, 64), s.index);
+        EXPECT_EQ(decoder.setupCount(), s.setups);
+        EXPECT_STREQ(decoder.decoderName(), s.name);
+        EXPECT_EQ(decoder.width(), s.w);
+        EXPECT_EQ(decoder.codec(), s.codec);
+    }
+}
+
+// Camera payloads are outside input: garbage, cut frames and absurd sizes give failures, and the
+// next good key frame decodes again.
+TEST(FFVideoDecoder, MalformedFramesFailWithoutHarm) {
+    const auto& stream = cachedStream(spec(kH264, 320, 240, 4, 4));
+    const auto& hevc = cachedStream(spec(kH265, 320, 240, 4, 4));
+    FFVideoDecoder decoder;
+    std::mt19937 rng(7);
+    uint16_t seq = 0;
+    auto good = [&](const std::vector<EncodedFrame>& s, uint16_t codec, int announcedW, int announcedH) {
+        auto frame = frameOf(s[0], ++seq, announcedW, announcedH, codec);
+        EXPECT_EQ(decoder.processVideoFrame(frame.get()), 0);
+        EXPECT_EQ(frame->width, 320);  // the picture's own size, whatever the header announced
+        EXPECT_EQ(frame->height, 240);
+        EXPECT_EQ(pictureIndex(*frame, 64), 0);
+    };
+    good(stream, kH264, 320, 240);
+    for (int round = 0; round < 40; ++round) {
+        EncodedFrame junk;
+        junk.key = true;
+        junk.data.resize(rng() % 3000 + 1);
+        for (auto& b : junk.data) b = static_cast<uint8_t>(rng());
+        if (round % 4 == 0) {
+            // A start code and a plausible NAL header in front of the noise.
+            junk.data.insert(junk.data.begin(), {0, 0, 0, 1, static_cast<uint8_t>(round % 8 ? 0x67 : 0x40)});
+        }
+        const uint16_t codec = round % 2 ? kH265 : kH264;
+        auto frame = frameOf(junk, ++seq, static_cast<int>(rng() % 65536), static_cast<int>(rng() % 65536), codec);
+        const int rc = decoder.processVideoFrame(frame.get());
+        if (rc == 0) {
+            EXPECT_EQ(frame->dataSize, frame->width * frame->height + 2 * (frame->width / 2) * (frame->height / 2));
+        }
+    }
+    // A key frame cut in half, and one with no payload at all.
+    EncodedFrame cut = stream[0];
+    cut.data.resize(cut.data.size() / 2);
+    auto half = frameOf(cut, ++seq, 320, 240, kH264);
+    decoder.processVideoFrame(half.get());
+    auto empty = frameOf(EncodedFrame{}, ++seq, 320, 240, kH264);
+    EXPECT_EQ(decoder.processVideoFrame(empty.get()), -1);
+    good(stream, kH264, 65535, 65535);
+    good(hevc, kH265, 0, 0);
+}
+
+}  // namespace
