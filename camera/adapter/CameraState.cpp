@@ -1,5 +1,7 @@
 #include "camera/adapter/CameraState.h"
 
+#include "services/stores/PerCameraStores.h"
+
 bool STRU_CAMERA_STATE::IsConnectInfoReady() const {
     if (m_strPBaseID.isEmpty()) return false;
     switch (m_eUidType) {
@@ -25,23 +27,33 @@ QString STRU_CAMERA_STATE::GetP2PTypeName() const {
     }
 }
 
-bool CMemoryCameraTnpInfoStore::GetTnpInfo(const QString& cameraId, QString* did, QString* initString,
-                                           QString* license) const {
-    auto it = m_infos.find(cameraId);
-    if (it == m_infos.end()) return false;
-    if (did) *did = it->second.did;
-    if (initString) *initString = it->second.initString;
-    if (license) *license = it->second.license;
-    return true;
-}
+namespace {
 
-void CMemoryCameraTnpInfoStore::SetTnpInfo(const QString& cameraId, const QString& did, const QString& initString,
-                                           const QString& license) {
-    m_infos[cameraId] = {did, initString, license};
-}
+class CFileCameraTnpInfoStore : public ICameraTnpInfoStore {
+public:
+    void Load() override { m_store.Load(); }
+    bool HasTnpInfo(const QString& cameraId) const override { return m_store.HasTnpInfo(cameraId); }
+    bool GetTnpInfo(const QString& cameraId, QString* did, QString* initString, QString* license) const override {
+        QString d, i, l;
+        if (!m_store.GetTnpInfo(cameraId, &d, &l, &i)) return false;
+        if (did) *did = d;
+        if (initString) *initString = i;
+        if (license) *license = l;
+        return true;
+    }
+    void SetTnpInfo(const QString& cameraId, const QString& did, const QString& initString,
+                    const QString& license) override {
+        m_store.SetTnpInfo(cameraId, did, license, initString);
+    }
+    void UpdateTnpInfo(const QString& cameraId, const QString& did, const QString& initString,
+                       const QString& license) override {
+        m_store.UpdateTnpInfo(cameraId, did, license, initString);
+    }
 
-void CMemoryCameraTnpInfoStore::UpdateTnpInfo(const QString& cameraId, const QString& did, const QString& initString,
-                                              const QString& license) {
-    auto it = m_infos.find(cameraId);
-    if (it != m_infos.end()) it->second = {did, initString, license};
-}
+private:
+    CCameraTnpInfoMgr m_store;
+};
+
+}  // namespace
+
+std::unique_ptr<ICameraTnpInfoStore> MakeFileCameraTnpInfoStore() { return std::make_unique<CFileCameraTnpInfoStore>(); }

@@ -3,7 +3,7 @@
 // TNP server information it keeps per camera.
 #include <QString>
 
-#include <map>
+#include <memory>
 
 struct STRU_CAMERA_STATE {
     int m_eUidType = 2;            // GetP2PTypeByUID of the device id: 2 "TNP" UID, 1 lower-case, 0 other
@@ -29,8 +29,7 @@ struct STRU_CAMERA_STATE {
     QString GetP2PTypeName() const;
 };
 
-// Where the adapter keeps each camera's TNP server information between runs. The file store
-// of the data services implements it; until then (and in tests) the in-memory one stands in.
+// Where the adapter keeps each camera's TNP server information between runs.
 class ICameraTnpInfoStore {
 public:
     virtual ~ICameraTnpInfoStore() = default;
@@ -45,19 +44,5 @@ public:
                                const QString& license) = 0;
 };
 
-class CMemoryCameraTnpInfoStore : public ICameraTnpInfoStore {
-public:
-    void Load() override {}
-    bool HasTnpInfo(const QString& cameraId) const override { return m_infos.count(cameraId) > 0; }
-    bool GetTnpInfo(const QString& cameraId, QString* did, QString* initString, QString* license) const override;
-    void SetTnpInfo(const QString& cameraId, const QString& did, const QString& initString,
-                    const QString& license) override;
-    void UpdateTnpInfo(const QString& cameraId, const QString& did, const QString& initString,
-                       const QString& license) override;
-
-private:
-    struct Info {
-        QString did, initString, license;
-    };
-    std::map<QString, Info> m_infos;
-};
+// The store of the data services (cameratnpinfo.dat).
+std::unique_ptr<ICameraTnpInfoStore> MakeFileCameraTnpInfoStore();

@@ -7,6 +7,7 @@
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "logdll/VQLog.h"
 #include "pbase/video/PBVideoFrame.h"
+#include "services/analytics/VQClientDAMgr.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 
@@ -57,7 +58,7 @@ CPBaseCameraStateMgr* CPBaseCameraStateMgr::GetInstance() {
 }
 
 CPBaseCameraStateMgr::CPBaseCameraStateMgr(pbase::PBase* engine, std::unique_ptr<ICameraTnpInfoStore> store)
-    : m_pTnpInfoMgr(store ? std::move(store) : std::make_unique<CMemoryCameraTnpInfoStore>()),
+    : m_pTnpInfoMgr(store ? std::move(store) : MakeFileCameraTnpInfoStore()),
       m_logicCameraThread(this) {
     g_current.store(this);
     m_pPBase = engine ? engine : pbase::PBase::getInstance(this);
@@ -827,7 +828,6 @@ void CPBaseCameraStateMgr::slot_onPBError(QString astrPBaseID, int aiCode) {
 }
 
 void CPBaseCameraStateMgr::slot_onConnectResult(QString astrID, int result, bool doConnect) {
-    (void)doConnect;  // selects the usage report of the connection
     STRU_CAMERA_STATE* state = GetCameraStateByPBaseID(astrID);
     if (!state) return;
     STRU_CAMERASHOW_ITEM item;
@@ -841,10 +841,16 @@ void CPBaseCameraStateMgr::slot_onConnectResult(QString astrID, int result, bool
             item.m_pPBaseCameraStateCur->m_eP2PType = state->m_eP2PType;
             StartVideoOrConnect(state, item.m_pPBaseCameraStateCur);
         }
+        CVQClientDAMgr* usage = CVQClientDAMgr::GetInstance();
+        usage->SetVideoShowDurationConnectType(state->m_strDeviceID, linkType);
+        if (doConnect) usage->AddDeviceConnectResult(state->m_strDeviceID, true, linkType, QString());
         if (state->m_strVersion.isEmpty())
             m_pPBase->getCameraVersion(U8(state->m_strPBaseID), &CCameraResultFunc::OnGetCameraVersionResultFunc);
         return;
     }
+    if (doConnect)
+        CVQClientDAMgr::GetInstance()->AddDeviceConnectResult(state->m_strDeviceID, false, QString(),
+                                                              QString::number(result));
     state->m_ePBaseConnectResult = 4;
     if (hasView) HandleConnectError(result, state, item.m_pPBaseCameraStateCur);
     TellCloudPlayback(state->m_strDeviceID, result);

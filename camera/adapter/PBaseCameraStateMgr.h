@@ -48,7 +48,7 @@ public:
 
     // An adapter over the given engine, which it starts; null means the process's engine, with
     // this adapter as its handler (a test engine must be told to call this adapter). The TNP
-    // store is the given one, else an in-memory one. It is Current() until destroyed.
+    // store is the given one, else the file store. It is Current() until destroyed.
     explicit CPBaseCameraStateMgr(pbase::PBase* engine, std::unique_ptr<ICameraTnpInfoStore> store = nullptr);
     ~CPBaseCameraStateMgr() override;
 

@@ -11,6 +11,8 @@
 int main(int argc, char** argv) {
     QTemporaryDir root;
     qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
+    // Usage reports of the adapter stay on this machine.
+    qputenv("OMDESK_LOG_BASE", "http://127.0.0.1:9");
     const QString logs = root.path() + "/logs/";
     qputenv("OMD_ADAPTER_LOG_DIR", logs.toLocal8Bit());
     QApplication app(argc, argv);

@@ -457,6 +457,30 @@ TEST_F(AdapterTest, CredentialFailuresReachTheViewWithTheAdaptersCodes) {
     EXPECT_EQ(RequestsFor("v2/devices/password", kKind2), 3);
 }
 
+// A kind-2 camera whose TNP answers change: known, then empty (the stored entry is blanked),
+// then failing with the blanked entry stored. Each failure ends the view's waiting.
+TEST_F(AdapterTest, TnpFailuresOfAKnownCameraEndTheViewsWaiting) {
+    SetDevices({Device(kKind2, "Mz6Rt2Wq8Ky4Hc1")});
+    adapter_->UpdateDeviceList();
+    ASSERT_TRUE(WaitFor([&] { return engine_->Count("register", kKind2) == 1; }));
+    OpenView* view = showMgr_->Open(kKind2, true);
+
+    adapter_->OnTnpServerInfoResult(kKind2, false, 20000, QString(), QString(), QString());
+    ASSERT_EQ(view->logic.Count("failed"), 1u);
+    EXPECT_EQ(view->logic.Of("failed")[0].b, -100002);
+
+    adapter_->OnTnpServerInfoResult(kKind2, false, 20001, QString(), QString(), QString());
+    ASSERT_EQ(view->logic.Count("failed"), 2u);
+    EXPECT_EQ(view->logic.Of("failed")[1].b, -100000);
+
+    // A lower-case UID without any stored entry is not authorized.
+    SetDevices({Device(kKind2, "Mz6Rt2Wq8Ky4Hc1"), Device(kPinCamera, "p", true)});
+    adapter_->UpdateDeviceList();
+    OpenView* other = showMgr_->Open(kPinCamera, true);
+    ASSERT_TRUE(WaitFor([&] { return other->logic.Count("notAuthorized") == 1; }));
+    EXPECT_EQ(other->logic.Of("notAuthorized")[0].a, 0);
+}
+
 TEST_F(AdapterTest, RelayPolicyGoesToTheEngineAsTwelveInts) {
     STRU_APP_CONFIG config;
     adapter_->SetRelayQualityPolicy(config);
