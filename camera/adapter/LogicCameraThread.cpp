@@ -21,6 +21,8 @@ const std::wstring kLog = L"httplogiccamera.log";
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 std::string Tag(const char* operation) { return std::string("CLogicCameraThread::") + operation; }
 
+const int kCellOverlayChild = 1;  // a grid cell's state overlay with the PIN field
+
 quint64 CurrentSession() { return CVQUserInfoMgr::GetInstance()->GetSessionGeneration(); }
 
 }  // namespace
@@ -97,9 +99,9 @@ void CLogicCameraThread::ClearPending() {
 QString CLogicCameraThread::PinOfOpenView(const QString& cameraId) {
     ICameraShowMgr* manager = GetCameraShowMgr();
     STRU_CAMERASHOW_ITEM item;
-    if (!manager || !manager->FindCameraShowItem(cameraId, &item) || item.bSingle || !item.cell) return QString();
+    if (!manager || !manager->FindCameraShowItem(cameraId, &item) || item.isOne || !item.pShowGroupItem) return QString();
     auto* fail = static_cast<IUIVQVideoShowFailGroupItem*>(
-        item.cell->GetChildInterface(IUIVQVideoShowFailGroupItem::kChildId));
+        item.pShowGroupItem->GetChildInterface(kCellOverlayChild));
     return fail ? fail->GetPinCode() : QString();
 }
 

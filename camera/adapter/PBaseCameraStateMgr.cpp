@@ -22,6 +22,7 @@ const std::wstring kLog = L"CameraPBaseAdapter.log";
 const char kUser[] = "admin";
 const int kMaxRetries = 3;
 const int kOnlineCheckSeconds = 5;
+const int kPTZPadChild = 2;  // the single view's pan-tilt pad
 
 std::atomic<CPBaseCameraStateMgr*> g_current{nullptr};
 
@@ -119,13 +120,13 @@ STRU_CAMERA_STATE* CPBaseCameraStateMgr::GetCameraStateByPBaseID(QString pbaseId
 
 bool CPBaseCameraStateMgr::FindView(const QString& deviceId, STRU_CAMERASHOW_ITEM* item) {
     ICameraShowMgr* manager = GetCameraShowMgr();
-    return manager && manager->FindCameraShowItem(deviceId, item) && item->m_pPBaseCameraStateCur;
+    return manager && manager->FindCameraShowItem(deviceId, item) && item->pParam;
 }
 
 bool CPBaseCameraStateMgr::FindViewByPBaseID(const std::string& pbaseId, STRU_CAMERASHOW_ITEM* item) {
     ICameraShowMgr* manager = GetCameraShowMgr();
     return manager && !pbaseId.empty() && manager->FindCameraShowItemByPBaseID(pbaseId, item) &&
-           item->m_pPBaseCameraStateCur;
+           item->pParam;
 }
 
 void CPBaseCameraStateMgr::SetViewPBaseID(STRU_CAMERASHOW_PARAM* view, const std::string& pbaseId) {
@@ -229,8 +230,8 @@ void CPBaseCameraStateMgr::ApplyTnpServerInfo(const QString& cameraId, const QSt
     if (state->IsReady()) {
         RegisterCamera(state, true);
         if (hasView) {
-            SetViewPBaseID(item.m_pPBaseCameraStateCur, U8(state->m_strPBaseID));
-            StartVideoOrConnect(state, item.m_pPBaseCameraStateCur);
+            SetViewPBaseID(item.pParam, U8(state->m_strPBaseID));
+            StartVideoOrConnect(state, item.pParam);
         }
     } else if (hasView && state->HasPassword()) {
         // The answer lacked a license: nothing more will come for this start.
@@ -258,8 +259,8 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
         state->m_strPBaseID = cameraId;
         RegisterCamera(state, false);
         if (hasView) {
-            SetViewPBaseID(item.m_pPBaseCameraStateCur, U8(cameraId));
-            StartVideoOrConnect(state, item.m_pPBaseCameraStateCur);
+            SetViewPBaseID(item.pParam, U8(cameraId));
+            StartVideoOrConnect(state, item.pParam);
         } else {
             CallPBConnectCamera(state, false);
         }
@@ -276,7 +277,7 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
             if (hasView) NotifyError(cameraId, false, failText, -100002);
             TellCloudPlayback(cameraId, -100002);
         } else {
-            if (hasView && item.callback) item.callback->OnNotAuthorized(stored);
+            if (hasView && item.pCallBack) item.pCallBack->OnNotAuthorized(stored);
             TellCloudPlayback(cameraId, -100000);
         }
         return;
@@ -291,8 +292,8 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
         if (!state->IsReady()) return;
         RegisterCamera(state, false);
         if (hasView) {
-            SetViewPBaseID(item.m_pPBaseCameraStateCur, U8(state->m_strPBaseID));
-            StartVideoOrConnect(state, item.m_pPBaseCameraStateCur);
+            SetViewPBaseID(item.pParam, U8(state->m_strPBaseID));
+            StartVideoOrConnect(state, item.pParam);
         } else {
             CallPBConnectCamera(state, false);
         }
@@ -317,7 +318,7 @@ void CPBaseCameraStateMgr::OnCameraPasswordResult(QString cameraId, bool success
     if (!state->IsReady()) return;
     RegisterCamera(state, true);
     if (hasView)
-        StartVideoOrConnect(state, item.m_pPBaseCameraStateCur);
+        StartVideoOrConnect(state, item.pParam);
     else
         CallPBConnectCamera(state, false);
 }
@@ -388,7 +389,7 @@ void CPBaseCameraStateMgr::StartVideo(STRU_CAMERASHOW_PARAM* view, int resolutio
     view->m_bCameraOff = false;
     view->m_iRetryCount = 0;
     view->m_bPaused = false;
-    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->m_strDeviceID);
+    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
     view->m_bNeedCameraInfo = true;
     SetViewPBaseID(view, U8(state->m_strPBaseID));
@@ -397,10 +398,10 @@ void CPBaseCameraStateMgr::StartVideo(STRU_CAMERASHOW_PARAM* view, int resolutio
 }
 
 bool CPBaseCameraStateMgr::showVideoRecord(STRU_CAMERASHOW_PARAM* view, unsigned int startTime, int resolution) {
-    STRU_CAMERA_STATE* state = view ? GetCameraStateByDeviceID(view->m_strDeviceID) : nullptr;
+    STRU_CAMERA_STATE* state = view ? GetCameraStateByDeviceID(view->deviceId) : nullptr;
     if (!state) {
         VQ_LOG(kLog, 3, Tag("showVideoRecord"), "GetCameraStateByDeviceID error curid=%s",
-               view ? U8(view->m_strDeviceID).c_str() : "");
+               view ? U8(view->deviceId).c_str() : "");
         return false;
     }
     view->m_bPaused = false;
@@ -418,7 +419,7 @@ void CPBaseCameraStateMgr::RestartVideo(STRU_CAMERASHOW_PARAM* view) {
     view->m_bCameraOff = false;
     view->m_iRetryCount = 0;
     view->m_bPaused = false;
-    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->m_strDeviceID);
+    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
     if (PrepareCamera(state, kMaxRetries)) StartVideoOrConnect(state, view);
 }
@@ -429,7 +430,7 @@ void CPBaseCameraStateMgr::ReconnectVideo(STRU_CAMERASHOW_PARAM* view) {
     view->m_bCameraOff = false;
     view->m_iRetryCount = 0;
     view->m_bPaused = false;
-    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->m_strDeviceID);
+    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
     m_pPBase->disconnectCamera(U8(state->m_strPBaseID));
     state->m_ePBaseConnectResult = 0;
@@ -437,6 +438,10 @@ void CPBaseCameraStateMgr::ReconnectVideo(STRU_CAMERASHOW_PARAM* view) {
 }
 
 void CPBaseCameraStateMgr::StartVideoOrConnect(STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view) {
+    // The engine id may have become known after the view started (a password or TNP answer
+    // that completed the camera): the engine's reports find the view only by it.
+    const std::string pbaseId = U8(state->m_strPBaseID);
+    if (view->m_strPBaseID != pbaseId) SetViewPBaseID(view, pbaseId);
     if (m_pPBase->checkSession(U8(state->m_strPBaseID)))
         CallPBStartVideo(state, view);
     else
@@ -448,8 +453,8 @@ void CPBaseCameraStateMgr::CallPBConnectCamera(STRU_CAMERA_STATE* state, bool do
              << "apCurCameraState->m_ePBaseConnectResult:" << state->m_ePBaseConnectResult;
     STRU_CAMERASHOW_ITEM item;
     if (state->m_ePBaseConnectResult == 2) {
-        if (FindView(state->m_strDeviceID, &item) && item.bSingle && item.callback)
-            item.callback->OnConnectProgress(state->m_strDeviceID, 30);
+        if (FindView(state->m_strDeviceID, &item) && item.isOne && item.pCallBack)
+            item.pCallBack->OnConnectProgress(state->m_strDeviceID, 30);
         return;
     }
     state->m_ePBaseConnectResult = 2;
@@ -457,7 +462,7 @@ void CPBaseCameraStateMgr::CallPBConnectCamera(STRU_CAMERA_STATE* state, bool do
     const int result = m_pPBase->connectCamera(U8(state->m_strPBaseID), doConnect);
     if (result < 0) {
         state->m_ePBaseConnectResult = 1;
-        if (FindView(state->m_strDeviceID, &item)) HandleConnectError(result, state, item.m_pPBaseCameraStateCur);
+        if (FindView(state->m_strDeviceID, &item)) HandleConnectError(result, state, item.pParam);
     }
 }
 
@@ -469,9 +474,9 @@ void CPBaseCameraStateMgr::CallPBStartVideo(STRU_CAMERA_STATE* state, STRU_CAMER
     view->m_ePBaseStartVideoResult = 2;
 
     STRU_CAMERASHOW_ITEM item;
-    IUIVQVideoShowOne* page = FindView(view->m_strDeviceID, &item) && item.bSingle ? item.view : nullptr;
+    IUIVQVideoShowOne* page = FindView(view->deviceId, &item) && item.isOne ? item.pShowOne : nullptr;
     int engineResolution = 8;
-    if (!view->m_bHadVideo) {
+    if (!view->hasReceivedVideo) {
         const bool relayedTnp = (state->m_strLinkType == QLatin1String("RELAY") ||
                                  state->m_strLinkType == QLatin1String("TCP")) &&
                                 state->m_eP2PType == 0;
@@ -509,7 +514,7 @@ void CPBaseCameraStateMgr::NotifyError(QString deviceId, bool isOffline, QString
     VQ_LOG(kLog, 0, Tag("NotifyError"), "cameraid=%s, isoffline=%s, %s", U8(deviceId).c_str(),
            isOffline ? "true" : "false", U8(text).c_str());
     STRU_CAMERASHOW_ITEM item;
-    if (FindView(deviceId, &item) && item.callback) item.callback->OnConnectFailed(deviceId, isOffline, code);
+    if (FindView(deviceId, &item) && item.pCallBack) item.pCallBack->OnConnectFailed(deviceId, isOffline, code);
 }
 
 bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view) {
@@ -558,26 +563,26 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
 
 void CPBaseCameraStateMgr::PauseVideo(STRU_CAMERASHOW_PARAM* view) {
     if (!view) return;
-    VQ_LOG(kLog, 0, Tag("PauseVideo"), "curid=%s", U8(view->m_strDeviceID).c_str());
-    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->m_strDeviceID);
+    VQ_LOG(kLog, 0, Tag("PauseVideo"), "curid=%s", U8(view->deviceId).c_str());
+    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) {
         VQ_LOG(kLog, 3, "PauseVideo GetCameraStateByDeviceID error CPBaseCameraStateMgr::PauseVideo", "curid=%s",
-               U8(view->m_strDeviceID).c_str());
+               U8(view->deviceId).c_str());
         return;
     }
     if (view->m_ePBaseStartVideoResult >= 2 && view->m_ePBaseStartVideoResult <= 4)
         m_pPBase->stopVideo(U8(state->m_strPBaseID));
     view->m_ePBaseStartVideoResult = 0;
     STRU_CAMERASHOW_ITEM item;
-    if (FindView(view->m_strDeviceID, &item) && item.callback)
-        item.callback->OnCameraStateChanged(view->m_strDeviceID, 2, true, 0);
+    if (FindView(view->deviceId, &item) && item.pCallBack)
+        item.pCallBack->OnCameraStateChanged(view->deviceId, 2, true, 0);
     view->m_bPaused = true;
 }
 
 void CPBaseCameraStateMgr::StopVideo(STRU_CAMERASHOW_PARAM* view) {
     if (!view) return;
-    VQ_LOG(kLog, 0, Tag("StopVideo"), "curid=%s", U8(view->m_strDeviceID).c_str());
-    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->m_strDeviceID);
+    VQ_LOG(kLog, 0, Tag("StopVideo"), "curid=%s", U8(view->deviceId).c_str());
+    STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
     const std::string pbaseId = U8(state->m_strPBaseID);
     m_pPBase->stopVideo(pbaseId);
@@ -587,19 +592,19 @@ void CPBaseCameraStateMgr::StopVideo(STRU_CAMERASHOW_PARAM* view) {
 }
 
 void CPBaseCameraStateMgr::StartListen(STRU_CAMERASHOW_PARAM* view) {
-    STRU_CAMERA_STATE* state = view ? GetCameraStateByDeviceID(view->m_strDeviceID) : nullptr;
+    STRU_CAMERA_STATE* state = view ? GetCameraStateByDeviceID(view->deviceId) : nullptr;
     if (!state || view->m_bListening) return;
     m_pPBase->startListen(U8(state->m_strPBaseID), &CCameraResultFunc::OnResultFuncStartListen);
 }
 
 void CPBaseCameraStateMgr::StopListen(STRU_CAMERASHOW_PARAM* view) {
-    STRU_CAMERA_STATE* state = view ? GetCameraStateByDeviceID(view->m_strDeviceID) : nullptr;
+    STRU_CAMERA_STATE* state = view ? GetCameraStateByDeviceID(view->deviceId) : nullptr;
     if (!state) return;
     view->m_bListening = false;
     m_pPBase->stopListen(U8(state->m_strPBaseID));
     STRU_CAMERASHOW_ITEM item;
-    if (FindView(view->m_strDeviceID, &item) && item.callback)
-        item.callback->OnCameraStateChanged(view->m_strDeviceID, 3, true, 0);
+    if (FindView(view->deviceId, &item) && item.pCallBack)
+        item.pCallBack->OnCameraStateChanged(view->deviceId, 3, true, 0);
 }
 
 void CPBaseCameraStateMgr::StartTalk(STRU_CAMERASHOW_PARAM* view, bool aac) {
@@ -747,24 +752,24 @@ void CPBaseCameraStateMgr::onVideoFrameReadyForRender(pbase::PBVideoFrame* frame
         manager->Unlock();
         return;
     }
-    STRU_CAMERASHOW_PARAM* view = item.m_pPBaseCameraStateCur;
+    STRU_CAMERASHOW_PARAM* view = item.pParam;
     view->m_uStreamTime = frame->timestamp;
     if (view->m_bPBError.exchange(false)) {
         VQ_LOG(kLog, 0, Tag("onVideoFrameReadyForRender"), "get video after pberror(curid=%s)",
-               U8(view->m_strDeviceID).c_str());
+               U8(view->deviceId).c_str());
         view->m_iRetryCount = 0;
     }
     // Bit 5 of the frame header: at the horizontal limit; bit 4: at the vertical limit.
     const int borderX = frame->endFlag1 ? 1 : 0;
     const int borderY = frame->endFlag0 ? 1 : 0;
     if (borderX == 1 && view->m_iPTZBorderX == 0)
-        emit signal_PTZDirectionBorder(view->m_strDeviceID, true);
+        emit signal_PTZDirectionBorder(view->deviceId, true);
     else if (borderY == 1 && view->m_iPTZBorderY == 0)
-        emit signal_PTZDirectionBorder(view->m_strDeviceID, false);
+        emit signal_PTZDirectionBorder(view->deviceId, false);
     view->m_iPTZBorderX = borderX;
     view->m_iPTZBorderY = borderY;
-    if (item.callback) item.callback->OnVideoFrame(frame);
-    view->m_bHadVideo = true;
+    if (item.pCallBack) item.pCallBack->OnVideoFrame(frame);
+    view->hasReceivedVideo = true;
     manager->Unlock();
 }
 
@@ -807,8 +812,8 @@ void CPBaseCameraStateMgr::slot_onCameraState(QString astrPBaseID, int aiState) 
     }
     state->m_iCameraState = aiState;
     STRU_CAMERASHOW_ITEM item;
-    if (FindView(state->m_strDeviceID, &item) && !item.m_pPBaseCameraStateCur->m_bCameraOff && item.callback)
-        item.callback->OnConnectProgress(state->m_strDeviceID, aiState);
+    if (FindView(state->m_strDeviceID, &item) && !item.pParam->m_bCameraOff && item.pCallBack)
+        item.pCallBack->OnConnectProgress(state->m_strDeviceID, aiState);
 }
 
 void CPBaseCameraStateMgr::slot_onPBError(QString astrPBaseID, int aiCode) {
@@ -817,7 +822,7 @@ void CPBaseCameraStateMgr::slot_onPBError(QString astrPBaseID, int aiCode) {
     if (!state || state->m_ePBaseConnectResult == 2) return;
     STRU_CAMERASHOW_ITEM item;
     if (FindView(state->m_strDeviceID, &item)) {
-        STRU_CAMERASHOW_PARAM* view = item.m_pPBaseCameraStateCur;
+        STRU_CAMERASHOW_PARAM* view = item.pParam;
         view->m_bNeedCameraInfo = true;
         view->m_bPBError = true;
         if (view->m_ePBaseStartVideoResult != 2) HandleConnectError(aiCode, state, view);
@@ -837,9 +842,9 @@ void CPBaseCameraStateMgr::slot_onConnectResult(QString astrID, int result, bool
         state->m_strLinkType = linkType;
         state->m_ePBaseConnectResult = 3;
         if (hasView) {
-            item.m_pPBaseCameraStateCur->m_strLinkType = linkType;
-            item.m_pPBaseCameraStateCur->m_eP2PType = state->m_eP2PType;
-            StartVideoOrConnect(state, item.m_pPBaseCameraStateCur);
+            item.pParam->m_strLinkType = linkType;
+            item.pParam->m_eP2PType = state->m_eP2PType;
+            StartVideoOrConnect(state, item.pParam);
         }
         CVQClientDAMgr* usage = CVQClientDAMgr::GetInstance();
         usage->SetVideoShowDurationConnectType(state->m_strDeviceID, linkType);
@@ -852,45 +857,45 @@ void CPBaseCameraStateMgr::slot_onConnectResult(QString astrID, int result, bool
         CVQClientDAMgr::GetInstance()->AddDeviceConnectResult(state->m_strDeviceID, false, QString(),
                                                               QString::number(result));
     state->m_ePBaseConnectResult = 4;
-    if (hasView) HandleConnectError(result, state, item.m_pPBaseCameraStateCur);
+    if (hasView) HandleConnectError(result, state, item.pParam);
     TellCloudPlayback(state->m_strDeviceID, result);
 }
 
 void CPBaseCameraStateMgr::slot_IsCameraOff(QString astrID, bool abOff) {
     STRU_CAMERASHOW_ITEM item;
     if (!FindViewByPBaseID(U8(astrID), &item)) return;
-    item.m_pPBaseCameraStateCur->m_bCameraOff = abOff;
-    if (abOff && item.callback) item.callback->OnCameraOff(item.m_pPBaseCameraStateCur->m_strDeviceID);
+    item.pParam->m_bCameraOff = abOff;
+    if (abOff && item.pCallBack) item.pCallBack->OnCameraOff(item.pParam->deviceId);
 }
 
 void CPBaseCameraStateMgr::slot_OnResultCallAPI(QString astrID, int aiType, int aiResultCode) {
     STRU_CAMERASHOW_ITEM item;
     if (!FindViewByPBaseID(U8(astrID), &item)) return;
-    STRU_CAMERASHOW_PARAM* view = item.m_pPBaseCameraStateCur;
+    STRU_CAMERASHOW_PARAM* view = item.pParam;
     STRU_CAMERA_STATE* state = GetCameraStateByPBaseID(astrID);
     if (!state) {
         VQ_LOG(kLog, 0, Tag("slot_OnResultCallAPI"), "GetCameraStateByPBaseID fail PBaseID=%s", U8(astrID).c_str());
         return;
     }
-    const QString deviceId = view->m_strDeviceID;
+    const QString deviceId = view->deviceId;
     if (aiType == 0) {
         qDebug() << "CPBaseCameraStateMgr::slot_OnResultCallAPI PBaseID:" << astrID
-                 << "loItemInfo.m_pPBaseCameraStateCur->m_ePBaseStartVideoResult:" << view->m_ePBaseStartVideoResult;
+                 << "loItemInfo.pParam->m_ePBaseStartVideoResult:" << view->m_ePBaseStartVideoResult;
         if (view->m_ePBaseStartVideoResult != 2) return;  // stale
         if (aiResultCode >= 0) {
-            if (item.callback) item.callback->OnCameraStateChanged(deviceId, 0, true, aiResultCode);
+            if (item.pCallBack) item.pCallBack->OnCameraStateChanged(deviceId, 0, true, aiResultCode);
             if (view->m_bNeedCameraInfo)
                 m_pPBase->getCameraInfo(U8(state->m_strPBaseID), &CCameraResultFunc::OnGetCameraInfoResultFunc);
             view->m_ePBaseStartVideoResult = 3;
         } else {
-            if (view->m_iRetryCount >= kMaxRetries && item.callback)
-                item.callback->OnCameraStateChanged(deviceId, 0, false, aiResultCode);
+            if (view->m_iRetryCount >= kMaxRetries && item.pCallBack)
+                item.pCallBack->OnCameraStateChanged(deviceId, 0, false, aiResultCode);
             view->m_ePBaseStartVideoResult = 4;
             HandleConnectError(aiResultCode, state, view);
         }
     } else if (aiType == 1) {
         if (aiResultCode >= 0) view->m_bListening = true;
-        if (item.callback) item.callback->OnCameraStateChanged(deviceId, 1, aiResultCode >= 0, aiResultCode);
+        if (item.pCallBack) item.pCallBack->OnCameraStateChanged(deviceId, 1, aiResultCode >= 0, aiResultCode);
     }
 }
 
@@ -899,13 +904,13 @@ void CPBaseCameraStateMgr::slot_PTZDirectionBorder(QString astrDeviceID, bool ab
     STRU_CAMERASHOW_ITEM item;
     if (!FindView(astrDeviceID, &item)) return;
     const QString text = tr("This is as far as I can go!");
-    if (item.bSingle) {
-        if (!item.view) return;
+    if (item.isOne) {
+        if (!item.pShowOne) return;
         auto* pad =
-            static_cast<IUIVQVideoShowPTZDirection*>(item.view->GetChildInterface(IUIVQVideoShowPTZDirection::kChildId));
-        if (pad && pad->IsDirectionDown()) item.view->ShowCommonTip(text, 3000);
-    } else if (item.cell && item.cell->IsBottomPanelActive()) {
-        item.cell->ShowCommonTip(text, 3000);
+            static_cast<IUIVQVideoShowPTZDirection*>(item.pShowOne->GetChildInterface(kPTZPadChild));
+        if (pad && pad->IsDirectionDown()) item.pShowOne->ShowCommonTip(text, 3000);
+    } else if (item.pShowGroupItem && item.pShowGroupItem->IsBottomPanelActive()) {
+        item.pShowGroupItem->ShowCommonTip(text, 3000);
     }
 }
 
@@ -913,25 +918,25 @@ void CPBaseCameraStateMgr::slot_OnGetVideoRecordInfo(QString astrID, QMap<QDateT
                                                      bool abIsEnd) {
     STRU_CAMERASHOW_ITEM item;
     if (!FindViewByPBaseID(U8(astrID), &item)) return;
-    if (item.bSingle && item.singleLogic && item.view) item.view->SetSDCardRecordInfo(vRecordInfo, abIsEnd);
-    if (abIsEnd && item.callback) item.callback->OnSDCardStateChanged(vRecordInfo.isEmpty() ? 1 : 2);
+    if (item.isOne && item.pLogicOne && item.pShowOne) item.pShowOne->SetSDCardRecordInfo(vRecordInfo, abIsEnd);
+    if (abIsEnd && item.pCallBack) item.pCallBack->OnSDCardStateChanged(vRecordInfo.isEmpty() ? 1 : 2);
 }
 
 void CPBaseCameraStateMgr::slot_OnSetTFStatCur(QString astrPBaseID, char acTFStat) {
     STRU_CAMERASHOW_ITEM item;
     if (!FindViewByPBaseID(U8(astrPBaseID), &item)) return;
-    item.m_pPBaseCameraStateCur->m_cTFState = acTFStat;
+    item.pParam->m_cTFState = acTFStat;
     if (acTFStat == 5) {
-        if (item.callback) item.callback->OnSDCardStateChanged(0);
+        if (item.pCallBack) item.pCallBack->OnSDCardStateChanged(0);
     } else {
-        UpdateCurVideoRecordInfo(item.m_pPBaseCameraStateCur->m_strDeviceID);
+        UpdateCurVideoRecordInfo(item.pParam->deviceId);
     }
 }
 
 void CPBaseCameraStateMgr::slot_onResolutionLimited(QString astrPBaseID) {
     STRU_CAMERASHOW_ITEM item;
-    if (FindViewByPBaseID(U8(astrPBaseID), &item) && item.view)
-        item.view->ShowCommonTip(tr("Video quality will be lowered because the network is busy"), 3000);
+    if (FindViewByPBaseID(U8(astrPBaseID), &item) && item.pShowOne)
+        item.pShowOne->ShowCommonTip(tr("Video quality will be lowered because the network is busy"), 3000);
 }
 
 void CPBaseCameraStateMgr::slot_onGetCameraVersion(int aiResultCode, QString astrPBaseID, QString astrVersion) {
@@ -947,13 +952,13 @@ void CPBaseCameraStateMgr::slot_onGetCameraVersion(int aiResultCode, QString ast
 
 void CPBaseCameraStateMgr::slot_onLocalRecordError(QString astrPBaseID) {
     STRU_CAMERASHOW_ITEM item;
-    if (FindViewByPBaseID(U8(astrPBaseID), &item) && item.callback) item.callback->OnLocalRecordError();
+    if (FindViewByPBaseID(U8(astrPBaseID), &item) && item.pCallBack) item.pCallBack->OnLocalRecordError();
 }
 
 void CPBaseCameraStateMgr::slot_onLocalRecordDurationChanged(QString astrPBaseID, qint64 ai64Duration) {
     STRU_CAMERASHOW_ITEM item;
-    if (FindViewByPBaseID(U8(astrPBaseID), &item) && item.callback)
-        item.callback->OnLocalRecordDurationChanged(ai64Duration);
+    if (FindViewByPBaseID(U8(astrPBaseID), &item) && item.pCallBack)
+        item.pCallBack->OnLocalRecordDurationChanged(ai64Duration);
 }
 
 // ---------------------------------------------------------------------------------------------

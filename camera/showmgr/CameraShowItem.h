@@ -1,17 +1,15 @@
 #pragma once
-// One open camera view as the live-view manager keeps it: the view's parameter record, the
-// entry that ties the view, its logic and the record together, and the callback interface
-// through which the camera-session adapter reports to the view's logic.
+// What the camera-session adapter reaches of an open view: the view records
+// (CameraShowRecords.h), the callback interface of the view's logic, and the parts of the
+// single view and the grid cell it uses.
 
-#include "services/session/DeviceInfo.h"
-#include "shell/interface/IVQInterface.h"
+#include "camera/showmgr/CameraShowRecords.h"
+#include "shell/interface/IUIVQVideoShowFailGroupItem.h"
+#include "shell/interface/IUIVQVideoShowGroupItem.h"
+#include "shell/interface/IUIVQVideoShowOne.h"
+#include "shell/interface/IUIVQVideoShowPTZDirection.h"
 
-#include <QDateTime>
-#include <QMap>
 #include <QString>
-
-#include <atomic>
-#include <string>
 
 namespace pbase {
 class PBVideoFrame;
@@ -38,93 +36,4 @@ public:
 
 protected:
     ~IPBaseAdpaterCameraCallBack() = default;
-};
-
-// The pan-tilt pad of the single-camera page (its child interface 2).
-class IUIVQVideoShowPTZDirection : public IVQInterface {
-public:
-    enum { kChildId = 2 };
-    // The user is holding a direction down.
-    virtual bool IsDirectionDown() = 0;
-
-protected:
-    ~IUIVQVideoShowPTZDirection() = default;
-};
-
-// The single-camera page, as far as the adapter uses it.
-class IUIVQVideoShowOne : public IVQInterface {
-public:
-    // Resolution label: 1 Auto, 2 SD, 3 HD.
-    virtual void SetResolution(int resolution) = 0;
-    virtual void ShowCommonTip(const QString& text, int milliseconds) = 0;
-    // A part of the SD-card record list (start time -> length in seconds).
-    virtual void SetSDCardRecordInfo(const QMap<QDateTime, unsigned int>& records, bool isEnd) = 0;
-
-protected:
-    ~IUIVQVideoShowOne() = default;
-};
-
-// The failure overlay of a grid cell (its child interface 1), with the PIN field.
-class IUIVQVideoShowFailGroupItem : public IVQInterface {
-public:
-    enum { kChildId = 1 };
-    virtual QString GetPinCode() = 0;
-
-protected:
-    ~IUIVQVideoShowFailGroupItem() = default;
-};
-
-// A grid cell, as far as the adapter uses it.
-class IUIVQVideoShowGroupItem : public IVQInterface {
-public:
-    // The cell's control panel is showing.
-    virtual bool IsBottomPanelActive() = 0;
-    virtual void ShowCommonTip(const QString& text, int milliseconds) = 0;
-
-protected:
-    ~IUIVQVideoShowGroupItem() = default;
-};
-
-class ILogicCameraShowOne;
-class ILogicCameraShowGroupItem;
-
-// One open view's parameters. The manager creates and deletes it; the manager, the view's
-// logic and the adapter share it. The fields marked "frame path" are also written by the
-// engine's decode thread inside the manager's lock, hence atomic. m_strPBaseID is read by the
-// manager's lookup on the decode thread: write it only inside the manager's lock.
-struct STRU_CAMERASHOW_PARAM {
-    QString m_strDeviceID;
-    std::string m_strPBaseID;
-    int m_ePBaseStartVideoResult = 0;  // 0 idle, 1 refused, 2 issued, 3 started, 4 failed
-    std::atomic<int> m_iRetryCount{0};                // frame path
-    bool m_bPaused = false;
-    std::atomic<int> m_iPTZBorderX{1};                // frame path
-    std::atomic<int> m_iPTZBorderY{1};                // frame path
-    bool m_bListening = false;
-    char m_cTFState = static_cast<char>(0xFF);
-    std::atomic<unsigned int> m_uStreamTime{0};       // frame path; seconds
-    int m_bSDCardMode = 0;
-    bool m_bNeedCameraInfo = false;
-    bool m_bCameraOff = false;
-    std::atomic<bool> m_bPBError{false};              // frame path
-    QString m_strLinkType;
-    bool m_bBackFromCloud = false;
-    std::atomic<bool> m_bHadVideo{false};             // frame path
-    int m_eP2PType = -1;
-
-    // True unless the link is direct ("P2P") or local ("LAN"); also while it is unknown.
-    bool IsRelayLink() const { return m_strLinkType != QLatin1String("P2P") && m_strLinkType != QLatin1String("LAN"); }
-};
-
-// The entry of one open view; copied by value, owns nothing.
-struct STRU_CAMERASHOW_ITEM {
-    IUIVQVideoShowOne* view = nullptr;            // single-camera page; null for a grid cell
-    IUIVQVideoShowGroupItem* cell = nullptr;      // grid cell; null for the single page
-    ILogicCameraShowOne* singleLogic = nullptr;
-    ILogicCameraShowGroupItem* cellLogic = nullptr;
-    IPBaseAdpaterCameraCallBack* callback = nullptr;
-    STRU_CAMERASHOW_PARAM* m_pPBaseCameraStateCur = nullptr;
-    int cellIndex = 0;
-    bool bSingle = false;
-    STRU_DEVICE_INFO device;
 };

@@ -5,6 +5,7 @@
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "camera/showmgr/CameraShowItem.h"
 #include "camera/showmgr/ICameraShowMgr.h"
+#include "camera/showmgr/ILogicCameraShowOne.h"
 #include "pbase/video/PBVideoFrame.h"
 #include "tests/pbase/PBaseFakes.h"
 
@@ -260,26 +261,62 @@ public:
     bool down = false;
 };
 
+// The single view: what the adapter uses is recorded, the rest does nothing.
 class FakePage : public IUIVQVideoShowOne {
 public:
     void SetResolution(int resolution) override { resolutions.push_back(resolution); }
-    void ShowCommonTip(const QString& text, int ms) override {
-        tips.push_back(text);
-        (void)ms;
-    }
-    void SetSDCardRecordInfo(const QMap<QDateTime, unsigned int>& records, bool isEnd) override {
+    void ShowCommonTip(const QString& text, int) override { tips.push_back(text); }
+    void SetSDCardRecordInfo(const QMap<QDateTime, uint>& records, bool isEnd) override {
         recordParts.push_back({records, isEnd});
     }
-    IVQInterface* GetChildInterface(int id) override { return id == IUIVQVideoShowPTZDirection::kChildId ? &pad : nullptr; }
+    IVQInterface* GetChildInterface(int id) override { return id == 2 ? &pad : nullptr; }
+
+    void Release() override {}
+    void SetCameraInfo(const STRU_DEVICE_INFO&) override {}
+    void ClearVideo() override {}
+    void UpdatePopupGeometry() override {}
+    void SetShowState(const STRU_CAMERASHOW_STATE&) override {}
+    void SaveLastFrame() override {}
+    void SetPlayState(bool) override {}
+    void SetListenState(bool) override {}
+    void ShowConnectProgress(int) override {}
+    void ShowTip(int, const QString&) override {}
+    void SetControlsEnabled(bool) override {}
+    void SetPlayPauseEnabled(bool) override {}
+    void ShowSeekTip(const QDateTime&, bool, bool) override {}
+    void SetBitRate(int) override {}
+    void UpdateTimeLabel(bool, const QDateTime&) override {}
+    void SetSDCardCursorTime(const QDateTime&) override {}
+    void SetSDCardDateText(const QString&) override {}
+    void ClearSDCardRecordInfo() override {}
+    void SetPlayMode(int) override {}
+    void SetButtonState(uint, bool) override {}
+    bool IsSDCardRecordListEmpty() override { return true; }
+    QDateTime GetSDCardDayStartTime(const QDate&) override { return {}; }
+    int GetSDCardDayRecordSeconds(const QDate&) override { return 0; }
+    void OnSDCardKeyboard(int, bool) override {}
+    void ShowSDCardCalendar() override {}
+    int GetSDCardScale() override { return 0; }
+    bool IsCursorOnPauseNotice() override { return false; }
+    void OnLocalRecordDuration(qint64) override {}
+    void OnLocalRecordError() override {}
+    bool ConfirmLeaveWhileRecording() override { return true; }
+    void ShowVideoFrame(const uchar*, uint, int, int) override {}
+    void SetCameraInfoText(const QString&, const QString&, const QString&) override {}
+    void ToggleCameraInfoText() override {}
+
     FakePad pad;
     std::vector<int> resolutions;
     std::vector<QString> tips;
-    std::vector<std::pair<QMap<QDateTime, unsigned int>, bool>> recordParts;
+    std::vector<std::pair<QMap<QDateTime, uint>, bool>> recordParts;
 };
 
 class FakeFail : public IUIVQVideoShowFailGroupItem {
 public:
     QString GetPinCode() override { return pin; }
+    void FocusPinInput() override {}
+    void OnCheckPinCodeResult(bool, bool, int) override {}
+    void SetStateText(QString) override {}
     QString pin;
 };
 
@@ -287,16 +324,23 @@ class FakeCell : public IUIVQVideoShowGroupItem {
 public:
     bool IsBottomPanelActive() override { return panelActive; }
     void ShowCommonTip(const QString& text, int) override { tips.push_back(text); }
-    IVQInterface* GetChildInterface(int id) override { return id == IUIVQVideoShowFailGroupItem::kChildId ? &fail : nullptr; }
+    IVQInterface* GetChildInterface(int id) override { return id == 1 ? &fail : nullptr; }
     FakeFail fail;
     bool panelActive = false;
     std::vector<QString> tips;
+};
+
+class FakeLogicOne : public ILogicCameraShowOne {
+public:
+    void ResetState() override {}
+    void SetPlayMode(int) override {}
 };
 
 // One open view: its record, logic and page or cell.
 struct OpenView {
     STRU_CAMERASHOW_PARAM param;
     HeadlessViewLogic logic;
+    FakeLogicOne logicOne;
     FakePage page;
     FakeCell cell;
 };
@@ -321,7 +365,7 @@ public:
 
     OpenView* Open(const QString& deviceId, bool single) {
         auto view = std::make_unique<OpenView>();
-        view->param.m_strDeviceID = deviceId;
+        view->param.deviceId = deviceId;
         OpenView* raw = view.get();
         std::lock_guard<std::recursive_mutex> lock(mutex);
         views[deviceId] = std::move(view);
@@ -381,12 +425,12 @@ public:
 private:
     void Fill(const QString& id, OpenView* view, STRU_CAMERASHOW_ITEM* item) {
         const bool single = singles[id];
-        item->bSingle = single;
-        item->view = single ? &view->page : nullptr;
-        item->cell = single ? nullptr : &view->cell;
-        item->singleLogic = single ? reinterpret_cast<ILogicCameraShowOne*>(&view->logic) : nullptr;
-        item->callback = &view->logic;
-        item->m_pPBaseCameraStateCur = &view->param;
+        item->isOne = single;
+        item->pShowOne = single ? &view->page : nullptr;
+        item->pShowGroupItem = single ? nullptr : &view->cell;
+        item->pLogicOne = single ? &view->logicOne : nullptr;
+        item->pCallBack = &view->logic;
+        item->pParam = &view->param;
     }
 };
 

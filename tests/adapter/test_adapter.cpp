@@ -316,7 +316,7 @@ TEST_F(AdapterTest, AViewSeesProgressVideoStartCameraInfoRecordsAndFramesOnTheRi
     EXPECT_EQ(view->logic.frames.load(), 6);
     EXPECT_EQ(view->logic.frameThread.load(), decoder);
     EXPECT_EQ(view->logic.lastPicture.size(), picture.size());
-    EXPECT_TRUE(view->param.m_bHadVideo);
+    EXPECT_TRUE(view->param.hasReceivedVideo);
     EXPECT_EQ(view->param.m_uStreamTime.load(), 1700000000u);
     ASSERT_TRUE(WaitFor([&] { return view->page.tips.size() == 3; }));  // x, x again, then y
 
@@ -351,7 +351,7 @@ TEST_F(AdapterTest, RestartAfterVideoKeepsTheResolutionAndARelayedTnpStartAsksFo
     adapter_->StartVideo(&view->param, 3);
     EXPECT_EQ(engine_->CallsOf("startLive").at(0).b, 2);
     EXPECT_EQ(view->page.resolutions, std::vector<int>{2});
-    view->param.m_bHadVideo = true;
+    view->param.hasReceivedVideo = true;
     view->param.m_ePBaseStartVideoResult = 3;
     adapter_->RestartVideo(&view->param);
     EXPECT_EQ(engine_->CallsOf("startLive").at(1).b, 8);
