@@ -1,10 +1,15 @@
 #pragma once
 #include "shell/interface/IVQInterface.h"
 
+#include <QString>
+
 // The cloud-playback logic (interface 19).
 class ILogicCameraShowCloudStorage : public IVQInterface {
 public:
     enum { kInterfaceId = 19 };
+    // The answer to a PIN check of the played camera, handed on by the device-list logic
+    // while the right-hand pane shows cloud playback; error is the transport's error code.
+    virtual void OnCheckPinCodeResult(QString cameraId, bool httpOk, bool matched, int error) = 0;
 
     virtual void StopCloudPlay() = 0;
 
