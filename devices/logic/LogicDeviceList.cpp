@@ -21,7 +21,6 @@
 #include "shell/interface/IUIVQVideoShowMain.h"
 
 #include <QSet>
-#include <QUrlQuery>
 
 #include <cjson/cJSON.h>
 

@@ -26,7 +26,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
-#include <QUrlQuery>
 #include <QWidget>
 
 #include <map>
