@@ -26,6 +26,10 @@ void ApplyCameraProtocolSettings() {
         pbase::setCameraAuthUser(value.toStdString());
     if (ReadEnvOrSetIni("OMDESK_P2P_CONNECT_KEY", value) && !value.isEmpty())
         pbase::setDefaultConnectKey(value.toStdString());
+    // the P2P layer reads its rendezvous address from the environment
+    if (qEnvironmentVariableIsEmpty("OMDESK_P2P_DIRECTORY") && ReadEnvOrSetIni("OMDESK_P2P_DIRECTORY", value) &&
+        !value.isEmpty())
+        qputenv("OMDESK_P2P_DIRECTORY", value.toUtf8());
 }
 }  // namespace
 

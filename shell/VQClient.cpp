@@ -7,6 +7,7 @@
 #include "app/region/LocationLanguage.h"
 #include "app/startup/SingleInstance.h"
 #include "camera/showmgr/ICameraShowMgr.h"
+#include "devices/logic/AdapterCameraSessions.h"
 #include "devices/logic/LogicDeviceList.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "logdll/VQLog.h"
@@ -51,6 +52,8 @@ const int kCorner = 10;  // side of the bottom-right resize square
 VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     omdshell::InitShellLook();
     m_pLogicDeviceList = std::make_unique<CLogicDeviceList>();
+    static CAdapterCameraSessions s_cameraSessions;  // the device list reaches the camera adapter here
+    if (!GetDeviceListCameraSessions()) SetDeviceListCameraSessions(&s_cameraSessions);
     // the region settings hand out their application pointer (which nobody sets); the
     // checker keeps it and never uses it
     QObject* application = CLocationLanguageMgr::GetInstance()->GetApplication();

@@ -12,6 +12,9 @@ public:
     virtual void OnCheckPinCodeResult(QString cameraId, bool httpOk, bool matched, int error) = 0;
 
     virtual void StopCloudPlay() = 0;
+    // The camera's firmware version is known (code >= 0 with the version) or could not be had
+    // (a negative code, empty text). Calls for another camera than the one played are ignored.
+    virtual void UpdateServiceState(QString cameraId, int resultCode, QString version) = 0;
 
 protected:
     ~ILogicCameraShowCloudStorage() = default;

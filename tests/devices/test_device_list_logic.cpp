@@ -100,6 +100,7 @@ struct FakeCloudPlay : ILogicCameraShowCloudStorage {
         results.push_back({id, ok, matched, error});
     }
     void StopCloudPlay() override {}
+    void UpdateServiceState(QString, int, QString) override {}
 };
 
 struct FakeAlerts : ILogicAlertMsg {

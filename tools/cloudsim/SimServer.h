@@ -128,6 +128,7 @@ private:
 void RegisterDeviceRoutes(SimServer& server);  // RoutesDevices.cpp
 void RegisterOwnCloudRoutes(SimServer& server);
 void RegisterPartnerRoutes(SimServer& server);
+void RegisterCredentialRoutes(SimServer& server);
 void RegisterAnalyticsRoutes(SimServer& server);
 
 }  // namespace cloudsim

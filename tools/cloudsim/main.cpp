@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterDeviceRoutes(server);
     cloudsim::RegisterOwnCloudRoutes(server);
     cloudsim::RegisterPartnerRoutes(server);
+    cloudsim::RegisterCredentialRoutes(server);
     cloudsim::RegisterAnalyticsRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
