@@ -7,6 +7,8 @@
 #include "app/region/LocationLanguage.h"
 #include "app/startup/SingleInstance.h"
 #include "camera/showmgr/ICameraShowMgr.h"
+#include "devices/logic/AdapterCameraSessions.h"
+#include "devices/logic/LogicDeviceList.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "logdll/VQLog.h"
 #include "shell/MainWindowServices.h"
@@ -49,6 +51,9 @@ const int kCorner = 10;  // side of the bottom-right resize square
 
 VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     omdshell::InitShellLook();
+    m_pLogicDeviceList = std::make_unique<CLogicDeviceList>();
+    static CAdapterCameraSessions s_cameraSessions;  // the device list reaches the camera adapter here
+    if (!GetDeviceListCameraSessions()) SetDeviceListCameraSessions(&s_cameraSessions);
     // the region settings hand out their application pointer (which nobody sets); the
     // checker keeps it and never uses it
     QObject* application = CLocationLanguageMgr::GetInstance()->GetApplication();
@@ -211,6 +216,8 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
 
 IVQInterface* VQClient::GetInterface(int id) {
     if (id < 1 || id > 24) return nullptr;
+    if (id == ILogicDeivceList::kInterfaceId && m_pLogicDeviceList)
+        return static_cast<ILogicDeivceList*>(m_pLogicDeviceList.get());
     switch (id) {
     case 1:
     case 2:
@@ -284,6 +291,7 @@ void VQClient::OnLoginSuccess() {
 
 void VQClient::OnLogout() {
     CMainWindowServices* services = GetMainWindowServices();
+    if (m_pLogicDeviceList) m_pLogicDeviceList->OnSignedOut();
     services->SaveAndStopDownloads();
     m_pTitleAd->hide();
     services->ClearTitleAd(m_pTitleAd);

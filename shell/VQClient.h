@@ -126,6 +126,8 @@ private:
     void UpdateFrameCursor(const QPoint& point);
     bool HandleFrameMouse(QEvent* event);
     IVQInterface* OwnedLogicInterface(int id);
+    // the device-list logic (interface 2), the first of the owned logic objects
+    std::unique_ptr<class CLogicDeviceList> m_pLogicDeviceList;
 
     std::unique_ptr<CLogicUpdate> m_pUpdate;
     // the owned logic objects, and the session's door to the windows

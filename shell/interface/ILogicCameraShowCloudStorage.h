@@ -7,6 +7,9 @@
 class ILogicCameraShowCloudStorage : public IVQInterface {
 public:
     enum { kInterfaceId = 19 };
+    // The answer to a PIN check of the played camera, handed on by the device-list logic
+    // while the right-hand pane shows cloud playback; error is the transport's error code.
+    virtual void OnCheckPinCodeResult(QString cameraId, bool httpOk, bool matched, int error) = 0;
 
     virtual void StopCloudPlay() = 0;
     // The camera's firmware version is known (code >= 0 with the version) or could not be had

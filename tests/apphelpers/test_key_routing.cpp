@@ -53,12 +53,36 @@ struct FakeVideoMain : IUIVQCameraVideoShowMain {
         setCalls.push_back(on);
         fullScreen = on;
     }
+    void MaximizeCell(QWidget*, bool) override {}
+    void ShowVideoPage(int) override {}
+    QWidget* GetPageContainer(int) override { return nullptr; }
+    void SetOneVideoWidget(QWidget*) override {}
+    void ShowGroup(const STRU_CAMERA_GROUP&, const std::map<int, QWidget*>&) override {}
+    void RemoveGroupCell(int, int, QWidget*) override {}
+    void ClearGroup() override {}
+    void UpdateGroupCell(QObject*, bool) override {}
+    void ShowPauseNotify(QString) override {}
+    bool IsPauseNotifyShown() override { return false; }
+    void ClosePauseNotify() override {}
+    void HideTopHelpIfOutside() override {}
+    void PlaceTopHelp(QPoint) override {}
+    void SetMainWindowHidden(bool) override {}
+    void SetGroupPaused(bool) override {}
+    void NotifyUserActivity(bool) override {}
 };
 
 struct FakeDeviceList : IUIDeviceList {
     int escapes = 0;
     void OnEscapeKey() override { ++escapes; }
     void ClearDeviceList() override {}
+    void FillDeviceList() override {}
+    void RefreshDeviceList() override {}
+    void SetListState(int) override {}
+    void SelectDeviceById(bool, QString) override {}
+    bool SelectDeviceByIdChecked(bool, QString, bool, bool) override { return false; }
+    void ClearSelection() override {}
+    bool GetCurrentDevice(bool*, QString*) override { return false; }
+    void SetCurrentItemState(bool, bool) override {}
 };
 
 class FakeMainWindow : public QWidget, public IVQInterfaceMgr {

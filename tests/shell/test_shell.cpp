@@ -89,9 +89,10 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_NE(mgr->GetInterface(1), nullptr);  // the sign-in logic
     // every number whose object is not part of the program answers null, along each chain
     for (int id = 1; id <= 24; ++id) {
-        if (id == 1 || id == 11 || id == 13 || id == 17) continue;
+        if (id == 1 || id == 2 || id == 11 || id == 13 || id == 17) continue;  // 2: the device-list logic
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
     }
+    EXPECT_NE(mgr->GetInterface(2), nullptr);
     // the interface part is not the object pointer, and converts back by number
     EXPECT_EQ(QueryInterface<IUIMain>(mgr)->GetMainWidget(), window);
     EXPECT_EQ(QueryInterface<IUIMainFrame>(mgr), static_cast<IUIMainFrame*>(window->MainFrame()));

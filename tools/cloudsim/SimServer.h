@@ -125,6 +125,7 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
+void RegisterDeviceRoutes(SimServer& server);  // RoutesDevices.cpp
 void RegisterOwnCloudRoutes(SimServer& server);
 void RegisterPartnerRoutes(SimServer& server);
 void RegisterCredentialRoutes(SimServer& server);

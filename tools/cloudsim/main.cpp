@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     cloudsim::SimServer server(options);
+    cloudsim::RegisterDeviceRoutes(server);
     cloudsim::RegisterOwnCloudRoutes(server);
     cloudsim::RegisterPartnerRoutes(server);
     cloudsim::RegisterCredentialRoutes(server);
