@@ -5,6 +5,12 @@
 // and registers a provider with SetCameraShowMgrProvider; until then GetCameraShowMgr
 // answers null and callers skip the call.
 
+#include <QString>
+
+#include <string>
+
+struct STRU_CAMERASHOW_ITEM;
+
 class ICameraShowMgr {
 public:
     // The user pressed a key (false) or a mouse button (true); idle live views restart
@@ -27,6 +33,23 @@ public:
     virtual void SetMainWindowHidden(bool hidden) = 0;
     // The system is about to sleep.
     virtual void SuspendAllCameraShow() = 0;
+
+    // The camera-session adapter's lookups of open views (camera/showmgr/CameraShowItem.h).
+    // Lock and Unlock enclose the frame path and the manager's own changes to its views;
+    // FindCameraShowItemByPBaseID may be called on an engine thread inside that lock. The
+    // others run on the GUI thread. Both lookups copy the entry and answer whether one exists.
+    virtual void Lock() {}
+    virtual void Unlock() {}
+    virtual bool FindCameraShowItem(const QString& deviceId, STRU_CAMERASHOW_ITEM* item) {
+        (void)deviceId;
+        (void)item;
+        return false;
+    }
+    virtual bool FindCameraShowItemByPBaseID(const std::string& pbaseId, STRU_CAMERASHOW_ITEM* item) {
+        (void)pbaseId;
+        (void)item;
+        return false;
+    }
 
 protected:
     ~ICameraShowMgr() = default;  // never deleted through this interface

@@ -10,6 +10,8 @@ public:
     virtual void OnEscapeKey() = 0;
     // Empties the list (sign-out, close).
     virtual void ClearDeviceList() = 0;
+    // No camera or group is selected any more. Nothing by default.
+    virtual void ClearSelection() {}
 
 protected:
     ~IUIDeviceList() = default;
