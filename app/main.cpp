@@ -8,6 +8,7 @@
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
+#include "camera/showmgr/CameraShowMgr.h"
 #include "logdll/VQLog.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
         CVQClientDAMgr::GetInstance()->SendPCSystemInfo();
         CDeskClientDA::GetInstance()->BeginStayOnTop();
 
+        CCameraShowMgr::InstallProvider();
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
 

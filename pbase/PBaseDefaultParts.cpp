@@ -1,11 +1,19 @@
 #include "pbase/PBaseParts.h"
+
+#include "pbase/p2p/TNPEngine.h"
 #include "pbase/video/VideoEngine.h"
 
 namespace pbase {
 
 // The P2P engines, the live video path, the voice engine and local recording plug in here.
 
-P2PEngineFactory defaultP2PEngineFactory() { return nullptr; }
+P2PEngineFactory defaultP2PEngineFactory() {
+    // Each engine manager owns the engines it makes; the process-wide manager makes them once.
+    return [](int p2pType, P2PEngineHandler* handler) -> P2PEngine* {
+        if (p2pType == 0) return new TNPEngine(handler);
+        return nullptr;
+    };
+}
 
 PBaseParts defaultPBaseParts() {
     PBaseParts parts;

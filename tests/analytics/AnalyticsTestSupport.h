@@ -3,7 +3,7 @@
 #include "app/region/LocationLanguage.h"
 #include "services/analytics/DAHost.h"
 #include "services/session/VQUserInfoMgr.h"
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/CloudSimSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -37,22 +37,13 @@ public:
     }
 };
 
-class AnalyticsSimTest : public ::testing::Test {
+class AnalyticsSimTest : public CloudSimSuite {
 protected:
     // 2025-12-14 06:00:00 UTC: 13 digits.
     static constexpr qint64 kStart = 1765692000000;
 
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess();
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(sim_->Reset());
+        CloudSimSuite::SetUp();
         LogBaseUrl.set(sim_->BaseUrl());
         SignOut();
         now_ = kStart;
@@ -144,9 +135,7 @@ protected:
     static QString One(const QString& record) { return QStringLiteral("{\"data\":[") + record + "]}"; }
     static QString Ts(qint64 ms) { return QString::number(ms); }
 
-    static CloudSimProcess* sim_;
     qint64 now_ = kStart;
     FakeDAHost host_;
 };
 
-inline CloudSimProcess* AnalyticsSimTest::sim_ = nullptr;

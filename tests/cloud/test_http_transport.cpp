@@ -4,7 +4,7 @@
 #include "app/sysinfo/SystemInfo.h"
 #include "services/http/VQHttpManager.h"
 #include "tests/cloud/CloudTestSupport.h"
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/CloudSimSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -34,25 +34,13 @@ public:
     }
 };
 
-class HttpTransportTest : public ::testing::Test {
+class HttpTransportTest : public CloudSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess();
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(sim_->Reset()); }
     QUrl Url(const QString& path) const { return QUrl(sim_->BaseUrl() + "/" + path); }
 
-    static CloudSimProcess* sim_;
     CVQHttpManager transport_;
 };
 
-CloudSimProcess* HttpTransportTest::sim_ = nullptr;
 
 TEST_F(HttpTransportTest, NumbersPendingRequestsAndRestartsWhenIdle) {
     Recorder handler;

@@ -7,7 +7,7 @@
 #include "services/http/VQHttpManager.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/cloud/CloudTestSupport.h"
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/CloudSimSuite.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -175,19 +175,10 @@ TEST(KeySets, MembershipIsExactAndCaseSensitive) {
 }
 
 // The same against the simulated clouds.
-class CloudRequestTest : public ::testing::Test {
+class CloudRequestTest : public CloudSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess();
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(sim_->Reset());
+        CloudSimSuite::SetUp();
         ApiBaseUrl.set(sim_->ApiBaseUrl());
         qputenv("OMDESK_PARTNER_OPENAPI_BASE", sim_->PartnerOpenApiBaseUrl().toUtf8());
         qputenv("OMDESK_PARTNER_CLIENT_ID", sim_->PartnerClientId().toUtf8());
@@ -206,12 +197,10 @@ protected:
         ReloadPartnerSettings();
     }
 
-    static CloudSimProcess* sim_;
     FakeMainUi ui_;
     std::unique_ptr<FakeMainWindow> window_;
 };
 
-CloudSimProcess* CloudRequestTest::sim_ = nullptr;
 
 TEST_F(CloudRequestTest, TheSimulatorAcceptsTheClientsSignatureAndRefusesAWrongOne) {
     RecordingLogic logic;

@@ -1,5 +1,5 @@
 // The simulator checked on its own, with requests built here by hand.
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/CloudSimSuite.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -57,18 +57,8 @@ std::string LoginTarget(const std::string& email, const std::string& password) {
            "&dev_id=&dev_name=windows&dev_type=6.1&dev_os_version=Debian";
 }
 
-class CloudSimTest : public ::testing::Test {
+class CloudSimTest : public CloudSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess();
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(sim_->Reset()); }
 
     // Sends a GET with the client's headers; status 0 when no reply came.
     static int Get(const std::string& target, QJsonObject* json = nullptr, std::string* body = nullptr) {
@@ -87,10 +77,8 @@ protected:
         return log.isEmpty() ? QString() : log.last().toObject().value("verdict").toString();
     }
 
-    static CloudSimProcess* sim_;
 };
 
-CloudSimProcess* CloudSimTest::sim_ = nullptr;
 
 TEST_F(CloudSimTest, SignedDeviceListIsCheckedAndAnswered) {
     QJsonObject reply;

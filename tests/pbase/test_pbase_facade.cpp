@@ -459,8 +459,9 @@ TEST(PBaseFacade, ProcessWideInstanceKeepsTheFirstHandler) {
     impl->onP2PError(camera, -1);
     EXPECT_EQ(first.events(), (std::vector<std::string>{"error:singleton-cam:-1"}));
     EXPECT_TRUE(second.events().empty());
-    // This build brings no P2P engine yet: nothing claims to connect.
-    EXPECT_EQ(impl->connectCamera("singleton-cam", false), -10005);
+    // This build brings no IOTC/AV engine yet: nothing claims to connect such a camera.
+    impl->registerCamera("singleton-iotc", 1, "admin", "pw", 0, "", "");
+    EXPECT_EQ(impl->connectCamera("singleton-iotc", false), -10005);
 }
 
 // Disconnect runs on the caller's thread while the camera thread connects the same camera.

@@ -40,7 +40,11 @@ int64_t wallMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+std::atomic<bool> g_stampSend{false};
+
 }  // namespace
+
+void Camera::setStampSend(bool on) { g_stampSend = on; }
 
 // One client session and its video/audio state.
 struct Link {
@@ -557,6 +561,11 @@ void Camera::mediaLoop(Link& link) {
                     fi.height = uint16_t(video->height());
                     fi.timestamp = uint32_t(clock);
                     fi.timestampMs = ms;
+                    if (g_stampSend && !playback) {
+                        const int64_t sent = wallMs();
+                        fi.timestamp = uint32_t(sent / 1000);
+                        fi.timestampMs = uint32_t(sent % 1000);
+                    }
                     if (pkt.key && !cfg_.password.empty() && pkt.data.size() >= 36) {
                         encryptBlocks(pkt.data.data() + 4, 1, key);
                         encryptBlocks(pkt.data.data() + 20, 1, key);

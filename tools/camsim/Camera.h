@@ -25,6 +25,9 @@ public:
 
     bool start(std::string& error);
     void stop();
+    // Live frames carry the wall-clock time of their hand-off to the session (after encoding)
+    // in their time fields, for latency measurements. Off by default.
+    static void setStampSend(bool on);
     const std::string& id() const { return cfg_.id; }
 
     // Control interface.

@@ -1,7 +1,7 @@
 // camsim: simulated cameras of both P2P families, played from a JSON data set.
 //
 //   camsim --data <file.json> [--rendezvous-port N | --directory host:port]
-//          [--control-port N] [--talk-dir <folder>]
+//          [--control-port N] [--talk-dir <folder>] [--stamp-send]
 //
 // Prints one line "READY rendezvous=127.0.0.1:<port> control=127.0.0.1:<port>" on stdout
 // when every camera is registered, then serves until SIGTERM/SIGINT or the control
@@ -46,7 +46,7 @@ void onSignal(int) {
 void usage() {
     std::fprintf(stderr,
                  "usage: camsim --data <file.json> [--rendezvous-port N | --directory host:port]\n"
-                 "              [--control-port N] [--talk-dir <folder>]\n");
+                 "              [--control-port N] [--talk-dir <folder>] [--stamp-send]\n");
 }
 
 class Control {
@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
         else if (a == "--rendezvous-port") rendezvousPort = std::atoi(value().c_str());
         else if (a == "--control-port") controlPort = std::atoi(value().c_str());
         else if (a == "--talk-dir") talkDir = value();
+        else if (a == "--stamp-send") Camera::setStampSend(true);
         else {
             usage();
             return 2;

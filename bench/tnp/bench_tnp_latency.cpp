@@ -1,0 +1,120 @@
+// Live video latency through the TNP engine: from camsim's hand-off of an encoded frame to its
+// session (the frame's time fields, --stamp-send) to the decoded I420 picture reaching the
+// application's handler, at 1280x720, 25 fps, over loopback. Reports p50 and p99 in ms.
+//
+//   OMD_BINARY_DIR=build build/bench/tnp/bench_tnp_latency
+#include <benchmark/benchmark.h>
+
+#include "pbase/PBaseImpl.h"
+#include "pbase/PBaseParts.h"
+#include "pbase/video/PBVideoFrame.h"
+#include "pbase/video/VideoEngine.h"
+#include "tests/support/CamSimProcess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace pbase;
+
+namespace {
+
+const char kDataSet[] = R"({
+  "cameras": [
+    {"id": "BENCH-TNP-00001-AAAAA", "family": "pppp", "password": "Kp4Wz8Qm2Xr6Tn1",
+     "video": {"codec": "h264", "width": 1280, "height": 720, "fps": 25, "keyInterval": 50, "bitrate": 2000000}},
+    {"id": "BENCH-TNP-00002-BBBBB", "family": "pppp", "password": "Ve7Lc3Hs9Bd5Yg0",
+     "video": {"codec": "h265", "width": 1280, "height": 720, "fps": 25, "keyInterval": 50, "bitrate": 2000000}}
+  ]
+})";
+
+int64_t wallMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+class LatencyHandler : public PBaseHandler {
+public:
+    void onCameraState(const std::string&, int) override {}
+    void onPBError(const std::string&, int) override {}
+    void onConnectResult(const std::string&, int, bool) override {}
+    void onVideoFrameReadyForRender(PBVideoFrame* frame) override {
+        const int64_t sent = int64_t(frame->timestamp) * 1000 + frame->timestamp_ms;
+        std::lock_guard<std::mutex> lock(m);
+        if (++frames > kWarmUp) latencies.push_back(double(wallMs() - sent));
+        width = frame->width;
+        cv.notify_all();
+    }
+    void onAudioFrameReady(const std::string&) override {}
+    void onResolutionLimited(const std::string&) override {}
+
+    static constexpr int kWarmUp = 25;
+    std::mutex m;
+    std::condition_variable cv;
+    int frames = 0;
+    int width = 0;
+    std::vector<double> latencies;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void runLatency(benchmark::State& state, const char* cameraID, const char* password) {
+    const std::string path = "/tmp/bench_tnp_latency.json";
+    CamSimProcess::writeFile(path, kDataSet);
+    CamSimProcess sim;
+    if (!sim.start(path, {"--stamp-send"})) {
+        state.SkipWithError(sim.error().c_str());
+        return;
+    }
+    const int samples = 250;  // 10 s of video after the warm-up
+    for (auto _ : state) {
+        LatencyHandler handler;
+        std::unique_ptr<VideoEngine> video;
+        {
+            PBaseParts parts = defaultPBaseParts();
+            parts.videoEngine = [&](VideoEngineHandler* h) -> VideoEngine* {
+                video = std::make_unique<VideoEngine>(h);
+                return video.get();
+            };
+            PBaseImpl pb(parts);
+            pb.setHandler(&handler);
+            pb.start();
+            pb.registerCamera(cameraID, 0, "admin", password, 0, sim.rendezvous(), "");
+            pb.startLiveVideo(cameraID, 1, nullptr);
+            {
+                std::unique_lock<std::mutex> lock(handler.m);
+                handler.cv.wait_for(lock, std::chrono::seconds(30),
+                                    [&] { return handler.latencies.size() >= size_t(samples); });
+            }
+            pb.disconnectCamera(cameraID);
+        }
+        std::lock_guard<std::mutex> lock(handler.m);
+        if (handler.latencies.size() < size_t(samples)) {
+            state.SkipWithError("too few decoded frames");
+            return;
+        }
+        state.counters["p50_ms"] = percentile(handler.latencies, 0.50);
+        state.counters["p99_ms"] = percentile(handler.latencies, 0.99);
+        state.counters["max_ms"] = percentile(handler.latencies, 1.0);
+        state.counters["frames"] = double(handler.latencies.size());
+        state.counters["width"] = handler.width;
+    }
+}
+
+void BM_TnpLiveLatency720pH264(benchmark::State& state) { runLatency(state, "BENCH-TNP-00001-AAAAA", "Kp4Wz8Qm2Xr6Tn1"); }
+void BM_TnpLiveLatency720pH265(benchmark::State& state) { runLatency(state, "BENCH-TNP-00002-BBBBB", "Ve7Lc3Hs9Bd5Yg0"); }
+
+BENCHMARK(BM_TnpLiveLatency720pH264)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TnpLiveLatency720pH265)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,99 @@
+#pragma once
+// The five status pages of a grid cell's state overlay: connecting, connection failed, not
+// supported, PIN entry and paused. They are passive: the cell's overlay creates them on first
+// use, writes their texts and pictures through the public members below and shows one at a
+// time. They paint no background, so the overlay's picture shows through.
+//
+// The pages with a picture above a message hide the message whenever it does not fit below
+// the picture (AdjustMessageVisibility), and show it again when the page grows.
+
+#include <QWidget>
+
+class CLabelAutoClip;
+class CUIPinCodeInputWidget;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// Indexes under which the cell's overlay creates and shows the pages.
+enum ECameraShowFailPage {
+    CameraShowFailPageConnecting = 0,
+    CameraShowFailPageConnectFail = 1,
+    CameraShowFailPageNotSupport = 2,
+    CameraShowFailPagePinCodeInput = 3,
+    CameraShowFailPagePause = 4,
+};
+
+// Common form of the three pages with a picture above a message.
+class CCameraShowFailPicturePage : public QWidget {
+    Q_OBJECT
+public:
+    // Sets the message and runs the message fit.
+    void SetMessageText(const QString& text);
+    // Shows the message only when the page is as wide as its preferred width and half of the
+    // height left beside the picture holds its preferred height plus the 10-pixel gap.
+    void AdjustMessageVisibility();
+
+    QWidget* PictureWidget() const { return m_picture; }
+    QLabel* MessageLabel() const { return m_message; }
+
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    QWidget* widget = nullptr;
+    QVBoxLayout* verticalLayout = nullptr;
+
+protected:
+    // picture: the page's picture widget (fixed size); messageName: the label's object name;
+    // bottomSpacer: height of the expanding spacer below the message.
+    CCameraShowFailPicturePage(QWidget* parent, const char* pageName, QSize designSize, QWidget* picture,
+                               const char* messageName, int bottomSpacer);
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* m_picture;
+    QLabel* m_message = nullptr;
+};
+
+class CCameraShowFailWidgetConnecting : public CCameraShowFailPicturePage {
+    Q_OBJECT
+public:
+    explicit CCameraShowFailWidgetConnecting(QWidget* parent = nullptr);
+    QLabel* label_connect_img;  // the animation picture, 39 x 62
+    QLabel* label_4;            // the message
+};
+
+class CCameraShowFailWidgetConnectFail : public CCameraShowFailPicturePage {
+    Q_OBJECT
+public:
+    explicit CCameraShowFailWidgetConnectFail(QWidget* parent = nullptr);
+    QPushButton* pushButton_retry;  // the refresh button, 80 x 80
+    QLabel* label_5;                // the message
+};
+
+class CCameraShowFailWidgetNotSupport : public CCameraShowFailPicturePage {
+    Q_OBJECT
+public:
+    explicit CCameraShowFailWidgetNotSupport(QWidget* parent = nullptr);
+    QLabel* label;    // the picture, 60 x 60
+    QLabel* label_7;  // the message
+};
+
+class CCameraShowFailWidgetPinCodeInput : public QWidget {
+    Q_OBJECT
+public:
+    explicit CCameraShowFailWidgetPinCodeInput(QWidget* parent = nullptr);
+    // Nothing to fit: the message line elides instead.
+    void AdjustMessageVisibility() {}
+
+    QWidget* widget_2;
+    QWidget* widget;                      // the message row
+    QWidget* widget_pincode_flag;         // the warning flag, 18 x 16
+    CLabelAutoClip* label_pincode_msg;    // the message line
+    CUIPinCodeInputWidget* widget_pincode;  // the four PIN boxes, 197 x 50
+};
+
+class CCameraShowFailWidgetPause : public QWidget {
+    Q_OBJECT
+public:
+    explicit CCameraShowFailWidgetPause(QWidget* parent = nullptr);
+    void AdjustMessageVisibility() {}
+};

@@ -1,0 +1,43 @@
+#include "liveview/overlay/VideoShowFailTexts.h"
+
+#include <QCoreApplication>
+
+namespace {
+const char* const kOffline = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne", "The camera is offline, please reconnect it");
+const char* const kOfflineFormat = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne", "%1(%2)");
+const char* const kTooMany = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne",
+                                               "Connection to this camera exceeded allowable limit\nPlease try again later(%1)");
+const char* const kFailed = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne", "The camera connection failed\nplease reconnect it(%1)");
+[[maybe_unused]] const char* const kGroupTexts[] = {
+    QT_TRANSLATE_NOOP("CVideoShowFailWidgetGroupItem", "The camera is offline, please reconnect it"),
+    QT_TRANSLATE_NOOP("CVideoShowFailWidgetGroupItem", "%1(%2)"),
+    QT_TRANSLATE_NOOP("CVideoShowFailWidgetGroupItem",
+                      "Connection to this camera exceeded allowable limit\nPlease try again later(%1)"),
+    QT_TRANSLATE_NOOP("CVideoShowFailWidgetGroupItem", "The camera connection failed\nplease reconnect it(%1)"),
+};
+}  // namespace
+
+namespace liveview {
+
+QString ConnectImgStyle(int index) {
+    return QStringLiteral("border-image: url(:/camera_connect_imgs/Resources/camera_connect_imgs/zp_jizai_%1.png);")
+        .arg(index, 5, 10, QLatin1Char('0'));
+}
+
+QString ConnectFailMessage(const char* context, bool offline, int code) {
+    if (offline)
+        return QCoreApplication::translate(context, kOfflineFormat)
+            .arg(QCoreApplication::translate(context, kOffline), QString::number(code));
+    if (code == -3101 || code == -3029 || code == -48)
+        return QCoreApplication::translate(context, kTooMany).arg(code);
+    return QCoreApplication::translate(context, kFailed).arg(code);
+}
+
+QString RetryButtonStyle() {
+    return QStringLiteral(
+        "QPushButton{border-image: url(:/VQClient/Resources/camera_connectfail_btnrefresh.png) 0 80 0 0;}"
+        "QPushButton:hover{border-image: url(:/VQClient/Resources/camera_connectfail_btnrefresh.png) 0 0 0 80;}"
+        "QPushButton:pressed{border-image: url(:/VQClient/Resources/camera_connectfail_btnrefresh.png) 0 0 0 80;}");
+}
+
+}  // namespace liveview

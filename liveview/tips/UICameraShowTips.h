@@ -1,0 +1,136 @@
+#pragma once
+// Small frameless popups over the top of a video area: the toast, the local-recording tip,
+// the inactivity notice and the cloud select-time tip. They only show what their owners give
+// them and report button clicks; where they stand and what a click means is the owner's.
+// Owners size them with GetTipSize, place them in global coordinates and close them through
+// CloseDlg (which deletes them); Escape, Return and Enter neither close nor accept them.
+
+#include "shell/popup/UIDlgPopupParentOwner.h"
+
+#include <QDateTime>
+#include <QSize>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// The toast: a dark translucent strip with a text, or the target time of a seek with two
+// direction arrows. It asks its owner to destroy it when its countdown expires.
+class CUICameraVideoShowCommonTip : public CUIDlgPopupParentOwner {
+    Q_OBJECT
+public:
+    explicit CUICameraVideoShowCommonTip(QWidget* parent = nullptr);
+
+    void ShowText(QString text);
+    // atLimit: "Can't move any more", arrows unchanged; otherwise the time as "MM/dd hh:mm:ss"
+    // with the arrow of the direction highlighted.
+    void ShowSeekTime(QDateTime time, bool forward, bool atLimit);
+    // The preferred width of the text, at least 400, by 50.
+    QSize GetTipSize() const;
+    // Restarts the countdown after which signal_DestoryMe is emitted once.
+    void StartHideTimer(int milliseconds);
+    bool IsHideTimerRunning() const { return m_nHideTimerId != 0; }
+
+signals:
+    void signal_DestoryMe();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void RetranslateUi();
+
+    QWidget* m_widgetMain;
+    QStackedWidget* m_stackedWidget;
+    QLabel* m_label;
+    QLabel* m_labelTime;
+    QWidget* m_arrowPre;
+    QWidget* m_arrowNext;
+    int m_nHideTimerId = 0;
+    bool m_atLimit = false;
+};
+
+// Common form of the three white tips: a text on the left, two buttons on the right.
+class CUICameraShowWhiteTip : public CUIDlgPopupParentOwner {
+    Q_OBJECT
+public:
+    // The preferred width of the text plus both buttons plus 54, at least 453, by 64.
+    QSize GetTipSize() const;
+    QLabel* TextLabel() const { return m_label; }
+
+protected:
+    CUICameraShowWhiteTip(QWidget* parent, const char* name, QSize defaultSize, int leftSpacerWidth,
+                          const char* firstButton, const char* secondButton, bool noActivate);
+
+    QLabel* m_label;
+    QPushButton* m_first;
+    QPushButton* m_second;
+};
+
+// Shown while a local recording runs: the recorded time, Cancel and Save.
+class CUICameraShowLocalRecordTip : public CUICameraShowWhiteTip {
+    Q_OBJECT
+public:
+    explicit CUICameraShowLocalRecordTip(QWidget* parent = nullptr);
+    // "The video has recorded hh:mm:ss" (hours of 100 or more take three digits).
+    void SetRecordSeconds(qint64 seconds);
+
+signals:
+    void signal_btnClickCancel();
+    void signal_btnClickSave();
+
+private slots:
+    void slot_btnClickCancel();
+    void slot_btnClickSave();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void RetranslateUi();
+    qint64 m_seconds = 0;
+};
+
+// The inactivity notice with its countdown, Pause and Remain on.
+class CUICameraShowNotifyPauseVideo : public CUICameraShowWhiteTip {
+    Q_OBJECT
+public:
+    explicit CUICameraShowNotifyPauseVideo(QWidget* parent = nullptr);
+    void SetCountdownText(QString countdown);
+
+signals:
+    void signal_btnClickPause();
+    void signal_btnClickContinueWatch();
+
+private slots:
+    void slot_btnClickPause();
+    void slot_btnClickContinueWatch();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void RetranslateUi();
+    QString m_countdown;
+    bool m_hasCountdown = false;
+};
+
+// The cloud-playback page's tip while the user chooses a stretch of video: a text, Cancel and
+// OK. The buttons do nothing here; the owner connects "pushButton_OK" and "pushButton_Cancel".
+class CUICameraShowCloudStorageSelectTimeTip : public CUICameraShowWhiteTip {
+    Q_OBJECT
+public:
+    explicit CUICameraShowCloudStorageSelectTimeTip(QWidget* parent = nullptr);
+    void SetTipText(QString text);
+
+private slots:
+    void slot_btnClickOK();
+    void slot_btnClickCancel();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void RetranslateUi();
+};
