@@ -10,12 +10,25 @@
 #include "auxiliary/update/LogicUpdate.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "logdll/VQLog.h"
+#include "pbase/p2p/CameraAuth.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
 #include "shell/CefWebView/CefApp.h"
 #include "shell/VQClient.h"
 
 #include <QIcon>
+
+namespace {
+// The cameras' fixed authentication word and the default P2P connect key are settings whose
+// defaults are what the cameras expect; Set.ini (or the environment) may override them.
+void ApplyCameraProtocolSettings() {
+    QString value;
+    if (ReadEnvOrSetIni("OMDESK_CAMERA_AUTH_USER", value) && !value.isEmpty())
+        pbase::setCameraAuthUser(value.toStdString());
+    if (ReadEnvOrSetIni("OMDESK_P2P_CONNECT_KEY", value) && !value.isEmpty())
+        pbase::setDefaultConnectKey(value.toStdString());
+}
+}  // namespace
 
 int main(int argc, char* argv[]) {
     const int cef = InitCef(argc, argv);
@@ -40,6 +53,7 @@ int main(int argc, char* argv[]) {
         LogInit(GetLogDirPath().toStdWString());
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client starting");
         CLocationLanguageMgr::GetInstance()->ApplyStoredLocation();
+        ApplyCameraProtocolSettings();
         CVQClientDAMgr::GetInstance()->SendAppLaunch();
         CVQClientDAMgr::GetInstance()->SendPCSystemInfo();
         CDeskClientDA::GetInstance()->BeginStayOnTop();

@@ -38,10 +38,12 @@ public:
 
     // Session: the signed-in user's id (0 when nobody is signed in), the login kind
     // (0 none, 1 own account, 2 partner, 3 Facebook), and the sign-out clearing of its
-    // device maps and user information with the login kind set to 0.
-    virtual qint64 GetUserId() { return 0; }
-    virtual int GetLoginType() { return 0; }
-    virtual void ClearSession() {}
+    // device maps and user information with the login kind set to 0 (which also forgets the
+    // sign-in kept for the next start). The session is part of the program: the base
+    // answers from it.
+    virtual qint64 GetUserId();
+    virtual int GetLoginType();
+    virtual void ClearSession();
 
     // The user's camera groups.
     virtual void LoadUserGroups() {}

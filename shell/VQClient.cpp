@@ -1,5 +1,8 @@
 #include "shell/VQClient.h"
 
+#include "account/LogicLogin.h"
+#include "account/LoginSessionHost.h"
+#include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
 #include "app/region/LocationLanguage.h"
 #include "app/startup/SingleInstance.h"
@@ -20,6 +23,7 @@
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
+#include "shell/popup/VQCommonShowDlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,6 +54,9 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     QObject* application = CLocationLanguageMgr::GetInstance()->GetApplication();
     m_pUpdate = std::make_unique<CLogicUpdate>(application, this);
     BuildForm();
+    m_pLogicLogin = std::make_unique<CLogicLogin>();
+    m_pSessionHost = std::make_unique<CLoginSessionHost>();
+    CVQUserInfoMgr::GetInstance()->SetSessionHost(m_pSessionHost.get());
     InitWindowChrome();
     InitConnections();
     // a second copy finds the window by its tag: the activation socket named after it
@@ -67,6 +74,9 @@ VQClient::~VQClient() {
     StopActivationListener();
     m_connections.clear();
     m_signalRegistry.clear();
+    CVQUserInfoMgr::GetInstance()->SetSessionHost(nullptr);
+    m_pSessionHost.reset();
+    m_pLogicLogin.reset();
     m_pUpdate.reset();
 }
 
@@ -130,7 +140,7 @@ void VQClient::BuildForm() {
     // pages
     m_pStack = new CStackedWidgetBottomRightTransparent(m_pCentral);
     m_pStack->setObjectName("stackedWidget");
-    m_pLoginPage = new CStyledWidget;
+    m_pLoginPage = new CUIVQLogin;
     m_pLoginPage->setObjectName("page_login");
     m_pStack->addWidget(m_pLoginPage);
     m_pMainFrame = new CUIVQMainFrame;
@@ -182,8 +192,8 @@ void VQClient::Init() {
     }
     m_signalRegistry.clear();
 
-    // the login window shows the remembered account and may sign in by itself once it is
-    // part of the program
+    // the login window shows the remembered account and may sign in by itself
+    m_pLoginPage->LoadLastLoginAccount();
     m_pMainFrame->InitPages();
     GetMainWindowServices()->AttachCloudPlaybackWatchUI();
     GetMainWindowServices()->SendUsage(GetMainWindowServices()->GetLoginType() != 0 ? EShellUsage::BeginHomePageOpen
@@ -193,9 +203,9 @@ void VQClient::Init() {
 IVQInterface* VQClient::OwnedLogicInterface(int id) {
     // The logic objects the window owns: 1 login, 2 device list, 3 alert messages,
     // 5 camera binding, 7 registration, 10 last-picture loader, 19 cloud playback,
-    // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. None of them is
-    // part of the program yet, so each number answers null.
-    (void)id;
+    // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. Numbers whose
+    // object is not part of the program yet answer null.
+    if (id == 1 && m_pLogicLogin) return static_cast<ILogicLogin*>(m_pLogicLogin.get());
     return nullptr;
 }
 
@@ -213,9 +223,9 @@ IVQInterface* VQClient::GetInterface(int id) {
     case 23:
     case 24: return OwnedLogicInterface(id);
     case 13: return static_cast<IUIMain*>(this);
-    case 11: return m_pLogin;
     case 8:
-    case 9: return m_pLoginResolver ? m_pLoginResolver->GetInterface(id) : nullptr;
+    case 9:
+    case 11: return m_pLoginPage ? m_pLoginPage->GetInterface(id) : nullptr;
     default: return m_pMainFrame ? m_pMainFrame->GetInterface(id) : nullptr;
     }
 }
@@ -242,9 +252,9 @@ void VQClient::ConnectAll() {
 
 void VQClient::ShowPage(int page) {
     if (page == 0) {
-        if (m_pLogin) m_pLogin->ShowPage(0);
+        m_pLoginPage->ShowPage(0);
         m_pStack->setCurrentIndex(0);
-        // the login window reloads the remembered account and clears the password here
+        m_pLoginPage->ResetAccountPage();
     } else if (page == 1) {
         m_pStack->setCurrentIndex(1);
         m_pMainFrame->ResetToFirstTab();
@@ -293,6 +303,8 @@ void VQClient::OnLogout() {
     if (auto* pane = QueryInterface<IUIVQVideoShowMain>(this)) pane->SetPage(0);
     services->UnInitCameraStates();
 }
+
+int VQClient::ShowMsg(const QString& text, int buttons) { return CVQCommonShowDlg::ShowMsg(text, buttons); }
 
 void VQClient::ShowMainTitleAd() {
     if (GetCurrentPage() == 1 && GetMainWindowServices()->LoadTitleAd(m_pTitleAd)) m_pTitleAd->setVisible(true);
@@ -388,8 +400,14 @@ bool VQClient::HandleFrameMouse(QEvent* event) {
             }
             return false;
         }
+        // Qt first (enter and leave set the cursor of the widget under the mouse), then the
+        // frame's cursor over the borders
+        if (m_bDispatchingMove) return false;
+        m_bDispatchingMove = true;
+        QCoreApplication::sendEvent(m_pFilteredWindow, event);
+        m_bDispatchingMove = false;
         UpdateFrameCursor(pos);
-        return false;
+        return true;
     case QEvent::MouseButtonPress: {
         if (me->button() != Qt::LeftButton) return false;
         const int hit = HitTestFrame(pos);

@@ -5,6 +5,7 @@
 // decides whether the program may close, answers the activation request of a second copy,
 // and lets the user move and resize it without a system frame.
 
+#include "services/http/LogicHttpBase.h"
 #include "shell/interface/IUIMain.h"
 
 #include <QList>
@@ -16,15 +17,17 @@
 
 #include "shell/chrome/FramelessChrome.h"
 
+class CLogicLogin;
+class CLoginSessionHost;
 class CLogicUpdate;
 class CUIVQMainFrame;
-class IUILogin;
+class CUIVQLogin;
 class QDialog;
 class QLabel;
 class QLocalServer;
 class QPushButton;
 
-class VQClient : public QMainWindow, public IUIMain, public IVQInterfaceMgr {
+class VQClient : public QMainWindow, public IUIMain, public IVQInterfaceMgr, public ISessionExpiryUi {
     Q_OBJECT
 public:
     explicit VQClient(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
@@ -47,6 +50,9 @@ public:
     void ShowMainTitleAd() override;
     void ShowAdOnceAfterLogin() override;
     bool IsMainWindowShown() override { return m_bMainWindowShown; }
+
+    // ISessionExpiryUi (with GetCurrentPage and OnLogout above): the client's message box.
+    int ShowMsg(const QString& text, int buttons) override;
 
     // Name bus: files a signal under its number, replacing an earlier one of that number.
     virtual void RegisterSignal(int signalNumber, QObject* sender, const char* signature);
@@ -72,6 +78,7 @@ public:
     bool IsPointOnTitleControl(const QPoint& point);
 
     CUIVQMainFrame* MainFrame() const { return m_pMainFrame; }
+    CUIVQLogin* LoginWindow() const { return m_pLoginPage; }
 
 public slots:
     void slot_btnClickMin();
@@ -121,6 +128,9 @@ private:
     IVQInterface* OwnedLogicInterface(int id);
 
     std::unique_ptr<CLogicUpdate> m_pUpdate;
+    // the owned logic objects, and the session's door to the windows
+    std::unique_ptr<CLogicLogin> m_pLogicLogin;
+    std::unique_ptr<CLoginSessionHost> m_pSessionHost;
     bool m_bActivateEnable = true;
     bool m_bMainWindowShown = false;
     QMap<int, SignalEntry> m_signalRegistry;
@@ -137,12 +147,8 @@ private:
     QPushButton* m_pBtnRestore = nullptr;
     QPushButton* m_pBtnClose = nullptr;
     CStackedWidgetBottomRightTransparent* m_pStack = nullptr;
-    QWidget* m_pLoginPage = nullptr;
+    CUIVQLogin* m_pLoginPage = nullptr;
     CUIVQMainFrame* m_pMainFrame = nullptr;
-
-    // the login window's interfaces; null while the login window is not part of the program
-    IUILogin* m_pLogin = nullptr;
-    IVQInterfaceMgr* m_pLoginResolver = nullptr;
 
     QLocalServer* m_pActivation = nullptr;
 
@@ -152,5 +158,6 @@ private:
     bool m_bCaptionPressed = false;
     QPoint m_captionPressGlobal;
     bool m_bFrameCursor = false;
+    bool m_bDispatchingMove = false;
     QList<QPointer<QDialog>> m_hiddenDialogs;
 };

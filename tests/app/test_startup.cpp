@@ -89,7 +89,12 @@ TEST_F(StartupTest, SecondCopyActivatesFirstAndExitsZero) {
 
     // with the first copy gone, a new start is a first copy again
     QProcess* third = start();
-    EXPECT_FALSE(third->waitForFinished(1500));
+    QElapsedTimer shown;
+    shown.start();
+    while (logText().count("main window shown") < 2 && shown.elapsed() < 20000 && third->state() != QProcess::NotRunning)
+        QThread::msleep(50);
+    ASSERT_EQ(logText().count("main window shown"), 2) << logText().toStdString();
+    EXPECT_NE(third->state(), QProcess::NotRunning);
     ::kill(static_cast<pid_t>(third->processId()), SIGTERM);
     ASSERT_TRUE(third->waitForFinished(15000));
     EXPECT_EQ(third->exitCode(), 0);

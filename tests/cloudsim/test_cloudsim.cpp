@@ -151,6 +151,35 @@ TEST_F(CloudSimTest, SignInAnswersTheCodesOfEachCase) {
     EXPECT_EQ(data.value("token_secret").toString(), kSecret);
 }
 
+TEST_F(CloudSimTest, SignInRefusesWrongFixedValuesAndAPasswordThatIsNoDigest) {
+    const std::string digest = Encode(Hmac(EVP_sha256(), "Wq7Tz0pRm3Lk8Vx2$Hn5Gb9Fd4Cs6Ja1", "Demo#2024"));
+    const std::string tail = "&dev_id=&dev_name=windows&dev_type=6.1&dev_os_version=Debian";
+    auto target = [&](const std::string& seq, const std::string& account, const std::string& email,
+                      const std::string& mobile, const std::string& password, const std::string& rest) {
+        return "/v4/users/login?seq=" + seq + "&account=" + account + "&email=" + email + "&mobile=" + mobile +
+               "&password=" + password + rest;
+    };
+    struct Case {
+        std::string target;
+        int status;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {target("1", "", "demo%40example.com", "", digest, tail), 200, "ok"},
+        {target("2", "", "demo%40example.com", "", digest, tail), 400, "bad-values"},
+        {target("1", "demo", "demo%40example.com", "", digest, tail), 400, "bad-values"},
+        {target("1", "", "demo%40example.com", "123", digest, tail), 400, "bad-values"},
+        {target("1", "", "demo", "", digest, tail), 400, "bad-values"},
+        {target("1", "", "demo%40example.com", "", digest,
+                "&dev_id=&dev_name=linux&dev_type=6.1&dev_os_version=Debian"), 400, "bad-values"},
+        {target("1", "", "demo%40example.com", "", "Demo%232024", tail), 400, "bad-digest"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Get(c.target), c.status) << c.target;
+        EXPECT_EQ(LastVerdict().toStdString(), c.verdict) << c.target;
+    }
+}
+
 TEST_F(CloudSimTest, ExpiredSessionAnswers20202UntilTheNextSignIn) {
     ASSERT_TRUE(sim_->ExpireSession(1234));
     QJsonObject reply;

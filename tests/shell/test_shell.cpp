@@ -5,6 +5,7 @@
 
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
+#include "account/UIVQLogin.h"
 #include "shell/VQClient.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/common/ShellHelpers.h"
@@ -82,11 +83,13 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
         {-1, nullptr}, {0, nullptr}, {25, nullptr}, {1000, nullptr},
         {13, static_cast<IUIMain*>(window)},
         {17, static_cast<IUIMainFrame*>(window->MainFrame())},
+        {11, static_cast<IUILogin*>(window->LoginWindow())},
     };
     for (const Case& c : cases) EXPECT_EQ(mgr->GetInterface(c.id), c.expected) << "id " << c.id;
+    EXPECT_NE(mgr->GetInterface(1), nullptr);  // the sign-in logic
     // every number whose object is not part of the program answers null, along each chain
     for (int id = 1; id <= 24; ++id) {
-        if (id == 13 || id == 17) continue;
+        if (id == 1 || id == 11 || id == 13 || id == 17) continue;
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
     }
     // the interface part is not the object pointer, and converts back by number

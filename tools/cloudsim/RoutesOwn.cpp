@@ -2,6 +2,8 @@
 #include "SimCrypto.h"
 #include "SimServer.h"
 
+#include <cctype>
+
 namespace cloudsim {
 
 namespace {
@@ -20,12 +22,39 @@ cJSON* DeviceEntry(const Camera& camera, const DeviceGrant& grant) {
     return d;
 }
 
+Reply BadQuery(const char* verdict) {
+    Reply reply;
+    reply.status = 400;
+    reply.body = "{\"code\":\"40000\",\"msg\":\"bad query\"}";
+    reply.code = "40000";
+    reply.verdict = verdict;
+    return reply;
+}
+
+// Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=".
+bool IsSha256Base64(const std::string& text) {
+    if (text.size() != 44 || text[43] != '=') return false;
+    for (size_t i = 0; i < 43; ++i) {
+        const char c = text[i];
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/') return false;
+    }
+    return true;
+}
+
+// Password sign-in. The fixed items must hold their fixed values, the account travels in
+// exactly one of "email" and "mobile", and the password only as its HMAC-SHA256 digest.
 Reply Login(Context& ctx) {
     const std::string email = ctx.Item("email");
     const std::string mobile = ctx.Item("mobile");
     const std::string digest = ctx.Item("password");
+    if (ctx.Item("seq") != "1" || !ctx.Item("account").empty() || !ctx.Item("dev_id").empty() ||
+        ctx.Item("dev_name") != "windows")
+        return BadQuery("bad-values");
+    if (!email.empty() && !mobile.empty()) return BadQuery("bad-values");
+    if (!email.empty() && email.find('@') == std::string::npos) return BadQuery("bad-values");
     if (email.empty() && mobile.empty()) return OwnReply("20250");
     if (digest.empty()) return OwnReply("20260");
+    if (!IsSha256Base64(digest)) return BadQuery("bad-digest");
     OwnAccount* account = ctx.data->FindAccountByLogin(email, mobile);
     if (!account) return OwnReply("20253");
     if (!SameText(digest, PasswordDigest(ctx.data->settings.passwordKey, account->password)))

@@ -388,7 +388,10 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
                 }
             }
         }
-        if (verdict == "ok") reply = route->handler(ctx);
+        if (verdict == "ok") {
+            reply = route->handler(ctx);
+            if (!reply.verdict.empty()) verdict = reply.verdict;
+        }
     }
 
     cJSON_AddStringToObject(entry, "route", route ? route->path.c_str() : "");

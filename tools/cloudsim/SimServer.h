@@ -45,6 +45,7 @@ struct Reply {
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
     std::string code;  // reply code as text, for the log
+    std::string verdict;  // empty: "ok"; a handler that refuses the request names why
 };
 
 // Own-cloud reply {"code": code, "data": data}; takes data (may be null: no "data").

@@ -1,0 +1,308 @@
+#include "account/LogicLogin.h"
+
+#include "app/GlobalApplication.h"
+#include "app/common/CommonHelpers.h"
+#include "app/common/JsonHelpers.h"
+#include "app/crypto/CryptoHelpers.h"
+#include "app/paths/DataPaths.h"
+#include "app/region/LocationLanguage.h"
+#include "app/sysinfo/SystemInfo.h"
+#include "logdll/VQLog.h"
+#include "services/analytics/DeskClientDA.h"
+#include "services/analytics/VQClientDAMgr.h"
+#include "services/http/CloudRequest.h"
+#include "services/session/VQUserInfoMgr.h"
+#include "services/stores/LoginDatStore.h"
+#include "shell/interface/IUILogin.h"
+#include "shell/interface/IUIMain.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QUrlQuery>
+
+#include <cjson/cJSON.h>
+
+#include <cmath>
+
+namespace {
+
+const std::wstring kLog = L"logiclogin.log";
+const int kLogLevel = 3;
+
+CLogicLogin::Clock g_clock = nullptr;
+ILoginUsage* g_usage = nullptr;
+
+// The program's usage analytics.
+class CAnalyticsLoginUsage : public ILoginUsage {
+public:
+    void SendLoginResult(int loginType, int result, const QString& text) override {
+        CVQClientDAMgr::GetInstance()->SendLoginResult(loginType, result, text);
+    }
+    void SendPageHomeOnce() override { CDeskClientDA::GetInstance()->SendPageHomeOnce(); }
+};
+
+ILoginUsage* Usage() {
+    static CAnalyticsLoginUsage analytics;
+    return g_usage ? g_usage : &analytics;
+}
+
+qint64 NowMs() { return g_clock ? g_clock() : QDateTime::currentMSecsSinceEpoch(); }
+
+std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+void Log(const char* function, const char* message) {
+    VQ_LOG(kLog, kLogLevel, std::string("CLogicLogin::") + function, "%s", message);
+}
+
+void Log(const char* function, const char* message, const QString& value) {
+    VQ_LOG(kLog, kLogLevel, std::string("CLogicLogin::") + function, "%s(%s)", message, Utf8(value).c_str());
+}
+
+std::wstring JsonText(cJSON* object, const char* name) {
+    QString value;
+    GetJsonString(object, name, &value);
+    return value.toStdWString();
+}
+
+// The operating system's product name without blanks, at most 32 characters.
+QString OsNameForSignIn() {
+    char buffer[1024] = {0};
+    GetOSNameText(buffer, sizeof buffer);
+    QString name = QString::fromUtf8(buffer);
+    name.remove(QLatin1Char(' '));
+    return name.left(32);
+}
+
+IVQInterfaceMgr* Registry() { return GetInterfaceMgr(); }
+
+}  // namespace
+
+void CLogicLogin::SetClock(Clock clock) { g_clock = clock; }
+void CLogicLogin::SetUsage(ILoginUsage* usage) { g_usage = usage; }
+
+QString CLogicLogin::GetErrorText(QString code) {
+    if (code == QLatin1String("20250")) return QObject::tr("Must fill in the username");
+    if (code == QLatin1String("20253")) return QObject::tr("Invalid user id or password");
+    if (code == QLatin1String("20260")) return QObject::tr("Must fill in the password");
+    if (code == QLatin1String("20261")) return QObject::tr("Invalid user id or password");
+    if (code == QLatin1String("40110")) return QObject::tr("Account not activated");
+    return QStringLiteral("%1(%2)").arg(QObject::tr("Login Fail"), code);
+}
+
+void CLogicLogin::SendHttpVQLoginRequest(QString account, QString password) {
+    m_bCancelLogin = false;
+    m_nLoginType = LoginVQ;
+    ++m_nLoginAttempt;
+
+    const bool isEmail = IsValidEmail(account);
+    QUrl url = MakeVQUrl(QStringLiteral("v4/users/login"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("seq"), QStringLiteral("1"));
+    query.addQueryItem(QStringLiteral("account"), QString());
+    query.addQueryItem(QStringLiteral("email"), isEmail ? PercentEncodeValue(account) : QString());
+    query.addQueryItem(QStringLiteral("mobile"), isEmail ? QString() : PercentEncodeValue(account));
+    query.addQueryItem(QStringLiteral("password"),
+                       PercentEncodeValue(HashPasswordHmacSha256(password.toUtf8().toStdString())));
+    query.addQueryItem(QStringLiteral("dev_id"), QString());
+    query.addQueryItem(QStringLiteral("dev_name"), QStringLiteral("windows"));
+    query.addQueryItem(QStringLiteral("dev_type"), PercentEncodeValue(GetOSVersionText()));
+    query.addQueryItem(QStringLiteral("dev_os_version"), PercentEncodeValue(OsNameForSignIn()));
+    url.setQuery(query);
+
+    // The query carries the account and the password digest: only the address without it
+    // is logged.
+    Log("SendHttpVQLoginRequest", isEmail ? "sign in by e-mail" : "sign in by phone", UrlForLog(url));
+    SendRequest(url, DEF_VQHTTP_REQUEST_URL_ombralogin, true, STRU_HTTP_REQUEST_PARAM(m_nLoginAttempt));
+}
+
+bool CLogicLogin::IsCurrentAttempt(const STRU_HTTP_REQUEST_PARAM& param) const {
+    return param.var0.toInt() == m_nLoginAttempt;
+}
+
+void CLogicLogin::CancelLogin() {
+    m_bCancelLogin = true;
+    Log("CancelLogin", "sign-in cancelled");
+}
+
+void CLogicLogin::DealHttpReplayJson(QString url, QString requestKey, cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) {
+    (void)url;
+    if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombralogin)) {
+        if (!IsCurrentAttempt(param)) {
+            Log("DealHttpReplayJson", "reply of an earlier sign-in ignored");
+            return;
+        }
+        DealLoginResult(root);
+    }
+}
+
+void CLogicLogin::DealHttpReplayData(QString requestKey, QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param) {
+    (void)requestKey;
+    (void)reply;
+    (void)param;
+}
+
+void CLogicLogin::DealHttpReplayJsonError(QString url, QString requestKey, int networkError,
+                                          const STRU_HTTP_REQUEST_PARAM& param) {
+    (void)url;
+    if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraGetQRCodeToken)) {
+        if (auto* login = QueryInterface<IUILogin>(Registry())) login->OnGetQRCodeTokenResult(false, QString(), QImage());
+        return;
+    }
+    if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraCheckQRCodeToken)) {
+        auto* login = QueryInterface<IUILogin>(Registry());
+        if (login && login->GetCurrentPage() == 2) SendCheckQRCodeTokenRequest(param.var0.toString());
+        return;
+    }
+    if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombralogin) && !IsCurrentAttempt(param)) {
+        Log("DealHttpReplayJsonError", "failure of an earlier sign-in ignored");
+        return;
+    }
+    Log("DealHttpReplayJsonError", "Send Http Fail", QString::number(networkError));
+    OnLoginResult(false, QObject::tr("Send Http Fail(%1)").arg(networkError), -2);
+}
+
+void CLogicLogin::DealLoginResult(cJSON* root) {
+    QString errorText;
+    bool ok = false;
+    int code = -1;
+    QString codeText;
+    cJSON* data = nullptr;
+    if (!GetJsonString(root, "code", &codeText)) {
+        Log("DealLoginResult", "获取code失败");
+        errorText = QStringLiteral("json invalid, get code fail");
+    } else {
+        bool number = false;
+        code = codeText.toInt(&number);
+        if (!number) code = 0;
+        if (codeText != QLatin1String("20000")) {
+            Log("DealLoginResult", "sign-in refused", codeText);
+            errorText = GetErrorText(codeText);
+        } else if (!(data = cJSON_GetObjectItem(root, "data")) || !cJSON_IsObject(data)) {
+            Log("DealLoginResult", "lpItemData == NULL || lpItemData->type != cJSON_Object");
+            errorText = QStringLiteral("json invalid, data==NULL");
+        } else {
+            STRU_VQ_USER_INFO user;
+            bool flag = false;
+            if (GetJsonBool(data, "flag", &flag)) user.flag = flag;
+            double userid = 0;
+            if (GetJsonDouble(data, "userid", &userid) && std::isfinite(userid) && std::fabs(userid) < 9.2e18)
+                user.userid = static_cast<qint64>(userid);
+            user.email = JsonText(data, "email");
+            user.account = JsonText(data, "account");
+            user.mobile = JsonText(data, "mobile");
+            user.name = JsonText(data, "name");
+            user.img = JsonText(data, "img");
+            user.token = JsonText(data, "token");
+            user.token_secret = JsonText(data, "token_secret");
+            // A sign-in the user has cancelled signs nobody in: its session is not kept.
+            if (m_bCancelLogin)
+                Log("DealLoginResult", "sign-in cancelled, the reply's session is dropped");
+            else
+                CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+            m_nLoginType = LoginVQ;
+            ok = true;
+        }
+    }
+    OnLoginResult(ok, errorText, code);
+}
+
+void CLogicLogin::OnLoginResult(bool ok, QString errorText, int code) {
+    IVQInterfaceMgr* registry = Registry();
+    if (m_bCancelLogin) {
+        Usage()->SendLoginResult(m_nLoginType, 2, QString());
+    } else if (ok) {
+        Usage()->SendLoginResult(m_nLoginType, 0, QString());
+        SendGetAppConfigRequest(false);
+        SendGetADSRequest();
+        CVQUserInfoMgr::GetInstance()->SetLoginType(m_nLoginType);
+        if (auto* main = QueryInterface<IUIMain>(registry)) {
+            main->ShowPage(1);
+            main->OnLoginSuccess();
+        }
+    } else {
+        Usage()->SendLoginResult(m_nLoginType, 1, QString::number(code));
+        if (auto* login = QueryInterface<IUILogin>(registry)) {
+            login->ShowLoginError(errorText);
+            login->ShowPage(0);
+        }
+    }
+    Usage()->SendPageHomeOnce();
+}
+
+bool CLogicLogin::TryAutoLogin() {
+    QString type, timeText;
+    if (!ReadSetIni(QStringLiteral("LastLoginType"), type) || !ReadSetIni(QStringLiteral("LastLoginTime"), timeText) ||
+        type.isEmpty() || timeText.isEmpty())
+        return false;
+    bool number = false;
+    const double stored = timeText.toDouble(&number);
+    if (!number || !std::isfinite(stored) || std::fabs(stored) > 9.2e18) return false;
+    const qint64 age = NowMs() - static_cast<qint64>(stored);
+    auto forget = [] {
+        WriteSetIni(QStringLiteral("LastLoginType"), QString());
+        WriteSetIni(QStringLiteral("LastLoginTime"), QString());
+    };
+    if (age < 0 || age > kAutoLoginMaxAgeMs) {
+        Log("TryAutoLogin", "remembered sign-in too old");
+        forget();
+        return false;
+    }
+
+    CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
+    int kind = 0;
+    bool loaded = false;
+    if (type == QLatin1String("vq")) {
+        kind = LoginVQ;
+        STRU_VQ_USER_INFO user;
+        if ((loaded = LoadLoginDatVQ(&user))) session->SetVQUserInfo(user);
+    } else if (type == QLatin1String("br")) {
+        kind = LoginBR;
+        STRU_BR_OAUTH_TOKEN token;
+        STRU_BR_USER_PROFILE profile;
+        STRU_VQ_USER_INFO user;
+        if ((loaded = LoadLoginDatBR(&token, &profile, &user))) {
+            session->SetBROAuthToken(token);
+            session->SetBRUserProfile(profile);
+            session->SetVQUserInfo(user);
+        }
+    } else if (type == QLatin1String("facebook")) {
+        kind = LoginFaceBook;
+        STRU_FACEBOOK_OAUTH_TOKEN token;
+        STRU_FACEBOOK_USER_INFO profile;
+        STRU_VQ_USER_INFO user;
+        if ((loaded = LoadLoginDatFaceBook(&token, &profile, &user))) {
+            session->SetFaceBookOAuthToken(token);
+            session->SetFaceBookUserInfo(profile);
+            session->SetVQUserInfo(user);
+        }
+    }
+    if (kind != 0 && loaded) {
+        Log("TryAutoLogin", "remembered sign-in restored", type);
+        session->SetLoginType(kind);
+        if (auto* main = QueryInterface<IUIMain>(Registry())) {
+            main->ShowPage(1);
+            main->OnLoginSuccess();
+        }
+        SendGetAppConfigRequest(false);
+        SendGetADSRequest();
+    } else if (kind != 0) {
+        Log("TryAutoLogin", "saved session unreadable", type);
+        forget();
+    }
+    Usage()->SendPageHomeOnce();
+    return true;
+}
+
+// The requests of the partner, Facebook, QR-code and photo sign-in steps and those that
+// follow a sign-in (app configuration, advertisements) are not part of this program yet.
+void CLogicLogin::SendBrindleUserProfileRequest() { m_bCancelLogin = false; }
+void CLogicLogin::SendFaceBookGetUserInfoRequest() { m_bCancelLogin = false; }
+void CLogicLogin::SendGetUserPhotoRequest(QString url, int kind) {
+    (void)url;
+    (void)kind;
+}
+void CLogicLogin::SendGetQRCodeTokenRequest() { m_bCancelLogin = false; }
+void CLogicLogin::SendCheckQRCodeTokenRequest(QString token) { (void)token; }
+void CLogicLogin::SendGetAppConfigRequest(bool isDogFood) { (void)isDogFood; }
+void CLogicLogin::SendGetADSRequest() {}

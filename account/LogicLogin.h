@@ -1,0 +1,77 @@
+#pragma once
+// The sign-in logic: the password sign-in against the maker's cloud, the common end of every
+// sign-in, cancelling, and the automatic sign-in of a sign-in of the last seven days. The
+// main window owns the one object and answers it as interface 1. GUI thread only.
+
+#include "services/http/LogicHttpBase.h"
+#include "shell/interface/ILogicLogin.h"
+
+#include <QString>
+
+// Usage analytics of the sign-in: the program's analytics managers, unless another answer is
+// installed with CLogicLogin::SetUsage (tests).
+class ILoginUsage {
+public:
+    virtual ~ILoginUsage() = default;
+    // LoginResult: login kind 1 own account, 2 partner, 3 Facebook; result 0 success,
+    // 1 failure (text: the reply code), 2 cancelled.
+    virtual void SendLoginResult(int loginType, int result, const QString& text) = 0;
+    // PageHome, once per signed-in session.
+    virtual void SendPageHomeOnce() = 0;
+};
+
+class CLogicLogin : public CLogicHttpBase, public ILogicLogin {
+public:
+    // Login kinds, as the session keeps them.
+    enum { LoginVQ = 1, LoginBR = 2, LoginFaceBook = 3 };
+    // The longest age of a remembered sign-in that is restored: seven days less one millisecond.
+    static constexpr qint64 kAutoLoginMaxAgeMs = 7LL * 24 * 3600 * 1000 - 1;
+
+    CLogicLogin() = default;
+    ~CLogicLogin() override = default;
+
+    // ILogicLogin
+    bool TryAutoLogin() override;
+    void SendHttpVQLoginRequest(QString account, QString password) override;
+    void SendBrindleUserProfileRequest() override;
+    void SendFaceBookGetUserInfoRequest() override;
+    void SendGetUserPhotoRequest(QString url, int kind) override;
+    void CancelLogin() override;
+    void SendGetQRCodeTokenRequest() override;
+    void SendCheckQRCodeTokenRequest(QString token) override;
+
+    // CLogicHttpBase
+    void DealHttpReplayData(QString requestKey, QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param) override;
+    void DealHttpReplayJson(QString url, QString requestKey, cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) override;
+    void DealHttpReplayJsonError(QString url, QString requestKey, int networkError,
+                                 const STRU_HTTP_REQUEST_PARAM& param) override;
+
+    // The text shown for a reply code of a sign-in.
+    static QString GetErrorText(QString code);
+
+    int GetLoginType() const { return m_nLoginType; }
+    bool IsLoginCancelled() const { return m_bCancelLogin; }
+
+    // Clock of the automatic sign-in, milliseconds since the epoch; null restores the
+    // system clock.
+    using Clock = qint64 (*)();
+    static void SetClock(Clock clock);
+    // The analytics answer; null: the program's analytics managers. No ownership passes.
+    static void SetUsage(ILoginUsage* usage);
+
+    // The common end of every sign-in: the session, the main window or the error on the
+    // login page.
+    void OnLoginResult(bool ok, QString errorText, int code);
+
+private:
+    void DealLoginResult(cJSON* root);
+    // After a sign-in: the app configuration and the advertisements.
+    void SendGetAppConfigRequest(bool isDogFood);
+    void SendGetADSRequest();
+    bool IsCurrentAttempt(const STRU_HTTP_REQUEST_PARAM& param) const;
+
+    bool m_bCancelLogin = false;
+    int m_nLoginType = 0;
+    // Numbers the password sign-ins; a reply of an earlier one is ignored.
+    int m_nLoginAttempt = 0;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// The sign-in screen, page 0 of the main window: a card of five pages (account and
+// password, signing in, QR code, sign-up, password reset) between a top bar (language) and a
+// bottom bar ("Keep me logged in for next 7 days", region). It sends nothing itself: every
+// sign-in goes through the sign-in logic (interface 1), which answers through IUILogin
+// (interface 11). GUI thread only.
+
+#include "shell/interface/IUILogin.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpacerItem;
+class QStackedWidget;
+
+class CUIVQLogin : public QWidget, public IUILogin {
+    Q_OBJECT
+public:
+    enum { PageLogin = 0, PageLogging = 1, PageQRCode = 2, PageRegister = 3, PageForgotPassword = 4 };
+
+    explicit CUIVQLogin(QWidget* parent = nullptr);
+    ~CUIVQLogin() override;
+
+    // IUILogin
+    void ShowPage(int page) override;
+    int GetCurrentPage() override;
+    void ShowLoginError(QString text) override;
+    void OnGetQRCodeTokenResult(bool ok, QString code, QImage image) override;
+    void ScheduleQRCodeCheck(int seconds) override;
+    bool IsKeepLoggedInChecked() override;
+    void ClearKeepLoggedIn() override;
+    QString GetAccountName() override;
+
+    // 11 this window; 8 the sign-up page and 9 the password-reset page (null while those
+    // pages are not part of the window); any other id null.
+    IVQInterface* GetInterface(int id);
+
+    // Shows the remembered account masked and asks for the automatic sign-in.
+    void LoadLastLoginAccount();
+    // LoadLastLoginAccount, then the password is emptied.
+    void ResetAccountPage();
+
+    // The remembered account as shown: the 4th to 7th characters (of the part before "@")
+    // become "*".
+    static QString MaskAccountName(const QString& name);
+
+    // How long an error stays shown (5000 ms; tests shorten it).
+    static void SetErrorShowTimeMs(int ms);
+
+public slots:
+    void slot_btnClickLogin();
+    void slot_btnClickLoginBrindle();
+    void slot_btnClickLoginFaceBook();
+    void slot_btnClickCancel();
+    void slot_btnClickSwitchToQRCode();
+    void slot_btnClickSwitchToAccount();
+    void slot_btnClickQRcodeRefresh();
+    void slot_btnClickSelectLocation();
+    void slot_btnClickSelectLanguage();
+    void on_pushButton_login_forgotPassword_clicked();
+    void on_pushButton_login_register_clicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void BuildForm();
+    void RetranslateUi();
+    void UpdateLoginButtonTexts();
+    void HideLoginError();
+    void FocusAccountOrPassword();
+
+    int m_nErrorTimerId = 0;
+    int m_nLoginTimerId = 0;
+    // The remembered account: while m_bAccountEdited is false the account field shows
+    // m_strLastLoginName masked.
+    bool m_bAccountEdited = true;
+    QString m_strLastLoginName;
+
+    // the form
+    QWidget* m_pTopBar = nullptr;
+    QWidget* m_pLanguageFlag = nullptr;
+    QLabel* m_pLabelLanguage = nullptr;
+    QPushButton* m_pBtnChangeLanguage = nullptr;
+    QStackedWidget* m_pStack = nullptr;
+    QWidget* m_pBottomBar = nullptr;
+    QCheckBox* m_pCheckAutoLogin = nullptr;
+    QSpacerItem* m_pBottomSpacer = nullptr;
+    QWidget* m_pPositionFlag = nullptr;
+    QLabel* m_pLabelArea = nullptr;
+    QPushButton* m_pBtnSelectLocation = nullptr;
+    // page 0
+    QPushButton* m_pBtnSwitchToQRCode = nullptr;
+    QWidget* m_pLogo = nullptr;
+    QLineEdit* m_pEditUser = nullptr;
+    QLineEdit* m_pEditPassword = nullptr;
+    QCheckBox* m_pCheckSaveUserName = nullptr;
+    QPushButton* m_pBtnForgotPassword = nullptr;
+    QWidget* m_pErrorRow = nullptr;
+    QLabel* m_pErrorLabel = nullptr;
+    QPushButton* m_pBtnLogin = nullptr;
+    QLabel* m_pLabelOr = nullptr;
+    QPushButton* m_pBtnBrindle = nullptr;
+    QSpacerItem* m_pOAuthSpacer = nullptr;
+    QPushButton* m_pBtnFaceBook = nullptr;
+    QPushButton* m_pBtnRegister = nullptr;
+    // page 1
+    QLabel* m_pLabelLogging = nullptr;
+    QPushButton* m_pBtnCancel = nullptr;
+    // page 2
+    QPushButton* m_pBtnSwitchToAccount = nullptr;
+    QWidget* m_pQRCode = nullptr;
+    QLabel* m_pLabelScan = nullptr;
+    QPushButton* m_pBtnQRCodeRefresh = nullptr;
+    QLabel* m_pLabelRichScan = nullptr;
+    QLabel* m_pLabelClick = nullptr;
+    QLabel* m_pLabelToScan = nullptr;
+};

@@ -1,0 +1,123 @@
+#pragma once
+// Doubles of the windows the sign-in logic talks to, a recorder of its usage reports, and
+// the cloud simulator with the sign-in accounts.
+#include "account/LogicLogin.h"
+#include "app/GlobalApplication.h"
+#include "shell/interface/IUILogin.h"
+#include "shell/interface/IUIMain.h"
+#include "tests/support/CloudSimProcess.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <functional>
+
+// Runs the event loop until the condition holds or ms have passed.
+inline bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Base64 HMAC-SHA256 of the password under the cloud's pre-hash key, computed here.
+inline QString PasswordDigest(const QByteArray& password) {
+    static const char key[] = "Wq7Tz0pRm3Lk8Vx2$Hn5Gb9Fd4Cs6Ja1";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key, sizeof key - 1, reinterpret_cast<const unsigned char*>(password.constData()),
+         static_cast<size_t>(password.size()), digest, &length);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<char*>(digest), static_cast<int>(length)).toBase64());
+}
+
+class FakeLoginUi : public IUILogin {
+public:
+    QStringList calls;
+    QStringList errors;
+    int page = 0;
+    bool keepLoggedIn = false;
+    QString accountName;
+
+    void ShowPage(int p) override {
+        calls << QString("ShowPage(%1)").arg(p);
+        page = p;
+    }
+    int GetCurrentPage() override { return page; }
+    void ShowLoginError(QString text) override {
+        calls << "ShowLoginError";
+        errors << text;
+    }
+    void OnGetQRCodeTokenResult(bool, QString, QImage) override { calls << "OnGetQRCodeTokenResult"; }
+    void ScheduleQRCodeCheck(int) override {}
+    bool IsKeepLoggedInChecked() override { return keepLoggedIn; }
+    void ClearKeepLoggedIn() override { keepLoggedIn = false; }
+    QString GetAccountName() override { return accountName; }
+};
+
+class FakeMainUi : public IUIMain {
+public:
+    QStringList calls;
+    int page = 0;
+    void ShowPage(int p) override {
+        calls << QString("ShowPage(%1)").arg(p);
+        if (p == 0 || p == 1) page = p;
+    }
+    int GetCurrentPage() override { return page; }
+    void ReservedOperation() override {}
+    void OnLoginSuccess() override { calls << "OnLoginSuccess"; }
+    void OnLogout() override { calls << "OnLogout"; }
+    QWidget* GetMainWidget() override { return nullptr; }
+    void ShowMainTitleAd() override {}
+    void ShowAdOnceAfterLogin() override {}
+    bool IsMainWindowShown() override { return true; }
+};
+
+// A main window whose lookup answers the sign-in logic (1), the login window (11) and the
+// main window's interface (13).
+class FakeRegistry : public QWidget, public IVQInterfaceMgr {
+public:
+    FakeRegistry(ILogicLogin* logic, IUILogin* login, IUIMain* main) : m_logic(logic), m_login(login), m_main(main) {
+        g_pMainWindow = this;
+    }
+    ~FakeRegistry() override { g_pMainWindow = nullptr; }
+    IVQInterface* GetInterface(int id) override {
+        switch (id) {
+        case 1: return m_logic;
+        case 11: return m_login;
+        case 13: return m_main;
+        default: return nullptr;
+        }
+    }
+
+private:
+    ILogicLogin* m_logic;
+    IUILogin* m_login;
+    IUIMain* m_main;
+};
+
+class RecordingUsage : public ILoginUsage {
+public:
+    QStringList events;
+    RecordingUsage() { CLogicLogin::SetUsage(this); }
+    ~RecordingUsage() override { CLogicLogin::SetUsage(nullptr); }
+    void SendLoginResult(int loginType, int result, const QString& text) override {
+        events << QString("LoginResult(%1,%2,%3)").arg(loginType).arg(result).arg(text);
+    }
+    void SendPageHomeOnce() override { events << "PageHome"; }
+};
+
+// The simulator over the data set with the sign-in accounts: demo@example.com / Demo#2024,
+// the phone 13800138000 / Phone+Pass/1=, and sleepy@example.com / Sleepy#1 (not activated).
+inline CloudSimProcess::Options AccountSimOptions() {
+    CloudSimProcess::Options options;
+    options.dataPath = qEnvironmentVariable("OMD_ACCOUNT_TEST_DATA").toStdString();
+    return options;
+}

@@ -1,0 +1,273 @@
+// The whole sign-in through the real main window and login window against the cloud
+// simulator, on an X server: typing and pressing the sign-in button, the refusal texts, the
+// session-expiry message, and the automatic sign-in at the next start within seven days.
+#include "AccountTestSupport.h"
+
+#include "account/UIVQLogin.h"
+#include "app/paths/DataPaths.h"
+#include "app/region/LocationLanguage.h"
+#include "services/session/VQUserInfoMgr.h"
+#include "services/stores/LoginDatStore.h"
+#include "shell/VQClient.h"
+#include "shell/popup/VQCommonShowDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+qint64 g_now = 0;
+qint64 TestClock() { return g_now; }
+
+QString SetIni(const char* key) {
+    QString value;
+    ReadSetIni(QString::fromLatin1(key), value);
+    return value;
+}
+
+class LoginE2ETest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sim_ = new CloudSimProcess(AccountSimOptions());
+        std::string error;
+        ASSERT_TRUE(sim_->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete sim_;
+        sim_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(sim_->Reset());
+        ApiBaseUrl.set(sim_->ApiBaseUrl());
+        EndProcessSession();
+        WriteSetIniEncrypted("LastLoginName", QString());
+        QFile::remove(GetLoginDatPath());
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        CLogicLogin::SetClock(nullptr);
+        ApiBaseUrl.reset();
+    }
+
+    // What a new process would find: no session in memory.
+    static void EndProcessSession() {
+        CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
+        session->SetSessionHost(nullptr);
+        session->SetLoginType(0);  // also forgets LastLoginType and LastLoginTime
+        session->SetVQUserInfo(STRU_VQ_USER_INFO());
+    }
+    void Start() {
+        window = new VQClient;
+        g_pMainWindow = window;
+        window->Init();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void Stop() {
+        g_pMainWindow = nullptr;
+        delete window;
+        window = nullptr;
+    }
+
+    template <class T>
+    T* Find(const char* name) {
+        T* w = window->LoginWindow()->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void TypeAndSignIn(const QString& account, const QString& password) {
+        QLineEdit* user = Find<QLineEdit>("lineEdit_username");
+        user->setFocus();
+        user->clear();
+        QTest::keyClicks(user, account);
+        QLineEdit* pass = Find<QLineEdit>("lineEdit_password");
+        pass->clear();
+        QTest::keyClicks(pass, password);
+        QTest::mouseClick(Find<QPushButton>("pushButton_login"), Qt::LeftButton);
+    }
+    int Page() { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage(); }
+
+    static CloudSimProcess* sim_;
+    RecordingUsage usage;
+    VQClient* window = nullptr;
+};
+
+CloudSimProcess* LoginE2ETest::sim_ = nullptr;
+
+TEST_F(LoginE2ETest, TypingAccountAndPasswordReachesTheMainFrame) {
+    // the lookup answers the sign-in logic and the login window along the registry chain
+    EXPECT_NE(QueryInterface<ILogicLogin>(window), nullptr);
+    EXPECT_EQ(QueryInterface<IUILogin>(window), static_cast<IUILogin*>(window->LoginWindow()));
+    EXPECT_EQ(window->GetInterface(8), nullptr);
+    EXPECT_EQ(window->GetInterface(9), nullptr);
+    EXPECT_EQ(Page(), 0);
+
+    TypeAndSignIn("demo@example.com", "Demo#2024");
+    EXPECT_EQ(window->LoginWindow()->GetCurrentPage(), 1);  // the waiting page
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid, 1234);
+    EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), 1);
+    EXPECT_EQ(usage.events, QStringList({"LoginResult(1,0,)", "PageHome"}));
+
+    const QJsonArray requests = sim_->RequestsTo("v4/users/login");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().toObject().value("verdict").toString(), "ok");
+    EXPECT_EQ(requests.first().toObject().value("code").toString(), "20000");
+    // the remembered name is written; without the box the sign-in is not kept
+    QString name;
+    ASSERT_TRUE(ReadSetIniEncrypted("LastLoginName", name));
+    EXPECT_EQ(name, "demo@example.com");
+    EXPECT_EQ(SetIni("LastLoginType"), "");
+    EXPECT_FALSE(QFile::exists(GetLoginDatPath()));
+
+    // an expired session returns to the login page with the message, and the account page is
+    // reset with the remembered account masked
+    QString seen;
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
+        auto* dlg = qobject_cast<CVQCommonShowDlg*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        for (QLabel* l : dlg->findChildren<QLabel*>())
+            if (l->objectName() == "label") seen = l->text();
+        if (auto* ok = dlg->findChild<QPushButton*>("pushButton_OK")) QTest::mouseClick(ok, Qt::LeftButton);
+        else dlg->close();
+    });
+    timer->start();
+    CLogicHttpBase::OnSessionExpired();
+    EXPECT_EQ(seen, "Your login session has expired, please log in again");
+    EXPECT_EQ(Page(), 0);
+    EXPECT_EQ(Find<QLineEdit>("lineEdit_username")->text(), "dem*@example.com");
+    EXPECT_EQ(Find<QLineEdit>("lineEdit_password")->text(), "");
+}
+
+TEST_F(LoginE2ETest, EachRefusalShowsItsTextInTheWindow) {
+    struct Case {
+        QString account, password;
+        QJsonValue code;  // undefined: the data set answers
+        QString text;
+    } cases[] = {
+        {"demo@example.com", "wrong", QJsonValue::Undefined, "Invalid user id or password"},
+        {"nobody@example.com", "Demo#2024", QJsonValue::Undefined, "Invalid user id or password"},
+        {"sleepy@example.com", "Sleepy#1", QJsonValue::Undefined, "Account not activated"},
+        {"demo@example.com", "Demo#2024", "20250", "Must fill in the username"},
+        {"demo@example.com", "Demo#2024", "20253", "Invalid user id or password"},
+        {"demo@example.com", "Demo#2024", "20260", "Must fill in the password"},
+        {"demo@example.com", "Demo#2024", "20261", "Invalid user id or password"},
+        {"demo@example.com", "Demo#2024", "40110", "Account not activated"},
+        {"demo@example.com", "Demo#2024", "20123", "Login Fail(20123)"},
+    };
+    auto* label = Find<QLabel>("label_loginerrorshow");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sim_->ClearFaults());
+        if (!c.code.isUndefined())
+            ASSERT_GT(sim_->AddFault({{"path", "v4/users/login"}, {"kind", "code"}, {"code", c.code}, {"times", 1}}), 0);
+        label->clear();
+        TypeAndSignIn(c.account, c.password);
+        ASSERT_TRUE(WaitFor([&] { return !label->text().isEmpty(); })) << c.text.toStdString();
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_TRUE(Find<QWidget>("widget_loginerror")->isVisible());
+        EXPECT_EQ(window->LoginWindow()->GetCurrentPage(), 0);
+        EXPECT_EQ(Page(), 0);
+    }
+    EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), 0);
+}
+
+TEST_F(LoginE2ETest, ARestartWithinSevenDaysSignsInByItself) {
+    Find<QCheckBox>("checkBox_AutoLogin")->setChecked(true);
+    TypeAndSignIn("demo@example.com", "Demo#2024");
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    EXPECT_EQ(SetIni("LastLoginType"), "vq");
+    const QString savedAt = SetIni("LastLoginTime");
+    ASSERT_FALSE(savedAt.isEmpty());
+    ASSERT_TRUE(QFile::exists(GetLoginDatPath()));
+    CLogicLogin::SetClock(&TestClock);
+
+    struct Case {
+        qint64 age;
+        int page;
+    } cases[] = {
+        {CLogicLogin::kAutoLoginMaxAgeMs, 1},      // seven days less one millisecond
+        {1000, 1},
+        {CLogicLogin::kAutoLoginMaxAgeMs + 2, 0},  // seven days and one millisecond
+    };
+    for (const Case& c : cases) {
+        Stop();
+        EndProcessSession();
+        WriteSetIni("LastLoginType", "vq");
+        WriteSetIni("LastLoginTime", savedAt);
+        g_now = savedAt.toLongLong() + c.age;
+        Start();
+        EXPECT_EQ(Page(), c.page) << c.age;
+        if (c.page == 1) {
+            EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid, 1234);
+            EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().token, L"demoToken0123456789abcdef");
+            EXPECT_EQ(SetIni("LastLoginTime"), savedAt);  // seven days from the sign-in, not from the restart
+        } else {
+            EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), 0);
+            EXPECT_EQ(SetIni("LastLoginType"), "");
+            EXPECT_EQ(SetIni("LastLoginTime"), "");
+            EXPECT_EQ(Find<QLineEdit>("lineEdit_username")->text(), "dem*@example.com");
+        }
+    }
+    // nothing asked the cloud after the first sign-in
+    EXPECT_EQ(sim_->RequestsTo("v4/users/login").size(), 1);
+}
+
+TEST_F(LoginE2ETest, SignOutForgetsTheKeptSignInAndTheRememberedAccountSignsInAgain) {
+    Find<QCheckBox>("checkBox_AutoLogin")->setChecked(true);
+    TypeAndSignIn("demo@example.com", "Demo#2024");
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    ASSERT_EQ(SetIni("LastLoginType"), "vq");
+
+    QueryInterface<IUIMain>(window)->OnLogout();
+    EXPECT_EQ(Page(), 0);
+    EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), 0);
+    EXPECT_EQ(SetIni("LastLoginType"), "");
+    EXPECT_EQ(SetIni("LastLoginTime"), "");
+    EXPECT_FALSE(Find<QCheckBox>("checkBox_AutoLogin")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("lineEdit_username")->text(), "dem*@example.com");
+
+    // only the password is typed: the remembered name travels in full
+    QLineEdit* pass = Find<QLineEdit>("lineEdit_password");
+    QTest::keyClicks(pass, "Demo#2024");
+    QTest::keyClick(pass, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    const QJsonArray requests = sim_->RequestsTo("v4/users/login");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.last().toObject().value("code").toString(), "20000");
+}
+
+TEST_F(LoginE2ETest, LoginWindowPicture) {
+    window->resize(1024, 700);
+    Find<QCheckBox>("checkBox_AutoLogin");
+    window->LoginWindow()->ShowLoginError("Invalid user id or password");
+    QTest::qWait(100);
+    const QImage shot = window->grab().toImage();
+    const QString path = QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("login_window.png");
+    EXPECT_TRUE(shot.save(path));
+    window->LoginWindow()->ShowPage(1);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->grab().toImage().save(
+        QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("login_window_waiting.png")));
+    window->LoginWindow()->ShowPage(0);
+    // the sign-in button's colour, left of its text
+    QPushButton* login = Find<QPushButton>("pushButton_login");
+    const QImage button = login->grab().toImage();
+    EXPECT_EQ(button.pixelColor(24, 19).name(), "#e42749");
+}
+
+}  // namespace

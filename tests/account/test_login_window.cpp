@@ -1,0 +1,200 @@
+// The login window on its own, with a recording sign-in logic: what it shows and hides,
+// the masking of the remembered account, the checks before a sign-in, keys and focus, the
+// error row's time, the cancel button and its lookup.
+#include "AccountTestSupport.h"
+
+#include "account/UIVQLogin.h"
+#include "app/paths/DataPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+class RecordingLogic : public ILogicLogin {
+public:
+    QStringList calls;
+    bool TryAutoLogin() override {
+        calls << "TryAutoLogin";
+        return false;
+    }
+    void SendHttpVQLoginRequest(QString account, QString password) override {
+        calls << QString("SendHttpVQLoginRequest(%1,%2)").arg(account, password);
+    }
+    void SendBrindleUserProfileRequest() override {}
+    void SendFaceBookGetUserInfoRequest() override {}
+    void SendGetUserPhotoRequest(QString, int) override {}
+    void CancelLogin() override { calls << "CancelLogin"; }
+    void SendGetQRCodeTokenRequest() override {}
+    void SendCheckQRCodeTokenRequest(QString) override {}
+};
+
+class LoginWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteSetIniEncrypted("LastLoginName", QString());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override { CUIVQLogin::SetErrorShowTimeMs(5000); }
+
+    template <class T>
+    T* Find(const char* name) {
+        T* w = window.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QLineEdit* User() { return Find<QLineEdit>("lineEdit_username"); }
+    QLineEdit* Password() { return Find<QLineEdit>("lineEdit_password"); }
+    QString ErrorText() { return Find<QLabel>("label_loginerrorshow")->text(); }
+    bool ErrorShown() { return Find<QWidget>("widget_loginerror")->isVisible(); }
+
+    RecordingLogic logic;
+    CUIVQLogin window;
+    FakeMainUi main;
+    FakeRegistry registry{&logic, &window, &main};
+};
+
+TEST(LoginMask, RememberedAccountsAreMaskedAfterTheThirdCharacter) {
+    const struct {
+        const char *name, *shown;
+    } cases[] = {
+        {"abcdefghij", "abc****hij"}, {"abcdef", "abc***"},  {"abcd", "abc*"},   {"abc", "abc"},
+        {"ab", "ab"},                 {"", ""},              {"abcdefgh@mail.example.com", "abc****h@mail.example.com"},
+        {"ab@mail.com", "ab@mail.com"}, {"13800138000", "138****8000"}, {"a@b@c", "a@b@c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CUIVQLogin::MaskAccountName(QString::fromUtf8(c.name)), QString::fromUtf8(c.shown)) << c.name;
+}
+
+TEST_F(LoginWindowTest, OffersOnlyThePasswordPartnerAndQRSignInAndTheKeepLoggedInBox) {
+    for (const char* hidden : {"pushButton_loginFaceBook", "label_2", "label_Area", "pushButton_selectLocation", "widget_8",
+                               "widget_languageflag", "label_language", "pushButton_changelanguage",
+                               "checkBox_SaveUserName", "pushButton_login_forgotPassword", "pushButton_login_register"})
+        EXPECT_FALSE(Find<QWidget>(hidden)->isVisible()) << hidden;
+    for (const char* shown : {"lineEdit_username", "lineEdit_password", "pushButton_login", "pushButton_loginBrindle",
+                              "pushButton_switchToQRCode", "checkBox_AutoLogin", "widget_loginerror"})
+        EXPECT_TRUE(Find<QWidget>(shown)->isVisible()) << shown;
+
+    EXPECT_EQ(Find<QStackedWidget>("stackedWidget")->size(), QSize(384, 479));
+    EXPECT_EQ(User()->geometry(), QRect(46, 171, 290, 40));
+    EXPECT_EQ(Password()->size(), QSize(290, 40));
+    EXPECT_EQ(Password()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(User()->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(Find<QPushButton>("pushButton_login")->size(), QSize(290, 38));
+    EXPECT_EQ(Find<QWidget>("widget_loginerror")->size(), QSize(290, 30));
+    EXPECT_EQ(Find<QWidget>("widget")->size(), QSize(70, 70));
+    EXPECT_EQ(Find<QWidget>("widget_6")->height(), 50);
+    // the partner button takes the row alone
+    EXPECT_EQ(Find<QPushButton>("pushButton_loginBrindle")->width(), 290);
+
+    EXPECT_EQ(User()->placeholderText(), QString::fromUtf8("手机号/邮箱"));
+    EXPECT_EQ(Password()->placeholderText(), "Password");
+    EXPECT_EQ(Find<QPushButton>("pushButton_login")->text(), "Login with OM account");
+    EXPECT_EQ(Find<QPushButton>("pushButton_loginBrindle")->text(), "Login with QJ account");
+    EXPECT_EQ(Find<QCheckBox>("checkBox_AutoLogin")->text(), "Keep me logged in for next 7 days");
+    EXPECT_FALSE(window.IsKeepLoggedInChecked());
+    EXPECT_EQ(window.GetCurrentPage(), 0);
+    EXPECT_EQ(ErrorText(), "");
+
+    // the lookup: 11 the window itself, 12 never, 8 and 9 only with their pages
+    EXPECT_EQ(window.GetInterface(11), static_cast<IUILogin*>(&window));
+    for (int id : {12, 1, 8, 9, 13}) EXPECT_EQ(window.GetInterface(id), nullptr) << id;
+}
+
+TEST_F(LoginWindowTest, RememberedAccountIsShownMaskedAndSentInFull) {
+    WriteSetIniEncrypted("LastLoginName", "abcdefgh@mail.example.com");
+    window.LoadLastLoginAccount();
+    EXPECT_EQ(logic.calls, QStringList({"TryAutoLogin"}));
+    EXPECT_EQ(User()->text(), "abc****h@mail.example.com");
+    EXPECT_EQ(window.GetAccountName(), "abcdefgh@mail.example.com");
+    EXPECT_TRUE(Password()->hasFocus());
+
+    logic.calls.clear();
+    QTest::keyClicks(Password(), "secret");
+    QTest::mouseClick(Find<QPushButton>("pushButton_login"), Qt::LeftButton);
+    EXPECT_EQ(window.GetCurrentPage(), 1);
+    EXPECT_TRUE(logic.calls.isEmpty());  // sent from a 0 ms timer
+    ASSERT_TRUE(WaitFor([&] { return !logic.calls.isEmpty(); }));
+    EXPECT_EQ(logic.calls, QStringList({"SendHttpVQLoginRequest(abcdefgh@mail.example.com,secret)"}));
+
+    // entering the account field drops the remembered name
+    window.ShowPage(0);
+    User()->setFocus();
+    EXPECT_EQ(User()->text(), "");
+    QTest::keyClicks(User(), "13800138000");
+    EXPECT_EQ(window.GetAccountName(), "13800138000");
+
+    // the page reset reloads the remembered account and empties the password
+    window.ResetAccountPage();
+    EXPECT_EQ(User()->text(), "abc****h@mail.example.com");
+    EXPECT_EQ(Password()->text(), "");
+}
+
+TEST_F(LoginWindowTest, EmptyFieldsAreRefusedAndEnterOnlySubmitsFromThePassword) {
+    QTest::mouseClick(Find<QPushButton>("pushButton_login"), Qt::LeftButton);
+    EXPECT_EQ(ErrorText(), "Must fill in the username");
+    QTest::keyClicks(User(), "demo@example.com");
+    QTest::mouseClick(Find<QPushButton>("pushButton_login"), Qt::LeftButton);
+    EXPECT_EQ(ErrorText(), "Must fill in the password");
+    EXPECT_EQ(window.GetCurrentPage(), 0);
+
+    User()->setFocus();
+    QTest::keyClick(User(), Qt::Key_Return);
+    EXPECT_TRUE(Password()->hasFocus());
+    EXPECT_EQ(window.GetCurrentPage(), 0);
+    QTest::keyClicks(Password(), "Demo#2024");
+    QTest::keyClick(Password(), Qt::Key_Enter);
+    EXPECT_EQ(window.GetCurrentPage(), 1);
+    ASSERT_TRUE(WaitFor([&] { return !logic.calls.isEmpty(); }));
+    EXPECT_EQ(logic.calls, QStringList({"SendHttpVQLoginRequest(demo@example.com,Demo#2024)"}));
+    QTest::qWait(50);
+    EXPECT_EQ(logic.calls.size(), 1);
+
+    // cancel: back to the account page, then the logic is told
+    QTest::mouseClick(Find<QPushButton>("pushButton_login_cancel"), Qt::LeftButton);
+    EXPECT_EQ(window.GetCurrentPage(), 0);
+    EXPECT_EQ(logic.calls.last(), "CancelLogin");
+}
+
+TEST_F(LoginWindowTest, EachErrorStaysItsOwnFullTimeThenTheRowHides) {
+    CUIVQLogin::SetErrorShowTimeMs(400);
+    window.ShowPage(1);
+    window.ShowLoginError("first");
+    EXPECT_EQ(window.GetCurrentPage(), 0);
+    EXPECT_TRUE(ErrorShown());
+    QTest::qWait(250);
+    window.ShowLoginError("second");
+    EXPECT_EQ(ErrorText(), "second");
+    QTest::qWait(250);  // past the first error's time
+    EXPECT_TRUE(ErrorShown());
+    EXPECT_EQ(ErrorText(), "second");
+    ASSERT_TRUE(WaitFor([&] { return !ErrorShown(); }, 2000));
+    EXPECT_EQ(ErrorText(), "");
+}
+
+TEST_F(LoginWindowTest, PagesAndTheKeepLoggedInBox) {
+    for (int page : {2, 0, 3, 4, 1}) {
+        window.ShowPage(page);
+        EXPECT_EQ(window.GetCurrentPage(), page);
+    }
+    window.ShowPage(7);
+    EXPECT_EQ(window.GetCurrentPage(), 1);
+    window.ShowPage(0);
+    QTest::mouseClick(Find<QPushButton>("pushButton_switchToQRCode"), Qt::LeftButton);
+    EXPECT_EQ(window.GetCurrentPage(), 2);
+    QTest::mouseClick(Find<QPushButton>("pushButton_switchToAccount"), Qt::LeftButton);
+    EXPECT_EQ(window.GetCurrentPage(), 0);
+
+    QTest::mouseClick(Find<QCheckBox>("checkBox_AutoLogin"), Qt::LeftButton);
+    EXPECT_TRUE(window.IsKeepLoggedInChecked());
+    window.ClearKeepLoggedIn();
+    EXPECT_FALSE(window.IsKeepLoggedInChecked());
+}
+
+}  // namespace
