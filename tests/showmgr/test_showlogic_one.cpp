@@ -339,3 +339,34 @@ TEST_F(ShowLogicOneTest, ArrowKeysDriveThePanTiltPad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShowLogicOneTest, APauseBeforeTheFirstFrameIsHandledKeepsThePagePaused) {
+    SetDevices({Device(kCam)});
+    mgr->OpenCameraShowOne(kCam, false);
+    FakePage* page = Page();
+    ASSERT_NE(page, nullptr);
+    // The decode thread delivers the first frame; the user pauses before its queued effects run.
+    auto frame = MakeFrame("PB-CAM-1", 64, 48);
+    std::thread decoder([&] { DeliverFrame(mgr.get(), frame.get()); });
+    decoder.join();
+    Logic(kCam)->UserPause();
+    Drain();
+    EXPECT_EQ(page->LastState(), CameraShowPaused);
+    EXPECT_EQ(Logic(kCam)->GetState(), CameraShowPaused);
+    EXPECT_FALSE(page->log.Has("Tip:1:Online"));
+    EXPECT_FALSE(usage.log.Has("BeginOnline:CAM-1"));
+
+    // Frames that reach a stopped logic before it is deleted change nothing.
+    Logic(kCam)->Resume();
+    Logic(kCam)->Stop();
+    Item(kCam).m_pPBaseCameraStateCur->m_strPBaseID = "PB-CAM-1";  // the adapter has not let go yet
+    const int shown = page->framesShown;
+    ASSERT_TRUE(DeliverFrame(mgr.get(), frame.get()));
+    Drain();
+    EXPECT_EQ(page->framesShown.load(), shown);
+    EXPECT_NE(page->LastState(), CameraShowPlaying);
+}
+
+}  // namespace
