@@ -1,5 +1,6 @@
 #include "pbase/PBaseParts.h"
 
+#include "pbase/audio/VoiceEngine.h"
 #include "pbase/p2p/TNPEngine.h"
 #include "pbase/video/VideoEngine.h"
 
@@ -19,6 +20,7 @@ PBaseParts defaultPBaseParts() {
     PBaseParts parts;
     parts.p2pEngines = defaultP2PEngineFactory();
     parts.videoEngine = [](VideoEngineHandler* handler) -> VideoEngine* { return VideoEngine::getInstance(handler); };
+    parts.voiceEngine = [](VoiceEngineHandler* handler) { return VoiceEngine::getInstance(handler); };
     parts.clock = systemClock();
     parts.random = defaultRandomSource();
     return parts;

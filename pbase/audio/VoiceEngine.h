@@ -9,9 +9,14 @@
 namespace pbase {
 
 class PBAudioFrame;
+class VoiceEngineHandler;
 
 class VoiceEngine : public PBObject {
 public:
+    // The process-wide voice engine, created at the first call. A handler given while the
+    // engine has none becomes its handler; later different handlers are ignored.
+    static VoiceEngine* getInstance(VoiceEngineHandler* handler);
+
     // Takes the frame in every case; 0 when it was decoded and queued, else -1.
     virtual int processAudioFrame(PBAudioFrame* frame) = 0;
     // The next decoded frame of the camera (the caller owns it), or null.

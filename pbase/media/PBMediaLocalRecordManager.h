@@ -5,6 +5,7 @@
 
 namespace pbase {
 
+class PBAudioFrame;
 class PBaseLocalRecodeHandler;
 
 class PBMediaLocalRecordManager {
@@ -14,6 +15,11 @@ public:
                                   PBaseLocalRecodeHandler* handler) = 0;
     // True when the recording had written its container header.
     virtual bool stopLocalRecord(const std::string& cameraID) = 0;
+    // One still-encoded audio frame of the recorded camera; copied during the call.
+    virtual void inputAudioFrame(const std::string& cameraID, PBAudioFrame* frame) {
+        (void)cameraID;
+        (void)frame;
+    }
 };
 
 }  // namespace pbase

@@ -459,6 +459,7 @@ void Camera::takeTalk(uint8_t flags, uint16_t seq, const uint8_t* data, size_t s
     talkFlags_ = flags;
     talkSeq_ = seq;
     if (mode >= 0) talkMode_ = mode;
+    talkDecoder_.add(aac, sound, soundSize);
     if (!talkDir_.empty()) {
         std::ofstream out(talkDir_ + "/" + cfg_.id + (aac ? ".talk.aac" : ".talk.g726"), std::ios::binary | std::ios::app);
         out.write(reinterpret_cast<const char*>(sound), std::streamsize(soundSize));
@@ -616,7 +617,10 @@ void Camera::mediaLoop(Link& link) {
                 for (auto& data : frames) {
                     FrameInfo fi;
                     fi.codec = audio->aac() ? kCodecAac : kCodecG726;
-                    const int rateIndex = audio->sampleRate() == 16000 ? 3 : audio->sampleRate() == 8000 ? 0 : 8;
+                    static const int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+                    int rateIndex = 3;
+                    for (int r = 0; r < 9; ++r)
+                        if (kRates[r] == audio->sampleRate()) rateIndex = r;
                     fi.flags = uint8_t(rateIndex << 2 | 2);
                     fi.seqNumber = ++audioSeq;
                     fi.timestamp = uint32_t(audioClock / 1000);
@@ -696,6 +700,9 @@ std::string Camera::talkJson() {
     cJSON_AddNumberToObject(o, "flags", talkFlags_);
     cJSON_AddNumberToObject(o, "talkMode", talkMode_);
     cJSON_AddNumberToObject(o, "lastSeq", talkSeq_);
+    cJSON_AddNumberToObject(o, "decodedSamples", double(talkDecoder_.samples()));
+    cJSON_AddNumberToObject(o, "decodedRate", talkDecoder_.sampleRate());
+    cJSON_AddNumberToObject(o, "toneHz", talkDecoder_.toneHz());
     return jsonText(o);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/p2p/P2PDevice.h"
 #include "tools/camsim/DataSet.h"
+#include "tools/camsim/Media.h"
 
 #include <atomic>
 #include <chrono>
@@ -80,6 +81,7 @@ private:
     uint64_t talkFrames_ = 0, talkBytes_ = 0;
     int talkFlags_ = -1, talkMode_ = -1, talkSeq_ = -1;
     bool talkStarted_ = false;
+    TalkDecoder talkDecoder_;
     // counters
     uint64_t videoFrames_ = 0, audioFrames_ = 0, commands_ = 0, authFailures_ = 0, connects_ = 0;
     int lastStream_ = -1;

@@ -252,4 +252,69 @@ bool AudioSource::next(std::vector<std::vector<uint8_t>>& out) {
     return true;
 }
 
+TalkDecoder::~TalkDecoder() {
+    avcodec_free_context(&ctx_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+}
+
+bool TalkDecoder::open(bool aac) {
+    avcodec_free_context(&ctx_);
+    codec_ = aac ? 1 : 0;
+    pcm_.clear();
+    rate_ = 0;
+    const AVCodec* dec = avcodec_find_decoder_by_name(aac ? "aac" : "g726");
+    if (!dec) return false;
+    ctx_ = avcodec_alloc_context3(dec);
+    if (!aac) {
+        ctx_->sample_rate = 8000;
+        av_channel_layout_default(&ctx_->ch_layout, 1);
+        ctx_->bits_per_coded_sample = 2;  // 16 kbit/s
+    }
+    if (avcodec_open2(ctx_, dec, nullptr) < 0) {
+        avcodec_free_context(&ctx_);
+        return false;
+    }
+    if (!frame_) frame_ = av_frame_alloc();
+    if (!packet_) packet_ = av_packet_alloc();
+    return true;
+}
+
+void TalkDecoder::add(bool aac, const uint8_t* data, size_t size) {
+    if (codec_ != (aac ? 1 : 0) && !open(aac)) return;
+    if (!ctx_ || size == 0 || av_new_packet(packet_, int(size)) < 0) return;
+    std::memcpy(packet_->data, data, size);
+    const int sent = avcodec_send_packet(ctx_, packet_);
+    av_packet_unref(packet_);
+    if (sent < 0) return;
+    while (avcodec_receive_frame(ctx_, frame_) == 0) {
+        rate_ = frame_->sample_rate;
+        const size_t room = size_t(rate_) * 60;
+        for (int i = 0; i < frame_->nb_samples && pcm_.size() < room; ++i) {
+            double v = 0;
+            if (frame_->format == AV_SAMPLE_FMT_FLTP)
+                v = reinterpret_cast<const float*>(frame_->data[0])[i] * 32767.0;
+            else if (frame_->format == AV_SAMPLE_FMT_S16)
+                v = reinterpret_cast<const int16_t*>(frame_->data[0])[i * frame_->ch_layout.nb_channels];
+            pcm_.push_back(int16_t(std::max(-32768.0, std::min(32767.0, v))));
+        }
+    }
+}
+
+double TalkDecoder::toneHz() const {
+    double first = -1, last = -1;
+    int count = 0;
+    for (size_t i = pcm_.size() / 10 + 1; i < pcm_.size(); ++i) {
+        const double a = pcm_[i - 1], b = pcm_[i];
+        if (a < 0 && b >= 0) {
+            const double t = double(i - 1) + (-a) / (b - a);
+            if (first < 0) first = t;
+            last = t;
+            ++count;
+        }
+    }
+    if (count < 3 || rate_ <= 0) return 0;
+    return double(count - 1) * rate_ / (last - first);
+}
+
 }  // namespace camsim

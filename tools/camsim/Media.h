@@ -69,4 +69,30 @@ private:
     std::vector<uint8_t> pending_;  // G.726 bytes not yet cut into 20 ms frames
 };
 
+// Talk audio taken from a client, decoded with FFmpeg's "aac" (ADTS frames) or "g726"
+// (16 kbit/s, 8000 Hz) decoder, so tests can check what the camera would play.
+class TalkDecoder {
+public:
+    TalkDecoder() = default;
+    ~TalkDecoder();
+    TalkDecoder(const TalkDecoder&) = delete;
+    TalkDecoder& operator=(const TalkDecoder&) = delete;
+
+    // Decodes one talk frame; a change of codec starts a new stream.
+    void add(bool aac, const uint8_t* data, size_t size);
+    size_t samples() const { return pcm_.size(); }
+    int sampleRate() const { return rate_; }
+    // Frequency of the decoded tone (upward zero crossings after the first 10 %), 0 when none.
+    double toneHz() const;
+
+private:
+    bool open(bool aac);
+    AVCodecContext* ctx_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int codec_ = -1;  // 1 AAC, 0 G.726
+    int rate_ = 0;
+    std::vector<int16_t> pcm_;  // first channel, at most 60 s
+};
+
 }  // namespace camsim

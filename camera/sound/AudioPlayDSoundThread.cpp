@@ -1,0 +1,183 @@
+#include "camera/sound/AudioPlayDSoundThread.h"
+
+#include "camera/sound/SoundEngineAccess.h"
+#include "pbase/PBAudioFrame.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+CAudioPlayDSoundThread::CAudioPlayDSoundThread(QObject* parent) : QThread(parent) {}
+
+CAudioPlayDSoundThread::~CAudioPlayDSoundThread() { StopPlay(); }
+
+CAudioPlayDSoundThread* CAudioPlayDSoundThread::GetInstance() {
+    static CAudioPlayDSoundThread* thread = new CAudioPlayDSoundThread();
+    return thread;
+}
+
+void CAudioPlayDSoundThread::SetWindowHandle(quintptr handle) { m_window = handle; }
+
+void CAudioPlayDSoundThread::StartPlay(const std::string& engineCameraId) {
+    {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        m_cameraId = engineCameraId;
+    }
+    if (isRunning()) return;
+    wait();  // a thread that ended by itself
+    for (dsound::Event& e : m_events) e.Reset();
+    m_stop = false;
+    m_played = 0;
+    m_silent = 0;
+    start(QThread::TimeCriticalPriority);
+}
+
+void CAudioPlayDSoundThread::StopPlay() {
+    if (!isRunning()) return;
+    m_stop = true;
+    m_events[kChunks].Set();
+    wait();
+}
+
+dsound::WaveFormat CAudioPlayDSoundThread::CurrentFormat() const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return m_format;
+}
+
+int CAudioPlayDSoundThread::CurrentChunkSize() const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return m_chunkSize;
+}
+
+std::string CAudioPlayDSoundThread::CameraId() const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return m_cameraId;
+}
+
+bool CAudioPlayDSoundThread::WaitStop(int ms) {
+    dsound::Event* stop = &m_events[kChunks];
+    if (dsound::WaitForEvents(&stop, 1, ms) == 0) stop->Set();  // keep it for the loops below
+    return m_stop.load();
+}
+
+bool CAudioPlayDSoundThread::CreateDevice() {
+    m_device = dsound::InitAudio();
+    return m_device;
+}
+
+void CAudioPlayDSoundThread::ReleaseDevice() {
+    if (m_device) dsound::QuitAudio();
+    m_device = false;
+}
+
+bool CAudioPlayDSoundThread::CreateBuffer() {
+    m_buffer.reset();
+    dsound::WaveFormat format;
+    int chunk;
+    {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        format = m_format;
+        chunk = m_chunkSize;
+    }
+    if (chunk <= 0) return false;
+    auto buffer = dsound::SoundBuffer::Create(format, chunk * kChunks);
+    if (!buffer) return false;
+    std::vector<dsound::NotifyPosition> positions;
+    for (int i = 0; i < kChunks; ++i) positions.push_back({i * chunk, &m_events[i]});
+    if (!buffer->SetNotificationPositions(positions)) return false;
+    m_buffer = std::move(buffer);
+    return true;
+}
+
+bool CAudioPlayDSoundThread::SameFormat(const pbase::PBAudioFrame* f) const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return f->sampleRate == m_format.sampleRate && f->channels == m_format.channels &&
+           f->bitsPerSample == m_format.bitsPerSample && f->dataSize == m_chunkSize;
+}
+
+void CAudioPlayDSoundThread::Fill(void* region, int size, const pbase::PBAudioFrame* frame) const {
+    const int silence = m_buffer && m_buffer->Format().bitsPerSample == 8 ? 0x80 : 0;
+    const int n = frame && frame->data ? std::min(size, frame->dataSize) : 0;
+    if (n > 0) std::memcpy(region, frame->data, static_cast<size_t>(n));
+    if (n < size) std::memset(static_cast<uint8_t*>(region) + n, silence, static_cast<size_t>(size - n));
+}
+
+void CAudioPlayDSoundThread::run() {
+    pbase::PBAudioFrame* pending = nullptr;
+    int writeOffset = 0;
+    dsound::Event* events[kChunks + 1];
+    for (int i = 0; i <= kChunks; ++i) events[i] = &m_events[i];
+
+    while (!m_stop) {
+        if (!m_device && !CreateDevice()) {
+            WaitStop(50);
+            continue;
+        }
+        if (!pending) {
+            pending = GetSoundEngineAccess()->GetAudioFrame(CameraId());
+            if (!pending) {
+                WaitStop(50);
+                continue;
+            }
+        }
+        if (!pending->data || pending->dataSize <= 0) {
+            delete pending;
+            pending = nullptr;
+            continue;
+        }
+        if (!m_buffer || !SameFormat(pending)) {
+            {
+                std::lock_guard<std::mutex> lk(m_mutex);
+                m_format = dsound::WaveFormat{pending->sampleRate, pending->channels, pending->bitsPerSample};
+                m_chunkSize = pending->dataSize;
+            }
+            if (!CreateBuffer()) {
+                // A format the output cannot take: drop the frame and try the next one later.
+                delete pending;
+                pending = nullptr;
+                WaitStop(50);
+                continue;
+            }
+        }
+        const int chunk = m_chunkSize;
+        void* region = nullptr;
+        int size = 0;
+        if (m_buffer->Lock(0, chunk, &region, &size, nullptr, nullptr)) {
+            Fill(region, size, pending);
+            m_buffer->Unlock();
+        }
+        delete pending;
+        pending = nullptr;
+        writeOffset = chunk % (chunk * kChunks);
+        m_buffer->SetCurrentPosition(0);
+        m_buffer->Play();
+
+        for (;;) {
+            const int index = dsound::WaitForEvents(events, kChunks + 1, -1);
+            if (m_stop) break;
+            if (index < 0 || index >= kChunks) continue;
+            const bool locked = m_buffer->Lock(writeOffset, chunk, &region, &size, nullptr, nullptr);
+            pbase::PBAudioFrame* frame = GetSoundEngineAccess()->GetAudioFrame(CameraId());
+            if (frame && frame->data && frame->dataSize > 0 && !SameFormat(frame)) {
+                if (locked) m_buffer->Unlock();
+                m_buffer->Stop();
+                pending = frame;
+                break;
+            }
+            if (locked) {
+                Fill(region, size, frame);
+                m_buffer->Unlock();
+                ++m_played;
+                if (!frame) ++m_silent;
+            }
+            delete frame;
+            writeOffset = (writeOffset + chunk) % (chunk * kChunks);
+        }
+    }
+    delete pending;
+    m_buffer.reset();
+    ReleaseDevice();
+    if (m_silent.load() > 0)
+        qInfo("sound output: %lld of %lld chunks were silence (no camera audio in time)", m_silent.load(),
+              m_played.load());
+}

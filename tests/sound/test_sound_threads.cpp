@@ -1,0 +1,203 @@
+// Speaker and microphone threads over SDL's disk driver: what the speaker writes is the
+// camera's sound at its own rate (silence where nothing arrived, the buffer rebuilt on a format
+// change), and the microphone hands over exact chunks of what the input file holds.
+#include "app/paths/DataPaths.h"
+#include "camera/sound/AudioCaptureDSoundThread.h"
+#include "camera/sound/AudioPlayDSoundThread.h"
+#include "camera/sound/SoundEngineAccess.h"
+#include "pbase/PBAudioFrame.h"
+#include "tests/sound/SoundTestSupport.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+std::string tempFile(const std::string& name) { return (g_dir->path() + "/").toStdString() + name; }
+
+std::vector<int16_t> readPcm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> pcm(bytes.size() / 2);
+    std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+    return pcm;
+}
+
+// Frames made on demand by a generator; null once it says so.
+class FakeEngine : public ISoundEngineAccess {
+public:
+    std::function<pbase::PBAudioFrame*(int index)> make;
+    pbase::PBAudioFrame* GetAudioFrame(const std::string& id) override {
+        std::lock_guard<std::mutex> lk(m);
+        lastId = id;
+        if (!make) return nullptr;
+        pbase::PBAudioFrame* f = make(pulled);
+        if (f) ++pulled;
+        return f;
+    }
+    void SendTalkAudio(int64_t, const void* pcm, int length) override {
+        std::lock_guard<std::mutex> lk(m);
+        sizes.push_back(length);
+        auto* s = static_cast<const int16_t*>(pcm);
+        talk.insert(talk.end(), s, s + length / 2);
+    }
+    std::mutex m;
+    int pulled = 0;
+    std::string lastId;
+    std::vector<int> sizes;
+    std::vector<int16_t> talk;
+};
+
+pbase::PBAudioFrame* pcmFrame(const std::vector<int16_t>& samples, int rate, int channels) {
+    auto* f = new pbase::PBAudioFrame("cam", samples.data(), int(samples.size() * 2), nullptr);
+    f->sampleRate = rate;
+    f->channels = channels;
+    f->bitsPerSample = 16;
+    return f;
+}
+
+class SoundThreads : public ::testing::Test {
+protected:
+    void SetUp() override { SetSoundEngineAccess(&engine); }
+    void TearDown() override { SetSoundEngineAccess(nullptr); }
+    FakeEngine engine;
+};
+
+}  // namespace
+
+TEST_F(SoundThreads, SpeakerPlaysEachFrameAtItsOwnRateAndSilenceWhenNothingArrives) {
+    const std::string out = tempFile("speaker.raw");
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    // 2048 stereo frames at 32 kHz per chunk (as 16 kHz AAC decodes); 12 frames, then nothing.
+    engine.make = [](int i) -> pbase::PBAudioFrame* {
+        if (i >= 12) return nullptr;
+        return pcmFrame(soundtest::tone(440, 32000, 2048, 8000, 2, int64_t(i) * 2048), 32000, 2);
+    };
+    CAudioPlayDSoundThread speaker;
+    speaker.StartPlay("cam");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    speaker.StopPlay();
+    EXPECT_EQ(engine.lastId, "cam");
+    EXPECT_EQ(speaker.CurrentFormat().sampleRate, 32000);
+    EXPECT_EQ(speaker.CurrentFormat().channels, 2);
+    EXPECT_EQ(speaker.CurrentChunkSize(), 2048 * 2 * 2);
+
+    const auto pcm = readPcm(out);
+    ASSERT_GT(pcm.size(), size_t(12 * 2048 * 2));
+    // The tone part: from the first sound to the last.
+    size_t first = 0, last = pcm.size();
+    while (first < pcm.size() && pcm[first] == 0) ++first;
+    while (last > first && pcm[last - 1] == 0) --last;
+    const size_t frames = (last - first) / 2;
+    EXPECT_NEAR(double(frames), 12 * 2048, 2048 + 1) << "each frame played once";
+    EXPECT_NEAR(soundtest::frequency(pcm.data() + first, frames, 32000, 2, 0), 440, 4.4);
+    EXPECT_NEAR(soundtest::frequency(pcm.data() + first, frames, 32000, 2, 1), 440, 4.4);
+    // After the frames ran out only silence was written (no stale chunk played again).
+    EXPECT_GT(pcm.size() - last, size_t(4 * 2048 * 2));
+    EXPECT_GE(speaker.SilentChunks(), 4);
+    EXPECT_EQ(speaker.PlayedChunks() - speaker.SilentChunks(), 11) << "the first frame primes the buffer";
+}
+
+TEST_F(SoundThreads, SpeakerRebuildsForANewFormatAndPlaysTheChangingFrameFirst) {
+    const std::string out = tempFile("change.raw");
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    engine.make = [](int i) -> pbase::PBAudioFrame* {
+        if (i < 4) return pcmFrame(std::vector<int16_t>(1024, 1000), 16000, 1);
+        if (i == 4) return pcmFrame(std::vector<int16_t>(4096, 3000), 32000, 2);  // the changing frame
+        if (i < 8) return pcmFrame(std::vector<int16_t>(4096, 2000), 32000, 2);
+        return nullptr;
+    };
+    CAudioPlayDSoundThread speaker;
+    speaker.StartPlay("cam");
+    for (int i = 0; i < 200 && speaker.CurrentFormat().sampleRate != 32000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    speaker.StopPlay();
+    ASSERT_EQ(speaker.CurrentFormat().sampleRate, 32000);
+    // The output was reopened for the new format: its first sound is the changing frame.
+    const auto pcm = readPcm(out);
+    size_t first = 0;
+    while (first < pcm.size() && pcm[first] == 0) ++first;
+    ASSERT_LT(first + 4096 + 4096, pcm.size());
+    EXPECT_EQ(pcm[first], 3000);
+    EXPECT_EQ(pcm[first + 4095], 3000);
+    EXPECT_EQ(pcm[first + 4096], 2000);
+}
+
+TEST_F(SoundThreads, SpeakerWithoutFramesKeepsAskingAndStopsPromptly) {
+    CAudioPlayDSoundThread speaker;
+    speaker.StartPlay("one");
+    speaker.StartPlay("two");  // running: only the id changes
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const auto t0 = std::chrono::steady_clock::now();
+    speaker.StopPlay();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    EXPECT_EQ(engine.lastId, "two");
+    EXPECT_FALSE(speaker.isRunning());
+}
+
+TEST(CaptureDevice, ChosenByNameElseTheFirst) {
+    const std::vector<dsound::CaptureDeviceInfo> devices = {{"Built-in", false}, {"USB headset", false}};
+    EXPECT_EQ(CAudioCaptureDSoundThread::ChooseCaptureDevice(devices, "USB headset"), 1);
+    EXPECT_EQ(CAudioCaptureDSoundThread::ChooseCaptureDevice(devices, "usb headset"), 0);
+    EXPECT_EQ(CAudioCaptureDSoundThread::ChooseCaptureDevice(devices, "Gone"), 0);
+    EXPECT_EQ(CAudioCaptureDSoundThread::ChooseCaptureDevice(devices, ""), 0);
+    EXPECT_EQ(CAudioCaptureDSoundThread::ChooseCaptureDevice({}, "Built-in"), -1);
+}
+
+TEST_F(SoundThreads, MicrophoneHandsOverExactChunksOfTheInput) {
+    struct Case {
+        bool wideband;
+        int rate, chunk;
+    } cases[] = {{false, 8000, 320}, {true, 16000, 2048}};
+    for (const Case& c : cases) {
+        const std::string in = tempFile("mic.raw");
+        const auto tone = soundtest::tone(440, c.rate, c.rate * 2, 8000);
+        {
+            std::ofstream f(in, std::ios::binary | std::ios::trunc);
+            f.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+        }
+        setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", tempFile("unused.raw").c_str(), 1);
+        {
+            std::lock_guard<std::mutex> lk(engine.m);
+            engine.sizes.clear();
+            engine.talk.clear();
+        }
+        CAudioCaptureDSoundThread mic;
+        ASSERT_TRUE(mic.StartCapture(c.wideband));
+        EXPECT_EQ(mic.ChunkSize(), c.chunk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        mic.StopCapture();
+        std::lock_guard<std::mutex> lk(engine.m);
+        ASSERT_GE(engine.sizes.size(), size_t(4));
+        for (int s : engine.sizes) EXPECT_EQ(s, c.chunk);
+        EXPECT_NEAR(soundtest::frequency(engine.talk, c.rate), 440, 4.4) << c.rate;
+        // The chunks follow one another: the captured stream is the start of the file.
+        ASSERT_LE(engine.talk.size(), tone.size());
+        EXPECT_TRUE(std::equal(engine.talk.begin(), engine.talk.end(), tone.begin())) << c.rate;
+    }
+}
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    g_dir = &dir;
+    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
