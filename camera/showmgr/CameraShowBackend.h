@@ -1,8 +1,8 @@
 #pragma once
 // What the live-view manager and the view logics use of the camera-session adapter and of the
 // sound threads. The application installs the adapter's implementation with
-// SetCameraShowBackend; until then (and where nothing is installed) every call does nothing.
-// GUI thread only.
+// SetCameraShowBackend; where nothing is installed the sound calls reach the sound threads and
+// the adapter calls do nothing. GUI thread only.
 #include <QString>
 
 #include <string>
@@ -44,7 +44,16 @@ public:
     virtual void StopCaptureSound() {}
 };
 
-// Installs the implementation (null: the inert one). No ownership passes.
+// The sound part over the process's sound threads (CAudioPlayDSoundThread,
+// CAudioCaptureDSoundThread); the adapter calls do nothing.
+class CSoundCameraShowBackend : public ICameraShowBackend {
+public:
+    void StartPlaySound(const std::string& pbaseId) override;
+    void StopPlaySound() override;
+    void StopCaptureSound() override;
+};
+
+// Installs the implementation (null: a CSoundCameraShowBackend). No ownership passes.
 void SetCameraShowBackend(ICameraShowBackend* backend);
 // Never null.
 ICameraShowBackend* GetCameraShowBackend();

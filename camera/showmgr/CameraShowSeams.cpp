@@ -3,6 +3,8 @@
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowUsage.h"
 #include "camera/showmgr/CameraShowViewFactory.h"
+#include "camera/sound/AudioCaptureDSoundThread.h"
+#include "camera/sound/AudioPlayDSoundThread.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
 
@@ -52,11 +54,19 @@ private:
 
 }  // namespace
 
+void CSoundCameraShowBackend::StartPlaySound(const std::string& pbaseId) {
+    CAudioPlayDSoundThread::GetInstance()->StartPlay(pbaseId);
+}
+
+void CSoundCameraShowBackend::StopPlaySound() { CAudioPlayDSoundThread::GetInstance()->StopPlay(); }
+
+void CSoundCameraShowBackend::StopCaptureSound() { CAudioCaptureDSoundThread::GetInstance()->StopCapture(); }
+
 void SetCameraShowBackend(ICameraShowBackend* backend) { g_pBackend = backend; }
 
 ICameraShowBackend* GetCameraShowBackend() {
-    static ICameraShowBackend inert;
-    return g_pBackend ? g_pBackend : &inert;
+    static CSoundCameraShowBackend sound;
+    return g_pBackend ? g_pBackend : &sound;
 }
 
 void SetCameraShowUsage(ICameraShowUsage* usage) { g_pUsage = usage; }

@@ -305,3 +305,21 @@ TEST_F(ShowMgrTest, ProviderAnswersTheProcessManager) {
 }
 
 }  // namespace
+
+#include "camera/sound/AudioPlayDSoundThread.h"
+
+namespace {
+
+TEST_F(ShowMgrTest, HeardCameraPlaysThroughTheSpeakerThread) {
+    SetCameraShowBackend(nullptr);  // the sound threads themselves
+    SetDevices({Device(kA)});
+    mgr->OpenCameraShowOne(kA, false);
+    Item(kA).m_pPBaseCameraStateCur->m_strPBaseID = "PB-A";
+    mgr->StartListenDevice(kA, false);
+    EXPECT_TRUE(CAudioPlayDSoundThread::GetInstance()->isRunning());
+    mgr->CloseAllCameraShow(false);  // closing stops the sound and the (idle) microphone
+    EXPECT_FALSE(CAudioPlayDSoundThread::GetInstance()->isRunning());
+    EXPECT_TRUE(mgr->GetListenDeviceID().isEmpty());
+}
+
+}  // namespace
