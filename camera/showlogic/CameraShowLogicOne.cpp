@@ -73,7 +73,7 @@ CCameraShowMgr* CCameraShowLogicOne::ShowMgr() const {
     return m_pShowMgr ? m_pShowMgr : CCameraShowMgr::GetInstance();
 }
 
-QString CCameraShowLogicOne::DeviceId() const { return Record() ? Record()->m_strDeviceID : QString(); }
+QString CCameraShowLogicOne::DeviceId() const { return Record() ? Record()->deviceId : QString(); }
 
 void CCameraShowLogicOne::Release() { delete this; }
 
@@ -110,14 +110,14 @@ void CCameraShowLogicOne::timerEvent(QTimerEvent* event) {
     } else if (id == m_iNoVideoTimer) {
         if (!m_bVideoSeen) {
             StopTimers();
-            if (m_item.view) m_item.view->SetControlsEnabled(false);
+            if (m_item.pShowOne) m_item.pShowOne->SetControlsEnabled(false);
             SetViewState(CameraShowConnecting);
             GetCameraShowBackend()->ReconnectVideo(Record());
         }
         m_bVideoSeen = false;
     } else if (id == m_iBitRateTimer) {
         const int bytes = m_iByteCount.exchange(0);
-        if (m_item.view) m_item.view->SetBitRate(bytes / 3 / 1024);
+        if (m_item.pShowOne) m_item.pShowOne->SetBitRate(bytes / 3 / 1024);
     } else if (id == m_iDurationTimer) {
         usage->FlushVideoShowDurationDetail(DeviceId());
     }
@@ -136,7 +136,7 @@ void CCameraShowLogicOne::SetViewState(int state, bool offline, int errorCode) {
 }
 
 void CCameraShowLogicOne::PushState(const STRU_CAMERASHOW_STATE& record) {
-    IUIVQVideoShowOne* page = m_item.view;
+    IUIVQVideoShowOne* page = m_item.pShowOne;
     if (!page) return;
     ICameraShowUsage* usage = GetCameraShowUsage();
     const QString deviceId = DeviceId();
@@ -159,9 +159,9 @@ void CCameraShowLogicOne::PushState(const STRU_CAMERASHOW_STATE& record) {
 }
 
 void CCameraShowLogicOne::DisableControls() {
-    if (!m_item.view) return;
-    m_item.view->SetControlsEnabled(false);
-    m_item.view->SetButtonState(kBtnSound, false);
+    if (!m_item.pShowOne) return;
+    m_item.pShowOne->SetControlsEnabled(false);
+    m_item.pShowOne->SetButtonState(kBtnSound, false);
 }
 
 void CCameraShowLogicOne::EndOnlineMeasurement() {
@@ -175,7 +175,7 @@ void CCameraShowLogicOne::EndOnlineMeasurement() {
 
 void CCameraShowLogicOne::Start(const STRU_DEVICE_INFO* device, bool fresh) {
     m_iPlaySpeed = 1;
-    IUIVQVideoShowOne* page = m_item.view;
+    IUIVQVideoShowOne* page = m_item.pShowOne;
     if (!page || !device || !Record()) return;
 
     if (device->support4G && !CDeviceAbilityCheck::GetInstance()->IsPlayableOnPC(*device)) {
@@ -236,7 +236,7 @@ void CCameraShowLogicOne::Stop() {
     usage->EndCameraViewConnect(deviceId, 2);
     StopTimers();
     StopTimer(m_iBitRateTimer);
-    if (m_item.view) m_item.view->SetControlsEnabled(false);
+    if (m_item.pShowOne) m_item.pShowOne->SetControlsEnabled(false);
     m_iState = CameraShowConnecting;
     m_iByteCount = 0;
     if (!m_strLocalRecordFile.isEmpty()) StopLocalRecord();
@@ -262,13 +262,13 @@ void CCameraShowLogicOne::SetMainWindowHidden(bool hidden) {
 
 void CCameraShowLogicOne::OnCheckPinCodeResult(QString deviceId, bool replyReceived, bool accepted, int code) {
     // A reply for another camera, or one that arrives after the PIN page was left, changes nothing.
-    if (deviceId != DeviceId() || !m_item.view) return;
-    if (auto* fail = static_cast<IUIVQVideoShowFailOne*>(m_item.view->GetChildInterface(0)))
+    if (deviceId != DeviceId() || !m_item.pShowOne) return;
+    if (auto* fail = static_cast<IUIVQVideoShowFailOne*>(m_item.pShowOne->GetChildInterface(0)))
         fail->OnCheckPinCodeResult(replyReceived, accepted, code);
     if (!replyReceived || !accepted || m_iState != CameraShowWaitPinCode) return;
     SetViewState(CameraShowConnecting);
     GetCameraShowBackend()->StartVideo(Record(), m_iResolution);
-    m_item.view->SetButtonState(kBtnOperate, m_item.device.IsOperatePermitted());
+    m_item.pShowOne->SetButtonState(kBtnOperate, m_item.deviceInfo.IsOperatePermitted());
 }
 
 void CCameraShowLogicOne::Resume() {
@@ -293,7 +293,7 @@ void CCameraShowLogicOne::PauseVideo() {
     backend->PauseVideo(Record());
     backend->StopListen(Record());
     SetViewState(CameraShowPaused);
-    if (m_item.view) m_item.view->SetControlsEnabled(false);
+    if (m_item.pShowOne) m_item.pShowOne->SetControlsEnabled(false);
     StopTimers();
 }
 
@@ -301,7 +301,7 @@ void CCameraShowLogicOne::SetListen(bool on) {
     g_bListenWanted = on;
     if (on) {
         ShowMgr()->StartListenDevice(DeviceId(), false);
-        if (m_item.view) m_item.view->SetButtonState(kBtnSound, false);
+        if (m_item.pShowOne) m_item.pShowOne->SetButtonState(kBtnSound, false);
     } else {
         ShowMgr()->StopListenDevice(DeviceId(), false);
     }
@@ -340,11 +340,11 @@ void CCameraShowLogicOne::OnKeyboardControl(int key, bool pressed) {
         }
         return;
     }
-    if (key < 0 || key > 3 || !m_item.view) return;
-    if (auto* pad = static_cast<IUIVQVideoShowPTZDirection*>(m_item.view->GetChildInterface(2)))
+    if (key < 0 || key > 3 || !m_item.pShowOne) return;
+    if (auto* pad = static_cast<IUIVQVideoShowPTZDirection*>(m_item.pShowOne->GetChildInterface(2)))
         pad->SetDirectionDown(pressed, key + 1);
     if (m_iPlayMode == 1 && (m_iState == CameraShowPlaying || m_iState == CameraShowPaused))
-        m_item.view->OnSDCardKeyboard(key, pressed);
+        m_item.pShowOne->OnSDCardKeyboard(key, pressed);
 }
 
 void CCameraShowLogicOne::OnUserActivity(bool fromMouse) {
@@ -360,7 +360,7 @@ void CCameraShowLogicOne::SetVideoResolution(int resolution) {
 }
 
 void CCameraShowLogicOne::SetPlayMode(int mode) {
-    if (!m_item.view || (mode != 0 && mode != 1)) return;
+    if (!m_item.pShowOne || (mode != 0 && mode != 1)) return;
     m_iPlayMode = mode;
 }
 
@@ -421,12 +421,12 @@ void CCameraShowLogicOne::OnVideoFrame(pbase::PBVideoFrame* frame) {
     }
 
     if (m_iPlayMode == 0) {
-        if (frame->isLive && m_item.view && frame->videoData)
-            m_item.view->ShowVideoFrame(frame->videoData, static_cast<uint>(frame->dataSize), frame->width,
+        if (frame->isLive && m_item.pShowOne && frame->videoData)
+            m_item.pShowOne->ShowVideoFrame(frame->videoData, static_cast<uint>(frame->dataSize), frame->width,
                                         frame->height);
     } else if (!frame->isLive) {
-        if (m_item.view && frame->videoData)
-            m_item.view->ShowVideoFrame(frame->videoData, static_cast<uint>(frame->dataSize), frame->width,
+        if (m_item.pShowOne && frame->videoData)
+            m_item.pShowOne->ShowVideoFrame(frame->videoData, static_cast<uint>(frame->dataSize), frame->width,
                                         frame->height);
     } else if (m_iState != CameraShowSDCardCannotPlay) {
         emit signal_VideoSDCardPlayToLive();
@@ -434,8 +434,8 @@ void CCameraShowLogicOne::OnVideoFrame(pbase::PBVideoFrame* frame) {
 }
 
 void CCameraShowLogicOne::OnConnectProgress(QString deviceId, int progress) {
-    if (deviceId != DeviceId() || !m_item.view) return;
-    m_item.view->ShowConnectProgress(progress);
+    if (deviceId != DeviceId() || !m_item.pShowOne) return;
+    m_item.pShowOne->ShowConnectProgress(progress);
     const int state = m_iState;
     if (progress == 90 && (state == CameraShowConnecting || state == CameraShowConnectProgress)) {
         m_bVideoSeen = false;
@@ -450,16 +450,16 @@ void CCameraShowLogicOne::OnConnectFailed(QString deviceId, bool offline, int er
     EndOnlineMeasurement();
     usage->EndCameraWatch(deviceId);
     usage->AddVideoLinkResult(deviceId, 1, QString::number(errorCode));
-    if (m_iPlayMode == 1 && m_item.view) m_item.view->SetButtonState(kBtnSDCardPlay, false);
+    if (m_iPlayMode == 1 && m_item.pShowOne) m_item.pShowOne->SetButtonState(kBtnSDCardPlay, false);
     StopTimers();
     DisableControls();
     SetViewState(CameraShowConnectFail, offline, errorCode);
-    if (m_item.view) m_item.view->SetButtonState(kBtnSDCard, false);
+    if (m_item.pShowOne) m_item.pShowOne->SetButtonState(kBtnSDCard, false);
 }
 
 void CCameraShowLogicOne::OnCameraStateChanged(QString deviceId, int kind, bool success, int errorCode) {
     if (deviceId != DeviceId()) return;
-    IUIVQVideoShowOne* page = m_item.view;
+    IUIVQVideoShowOne* page = m_item.pShowOne;
     ICameraShowUsage* usage = GetCameraShowUsage();
     if (success) {
         switch (kind) {
@@ -501,15 +501,15 @@ void CCameraShowLogicOne::OnNotAuthorized(bool infoKnown) {
     StopTimers();
     DisableControls();
     SetViewState(CameraShowNotSupport);
-    if (m_item.view) {
-        if (auto* fail = static_cast<IUIVQVideoShowFailOne*>(m_item.view->GetChildInterface(0))) {
+    if (m_item.pShowOne) {
+        if (auto* fail = static_cast<IUIVQVideoShowFailOne*>(m_item.pShowOne->GetChildInterface(0))) {
             fail->SetStateText(infoKnown ? tr("Authorization acquisition failed,\nIf you have been upgraded to the "
                                               "latest firmware version,\nplease turn the camera off and restart.")
                                          : tr("Not authorized, please upgrade to the latest firmware version,\nIf "
                                               "you have installed the latest version,\nplease turn the camera off "
                                               "and restart."));
         }
-        m_item.view->SetButtonState(kBtnSDCard, false);
+        m_item.pShowOne->SetButtonState(kBtnSDCard, false);
     }
     const QString deviceId = DeviceId();
     ICameraShowUsage* usage = GetCameraShowUsage();
@@ -525,7 +525,7 @@ void CCameraShowLogicOne::OnCameraOff(QString deviceId) {
     DisableControls();
     if (Record()) GetCameraShowBackend()->PauseVideo(Record());
     SetViewState(CameraShowCameraOff);
-    if (m_item.view) m_item.view->SetButtonState(kBtnSDCard, false);
+    if (m_item.pShowOne) m_item.pShowOne->SetButtonState(kBtnSDCard, false);
     ICameraShowUsage* usage = GetCameraShowUsage();
     EndOnlineMeasurement();
     usage->EndCameraWatch(deviceId);
@@ -538,18 +538,18 @@ void CCameraShowLogicOne::OnSDCardStateChanged(int state) {
 }
 
 void CCameraShowLogicOne::OnLocalRecordError() {
-    if (!m_strLocalRecordFile.isEmpty() && m_item.view) m_item.view->OnLocalRecordError();
+    if (!m_strLocalRecordFile.isEmpty() && m_item.pShowOne) m_item.pShowOne->OnLocalRecordError();
 }
 
 void CCameraShowLogicOne::OnLocalRecordDurationChanged(qint64 seconds) {
-    if (!m_strLocalRecordFile.isEmpty() && m_item.view) m_item.view->OnLocalRecordDuration(seconds);
+    if (!m_strLocalRecordFile.isEmpty() && m_item.pShowOne) m_item.pShowOne->OnLocalRecordDuration(seconds);
 }
 
 // ---- queued effects of frames
 
 void CCameraShowLogicOne::slot_NotfiySuccess(unsigned int runMode) {
     // The state moved on (paused, failed, stopped) before this ran: nothing to show.
-    if (m_iState != CameraShowPlaying || m_bStopped || !m_item.view) return;
+    if (m_iState != CameraShowPlaying || m_bStopped || !m_item.pShowOne) return;
     const QString deviceId = DeviceId();
     VQ_LOG(L"LogicCameraShow.log", 0, "CCameraShowLogicOne::slot_NotfiySuccess", "%s(cameraid=%s)",
            "video frame callback", deviceId.toUtf8().constData());
@@ -566,7 +566,7 @@ void CCameraShowLogicOne::slot_NotfiySuccess(unsigned int runMode) {
     usage->BeginVideoShowDurationDetail(
         deviceId, QStringLiteral("%1x%2").arg(m_iFrameWidth.load()).arg(m_iFrameHeight.load()), linkType, true);
 
-    IUIVQVideoShowOne* page = m_item.view;
+    IUIVQVideoShowOne* page = m_item.pShowOne;
     page->SetControlsEnabled(true);
     page->SetButtonState(kBtnSound, true);
     page->SetButtonState(kBtnSDCard, m_iSDCardState != -1);
@@ -585,19 +585,19 @@ void CCameraShowLogicOne::slot_NotfiySuccess(unsigned int runMode) {
 }
 
 void CCameraShowLogicOne::ShowRunModeTip(int runMode) {
-    if (!m_item.view) return;
+    if (!m_item.pShowOne) return;
     if (m_iPlayMode == 1) {
-        m_item.view->ShowTip(2, tr("MicroSD Card"));
+        m_item.pShowOne->ShowTip(2, tr("MicroSD Card"));
         return;
     }
     QString text = tr("Online");
-    if (m_item.device.IsRunModeModel()) {
+    if (m_item.deviceInfo.IsRunModeModel()) {
         if (runMode == 2)
             text = tr("Motion Tracking in progress");
         else if (runMode == 4)
             text = tr("Auto-Cruise in progress");
     }
-    m_item.view->ShowTip(1, text);
+    m_item.pShowOne->ShowTip(1, text);
 }
 
 void CCameraShowLogicOne::slot_FrameRunModeChanged() {
@@ -616,15 +616,15 @@ void CCameraShowLogicOne::slot_NotifyVideoResulotionChanged(unsigned int width, 
 
 void CCameraShowLogicOne::slot_VideoTimestampChanged(unsigned int timestamp) {
     m_uStreamTime = timestamp;
-    if (m_item.view)
-        m_item.view->UpdateTimeLabel(true, QDateTime::fromSecsSinceEpoch(static_cast<qint64>(timestamp)));
+    if (m_item.pShowOne)
+        m_item.pShowOne->UpdateTimeLabel(true, QDateTime::fromSecsSinceEpoch(static_cast<qint64>(timestamp)));
 }
 
 void CCameraShowLogicOne::slot_VideoSessionCountChange() {
     m_bSwitching = false;
-    if (!m_item.view) return;
-    m_item.view->SetButtonState(kBtnBack, true);
-    if (m_iPlayMode == 1) m_item.view->SetButtonState(kBtnSDCardPlay, true);
+    if (!m_item.pShowOne) return;
+    m_item.pShowOne->SetButtonState(kBtnBack, true);
+    if (m_iPlayMode == 1) m_item.pShowOne->SetButtonState(kBtnSDCardPlay, true);
 }
 
 void CCameraShowLogicOne::slot_VideoSDCardPlayToLive() {

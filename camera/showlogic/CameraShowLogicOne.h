@@ -9,7 +9,7 @@
 // thread inside the live-view manager's lock; it touches only atomic fields and the page's
 // ShowVideoFrame (which copies the picture) and passes every other effect on through queued
 // signals of this object to itself.
-#include "camera/showmgr/CameraShowRecords.h"
+#include "camera/showmgr/CameraShowItem.h"
 #include "camera/showmgr/ILogicCameraShowOne.h"
 
 #include <QDate>
@@ -118,7 +118,7 @@ private slots:
 
 private:
     QString DeviceId() const;
-    STRU_CAMERASHOW_PARAM* Record() const { return m_item.m_pPBaseCameraStateCur; }
+    STRU_CAMERASHOW_PARAM* Record() const { return m_item.pParam; }
     // Sets the state and pushes it to the page.
     void SetViewState(int state, bool offline = false, int errorCode = 0);
     void PushState(const STRU_CAMERASHOW_STATE& state);

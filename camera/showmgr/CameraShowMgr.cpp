@@ -69,7 +69,7 @@ bool CCameraShowMgr::FindCameraShowItem(const QString& deviceId, STRU_CAMERASHOW
 bool CCameraShowMgr::FindCameraShowItemByPBaseID(const std::string& pbaseId, STRU_CAMERASHOW_ITEM* item) {
     if (pbaseId.empty()) return false;
     for (const auto& entry : m_mapItems) {
-        const STRU_CAMERASHOW_PARAM* param = entry.second.m_pPBaseCameraStateCur;
+        const STRU_CAMERASHOW_PARAM* param = entry.second.pParam;
         if (param && param->m_strPBaseID == pbaseId) {
             if (item) *item = entry.second;
             return true;
@@ -79,26 +79,26 @@ bool CCameraShowMgr::FindCameraShowItemByPBaseID(const std::string& pbaseId, STR
 }
 
 int CCameraShowMgr::LogicState(const STRU_CAMERASHOW_ITEM& item) {
-    if (item.singleLogic) return item.singleLogic->GetState();
-    if (item.cellLogic) return item.cellLogic->GetState();
+    if (item.pLogicOne) return item.pLogicOne->GetState();
+    if (item.pLogicGroupItem) return item.pLogicGroupItem->GetState();
     return CameraShowConnecting;
 }
 
 void CCameraShowMgr::CopyLinkInfo(STRU_CAMERASHOW_PARAM* param) {
     QString linkType;
     int p2pType = -1;
-    if (GetCameraShowBackend()->GetCameraLinkInfo(param->m_strDeviceID, &linkType, &p2pType)) {
+    if (GetCameraShowBackend()->GetCameraLinkInfo(param->deviceId, &linkType, &p2pType)) {
         param->m_strLinkType = linkType;
         param->m_eP2PType = p2pType;
     }
 }
 
 void CCameraShowMgr::ReleaseItem(const STRU_CAMERASHOW_ITEM& item) {
-    if (item.view) item.view->Release();
-    if (item.cell) item.cell->Release();
-    if (item.singleLogic) item.singleLogic->Release();
-    if (item.cellLogic) item.cellLogic->Release();
-    delete item.m_pPBaseCameraStateCur;
+    if (item.pShowOne) item.pShowOne->Release();
+    if (item.pShowGroupItem) item.pShowGroupItem->Release();
+    if (item.pLogicOne) item.pLogicOne->Release();
+    if (item.pLogicGroupItem) item.pLogicGroupItem->Release();
+    delete item.pParam;
 }
 
 void CCameraShowMgr::OpenCameraShowOne(QString deviceId, bool fromCloud) {
@@ -117,11 +117,11 @@ void CCameraShowMgr::OpenCameraShowOne(QString deviceId, bool fromCloud) {
     auto* logic = new CCameraShowLogicOne;
     logic->SetShowMgr(this);
     auto* param = new STRU_CAMERASHOW_PARAM;
-    param->m_strDeviceID = deviceId;
+    param->deviceId = deviceId;
 
     bool fresh = true;
     if (fromCloud && g_bCloudStorageFromLive) {
-        param->m_bHadVideo = g_bLiveHadVideo;
+        param->hasReceivedVideo = g_bLiveHadVideo;
         param->m_bBackFromCloud = true;
         fresh = false;
     }
@@ -129,13 +129,13 @@ void CCameraShowMgr::OpenCameraShowOne(QString deviceId, bool fromCloud) {
     CopyLinkInfo(param);
 
     STRU_CAMERASHOW_ITEM item;
-    item.view = page;
-    item.singleLogic = logic;
-    item.callback = logic->GetCameraCallBack();
-    item.m_pPBaseCameraStateCur = param;
+    item.pShowOne = page;
+    item.pLogicOne = logic;
+    item.pCallBack = logic->GetCameraCallBack();
+    item.pParam = param;
     item.cellIndex = 0;
-    item.bSingle = true;
-    item.device = device;
+    item.isOne = true;
+    item.deviceInfo = device;
     logic->SetShowItem(item);
     factory->SetShowItem(item);
     {
@@ -144,7 +144,7 @@ void CCameraShowMgr::OpenCameraShowOne(QString deviceId, bool fromCloud) {
     }
 
     videoMain->SetOneVideoWidget(pageWidget);
-    logic->Start(&item.device, fresh);
+    logic->Start(&item.deviceInfo, fresh);
 
     m_strShowID = deviceId;
     m_iShowMode = ShowOne;
@@ -178,17 +178,17 @@ void CCameraShowMgr::OpenCameraShowGroup(QString groupId, const STRU_CAMERA_GROU
             continue;
         }
         auto* param = new STRU_CAMERASHOW_PARAM;
-        param->m_strDeviceID = deviceId;
+        param->deviceId = deviceId;
         CopyLinkInfo(param);
 
         STRU_CAMERASHOW_ITEM item;
-        item.cell = cell;
-        item.cellLogic = logic;
-        item.callback = logic->GetCameraCallBack();
-        item.m_pPBaseCameraStateCur = param;
+        item.pShowGroupItem = cell;
+        item.pLogicGroupItem = logic;
+        item.pCallBack = logic->GetCameraCallBack();
+        item.pParam = param;
         item.cellIndex = entry.first;
-        item.bSingle = false;
-        item.device = device;
+        item.isOne = false;
+        item.deviceInfo = device;
         factory->SetShowItem(item);
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -201,8 +201,8 @@ void CCameraShowMgr::OpenCameraShowGroup(QString groupId, const STRU_CAMERA_GROU
 
     videoMain->ShowGroup(group, cells);
     for (const STRU_CAMERASHOW_ITEM& item : placed) {
-        auto it = m_mapItems.find(Key(item.m_pPBaseCameraStateCur->m_strDeviceID));
-        if (it != m_mapItems.end()) it->second.cellLogic->Start(&it->second.device);
+        auto it = m_mapItems.find(Key(item.pParam->deviceId));
+        if (it != m_mapItems.end()) it->second.pLogicGroupItem->Start(&it->second.deviceInfo);
     }
 
     m_strShowID = groupId;
@@ -229,10 +229,10 @@ void CCameraShowMgr::CloseAllCameraShow(bool keepPage) {
     std::vector<STRU_CAMERASHOW_ITEM> items;
     for (const auto& entry : m_mapItems) items.push_back(entry.second);
     for (const STRU_CAMERASHOW_ITEM& item : items) {
-        if (item.singleLogic) item.singleLogic->Stop();
-        if (item.cellLogic) item.cellLogic->Stop();
-        if (item.view) item.view->SaveLastFrame();
-        if (item.cell) item.cell->SaveLastFrame();
+        if (item.pLogicOne) item.pLogicOne->Stop();
+        if (item.pLogicGroupItem) item.pLogicGroupItem->Stop();
+        if (item.pShowOne) item.pShowOne->SaveLastFrame();
+        if (item.pShowGroupItem) item.pShowGroupItem->SaveLastFrame();
     }
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -264,8 +264,8 @@ void CCameraShowMgr::CloseAllOnAppExit() {
 bool CCameraShowMgr::CanCloseCameraShow() {
     if (m_iShowMode != ShowOne) return true;
     STRU_CAMERASHOW_ITEM item;
-    if (!FindItem(m_strShowID, &item) || !item.view) return true;
-    return item.view->ConfirmLeaveWhileRecording();
+    if (!FindItem(m_strShowID, &item) || !item.pShowOne) return true;
+    return item.pShowOne->ConfirmLeaveWhileRecording();
 }
 
 void CCameraShowMgr::RemoveDeletedDevices() {
@@ -281,9 +281,9 @@ void CCameraShowMgr::RemoveDeletedDevices() {
     std::vector<QString> gone;
     for (const auto& entry : m_mapItems) {
         const STRU_CAMERASHOW_ITEM& item = entry.second;
-        const QString deviceId = item.m_pPBaseCameraStateCur->m_strDeviceID;
+        const QString deviceId = item.pParam->deviceId;
         if (users->IsDeviceExist(deviceId)) continue;
-        if (item.cellLogic) item.cellLogic->Stop();
+        if (item.pLogicGroupItem) item.pLogicGroupItem->Stop();
         gone.push_back(deviceId);
     }
     auto* videoMain = Find<IUIVQCameraVideoShowMain>();
@@ -293,7 +293,7 @@ void CCameraShowMgr::RemoveDeletedDevices() {
         auto it = m_mapItems.find(Key(deviceId));
         if (it == m_mapItems.end()) continue;
         const STRU_CAMERASHOW_ITEM item = it->second;
-        if (videoMain && item.cell) videoMain->RemoveGroupCell(m_iShowMode, item.cellIndex, item.cell->GetWidget());
+        if (videoMain && item.pShowGroupItem) videoMain->RemoveGroupCell(m_iShowMode, item.cellIndex, item.pShowGroupItem->GetWidget());
         m_mapItems.erase(it);
         m_mapRememberedStates.erase(Key(deviceId));
         ReleaseItem(item);
@@ -305,8 +305,8 @@ void CCameraShowMgr::SetCurSelectGroupItem(QString deviceId, bool flag) {
     if (deviceId == m_strSelectedItem) return;
     m_strSelectedItem = deviceId;
     STRU_CAMERASHOW_ITEM item;
-    if (FindItem(deviceId, &item) && item.cell) {
-        if (auto* videoMain = Find<IUIVQCameraVideoShowMain>()) videoMain->SetSelectedCell(item.cell->GetWidget(), flag);
+    if (FindItem(deviceId, &item) && item.pShowGroupItem) {
+        if (auto* videoMain = Find<IUIVQCameraVideoShowMain>()) videoMain->SetSelectedCell(item.pShowGroupItem->GetWidget(), flag);
     }
 }
 
@@ -319,30 +319,30 @@ void CCameraShowMgr::ShowGroupItemFull(QString deviceId, bool full) {
         m_mapRememberedStates.clear();
         for (const auto& entry : m_mapItems) {
             const STRU_CAMERASHOW_ITEM& item = entry.second;
-            if (!item.cell || !item.cellLogic) continue;
-            if (item.m_pPBaseCameraStateCur->m_strDeviceID == deviceId) {
-                item.cell->SetFullScreenState(true);
-                widget = item.cell->GetWidget();
+            if (!item.pShowGroupItem || !item.pLogicGroupItem) continue;
+            if (item.pParam->deviceId == deviceId) {
+                item.pShowGroupItem->SetFullScreenState(true);
+                widget = item.pShowGroupItem->GetWidget();
                 continue;
             }
-            const int state = item.cellLogic->GetState();
+            const int state = item.pLogicGroupItem->GetState();
             m_mapRememberedStates[entry.first] = state;
-            if (IsActiveState(state)) item.cellLogic->Pause();
+            if (IsActiveState(state)) item.pLogicGroupItem->Pause();
         }
         videoMain->MaximizeCell(widget, true);
         return;
     }
     for (const auto& entry : m_mapItems) {
         const STRU_CAMERASHOW_ITEM& item = entry.second;
-        if (!item.cell || !item.cellLogic) continue;
-        if (item.m_pPBaseCameraStateCur->m_strDeviceID == deviceId) {
-            item.cell->SetFullScreenState(false);
-            widget = item.cell->GetWidget();
+        if (!item.pShowGroupItem || !item.pLogicGroupItem) continue;
+        if (item.pParam->deviceId == deviceId) {
+            item.pShowGroupItem->SetFullScreenState(false);
+            widget = item.pShowGroupItem->GetWidget();
             continue;
         }
-        if (item.cellLogic->GetState() != CameraShowPaused) continue;
+        if (item.pLogicGroupItem->GetState() != CameraShowPaused) continue;
         auto remembered = m_mapRememberedStates.find(entry.first);
-        if (remembered != m_mapRememberedStates.end() && IsActiveState(remembered->second)) item.cellLogic->Restart();
+        if (remembered != m_mapRememberedStates.end() && IsActiveState(remembered->second)) item.pLogicGroupItem->Restart();
     }
     m_mapRememberedStates.clear();
     videoMain->MaximizeCell(widget, false);
@@ -352,8 +352,8 @@ void CCameraShowMgr::PauseAllCameraShow() {
     for (const auto& entry : m_mapItems) {
         const STRU_CAMERASHOW_ITEM& item = entry.second;
         if (!IsActiveState(LogicState(item))) continue;
-        if (item.singleLogic) item.singleLogic->PauseVideo();
-        if (item.cellLogic) item.cellLogic->Pause();
+        if (item.pLogicOne) item.pLogicOne->PauseVideo();
+        if (item.pLogicGroupItem) item.pLogicGroupItem->Pause();
     }
     for (auto& remembered : m_mapRememberedStates) {
         if (IsActiveState(remembered.second)) remembered.second = CameraShowPaused;
@@ -362,8 +362,8 @@ void CCameraShowMgr::PauseAllCameraShow() {
 
 void CCameraShowMgr::SuspendAllCameraShow() {
     for (const auto& entry : m_mapItems) {
-        if (entry.second.singleLogic) entry.second.singleLogic->DisconnectForPause();
-        if (entry.second.cellLogic) entry.second.cellLogic->DisconnectForPause();
+        if (entry.second.pLogicOne) entry.second.pLogicOne->DisconnectForPause();
+        if (entry.second.pLogicGroupItem) entry.second.pLogicGroupItem->DisconnectForPause();
     }
 }
 
@@ -372,14 +372,14 @@ void CCameraShowMgr::SetMainWindowHidden(bool hidden) {
         if (auto* videoMain = Find<IUIVQCameraVideoShowMain>()) videoMain->SetWindowHidden(hidden);
     } else if (m_iShowMode == ShowOne) {
         STRU_CAMERASHOW_ITEM item;
-        if (FindItem(m_strShowID, &item) && item.singleLogic) item.singleLogic->SetMainWindowHidden(hidden);
+        if (FindItem(m_strShowID, &item) && item.pLogicOne) item.pLogicOne->SetMainWindowHidden(hidden);
     }
 }
 
 void CCameraShowMgr::NotifyUserActivity(bool fromMouse) {
     if (m_iShowMode == ShowOne) {
         STRU_CAMERASHOW_ITEM item;
-        if (FindItem(m_strShowID, &item) && item.singleLogic) item.singleLogic->OnUserActivity(fromMouse);
+        if (FindItem(m_strShowID, &item) && item.pLogicOne) item.pLogicOne->OnUserActivity(fromMouse);
     } else if (m_iShowMode == ShowGroup2x2 || m_iShowMode == ShowGroup3x3) {
         if (auto* videoMain = Find<IUIVQCameraVideoShowMain>()) videoMain->OnUserActivity(fromMouse);
     }
@@ -392,13 +392,13 @@ void CCameraShowMgr::DealKeyPress(int key, bool pressed) {
     case 1: {
         STRU_CAMERASHOW_ITEM item;
         if (m_iShowMode == ShowGroup2x2 || m_iShowMode == ShowGroup3x3) {
-            if (!m_strSelectedItem.isEmpty() && FindItem(m_strSelectedItem, &item) && item.cell && item.cellLogic) {
-                item.cell->SetPTZDirectionDown(key, pressed);
-                item.cellLogic->OnKeyboardControl(key, pressed);
+            if (!m_strSelectedItem.isEmpty() && FindItem(m_strSelectedItem, &item) && item.pShowGroupItem && item.pLogicGroupItem) {
+                item.pShowGroupItem->SetPTZDirectionDown(key, pressed);
+                item.pLogicGroupItem->OnKeyboardControl(key, pressed);
             }
         } else if (m_iShowMode == ShowOne) {
-            if (!m_strShowID.isEmpty() && FindItem(m_strShowID, &item) && item.singleLogic)
-                item.singleLogic->OnKeyboardControl(key, pressed);
+            if (!m_strShowID.isEmpty() && FindItem(m_strShowID, &item) && item.pLogicOne)
+                item.pLogicOne->OnKeyboardControl(key, pressed);
         }
         break;
     }
@@ -427,14 +427,14 @@ void CCameraShowMgr::DealMouseMove(QPoint globalPos) {
 void CCameraShowMgr::SetPinCodeInputFocus() {
     STRU_CAMERASHOW_ITEM item;
     if (m_iShowMode == ShowOne) {
-        if (FindItem(m_strShowID, &item) && item.view && item.singleLogic &&
-            item.singleLogic->GetState() == CameraShowWaitPinCode) {
-            if (auto* fail = static_cast<IUIVQVideoShowFailOne*>(item.view->GetChildInterface(0))) fail->FocusPinInput();
+        if (FindItem(m_strShowID, &item) && item.pShowOne && item.pLogicOne &&
+            item.pLogicOne->GetState() == CameraShowWaitPinCode) {
+            if (auto* fail = static_cast<IUIVQVideoShowFailOne*>(item.pShowOne->GetChildInterface(0))) fail->FocusPinInput();
         }
     } else if (m_iShowMode == ShowGroup2x2 || m_iShowMode == ShowGroup3x3) {
-        if (!m_strSelectedItem.isEmpty() && FindItem(m_strSelectedItem, &item) && item.cell && item.cellLogic &&
-            item.cellLogic->GetState() == CameraShowWaitPinCode) {
-            if (auto* fail = static_cast<IUIVQVideoShowFailGroupItem*>(item.cell->GetChildInterface(1)))
+        if (!m_strSelectedItem.isEmpty() && FindItem(m_strSelectedItem, &item) && item.pShowGroupItem && item.pLogicGroupItem &&
+            item.pLogicGroupItem->GetState() == CameraShowWaitPinCode) {
+            if (auto* fail = static_cast<IUIVQVideoShowFailGroupItem*>(item.pShowGroupItem->GetChildInterface(1)))
                 fail->FocusPinInput();
         }
     }
@@ -442,22 +442,22 @@ void CCameraShowMgr::SetPinCodeInputFocus() {
 
 void CCameraShowMgr::UpdateLastFrameImages() {
     for (const auto& entry : m_mapItems) {
-        if (entry.second.view) entry.second.view->SaveLastFrame();
-        if (entry.second.cell) entry.second.cell->SaveLastFrame();
+        if (entry.second.pShowOne) entry.second.pShowOne->SaveLastFrame();
+        if (entry.second.pShowGroupItem) entry.second.pShowGroupItem->SaveLastFrame();
     }
 }
 
 void CCameraShowMgr::MovePopupWidgets() {
     for (const auto& entry : m_mapItems) {
-        if (entry.second.view) entry.second.view->UpdatePopupGeometry();
-        if (entry.second.cell) entry.second.cell->UpdatePopupGeometry();
+        if (entry.second.pShowOne) entry.second.pShowOne->UpdatePopupGeometry();
+        if (entry.second.pShowGroupItem) entry.second.pShowGroupItem->UpdatePopupGeometry();
     }
 }
 
 void CCameraShowMgr::ToggleShowCameraInfo() {
     for (const auto& entry : m_mapItems) {
-        if (entry.second.view) entry.second.view->ToggleCameraInfoText();
-        if (entry.second.cell) entry.second.cell->ToggleCameraInfoText();
+        if (entry.second.pShowOne) entry.second.pShowOne->ToggleCameraInfoText();
+        if (entry.second.pShowGroupItem) entry.second.pShowGroupItem->ToggleCameraInfoText();
     }
 }
 
@@ -473,10 +473,10 @@ QString CCameraShowMgr::GetCurShowGroup(STRU_CAMERA_GROUP* group) const {
 void CCameraShowMgr::StartListenDevice(QString deviceId, bool remember) {
     if (!m_strListenDevice.isEmpty() && m_strListenDevice != deviceId) StopListenDevice(m_strListenDevice, remember);
     STRU_CAMERASHOW_ITEM item;
-    if (FindItem(deviceId, &item) && item.m_pPBaseCameraStateCur) {
-        GetCameraShowBackend()->StartListen(item.m_pPBaseCameraStateCur);
+    if (FindItem(deviceId, &item) && item.pParam) {
+        GetCameraShowBackend()->StartListen(item.pParam);
         m_strListenDevice = deviceId;
-        GetCameraShowBackend()->StartPlaySound(item.m_pPBaseCameraStateCur->m_strPBaseID);
+        GetCameraShowBackend()->StartPlaySound(item.pParam->m_strPBaseID);
     }
     if (remember) m_strChosenListenDevice = deviceId;
 }
@@ -485,8 +485,8 @@ void CCameraShowMgr::StopListenDevice(QString deviceId, bool forget) {
     if (deviceId.isEmpty() || deviceId != m_strListenDevice) return;
     if (forget) m_strChosenListenDevice.clear();
     STRU_CAMERASHOW_ITEM item;
-    if (FindItem(m_strListenDevice, &item) && item.m_pPBaseCameraStateCur)
-        GetCameraShowBackend()->StopListen(item.m_pPBaseCameraStateCur);
+    if (FindItem(m_strListenDevice, &item) && item.pParam)
+        GetCameraShowBackend()->StopListen(item.pParam);
     m_strListenDevice.clear();
     GetCameraShowBackend()->StopPlaySound();
 }
@@ -494,15 +494,15 @@ void CCameraShowMgr::StopListenDevice(QString deviceId, bool forget) {
 void CCameraShowMgr::StopTalkDevice(QString deviceId) {
     StopListenDevice(deviceId, false);
     STRU_CAMERASHOW_ITEM item;
-    if (FindItem(deviceId, &item) && item.m_pPBaseCameraStateCur)
-        GetCameraShowBackend()->StopTalk(item.m_pPBaseCameraStateCur);
+    if (FindItem(deviceId, &item) && item.pParam)
+        GetCameraShowBackend()->StopTalk(item.pParam);
     GetCameraShowBackend()->StopCaptureSound();
 }
 
 void CCameraShowMgr::OnCameraShowStateChanged(STRU_CAMERASHOW_ITEM* item, int state) {
     const bool grid = m_iShowMode == ShowGroup2x2 || m_iShowMode == ShowGroup3x3;
     if (state == CameraShowPlaying) {
-        if (grid && item && item->m_pPBaseCameraStateCur && item->m_pPBaseCameraStateCur->IsRelayLink()) {
+        if (grid && item && item->pParam && item->pParam->IsRelayLink()) {
             if (auto* videoMain = Find<IUIVQCameraVideoShowMain>()) videoMain->SetRelayWatching(true);
         }
         if (m_iWatchState != 6) {
@@ -514,8 +514,8 @@ void CCameraShowMgr::OnCameraShowStateChanged(STRU_CAMERASHOW_ITEM* item, int st
     if (m_iWatchState != 6) return;
     for (const auto& entry : m_mapItems) {
         const STRU_CAMERASHOW_ITEM& open = entry.second;
-        if (LogicState(open) == CameraShowPlaying && open.m_pPBaseCameraStateCur &&
-            open.m_pPBaseCameraStateCur->IsRelayLink())
+        if (LogicState(open) == CameraShowPlaying && open.pParam &&
+            open.pParam->IsRelayLink())
             return;
     }
     EndWatchMeasurement(false);

@@ -10,7 +10,7 @@
 // the adapter's frame path calls on the engine's decode thread: Lock, the lookup, the entry's
 // OnVideoFrame, Unlock. The GUI thread takes the same lock around every change to the map and
 // around deleting views, logics and records, so a frame never reaches a deleted view.
-#include "camera/showmgr/CameraShowRecords.h"
+#include "camera/showmgr/CameraShowItem.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "services/stores/CameraGroupMgr.h"
 

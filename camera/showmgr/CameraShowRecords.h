@@ -1,11 +1,66 @@
 #pragma once
 // The records that describe an open live view: the manager's parameter record and entry of
-// each view (camera/showmgr/CameraShowItem.h), and the view-state record that a view logic
-// hands to its view. Shared by the live-view manager, the view logics and the live-view widgets.
+// each view, and the view-state record that a view logic hands to its view. Shared by the
+// live-view manager, the view logics and the live-view widgets.
 
-#include "camera/showmgr/CameraShowItem.h"
+#include "services/session/DeviceInfo.h"
 
 #include <QString>
+
+#include <atomic>
+#include <string>
+
+class IUIVQVideoShowOne;
+class IUIVQVideoShowGroupItem;
+class ILogicCameraShowOne;
+class ILogicCameraShowGroupItem;
+class IPBaseAdpaterCameraCallBack;
+
+// The manager's parameter record of one open view. The manager, the view logic and the
+// camera-session adapter share it; the adapter writes most fields. The fields marked "frame
+// path" are also written on the engine's decode thread inside the manager's lock, hence
+// atomic. m_strPBaseID is read by the manager's lookup on the decode thread: it is written
+// only inside the manager's lock.
+struct STRU_CAMERASHOW_PARAM {
+    QString deviceId;            // names the camera in every request and comparison of the view
+    std::atomic<bool> hasReceivedVideo{false};  // frame path: the view has had video since it opened
+    std::string m_strPBaseID;                   // the engine's camera id while the view's video runs
+    int m_ePBaseStartVideoResult = 0;           // 0 idle, 1 refused, 2 issued, 3 started, 4 failed
+    std::atomic<int> m_iRetryCount{0};          // frame path: automatic restarts of this start, 0 to 3
+    bool m_bPaused = false;                     // a start is ignored while set
+    std::atomic<int> m_iPTZBorderX{1};          // frame path: last frame's horizontal limit flag
+    std::atomic<int> m_iPTZBorderY{1};          // frame path: last frame's vertical limit flag
+    bool m_bListening = false;
+    char m_cTFState = static_cast<char>(0xFF);  // SD-card state byte of the camera; 5 = no card
+    std::atomic<unsigned int> m_uStreamTime{0};  // frame path: SD start, then every frame's time (s)
+    int m_bSDCardMode = 0;                      // 1 SD-card playback, 0 live
+    bool m_bNeedCameraInfo = false;             // ask for the camera information after the next start
+    bool m_bCameraOff = false;
+    std::atomic<bool> m_bPBError{false};        // frame path: an engine error since the last frame
+    QString m_strLinkType;                      // "P2P", "RELAY", "LAN" or "TCP"
+    bool m_bBackFromCloud = false;              // reopened after cloud playback; cleared by every start
+    int m_eP2PType = -1;                        // 0 TNP, 1 TUTK
+
+    // True unless the link is direct ("P2P") or local ("LAN"); also while it is unknown.
+    bool IsRelayLink() const { return m_strLinkType != QLatin1String("P2P") && m_strLinkType != QLatin1String("LAN"); }
+};
+
+// The manager's entry of one open view, copied by value into the view and its overlay.
+// None of the pointers is owned by the entry.
+struct STRU_CAMERASHOW_ITEM {
+    IUIVQVideoShowOne* pShowOne = nullptr;              // the single view
+    IUIVQVideoShowGroupItem* pShowGroupItem = nullptr;  // a grid cell
+    ILogicCameraShowOne* pLogicOne = nullptr;
+    ILogicCameraShowGroupItem* pLogicGroupItem = nullptr;
+    IPBaseAdpaterCameraCallBack* pCallBack = nullptr;  // the view logic, for the camera-session adapter
+    STRU_CAMERASHOW_PARAM* pParam = nullptr;
+    bool isOne = false;  // the entry is the single view
+    STRU_DEVICE_INFO deviceInfo;
+    int cellIndex = 0;  // a grid cell's place in its group (the group's order key); 0 for the single view
+
+    // The camera's device id, empty without a parameter record.
+    QString DeviceId() const { return pParam ? pParam->deviceId : QString(); }
+};
 
 // View states of a live view.
 enum ECameraShowState {

@@ -510,19 +510,19 @@ int CVideoShowFailWidgetOne::PinLockTimerId() const { return m_pinCode->LockTime
 // ---- slots ----
 
 void CVideoShowFailWidgetOne::slot_btnClickRetry() {
-    if (ILogicCameraShowOne* logic = m_stCameraShowItem.singleLogic) logic->ResetState();
+    if (ILogicCameraShowOne* logic = m_stCameraShowItem.pLogicOne) logic->ResetState();
 }
 
 void CVideoShowFailWidgetOne::slot_btnClickRetryCameraOff() {
-    if (ILogicCameraShowOne* logic = m_stCameraShowItem.singleLogic) logic->ResetState();
+    if (ILogicCameraShowOne* logic = m_stCameraShowItem.pLogicOne) logic->ResetState();
 }
 
 void CVideoShowFailWidgetOne::slot_btnClickGoBackToLive() {
-    if (ILogicCameraShowOne* logic = m_stCameraShowItem.singleLogic) logic->SetPlayMode(0);
+    if (ILogicCameraShowOne* logic = m_stCameraShowItem.pLogicOne) logic->SetPlayMode(0);
 }
 
 void CVideoShowFailWidgetOne::slot_btnClickReSelectDate() {
-    if (IUIVQVideoShowOne* view = m_stCameraShowItem.view) view->ShowSDCardCalendar();
+    if (IUIVQVideoShowOne* view = m_stCameraShowItem.pShowOne) view->ShowSDCardCalendar();
 }
 
 void CVideoShowFailWidgetOne::slot_PinCodeInputComplete(QString astrPinCode) {

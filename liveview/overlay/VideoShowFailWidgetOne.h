@@ -120,10 +120,7 @@ private:
     void RetranslateUi();
     void StopConnectImgTimer();
     void StopPinLockTimer();
-    QString DeviceId() const {
-        return m_stCameraShowItem.m_pPBaseCameraStateCur ? m_stCameraShowItem.m_pPBaseCameraStateCur->m_strDeviceID
-                                                         : QString();
-    }
+    QString DeviceId() const { return m_stCameraShowItem.DeviceId(); }
 
     // The form.
     struct SForm {

@@ -31,11 +31,11 @@ protected:
         SetPinCodeErrorStore(&store);
         window.interfaces[2] = &deviceList;
         window.interfaces[10] = &frames;
-        param.m_strDeviceID = kCamera;
-        item.m_pPBaseCameraStateCur = &param;
-        item.singleLogic = &logic;
-        item.view = &view;
-        item.bSingle = true;
+        param.deviceId = kCamera;
+        item.pParam = &param;
+        item.pLogicOne = &logic;
+        item.pShowOne = &view;
+        item.isOne = true;
         overlay = new CVideoShowFailWidgetOne;
         overlay->SetCameraShowItem(item);
         overlay->resize(761, 460);

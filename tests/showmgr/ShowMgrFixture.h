@@ -78,7 +78,7 @@ protected:
         mgr->FindCameraShowItem(id, &item);
         return item;
     }
-    ILogicCameraShowOne* Logic(const QString& id) { return Item(id).singleLogic; }
+    ILogicCameraShowOne* Logic(const QString& id) { return Item(id).pLogicOne; }
     CCameraShowLogicOne* One(const QString& id) { return static_cast<CCameraShowLogicOne*>(Logic(id)); }
     // Whether the logic's timer of that id runs at the timer source; firing it delivers its event.
     bool Running(int timerId) const { return timerId != 0 && timers.running.count(timerId) == 1; }
@@ -89,7 +89,7 @@ protected:
         QCoreApplication::sendEvent(it->second.owner, &event);
         return true;
     }
-    IPBaseAdpaterCameraCallBack* Callback(const QString& id) { return Item(id).callback; }
+    IPBaseAdpaterCameraCallBack* Callback(const QString& id) { return Item(id).pCallBack; }
     FakePage* Page() { return factory.registry.Page(); }
 
     // The adapter's frame path: under the manager's lock, find the view by engine id and hand it
@@ -98,7 +98,7 @@ protected:
         manager->Lock();
         STRU_CAMERASHOW_ITEM item;
         const bool found = manager->FindCameraShowItemByPBaseID(frame->cameraID, &item);
-        if (found && item.callback) item.callback->OnVideoFrame(frame);
+        if (found && item.pCallBack) item.pCallBack->OnVideoFrame(frame);
         manager->Unlock();
         return found;
     }

@@ -307,9 +307,9 @@ public:
         return logic;
     }
     void SetShowItem(const STRU_CAMERASHOW_ITEM& item) override {
-        if (item.cell) static_cast<FakeCell*>(item.cell)->deviceId = item.m_pPBaseCameraStateCur->m_strDeviceID;
-        if (item.cellLogic)
-            static_cast<FakeCellLogic*>(item.cellLogic)->deviceId = item.m_pPBaseCameraStateCur->m_strDeviceID;
+        if (item.pShowGroupItem) static_cast<FakeCell*>(item.pShowGroupItem)->deviceId = item.pParam->deviceId;
+        if (item.pLogicGroupItem)
+            static_cast<FakeCellLogic*>(item.pLogicGroupItem)->deviceId = item.pParam->deviceId;
     }
 };
 
@@ -405,7 +405,7 @@ public:
     CCameraShowMgr* mgr = nullptr;  // engine ids are written inside its lock, as the adapter does
     std::map<QString, std::pair<QString, int>> linkInfo;
 
-    static std::string Id(STRU_CAMERASHOW_PARAM* view) { return view ? S(view->m_strDeviceID) : std::string("-"); }
+    static std::string Id(STRU_CAMERASHOW_PARAM* view) { return view ? S(view->deviceId) : std::string("-"); }
     void StartVideo(STRU_CAMERASHOW_PARAM* view, int resolution) override {
         log.Add("StartVideo:" + Id(view) + ":" + std::to_string(resolution));
         if (mgr && view) {

@@ -361,7 +361,7 @@ TEST_F(ShowLogicOneTest, APauseBeforeTheFirstFrameIsHandledKeepsThePagePaused) {
     // Frames that reach a stopped logic before it is deleted change nothing.
     Logic(kCam)->Resume();
     Logic(kCam)->Stop();
-    Item(kCam).m_pPBaseCameraStateCur->m_strPBaseID = "PB-CAM-1";  // the adapter has not let go yet
+    Item(kCam).pParam->m_strPBaseID = "PB-CAM-1";  // the adapter has not let go yet
     const int shown = page->framesShown;
     ASSERT_TRUE(DeliverFrame(mgr.get(), frame.get()));
     Drain();

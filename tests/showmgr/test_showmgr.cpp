@@ -67,9 +67,9 @@ TEST_F(ShowMgrTest, ReopeningAfterCloudPlaybackKeepsTheResolutionAndVideoFlag) {
     g_bLiveHadVideo = true;
     mgr->OpenCameraShowOne(kA, true);
     STRU_CAMERASHOW_ITEM item = Item(kA);
-    ASSERT_NE(item.m_pPBaseCameraStateCur, nullptr);
-    EXPECT_TRUE(item.m_pPBaseCameraStateCur->m_bBackFromCloud);
-    EXPECT_TRUE(item.m_pPBaseCameraStateCur->m_bHadVideo.load());
+    ASSERT_NE(item.pParam, nullptr);
+    EXPECT_TRUE(item.pParam->m_bBackFromCloud);
+    EXPECT_TRUE(item.pParam->hasReceivedVideo.load());
     EXPECT_TRUE(Page()->log.Has("Resolution:2"));
     EXPECT_FALSE(g_bCloudStorageFromLive);
 }
@@ -78,12 +78,12 @@ TEST_F(ShowMgrTest, LinkInfoIsCopiedFromTheAdapter) {
     SetDevices({Device(kA), Device(kB)});
     backend.linkInfo[kA] = {QStringLiteral("LAN"), 1};
     mgr->OpenCameraShowOne(kA, false);
-    EXPECT_EQ(Item(kA).m_pPBaseCameraStateCur->m_strLinkType, QStringLiteral("LAN"));
-    EXPECT_EQ(Item(kA).m_pPBaseCameraStateCur->m_eP2PType, 1);
-    EXPECT_FALSE(Item(kA).m_pPBaseCameraStateCur->IsRelayLink());
+    EXPECT_EQ(Item(kA).pParam->m_strLinkType, QStringLiteral("LAN"));
+    EXPECT_EQ(Item(kA).pParam->m_eP2PType, 1);
+    EXPECT_FALSE(Item(kA).pParam->IsRelayLink());
     mgr->OpenCameraShowOne(kB, false);
-    EXPECT_TRUE(Item(kB).m_pPBaseCameraStateCur->m_strLinkType.isEmpty());
-    EXPECT_TRUE(Item(kB).m_pPBaseCameraStateCur->IsRelayLink());
+    EXPECT_TRUE(Item(kB).pParam->m_strLinkType.isEmpty());
+    EXPECT_TRUE(Item(kB).pParam->IsRelayLink());
 }
 
 TEST_F(ShowMgrTest, KeysGoToTheShownPage) {
@@ -206,8 +206,8 @@ TEST_F(ShowMgrTest, DeletedCamerasLeaveTheirViews) {
 
 TEST_F(ShowMgrTest, OneCameraHeardAtATime) {
     OpenGroup();
-    Item(kA).m_pPBaseCameraStateCur->m_strPBaseID = "PB-A";
-    Item(kB).m_pPBaseCameraStateCur->m_strPBaseID = "PB-B";
+    Item(kA).pParam->m_strPBaseID = "PB-A";
+    Item(kB).pParam->m_strPBaseID = "PB-B";
     mgr->StartListenDevice(kA, true);
     EXPECT_EQ(mgr->GetListenDeviceID(), kA);
     EXPECT_EQ(mgr->GetChosenListenDeviceID(), kA);
@@ -314,7 +314,7 @@ TEST_F(ShowMgrTest, HeardCameraPlaysThroughTheSpeakerThread) {
     SetCameraShowBackend(nullptr);  // the sound threads themselves
     SetDevices({Device(kA)});
     mgr->OpenCameraShowOne(kA, false);
-    Item(kA).m_pPBaseCameraStateCur->m_strPBaseID = "PB-A";
+    Item(kA).pParam->m_strPBaseID = "PB-A";
     mgr->StartListenDevice(kA, false);
     EXPECT_TRUE(CAudioPlayDSoundThread::GetInstance()->isRunning());
     mgr->CloseAllCameraShow(false);  // closing stops the sound and the (idle) microphone
