@@ -187,8 +187,15 @@ TEST_F(ShowMgrTest, OneCellAloneRestartsOnlyCellsThatWereActive) {
 TEST_F(ShowMgrTest, DeletedCamerasLeaveTheirViews) {
     // Grid: only the deleted camera's cell goes, an empty cell takes its place.
     OpenGroup();
+    Item(kB).pParam->m_strPBaseID = "PB-B";
+    mgr->StartListenDevice(kB, true);
     SetDevices({Device(kA), Device(kC)});
+    backend.log.Clear();
     mgr->RemoveDeletedDevices();
+    // The removed camera is no longer heard.
+    EXPECT_TRUE(backend.log.Has("StopListen:CAM-B"));
+    EXPECT_TRUE(backend.log.Has("StopPlaySound"));
+    EXPECT_TRUE(mgr->GetListenDeviceID().isEmpty());
     EXPECT_EQ(mgr->GetItemCount(), 2);
     EXPECT_FALSE(mgr->FindCameraShowItem(kB, nullptr));
     EXPECT_TRUE(videoMain.log.Has("RemoveGroupCell:2:2"));
