@@ -199,6 +199,7 @@ void CUIVQLogin::BuildForm() {
     m_pErrorLabel = Named(new QLabel(m_pErrorRow), "label_loginerrorshow");
     errorRow->addWidget(errorFlag);
     errorRow->addWidget(m_pErrorLabel, 1);
+    m_pErrorRow->hide();  // the warning flag shows only with an error beside it
     m_pBtnLogin = Named(new QPushButton(page0), "pushButton_login");
     m_pBtnLogin->setGeometry(46, 292, 290, 38);
     m_pBtnLogin->setCursor(Qt::PointingHandCursor);

@@ -8,6 +8,7 @@
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
+#include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "logdll/VQLog.h"
 #include "pbase/p2p/CameraAuth.h"
@@ -27,6 +28,10 @@ void ApplyCameraProtocolSettings() {
         pbase::setCameraAuthUser(value.toStdString());
     if (ReadEnvOrSetIni("OMDESK_P2P_CONNECT_KEY", value) && !value.isEmpty())
         pbase::setDefaultConnectKey(value.toStdString());
+    // the P2P layer reads its rendezvous address from the environment
+    if (qEnvironmentVariableIsEmpty("OMDESK_P2P_DIRECTORY") && ReadEnvOrSetIni("OMDESK_P2P_DIRECTORY", value) &&
+        !value.isEmpty())
+        qputenv("OMDESK_P2P_DIRECTORY", value.toUtf8());
 }
 }  // namespace
 
@@ -59,6 +64,7 @@ int main(int argc, char* argv[]) {
         CDeskClientDA::GetInstance()->BeginStayOnTop();
 
         CCameraShowMgr::InstallProvider();
+        InstallAdapterCameraShowBackend();
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
 

@@ -2,6 +2,7 @@
 
 #include "pbase/audio/VoiceEngine.h"
 #include "pbase/p2p/TNPEngine.h"
+#include "pbase/p2p/TUTKEngine.h"
 #include "pbase/video/VideoEngine.h"
 
 namespace pbase {
@@ -12,6 +13,7 @@ P2PEngineFactory defaultP2PEngineFactory() {
     // Each engine manager owns the engines it makes; the process-wide manager makes them once.
     return [](int p2pType, P2PEngineHandler* handler) -> P2PEngine* {
         if (p2pType == 0) return new TNPEngine(handler);
+        if (p2pType == 1) return new TUTKEngine(handler);
         return nullptr;
     };
 }

@@ -75,10 +75,11 @@ TEST(LoginMask, RememberedAccountsAreMaskedAfterTheThirdCharacter) {
 TEST_F(LoginWindowTest, OffersOnlyThePasswordPartnerAndQRSignInAndTheKeepLoggedInBox) {
     for (const char* hidden : {"pushButton_loginFaceBook", "label_2", "label_Area", "pushButton_selectLocation", "widget_8",
                                "widget_languageflag", "label_language", "pushButton_changelanguage",
-                               "checkBox_SaveUserName", "pushButton_login_forgotPassword", "pushButton_login_register"})
+                               "checkBox_SaveUserName", "pushButton_login_forgotPassword", "pushButton_login_register",
+                               "widget_loginerror"})  // the error row waits for an error
         EXPECT_FALSE(Find<QWidget>(hidden)->isVisible()) << hidden;
     for (const char* shown : {"lineEdit_username", "lineEdit_password", "pushButton_login", "pushButton_loginBrindle",
-                              "pushButton_switchToQRCode", "checkBox_AutoLogin", "widget_loginerror"})
+                              "pushButton_switchToQRCode", "checkBox_AutoLogin"})
         EXPECT_TRUE(Find<QWidget>(shown)->isVisible()) << shown;
 
     EXPECT_EQ(Find<QStackedWidget>("stackedWidget")->size(), QSize(384, 479));

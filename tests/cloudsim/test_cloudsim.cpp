@@ -85,7 +85,7 @@ TEST_F(CloudSimTest, SignedDeviceListIsCheckedAndAnswered) {
     ASSERT_EQ(Get(SignedDeviceList(), &reply), 200);
     EXPECT_EQ(reply.value("code").toString(), "20000");
     QJsonArray devices = reply.value("data").toArray();
-    ASSERT_EQ(devices.size(), 6);
+    ASSERT_EQ(devices.size(), 9);
     QJsonObject first = devices.first().toObject();
     EXPECT_EQ(first.value("uid").toString(), "DEMO-TNP-000001-ABCDE");
     EXPECT_EQ(first.value("did").toString(), "DEMO-TNP-000001-ABCDE");

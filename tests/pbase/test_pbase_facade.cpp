@@ -459,9 +459,14 @@ TEST(PBaseFacade, ProcessWideInstanceKeepsTheFirstHandler) {
     impl->onP2PError(camera, -1);
     EXPECT_EQ(first.events(), (std::vector<std::string>{"error:singleton-cam:-1"}));
     EXPECT_TRUE(second.events().empty());
-    // This build brings no IOTC/AV engine yet: nothing claims to connect such a camera.
+    // IOTC cameras have their engine too; with no rendezvous set the connect fails.
+    ::unsetenv("OMDESK_P2P_DIRECTORY");
     impl->registerCamera("singleton-iotc", 1, "admin", "pw", 0, "", "");
-    EXPECT_EQ(impl->connectCamera("singleton-iotc", false), -10005);
+    EXPECT_EQ(impl->connectCamera("singleton-iotc", false), 0);
+    for (int i = 0; i < 500 && first.eventsStarting("connect:singleton-iotc").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(first.eventsStarting("connect:singleton-iotc"), (std::vector<std::string>{"connect:singleton-iotc:-1:1"}));
+    impl->disconnectCamera("singleton-iotc");
 }
 
 // Disconnect runs on the caller's thread while the camera thread connects the same camera.

@@ -383,6 +383,7 @@ class FakeCloud : public ILogicCameraShowCloudStorage {
 public:
     Log log;
     void StopCloudPlay() override {}
+    void UpdateServiceState(QString, int, QString) override {}
     void OnKeyboardControl(int key, bool pressed) override {
         log.Add("Key:" + std::to_string(key) + ":" + std::to_string(pressed));
     }

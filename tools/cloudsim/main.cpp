@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     cloudsim::SimServer server(options);
     cloudsim::RegisterOwnCloudRoutes(server);
     cloudsim::RegisterPartnerRoutes(server);
+    cloudsim::RegisterCredentialRoutes(server);
     cloudsim::RegisterAnalyticsRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
