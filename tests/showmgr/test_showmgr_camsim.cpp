@@ -128,13 +128,14 @@ TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     // The stream stalls: the watchdog's next look after a look with video reconnects.
     cameras_->control("fault " + kFrontDoor.toStdString() + " stallAfterFrames 1");
     cameras_->control("fault " + kFrontDoor.toStdString() + " stallMs 0");
-    QThread::msleep(500);
-    Drain();
-    ASSERT_TRUE(Fire(One(kFrontDoor)->NoVideoTimer()));
-    QThread::msleep(300);
-    Drain();
-    ASSERT_TRUE(Fire(One(kFrontDoor)->NoVideoTimer()));
+    // Looks until one finds no frame since the previous look (a frame may still be on its way).
+    for (int look = 0; look < 10 && page->LastState() == CameraShowPlaying; ++look) {
+        QThread::msleep(300);
+        Drain();
+        ASSERT_TRUE(Fire(One(kFrontDoor)->NoVideoTimer()));
+    }
     EXPECT_EQ(page->LastState(), CameraShowConnecting);
+    EXPECT_EQ(One(kFrontDoor)->NoVideoTimer(), 0);  // waits for the next progress 90
     cameras_->control("clear " + kFrontDoor.toStdString());
     const int before = page->framesShown;
     ASSERT_TRUE(WaitUntil([&] { return page->framesShown.load() >= before + 3; }));
