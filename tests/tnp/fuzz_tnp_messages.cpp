@@ -14,39 +14,13 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/EngineSinkHandler.h"
+
 using namespace pbase;
 
 namespace {
 
-volatile uint32_t g_sink = 0;
-
-void touch(const uint8_t* data, int size) {
-    uint32_t sum = 0;
-    for (int i = 0; i < size; ++i) sum += data[i];
-    g_sink = g_sink + sum;
-}
-
-class SinkHandler : public P2PEngineHandler {
-public:
-    void onCameraState(PBCamera*, int) override {}
-    void onP2PError(PBCamera*, int) override {}
-    void onCommandResult(PBCamera*, P2PCommand* reply, int) override {
-        if (reply->data()) touch(reply->data(), reply->size());
-    }
-    void onConnectResult(PBCamera*, int, bool) override {}
-    void onRecvVideoFrame(PBCamera*, PBVideoFrame* frame) override {
-        if (frame->videoData) touch(frame->videoData, frame->dataSize);
-        delete frame;
-    }
-    void onRecvAudioFrame(PBCamera*, PBAudioFrame* frame) override {
-        if (frame->data) touch(frame->data, frame->dataSize);
-        delete frame;
-    }
-    void onSessionTooMany(PBCamera*, int, bool) override {}
-    int applyRelayQualityPolicy(PBCamera*, int stream) override { return stream; }
-};
-
-SinkHandler g_handler;
+engine_test::EngineSinkHandler g_handler;
 TNPEngine* g_engine = nullptr;
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "pbase/video/PBVideoFrame.h"
 #include "pbase/video/VideoEngine.h"
 #include "tests/support/CamSimProcess.h"
+#include "tests/support/EngineEventLog.h"
 
 #include <gtest/gtest.h>
 
@@ -42,85 +43,11 @@ const char kCamA[] = "E2E-TNP-000001-AAAAA";
 const char kCamOpen[] = "E2E-TNP-000002-BBBBB";
 const char kCamSleepy[] = "E2E-TNP-000003-CCCCC";
 
-// Records the facade's reports; the first decoded picture's size per camera.
-class Recorder : public PBaseHandler {
-public:
-    void onCameraState(const std::string& id, int state) override { add("state:" + id + ":" + std::to_string(state)); }
-    void onPBError(const std::string& id, int code) override { add("error:" + id + ":" + std::to_string(code)); }
-    void onConnectResult(const std::string& id, int result, bool attempted) override {
-        add("connect:" + id + ":" + std::to_string(result) + ":" + (attempted ? "1" : "0"));
-    }
-    void onVideoFrameReadyForRender(PBVideoFrame* frame) override {
-        add("frame:" + frame->cameraID + ":" + std::to_string(frame->width) + "x" + std::to_string(frame->height) +
-            ":" + std::to_string(frame->dataSize));
-    }
-    void onAudioFrameReady(const std::string&) override {}
-    void onResolutionLimited(const std::string&) override {}
-
-    bool waitFor(const std::string& event, int timeoutMs = 10000) {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            for (const auto& e : events)
-                if (e.rfind(event, 0) == 0) return true;
-            return false;
-        });
-    }
-    std::vector<std::string> matching(const std::string& prefix) {
-        std::lock_guard<std::mutex> lock(m);
-        std::vector<std::string> out;
-        for (const auto& e : events)
-            if (e.rfind(prefix, 0) == 0) out.push_back(e);
-        return out;
-    }
-
-private:
-    void add(const std::string& e) {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            events.push_back(e);
-        }
-        cv.notify_all();
-    }
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<std::string> events;
-};
-
-// Result callbacks are plain functions: one shared log.
-struct Reply {
-    std::string id;
-    int result;
-    std::vector<uint8_t> data;
-};
-std::mutex g_replyLock;
-std::condition_variable g_replyCv;
-std::vector<Reply> g_replies;
-
-void onReply(const std::string& id, int result, const void* data, int size) {
-    {
-        std::lock_guard<std::mutex> lock(g_replyLock);
-        Reply r{id, result, {}};
-        if (data && size > 0) r.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        g_replies.push_back(r);
-    }
-    g_replyCv.notify_all();
-}
-
-// Waits for the next reply after the ones already seen.
-bool nextReply(Reply& out, int timeoutMs = 5000) {
-    static size_t seen = 0;
-    std::unique_lock<std::mutex> lock(g_replyLock);
-    if (!g_replyCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return g_replies.size() > seen; }))
-        return false;
-    out = g_replies[seen++];
-    return true;
-}
-
-int32_t le32(const std::vector<uint8_t>& d, size_t at) {
-    int32_t v = 0;
-    if (at + 4 <= d.size()) std::memcpy(&v, &d[at], 4);
-    return v;
-}
+using Recorder = engine_test::EngineEventLog;
+using engine_test::Reply;
+using engine_test::le32;
+using engine_test::nextReply;
+using engine_test::onReply;
 
 class TnpCamSim : public ::testing::Test {
 protected:
@@ -242,7 +169,7 @@ TEST_F(TnpCamSim, LiveVideoReachesTheHandlerAsI420) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         ASSERT_TRUE(recorder.waitFor("frame:" + id + ":", 15000)) << status(id);
         const std::string first = recorder.matching("frame:" + id + ":")[0];
-        EXPECT_EQ(first, "frame:" + id + ":" + size + ":" + std::to_string(c.width * c.height * 3 / 2));
+        EXPECT_EQ(first, "frame:" + id + ":" + size + ":" + std::to_string(c.width * c.height * 3 / 2) + ":live");
         // The first frame's state 99 is never passed on to the application.
         EXPECT_TRUE(recorder.matching("state:" + id + ":99").empty());
         EXPECT_EQ(pb->stopVideo(id), 0);
