@@ -8,6 +8,8 @@
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
+#include "camera/showmgr/AdapterCameraShowBackend.h"
+#include "camera/showmgr/CameraShowMgr.h"
 #include "logdll/VQLog.h"
 #include "pbase/p2p/CameraAuth.h"
 #include "services/analytics/DeskClientDA.h"
@@ -61,6 +63,8 @@ int main(int argc, char* argv[]) {
         CVQClientDAMgr::GetInstance()->SendPCSystemInfo();
         CDeskClientDA::GetInstance()->BeginStayOnTop();
 
+        CCameraShowMgr::InstallProvider();
+        InstallAdapterCameraShowBackend();
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
 

@@ -56,6 +56,7 @@ struct STRU_CAMERASHOW_ITEM {
     STRU_CAMERASHOW_PARAM* pParam = nullptr;
     bool isOne = false;  // the entry is the single view
     STRU_DEVICE_INFO deviceInfo;
+    int cellIndex = 0;  // a grid cell's place in its group (the group's order key); 0 for the single view
 
     // The camera's device id, empty without a parameter record.
     QString DeviceId() const { return pParam ? pParam->deviceId : QString(); }

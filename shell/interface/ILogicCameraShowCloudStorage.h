@@ -12,6 +12,11 @@ public:
     virtual void OnCheckPinCodeResult(QString cameraId, bool httpOk, bool matched, int error) = 0;
 
     virtual void StopCloudPlay() = 0;
+    // key 0 up, 1 down, 2 left, 3 right, 4 space. Nothing by default.
+    virtual void OnKeyboardControl(int key, bool pressed) {
+        (void)key;
+        (void)pressed;
+    }
     // The camera's firmware version is known (code >= 0 with the version) or could not be had
     // (a negative code, empty text). Calls for another camera than the one played are ignored.
     virtual void UpdateServiceState(QString cameraId, int resultCode, QString version) = 0;

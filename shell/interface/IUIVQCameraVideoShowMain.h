@@ -37,6 +37,8 @@ public:
     virtual void SetMainWindowHidden(bool hidden) = 0;
     virtual void SetGroupPaused(bool on) = 0;
     virtual void NotifyUserActivity(bool fromMouse) = 0;
+    // Relay video is playing in the grid (its idle pause runs only then); nothing by default.
+    virtual void SetRelayWatching(bool watching) { (void)watching; }
 
 protected:
     ~IUIVQCameraVideoShowMain() = default;

@@ -258,6 +258,7 @@ private:
 class FakePad : public IUIVQVideoShowPTZDirection {
 public:
     bool IsDirectionDown() override { return down; }
+    void SetDirectionDown(bool, int) override {}
     bool down = false;
 };
 
@@ -325,6 +326,15 @@ public:
     bool IsBottomPanelActive() override { return panelActive; }
     void ShowCommonTip(const QString& text, int) override { tips.push_back(text); }
     IVQInterface* GetChildInterface(int id) override { return id == 1 ? &fail : nullptr; }
+    void Release() override {}
+    QWidget* GetWidget() override { return nullptr; }
+    void SetShowState(const STRU_CAMERASHOW_STATE&) override {}
+    void SaveLastFrame() override {}
+    void UpdatePopupGeometry() override {}
+    void ToggleCameraInfoText() override {}
+    void SetFullScreenState(bool) override {}
+    void SetPTZDirectionDown(int, bool) override {}
+    void ShowVideoFrame(const uchar*, uint, int, int) override {}
     FakeFail fail;
     bool panelActive = false;
     std::vector<QString> tips;
@@ -334,6 +344,34 @@ class FakeLogicOne : public ILogicCameraShowOne {
 public:
     void ResetState() override {}
     void SetPlayMode(int) override {}
+
+    void Release() override {}
+    void Start(const STRU_DEVICE_INFO*, bool) override {}
+    void Stop() override {}
+    void SetMainWindowHidden(bool) override {}
+    void OnCheckPinCodeResult(QString, bool, bool, int) override {}
+    void Resume() override {}
+    void UserPause() override {}
+    void Close() override {}
+    void SetListen(bool) override {}
+    void StopAutoPauseCountdown(bool) override {}
+    void DisconnectForPause() override {}
+    void OnKeyboardControl(int, bool) override {}
+    void OnUserActivity(bool) override {}
+    int GetRequestedResolution() override { return 2; }
+    int GetEffectiveResolution() override { return 2; }
+    void SetVideoResolution(int) override {}
+    int GetPlayMode() override { return 0; }
+    void PlaySDCardRecord(QDateTime) override {}
+    void ShowSDCardStateInPlayback(int) override {}
+    IPBaseAdpaterCameraCallBack* GetCameraCallBack() override { return nullptr; }
+    int GetState() override { return 0; }
+    void PauseVideo() override {}
+    void SetPlaySpeed(int) override {}
+    int GetPlaySpeed() override { return 1; }
+    void SetLocalRecordFile(QString) override {}
+    QString GetLocalRecordFile() override { return QString(); }
+    void StopLocalRecord() override {}
 };
 
 // One open view: its record, logic and page or cell.

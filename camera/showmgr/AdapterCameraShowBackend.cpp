@@ -1,0 +1,45 @@
+// The live view's back end over the camera-session adapter.
+#include "camera/showmgr/AdapterCameraShowBackend.h"
+
+#include "camera/adapter/PBaseCameraStateMgr.h"
+#include "camera/showmgr/CameraShowBackend.h"
+
+namespace {
+
+class CAdapterCameraShowBackend : public CSoundCameraShowBackend {
+public:
+    void StartVideo(STRU_CAMERASHOW_PARAM* view, int resolution) override { Adapter()->StartVideo(view, resolution); }
+    bool showVideoRecord(STRU_CAMERASHOW_PARAM* view, unsigned int startTime, int resolution) override {
+        return Adapter()->showVideoRecord(view, startTime, resolution);
+    }
+    void RestartVideo(STRU_CAMERASHOW_PARAM* view) override { Adapter()->RestartVideo(view); }
+    void ReconnectVideo(STRU_CAMERASHOW_PARAM* view) override { Adapter()->ReconnectVideo(view); }
+    void PauseVideo(STRU_CAMERASHOW_PARAM* view) override { Adapter()->PauseVideo(view); }
+    void StopVideo(STRU_CAMERASHOW_PARAM* view) override { Adapter()->StopVideo(view); }
+    void StartListen(STRU_CAMERASHOW_PARAM* view) override { Adapter()->StartListen(view); }
+    void StopListen(STRU_CAMERASHOW_PARAM* view) override { Adapter()->StopListen(view); }
+    void StopTalk(STRU_CAMERASHOW_PARAM* view) override { Adapter()->StopTalk(view); }
+    void DisConnectCurDevice(QString deviceId) override { Adapter()->DisConnectCurDevice(deviceId); }
+    void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) override { Adapter()->SetRelayQualityPolicy(config); }
+    bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) override {
+        STRU_CAMERA_STATE* state = Adapter()->GetCameraStateByDeviceID(deviceId);
+        if (!state) return false;
+        *linkType = state->m_strLinkType;
+        *p2pType = state->m_eP2PType;
+        return true;
+    }
+
+private:
+    // The adapter in use (a test's own), else the process's.
+    static CPBaseCameraStateMgr* Adapter() {
+        CPBaseCameraStateMgr* current = CPBaseCameraStateMgr::Current();
+        return current ? current : CPBaseCameraStateMgr::GetInstance();
+    }
+};
+
+}  // namespace
+
+void InstallAdapterCameraShowBackend() {
+    static CAdapterCameraShowBackend backend;
+    SetCameraShowBackend(&backend);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// What the live-view manager and the view logics use of the camera-session adapter and of the
+// sound threads. The application installs the adapter's implementation with
+// SetCameraShowBackend; where nothing is installed the sound calls reach the sound threads and
+// the adapter calls do nothing. GUI thread only.
+#include <QString>
+
+#include <string>
+
+struct STRU_APP_CONFIG;
+struct STRU_CAMERASHOW_PARAM;
+
+class ICameraShowBackend {
+public:
+    virtual ~ICameraShowBackend() = default;
+
+    // Adapter: video of one view. resolution in view terms: 1 Auto, 2 SD, 3 HD.
+    virtual void StartVideo(STRU_CAMERASHOW_PARAM* view, int resolution) { (void)view, (void)resolution; }
+    // SD-card playback from startTime (seconds since the epoch); false when refused.
+    virtual bool showVideoRecord(STRU_CAMERASHOW_PARAM* view, unsigned int startTime, int resolution) {
+        (void)view, (void)startTime, (void)resolution;
+        return false;
+    }
+    virtual void RestartVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
+    virtual void ReconnectVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
+    virtual void PauseVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
+    virtual void StopVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
+    virtual void StartListen(STRU_CAMERASHOW_PARAM* view) { (void)view; }
+    virtual void StopListen(STRU_CAMERASHOW_PARAM* view) { (void)view; }
+    virtual void StopTalk(STRU_CAMERASHOW_PARAM* view) { (void)view; }
+    virtual void DisConnectCurDevice(QString deviceId) { (void)deviceId; }
+    virtual void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) { (void)config; }
+    // The adapter's link type ("P2P", "RELAY", "LAN", "TCP") and P2P kind of the camera; false
+    // when the adapter keeps no record of it.
+    virtual bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) {
+        (void)deviceId, (void)linkType, (void)p2pType;
+        return false;
+    }
+
+    // Sound threads: play the decoded audio of one engine camera; stop playing; stop the
+    // microphone.
+    virtual void StartPlaySound(const std::string& pbaseId) { (void)pbaseId; }
+    virtual void StopPlaySound() {}
+    virtual void StopCaptureSound() {}
+};
+
+// The sound part over the process's sound threads (CAudioPlayDSoundThread,
+// CAudioCaptureDSoundThread); the adapter calls do nothing.
+class CSoundCameraShowBackend : public ICameraShowBackend {
+public:
+    void StartPlaySound(const std::string& pbaseId) override;
+    void StopPlaySound() override;
+    void StopCaptureSound() override;
+};
+
+// Installs the implementation (null: a CSoundCameraShowBackend). No ownership passes.
+void SetCameraShowBackend(ICameraShowBackend* backend);
+// Never null.
+ICameraShowBackend* GetCameraShowBackend();

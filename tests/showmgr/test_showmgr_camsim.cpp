@@ -1,0 +1,160 @@
+// The live-view manager and the single-camera view logic end to end: the real camera-session
+// adapter and engine, credentials from tools/cloudsim, the demo cameras of tools/camsim, and a
+// test page. Timers are fired by the test.
+#include "app/region/LocationLanguage.h"
+#include "camera/adapter/PBaseCameraStateMgr.h"
+#include "camera/showmgr/AdapterCameraShowBackend.h"
+#include "pbase/PBaseImpl.h"
+#include "pbase/PBaseParts.h"
+#include "pbase/video/VideoEngine.h"
+#include "services/http/CloudRequest.h"
+#include "tests/showmgr/ShowMgrFixture.h"
+#include "tests/support/CamSimProcess.h"
+#include "tests/support/CloudSimProcess.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+using namespace showmgr_test;
+
+namespace {
+
+const QString kFrontDoor = QStringLiteral("DEMO-TNP-000001-ABCDE");
+const QString kGarage = QStringLiteral("DEMO-TNP-000004-PQRST");  // offline
+
+CCameraShowMgr* g_manager = nullptr;
+ICameraShowMgr* ProvideManager() { return g_manager; }
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class ShowMgrCamSim : public ShowMgrFixture {
+protected:
+    static void SetUpTestSuite() {
+        cloud_ = new CloudSimProcess;
+        std::string error;
+        ASSERT_TRUE(cloud_->Start(&error)) << error;
+        cameras_ = new CamSimProcess;
+        ASSERT_TRUE(cameras_->start(std::string(OMD_SOURCE_DIR) + "/tools/camsim/data/demo.json")) << cameras_->error();
+        qputenv("OMDESK_P2P_DIRECTORY", QByteArray::fromStdString(cameras_->rendezvous()));
+        ApiBaseUrl.set(cloud_->ApiBaseUrl());
+    }
+    static void TearDownTestSuite() {
+        delete cameras_;
+        cameras_ = nullptr;
+        delete cloud_;
+        cloud_ = nullptr;
+        ApiBaseUrl.reset();
+    }
+    void SetUp() override {
+        ShowMgrFixture::SetUp();
+        ASSERT_TRUE(cloud_->Reset());
+        cameras_->control("clear " + kFrontDoor.toStdString());
+        STRU_VQ_USER_INFO user;
+        user.userid = 1234;
+        user.token = L"demoToken0123456789abcdef";
+        user.token_secret = L"demoSecret0123456789abcdef";
+        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+
+        pbase::PBaseParts parts = pbase::defaultPBaseParts();
+        parts.videoEngine = [this](pbase::VideoEngineHandler* h) -> pbase::VideoEngine* {
+            video_ = std::make_unique<pbase::VideoEngine>(h);
+            return video_.get();
+        };
+        engine_ = std::make_unique<pbase::PBaseImpl>(parts);
+        adapter_ = std::make_unique<CPBaseCameraStateMgr>(engine_.get());
+        engine_->setHandler(adapter_.get());
+        g_manager = mgr.get();
+        SetCameraShowMgrProvider(&ProvideManager);
+        InstallAdapterCameraShowBackend();
+    }
+    void TearDown() override {
+        if (mgr) mgr->CloseAllCameraShow(true);
+        if (adapter_) adapter_->UnInit();
+        SetCameraShowMgrProvider(nullptr);
+        g_manager = nullptr;
+        adapter_.reset();
+        engine_.reset();
+        video_.reset();
+        ShowMgrFixture::TearDown();
+    }
+    void SignInWith(const std::vector<QString>& ids) {
+        std::vector<STRU_DEVICE_INFO> devices;
+        for (const QString& id : ids) devices.push_back(Device(id));
+        SetDevices(devices);
+        adapter_->UpdateDeviceList();
+    }
+
+    static CloudSimProcess* cloud_;
+    static CamSimProcess* cameras_;
+    std::unique_ptr<pbase::VideoEngine> video_;
+    std::unique_ptr<pbase::PBaseImpl> engine_;
+    std::unique_ptr<CPBaseCameraStateMgr> adapter_;
+};
+
+CloudSimProcess* ShowMgrCamSim::cloud_ = nullptr;
+CamSimProcess* ShowMgrCamSim::cameras_ = nullptr;
+
+TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
+    SignInWith({kFrontDoor, kGarage});
+    mgr->OpenCameraShowOne(kFrontDoor, false);
+    FakePage* page = Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return page->framesShown.load() >= 3; }));
+    EXPECT_EQ(page->states.front(), CameraShowConnecting);
+    EXPECT_NE(std::find(page->states.begin(), page->states.end(), CameraShowConnectProgress), page->states.end());
+    EXPECT_EQ(page->LastState(), CameraShowPlaying);
+    EXPECT_EQ(page->lastFrame.size(), 640u * 360u * 3u / 2u);
+
+    // Pause and resume through the engine.
+    Logic(kFrontDoor)->UserPause();
+    EXPECT_EQ(page->LastState(), CameraShowPaused);
+    const int paused = page->framesShown;
+    QThread::msleep(300);
+    Drain();
+    EXPECT_LE(page->framesShown.load(), paused + 1);  // one frame may be on its way
+    Logic(kFrontDoor)->Resume();
+    ASSERT_TRUE(WaitUntil([&] { return page->framesShown.load() >= paused + 3; }));
+    EXPECT_EQ(page->LastState(), CameraShowPlaying);
+
+    // The stream stalls: the watchdog's next look after a look with video reconnects.
+    cameras_->control("fault " + kFrontDoor.toStdString() + " stallAfterFrames 1");
+    cameras_->control("fault " + kFrontDoor.toStdString() + " stallMs 0");
+    // Looks until one finds no frame since the previous look (a frame may still be on its way).
+    for (int look = 0; look < 10 && page->LastState() == CameraShowPlaying; ++look) {
+        QThread::msleep(300);
+        Drain();
+        ASSERT_TRUE(Fire(One(kFrontDoor)->NoVideoTimer()));
+    }
+    EXPECT_EQ(page->LastState(), CameraShowConnecting);
+    EXPECT_EQ(One(kFrontDoor)->NoVideoTimer(), 0);  // waits for the next progress 90
+    cameras_->control("clear " + kFrontDoor.toStdString());
+    const int before = page->framesShown;
+    ASSERT_TRUE(WaitUntil([&] { return page->framesShown.load() >= before + 3; }));
+    EXPECT_EQ(page->LastState(), CameraShowPlaying);
+}
+
+TEST_F(ShowMgrCamSim, FailureStatesFromCameraFaults) {
+    SignInWith({kFrontDoor, kGarage});
+    // An offline camera.
+    mgr->OpenCameraShowOne(kGarage, false);
+    ASSERT_TRUE(WaitUntil([&] { return Page() && Page()->LastState() == CameraShowConnectFail; }));
+    EXPECT_TRUE(Page()->records.back().offline);
+
+    // A camera that refuses the password.
+    cameras_->control("fault " + kFrontDoor.toStdString() + " refuseAuth 1");
+    mgr->OpenCameraShowOne(kFrontDoor, false);
+    ASSERT_TRUE(WaitUntil([&] { return Page() && Page()->LastState() == CameraShowConnectFail; }));
+    EXPECT_FALSE(Page()->records.back().offline);
+    EXPECT_EQ(Page()->framesShown.load(), 0);
+}
+
+}  // namespace
