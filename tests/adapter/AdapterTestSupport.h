@@ -2,6 +2,7 @@
 // Doubles for the camera-session adapter's tests: an engine that records what it is asked and
 // answers as scripted, a live-view manager with views, a headless view logic that records
 // what reaches it (and on which thread), and pages and cells.
+#include "tests/support/NullLogicCameraShowOne.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "camera/showmgr/CameraShowItem.h"
 #include "camera/showmgr/ICameraShowMgr.h"
@@ -340,39 +341,7 @@ public:
     std::vector<QString> tips;
 };
 
-class FakeLogicOne : public ILogicCameraShowOne {
-public:
-    void ResetState() override {}
-    void SetPlayMode(int) override {}
-
-    void Release() override {}
-    void Start(const STRU_DEVICE_INFO*, bool) override {}
-    void Stop() override {}
-    void SetMainWindowHidden(bool) override {}
-    void OnCheckPinCodeResult(QString, bool, bool, int) override {}
-    void Resume() override {}
-    void UserPause() override {}
-    void Close() override {}
-    void SetListen(bool) override {}
-    void StopAutoPauseCountdown(bool) override {}
-    void DisconnectForPause() override {}
-    void OnKeyboardControl(int, bool) override {}
-    void OnUserActivity(bool) override {}
-    int GetRequestedResolution() override { return 2; }
-    int GetEffectiveResolution() override { return 2; }
-    void SetVideoResolution(int) override {}
-    int GetPlayMode() override { return 0; }
-    void PlaySDCardRecord(QDateTime) override {}
-    void ShowSDCardStateInPlayback(int) override {}
-    IPBaseAdpaterCameraCallBack* GetCameraCallBack() override { return nullptr; }
-    int GetState() override { return 0; }
-    void PauseVideo() override {}
-    void SetPlaySpeed(int) override {}
-    int GetPlaySpeed() override { return 1; }
-    void SetLocalRecordFile(QString) override {}
-    QString GetLocalRecordFile() override { return QString(); }
-    void StopLocalRecord() override {}
-};
+using FakeLogicOne = NullLogicCameraShowOne;
 
 // One open view: its record, logic and page or cell.
 struct OpenView {

@@ -4,6 +4,7 @@
 // store of wrong PIN entries up to date as the real one does), the frame-image logic, the
 // view and its logic. Plus helpers to render widgets to pictures.
 
+#include "tests/support/NullLogicCameraShowOne.h"
 #include "app/GlobalApplication.h"
 #include "camera/showmgr/CameraShowRecords.h"
 #include "camera/showmgr/ILogicCameraShowOne.h"
@@ -107,39 +108,11 @@ signals:
 };
 
 // The single view's logic.
-class CFakeLogicOne : public ILogicCameraShowOne {
+class CFakeLogicOne : public NullLogicCameraShowOne {
 public:
     void ResetState() override { log << "ResetState"; }
     void SetPlayMode(int mode) override { log << QString("SetPlayMode(%1)").arg(mode); }
     QStringList log;
-
-    void Release() override {}
-    void Start(const STRU_DEVICE_INFO*, bool) override {}
-    void Stop() override {}
-    void SetMainWindowHidden(bool) override {}
-    void OnCheckPinCodeResult(QString, bool, bool, int) override {}
-    void Resume() override {}
-    void UserPause() override {}
-    void Close() override {}
-    void SetListen(bool) override {}
-    void StopAutoPauseCountdown(bool) override {}
-    void DisconnectForPause() override {}
-    void OnKeyboardControl(int, bool) override {}
-    void OnUserActivity(bool) override {}
-    int GetRequestedResolution() override { return 2; }
-    int GetEffectiveResolution() override { return 2; }
-    void SetVideoResolution(int) override {}
-    int GetPlayMode() override { return 0; }
-    void PlaySDCardRecord(QDateTime) override {}
-    void ShowSDCardStateInPlayback(int) override {}
-    IPBaseAdpaterCameraCallBack* GetCameraCallBack() override { return nullptr; }
-    int GetState() override { return 0; }
-    void PauseVideo() override {}
-    void SetPlaySpeed(int) override {}
-    int GetPlaySpeed() override { return 1; }
-    void SetLocalRecordFile(QString) override {}
-    QString GetLocalRecordFile() override { return QString(); }
-    void StopLocalRecord() override {}
 };
 
 // The single view: only the SD-card calendar matters to the overlay.
