@@ -8,8 +8,7 @@
 #include "services/http/CloudRequest.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/adapter/AdapterTestSupport.h"
-#include "tests/support/CamSimProcess.h"
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/DemoSimulators.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +25,17 @@ const char kAtticDid[] = "DEMO-TNP-000008-CDEFG";
 class AdapterCamSim : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        cloud_ = new CloudSimProcess;
+        sims_ = new DemoSimulators;
         std::string error;
-        ASSERT_TRUE(cloud_->Start(&error)) << error;
-        cameras_ = new CamSimProcess;
-        ASSERT_TRUE(cameras_->start(std::string(OMD_SOURCE_DIR) + "/tools/camsim/data/demo.json")) << cameras_->error();
-        qputenv("OMDESK_P2P_DIRECTORY", QByteArray::fromStdString(cameras_->rendezvous()));
-        ApiBaseUrl.set(cloud_->ApiBaseUrl());
+        ASSERT_TRUE(sims_->Start(&error)) << error;
+        cloud_ = &sims_->cloud;
+        cameras_ = &sims_->cameras;
     }
     static void TearDownTestSuite() {
-        delete cameras_;
-        cameras_ = nullptr;
-        delete cloud_;
+        delete sims_;
+        sims_ = nullptr;
         cloud_ = nullptr;
-        ApiBaseUrl.reset();
+        cameras_ = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(cloud_->Reset());
@@ -88,16 +84,15 @@ protected:
         return view;
     }
 
-    static CloudSimProcess* cloud_;
-    static CamSimProcess* cameras_;
+    static inline DemoSimulators* sims_ = nullptr;
+    static inline CloudSimProcess* cloud_ = nullptr;
+    static inline CamSimProcess* cameras_ = nullptr;
     std::unique_ptr<pbase::VideoEngine> video_;
     std::unique_ptr<pbase::PBaseImpl> engine_;
     std::unique_ptr<FakeShowMgr> showMgr_;
     std::unique_ptr<CPBaseCameraStateMgr> adapter_;
 };
 
-CloudSimProcess* AdapterCamSim::cloud_ = nullptr;
-CamSimProcess* AdapterCamSim::cameras_ = nullptr;
 
 TEST_F(AdapterCamSim, ViewsOfEveryTnpUidKindPlayLiveVideo) {
     SignInWith({kFrontDoor, kKitchen, kAttic});

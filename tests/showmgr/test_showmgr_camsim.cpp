@@ -9,8 +9,7 @@
 #include "pbase/video/VideoEngine.h"
 #include "services/http/CloudRequest.h"
 #include "tests/showmgr/ShowMgrFixture.h"
-#include "tests/support/CamSimProcess.h"
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/DemoSimulators.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -39,20 +38,17 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
 class ShowMgrCamSim : public ShowMgrFixture {
 protected:
     static void SetUpTestSuite() {
-        cloud_ = new CloudSimProcess;
+        sims_ = new DemoSimulators;
         std::string error;
-        ASSERT_TRUE(cloud_->Start(&error)) << error;
-        cameras_ = new CamSimProcess;
-        ASSERT_TRUE(cameras_->start(std::string(OMD_SOURCE_DIR) + "/tools/camsim/data/demo.json")) << cameras_->error();
-        qputenv("OMDESK_P2P_DIRECTORY", QByteArray::fromStdString(cameras_->rendezvous()));
-        ApiBaseUrl.set(cloud_->ApiBaseUrl());
+        ASSERT_TRUE(sims_->Start(&error)) << error;
+        cloud_ = &sims_->cloud;
+        cameras_ = &sims_->cameras;
     }
     static void TearDownTestSuite() {
-        delete cameras_;
-        cameras_ = nullptr;
-        delete cloud_;
+        delete sims_;
+        sims_ = nullptr;
         cloud_ = nullptr;
-        ApiBaseUrl.reset();
+        cameras_ = nullptr;
     }
     void SetUp() override {
         ShowMgrFixture::SetUp();
@@ -93,15 +89,14 @@ protected:
         adapter_->UpdateDeviceList();
     }
 
-    static CloudSimProcess* cloud_;
-    static CamSimProcess* cameras_;
+    static inline DemoSimulators* sims_ = nullptr;
+    static inline CloudSimProcess* cloud_ = nullptr;
+    static inline CamSimProcess* cameras_ = nullptr;
     std::unique_ptr<pbase::VideoEngine> video_;
     std::unique_ptr<pbase::PBaseImpl> engine_;
     std::unique_ptr<CPBaseCameraStateMgr> adapter_;
 };
 
-CloudSimProcess* ShowMgrCamSim::cloud_ = nullptr;
-CamSimProcess* ShowMgrCamSim::cameras_ = nullptr;
 
 TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     SignInWith({kFrontDoor, kGarage});
