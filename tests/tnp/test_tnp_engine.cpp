@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 #include <future>
 
 using namespace pbase;
@@ -109,6 +110,8 @@ TEST_F(EngineFixture, ConnectAuthenticatesEveryCommandWithAFreshNonce) {
     // A camera without a password gets "," and its own connect key.
     engine->disconnectCamera(camera.get());
     EXPECT_EQ(engine->connectionCount(), 0u);
+    // a joined thread may stay listed by the kernel for a moment after it has ended
+    for (int i = 0; i < 200 && threadsNamed("TNP_RECV_DATA") != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(threadsNamed("TNP_RECV_DATA"), 0);
     camera->password.clear();
     camera->connectKey = "MyKey";
