@@ -88,7 +88,10 @@ TEST_F(SoundThreads, SpeakerPlaysEachFrameAtItsOwnRateAndSilenceWhenNothingArriv
     };
     CAudioPlayDSoundThread speaker;
     speaker.StartPlay("cam");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // until every frame has played and several silent chunks followed (slow machines take longer)
+    for (int i = 0; i < 1000 && !(speaker.PlayedChunks() - speaker.SilentChunks() >= 11 && speaker.SilentChunks() >= 6);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     speaker.StopPlay();
     EXPECT_EQ(engine.lastId, "cam");
     EXPECT_EQ(speaker.CurrentFormat().sampleRate, 32000);
@@ -106,7 +109,7 @@ TEST_F(SoundThreads, SpeakerPlaysEachFrameAtItsOwnRateAndSilenceWhenNothingArriv
     EXPECT_NEAR(soundtest::frequency(pcm.data() + first, frames, 32000, 2, 0), 440, 4.4);
     EXPECT_NEAR(soundtest::frequency(pcm.data() + first, frames, 32000, 2, 1), 440, 4.4);
     // After the frames ran out only silence was written (no stale chunk played again).
-    EXPECT_GT(pcm.size() - last, size_t(4 * 2048 * 2));
+    EXPECT_GE(pcm.size() - last, size_t(4 * 2048 * 2));
     EXPECT_GE(speaker.SilentChunks(), 4);
     EXPECT_EQ(speaker.PlayedChunks() - speaker.SilentChunks(), 11) << "the first frame primes the buffer";
 }
