@@ -183,7 +183,13 @@ TEST_F(SoundThreads, MicrophoneHandsOverExactChunksOfTheInput) {
         CAudioCaptureDSoundThread mic;
         ASSERT_TRUE(mic.StartCapture(c.wideband));
         EXPECT_EQ(mic.ChunkSize(), c.chunk);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        for (int i = 0; i < 500; ++i) {  // at least four chunks, however slow the machine
+            {
+                std::lock_guard<std::mutex> lk(engine.m);
+                if (engine.sizes.size() >= 6) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         mic.StopCapture();
         std::lock_guard<std::mutex> lk(engine.m);
         ASSERT_GE(engine.sizes.size(), size_t(4));
