@@ -28,30 +28,17 @@ protected:
         sims_ = new DemoSimulators;
         std::string error;
         ASSERT_TRUE(sims_->Start(&error)) << error;
-        cloud_ = &sims_->cloud;
-        cameras_ = &sims_->cameras;
     }
     static void TearDownTestSuite() {
         delete sims_;
         sims_ = nullptr;
-        cloud_ = nullptr;
-        cameras_ = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(cloud_->Reset());
-        for (const char* id : {kFrontDoor, kKitchen, kAtticDid}) cameras_->control("clear " + std::string(id));
-        STRU_VQ_USER_INFO user;
-        user.userid = 1234;
-        user.token = L"demoToken0123456789abcdef";
-        user.token_secret = L"demoSecret0123456789abcdef";
-        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+        ASSERT_TRUE(sims_->cloud.Reset());
+        for (const char* id : {kFrontDoor, kKitchen, kAtticDid}) sims_->cameras.control("clear " + std::string(id));
+        DemoSimulators::SignInDemoUser();
 
-        pbase::PBaseParts parts = pbase::defaultPBaseParts();
-        parts.videoEngine = [this](pbase::VideoEngineHandler* h) -> pbase::VideoEngine* {
-            video_ = std::make_unique<pbase::VideoEngine>(h);
-            return video_.get();
-        };
-        engine_ = std::make_unique<pbase::PBaseImpl>(parts);
+        engine_ = DemoSimulators::MakeEngine(video_);
         showMgr_ = std::make_unique<FakeShowMgr>();
         adapter_ = std::make_unique<CPBaseCameraStateMgr>(engine_.get());
         engine_->setHandler(adapter_.get());
@@ -85,8 +72,6 @@ protected:
     }
 
     static inline DemoSimulators* sims_ = nullptr;
-    static inline CloudSimProcess* cloud_ = nullptr;
-    static inline CamSimProcess* cameras_ = nullptr;
     std::unique_ptr<pbase::VideoEngine> video_;
     std::unique_ptr<pbase::PBaseImpl> engine_;
     std::unique_ptr<FakeShowMgr> showMgr_;
@@ -130,7 +115,7 @@ TEST_F(AdapterCamSim, ViewsOfEveryTnpUidKindPlayLiveVideo) {
     adapter_->ctrlPTZDirection(kFrontDoor, 3);
     adapter_->stopCtrlPTZDirection(kFrontDoor);
     ASSERT_TRUE(WaitFor([&] {
-        return QString::fromStdString(cameras_->control(std::string("status ") + kFrontDoor)).contains("\"commands\"");
+        return QString::fromStdString(sims_->cameras.control(std::string("status ") + kFrontDoor)).contains("\"commands\"");
     }));
 }
 
@@ -138,8 +123,8 @@ TEST_F(AdapterCamSim, ViewsOfEveryTnpUidKindPlayLiveVideo) {
 TEST_F(AdapterCamSim, ConnectErrorsFromTheCamerasFollowTheTable) {
     SignInWith({kGarage, kFrontDoor, kKitchen});
     ASSERT_TRUE(WaitFor([&] { return adapter_->GetCameraStateByDeviceID(kFrontDoor)->m_bTnpInfoAnswered; }));
-    cameras_->control(std::string("fault ") + kFrontDoor + " refuseAuth 1");
-    cameras_->control(std::string("fault ") + kKitchen + " noFreeSession -1");
+    sims_->cameras.control(std::string("fault ") + kFrontDoor + " refuseAuth 1");
+    sims_->cameras.control(std::string("fault ") + kKitchen + " noFreeSession -1");
 
     OpenView* garage = StartView(kGarage, false);
     OpenView* front = StartView(kFrontDoor, true);
@@ -156,7 +141,7 @@ TEST_F(AdapterCamSim, ConnectErrorsFromTheCamerasFollowTheTable) {
     EXPECT_EQ(front->logic.Of("failed")[0].a, 0);
     EXPECT_EQ(front->logic.Of("failed")[0].b, -3030);
     int passwordRequests = 0;
-    for (const QJsonValue& v : cloud_->RequestsTo("v2/devices/password"))
+    for (const QJsonValue& v : sims_->cloud.RequestsTo("v2/devices/password"))
         for (const QJsonValue& item : v.toObject().value("items").toArray())
             if (item.toArray().at(1).toString() == kFrontDoor) ++passwordRequests;
     // The first one, then one after each refusal that found none under way (refusals that

@@ -41,31 +41,18 @@ protected:
         sims_ = new DemoSimulators;
         std::string error;
         ASSERT_TRUE(sims_->Start(&error)) << error;
-        cloud_ = &sims_->cloud;
-        cameras_ = &sims_->cameras;
     }
     static void TearDownTestSuite() {
         delete sims_;
         sims_ = nullptr;
-        cloud_ = nullptr;
-        cameras_ = nullptr;
     }
     void SetUp() override {
         ShowMgrFixture::SetUp();
-        ASSERT_TRUE(cloud_->Reset());
-        cameras_->control("clear " + kFrontDoor.toStdString());
-        STRU_VQ_USER_INFO user;
-        user.userid = 1234;
-        user.token = L"demoToken0123456789abcdef";
-        user.token_secret = L"demoSecret0123456789abcdef";
-        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+        ASSERT_TRUE(sims_->cloud.Reset());
+        sims_->cameras.control("clear " + kFrontDoor.toStdString());
+        DemoSimulators::SignInDemoUser();
 
-        pbase::PBaseParts parts = pbase::defaultPBaseParts();
-        parts.videoEngine = [this](pbase::VideoEngineHandler* h) -> pbase::VideoEngine* {
-            video_ = std::make_unique<pbase::VideoEngine>(h);
-            return video_.get();
-        };
-        engine_ = std::make_unique<pbase::PBaseImpl>(parts);
+        engine_ = DemoSimulators::MakeEngine(video_);
         adapter_ = std::make_unique<CPBaseCameraStateMgr>(engine_.get());
         engine_->setHandler(adapter_.get());
         g_manager = mgr.get();
@@ -90,8 +77,6 @@ protected:
     }
 
     static inline DemoSimulators* sims_ = nullptr;
-    static inline CloudSimProcess* cloud_ = nullptr;
-    static inline CamSimProcess* cameras_ = nullptr;
     std::unique_ptr<pbase::VideoEngine> video_;
     std::unique_ptr<pbase::PBaseImpl> engine_;
     std::unique_ptr<CPBaseCameraStateMgr> adapter_;
@@ -121,8 +106,8 @@ TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     EXPECT_EQ(page->LastState(), CameraShowPlaying);
 
     // The stream stalls: the watchdog's next look after a look with video reconnects.
-    cameras_->control("fault " + kFrontDoor.toStdString() + " stallAfterFrames 1");
-    cameras_->control("fault " + kFrontDoor.toStdString() + " stallMs 0");
+    sims_->cameras.control("fault " + kFrontDoor.toStdString() + " stallAfterFrames 1");
+    sims_->cameras.control("fault " + kFrontDoor.toStdString() + " stallMs 0");
     // Looks until one finds no frame since the previous look (a frame may still be on its way).
     for (int look = 0; look < 10 && page->LastState() == CameraShowPlaying; ++look) {
         QThread::msleep(300);
@@ -131,7 +116,7 @@ TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     }
     EXPECT_EQ(page->LastState(), CameraShowConnecting);
     EXPECT_EQ(One(kFrontDoor)->NoVideoTimer(), 0);  // waits for the next progress 90
-    cameras_->control("clear " + kFrontDoor.toStdString());
+    sims_->cameras.control("clear " + kFrontDoor.toStdString());
     const int before = page->framesShown;
     ASSERT_TRUE(WaitUntil([&] { return page->framesShown.load() >= before + 3; }));
     EXPECT_EQ(page->LastState(), CameraShowPlaying);
@@ -145,7 +130,7 @@ TEST_F(ShowMgrCamSim, FailureStatesFromCameraFaults) {
     EXPECT_TRUE(Page()->records.back().offline);
 
     // A camera that refuses the password.
-    cameras_->control("fault " + kFrontDoor.toStdString() + " refuseAuth 1");
+    sims_->cameras.control("fault " + kFrontDoor.toStdString() + " refuseAuth 1");
     mgr->OpenCameraShowOne(kFrontDoor, false);
     ASSERT_TRUE(WaitUntil([&] { return Page() && Page()->LastState() == CameraShowConnectFail; }));
     EXPECT_FALSE(Page()->records.back().offline);

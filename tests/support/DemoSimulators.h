@@ -2,12 +2,17 @@
 // The simulated cloud and the simulated cameras of the demo data set, with the client pointed at
 // both (API base, P2P rendezvous). One per test suite.
 #include "app/region/LocationLanguage.h"
+#include "pbase/PBaseImpl.h"
+#include "pbase/PBaseParts.h"
+#include "pbase/video/VideoEngine.h"
+#include "services/session/VQUserInfoMgr.h"
 #include "tests/support/CamSimProcess.h"
 #include "tests/support/CloudSimProcess.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 
 struct DemoSimulators {
@@ -25,4 +30,23 @@ struct DemoSimulators {
         return true;
     }
     ~DemoSimulators() { ApiBaseUrl.reset(); }
+
+    // The demo account of the simulated cloud, signed in.
+    static void SignInDemoUser() {
+        STRU_VQ_USER_INFO user;
+        user.userid = 1234;
+        user.token = L"demoToken0123456789abcdef";
+        user.token_secret = L"demoSecret0123456789abcdef";
+        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+    }
+
+    // A camera engine of its own for one test, with a video engine the test owns too.
+    static std::unique_ptr<pbase::PBaseImpl> MakeEngine(std::unique_ptr<pbase::VideoEngine>& video) {
+        pbase::PBaseParts parts = pbase::defaultPBaseParts();
+        parts.videoEngine = [&video](pbase::VideoEngineHandler* h) -> pbase::VideoEngine* {
+            video = std::make_unique<pbase::VideoEngine>(h);
+            return video.get();
+        };
+        return std::make_unique<pbase::PBaseImpl>(parts);
+    }
 };
