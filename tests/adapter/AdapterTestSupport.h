@@ -2,6 +2,7 @@
 // Doubles for the camera-session adapter's tests: an engine that records what it is asked and
 // answers as scripted, a live-view manager with views, a headless view logic that records
 // what reaches it (and on which thread), and pages and cells.
+#include "tests/support/NullVideoShowOne.h"
 #include "tests/support/NullLogicCameraShowOne.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "camera/showmgr/CameraShowItem.h"
@@ -264,7 +265,7 @@ public:
 };
 
 // The single view: what the adapter uses is recorded, the rest does nothing.
-class FakePage : public IUIVQVideoShowOne {
+class FakePage : public NullVideoShowOne {
 public:
     void SetResolution(int resolution) override { resolutions.push_back(resolution); }
     void ShowCommonTip(const QString& text, int) override { tips.push_back(text); }
@@ -273,39 +274,7 @@ public:
     }
     IVQInterface* GetChildInterface(int id) override { return id == 2 ? &pad : nullptr; }
 
-    void Release() override {}
-    void SetCameraInfo(const STRU_DEVICE_INFO&) override {}
-    void ClearVideo() override {}
-    void UpdatePopupGeometry() override {}
-    void SetShowState(const STRU_CAMERASHOW_STATE&) override {}
-    void SaveLastFrame() override {}
-    void SetPlayState(bool) override {}
-    void SetListenState(bool) override {}
-    void ShowConnectProgress(int) override {}
-    void ShowTip(int, const QString&) override {}
-    void SetControlsEnabled(bool) override {}
-    void SetPlayPauseEnabled(bool) override {}
-    void ShowSeekTip(const QDateTime&, bool, bool) override {}
-    void SetBitRate(int) override {}
-    void UpdateTimeLabel(bool, const QDateTime&) override {}
-    void SetSDCardCursorTime(const QDateTime&) override {}
-    void SetSDCardDateText(const QString&) override {}
-    void ClearSDCardRecordInfo() override {}
-    void SetPlayMode(int) override {}
-    void SetButtonState(uint, bool) override {}
-    bool IsSDCardRecordListEmpty() override { return true; }
     QDateTime GetSDCardDayStartTime(const QDate&) override { return {}; }
-    int GetSDCardDayRecordSeconds(const QDate&) override { return 0; }
-    void OnSDCardKeyboard(int, bool) override {}
-    void ShowSDCardCalendar() override {}
-    int GetSDCardScale() override { return 0; }
-    bool IsCursorOnPauseNotice() override { return false; }
-    void OnLocalRecordDuration(qint64) override {}
-    void OnLocalRecordError() override {}
-    bool ConfirmLeaveWhileRecording() override { return true; }
-    void ShowVideoFrame(const uchar*, uint, int, int) override {}
-    void SetCameraInfoText(const QString&, const QString&, const QString&) override {}
-    void ToggleCameraInfoText() override {}
 
     FakePad pad;
     std::vector<int> resolutions;

@@ -2,6 +2,7 @@
 // Doubles for the live-view manager's tests: a main window with the live-view pane's
 // interfaces, pages and grid cells that record what reaches them, grid-cell logics, the
 // adapter and sound back end, the usage recorder, and timers fired by the test.
+#include "tests/support/NullVideoShowOne.h"
 #include "app/GlobalApplication.h"
 #include "camera/showlogic/LogicTimers.h"
 #include "camera/showmgr/CameraShowBackend.h"
@@ -95,7 +96,7 @@ public:
 
 struct Registry;
 
-class FakePage : public IUIVQVideoShowOne {
+class FakePage : public NullVideoShowOne {
 public:
     explicit FakePage(Registry* registry, QWidget* parent) : m_registry(registry), widget(new QWidget(parent)) {}
     ~FakePage() { delete widget; }
@@ -120,7 +121,6 @@ public:
     }
     void Release() override;
     void SetCameraInfo(const STRU_DEVICE_INFO& info) override { log.Add("SetCameraInfo:" + S(info.uid)); }
-    void ClearVideo() override {}
     void UpdatePopupGeometry() override { log.Add("UpdatePopupGeometry"); }
     void SetShowState(const STRU_CAMERASHOW_STATE& state) override {
         states.push_back(state.state);
@@ -132,31 +132,14 @@ public:
     void ShowConnectProgress(int percent) override { log.Add("Progress:" + std::to_string(percent)); }
     void ShowTip(int style, const QString& text) override { log.Add("Tip:" + std::to_string(style) + ":" + S(text)); }
     void SetControlsEnabled(bool enabled) override { log.Add("Controls:" + std::to_string(enabled)); }
-    void SetPlayPauseEnabled(bool) override {}
     void SetResolution(int resolution) override { log.Add("Resolution:" + std::to_string(resolution)); }
-    void ShowCommonTip(const QString&, int) override {}
-    void ShowSeekTip(const QDateTime&, bool, bool) override {}
     void SetBitRate(int value) override { bitRate = value; }
-    void UpdateTimeLabel(bool, const QDateTime&) override {}
-    void SetSDCardCursorTime(const QDateTime&) override {}
-    void SetSDCardDateText(const QString&) override {}
-    void SetSDCardRecordInfo(const QMap<QDateTime, uint>&, bool) override {}
-    void ClearSDCardRecordInfo() override {}
-    void SetPlayMode(int) override {}
     void SetButtonState(uint flags, bool enable) override {
         log.Add("Buttons:" + std::to_string(flags) + ":" + std::to_string(enable));
     }
-    bool IsSDCardRecordListEmpty() override { return true; }
-    QDateTime GetSDCardDayStartTime(const QDate&) override { return QDateTime(); }
-    int GetSDCardDayRecordSeconds(const QDate&) override { return 0; }
     void OnSDCardKeyboard(int key, bool pressed) override {
         log.Add("SDKey:" + std::to_string(key) + ":" + std::to_string(pressed));
     }
-    void ShowSDCardCalendar() override {}
-    int GetSDCardScale() override { return 0; }
-    bool IsCursorOnPauseNotice() override { return false; }
-    void OnLocalRecordDuration(qint64) override {}
-    void OnLocalRecordError() override {}
     bool ConfirmLeaveWhileRecording() override { return confirmLeave; }
     void ShowVideoFrame(const uchar* i420, uint length, int width, int height) override {
         // Copies the picture before returning, as the video widget does.
