@@ -157,7 +157,7 @@ void CCameraShowGroupItem::Release() {
 
 // ---- states
 
-QImage CCameraShowGroupItem::CaptureMaskedFrame(bool always) {
+QImage CCameraShowGroupItem::CaptureMaskedFrame() {
     if (!widget_video->HasVideoFrame()) return QImage();
     int width = 0, height = 0, size = 0;
     bool yuv = false;
@@ -174,7 +174,6 @@ QImage CCameraShowGroupItem::CaptureMaskedFrame(bool always) {
         }
     }
     widget_video->UnlockVideoFrame();
-    (void)always;
     if (image.isNull()) return image;
     QPainter painter(&image);
     painter.drawImage(image.rect(), QImage(QStringLiteral(":/VQClient/Resources/videodefault_mask.png")));
@@ -192,7 +191,7 @@ void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
     }
     stackedWidget_video->setCurrentIndex(1);
     auto cover = [this] {
-        QImage image = CaptureMaskedFrame(false);
+        QImage image = CaptureMaskedFrame();
         if (!image.isNull()) widget_connecting->SetBackgroundImage(image);
     };
     switch (state) {
@@ -233,7 +232,7 @@ void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
         break;
     case CameraShow4GNotPlayable:
         widget_connecting->ShowStatePage(0);
-        widget_connecting->SetBackgroundImage(CaptureMaskedFrame(true));
+        widget_connecting->SetBackgroundImage(CaptureMaskedFrame());
         widget_connecting->Show4GWarning(Tr("The PC Client does not support 4G camera live") + QLatin1Char('\n') +
                                          Tr("Please watch it on the VO Dedi Roz"));
         ShowTip(0, Tr("Unable to connect"));

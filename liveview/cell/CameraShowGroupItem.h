@@ -100,8 +100,8 @@ protected:
 private:
     void SetupUi();
     QString DeviceId() const { return m_stItem.DeviceId(); }
-    // The current picture under the mask; a null image without a picture when `always`.
-    QImage CaptureMaskedFrame(bool always);
+    // The current picture under the mask; a null image while there is no picture.
+    QImage CaptureMaskedFrame();
     void PlaceOverlay();
 
     CUICameraVideoShowCommonTip* m_pCommonTip = nullptr;
