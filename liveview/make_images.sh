@@ -70,3 +70,36 @@ arrows() {  # out direction(-1 left, 1 right)
 }
 arrows Camera_btn_SDCard_Pre.png -1
 arrows Camera_btn_SDCard_Next.png 1
+
+# Group top-bar buttons, three 26 x 26 states side by side: normal (light), hover and pressed
+# (teal), disabled (dim). Full screen: four corner brackets; restore: brackets turned inwards;
+# close: a cross.
+strip26() {  # out drawing
+  local out=$1 draw=$2 parts=() i=0
+  for col in "$LIGHT" "$TEAL" "$DIM"; do
+    eval convert -size 26x26 xc:none -fill none -stroke "\"$col\"" -strokewidth 2 "$draw" /tmp/omd_b$i.png
+    parts+=(/tmp/omd_b$i.png); i=$((i + 1))
+  done
+  convert "${parts[@]}" +append +repage "$out"
+  rm -f "${parts[@]}"
+}
+mkdir -p MultiVideoShow
+strip26 MultiVideoShow/MultiVideoShow_Group_ShowFullScreen.png \
+  '-draw "polyline 5,11 5,5 11,5" -draw "polyline 15,5 21,5 21,11" -draw "polyline 21,15 21,21 15,21" -draw "polyline 11,21 5,21 5,15"'
+strip26 MultiVideoShow/MultiVideoShow_GroupShoNormal.png \
+  '-draw "polyline 5,10 10,10 10,5" -draw "polyline 16,5 16,10 21,10" -draw "polyline 21,16 16,16 16,21" -draw "polyline 10,21 10,16 5,16"'
+strip26 camerashow_closevideo.png '-draw "line 7,7 19,19" -draw "line 19,7 7,19"'
+
+# Help tab of the group top bar, 80 x 20: the upper half (bar folded) points down, the lower
+# half (bar shown) points up.
+convert -size 80x10 xc:'rgba(63,55,46,0.9)' -fill "$LIGHT" -draw "polygon 34,2 46,2 40,8" /tmp/omd_h0.png
+convert -size 80x10 xc:'rgba(63,55,46,0.9)' -fill "$LIGHT" -draw "polygon 34,8 46,8 40,2" /tmp/omd_h1.png
+convert /tmp/omd_h0.png /tmp/omd_h1.png -append +repage MultiVideoShow/MultiVideoShow_Group_TopHelpBtn_bk.png
+rm -f /tmp/omd_h0.png /tmp/omd_h1.png
+
+# Welcome picture, 240 x 180: a grey camera on a stand.
+convert -size 240x180 xc:none -fill 'rgb(220,220,220)' -draw "roundrectangle 40,40 170,110 16,16" \
+  -draw "polygon 170,60 205,45 205,105 170,90" -draw "rectangle 100,110 110,140" \
+  -draw "roundrectangle 70,140 140,150 4,4" -fill white -draw "circle 80,75 80,58" \
+  -fill 'rgb(190,190,190)' -draw "circle 80,75 80,66" \
+  videoshow_nodevice.png

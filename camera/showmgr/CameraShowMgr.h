@@ -59,7 +59,7 @@ public:
     void ShowGroupItemFull(QString deviceId, bool full);
 
     // Mass operations and events.
-    void PauseAllCameraShow();
+    void PauseAllCameraShow() override;
     void SuspendAllCameraShow() override;
     void SetMainWindowHidden(bool hidden) override;
     void NotifyUserActivity(bool fromMouse) override;
@@ -68,13 +68,13 @@ public:
     void DealMouseMove(int x, int y) override { DealMouseMove(QPoint(x, y)); }
     void SetPinCodeInputFocus();
     void UpdateLastFrameImages();
-    void MovePopupWidgets();
+    void MovePopupWidgets() override;
     void ToggleShowCameraInfo();
     void ToggleInfoOverlay() override { ToggleShowCameraInfo(); }
     // Passed unchanged to the camera-session adapter.
     void SetRelayQualityPolicy(const STRU_APP_CONFIG& config);
 
-    int GetShowMode() const { return m_iShowMode; }
+    int GetShowMode() const override { return m_iShowMode; }
     QString GetCurShowID() const { return m_strShowID; }
     QString GetCurShowGroup(STRU_CAMERA_GROUP* group) const;
     QString GetSelectedGroupItem() const { return m_strSelectedItem; }

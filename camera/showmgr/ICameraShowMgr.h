@@ -33,6 +33,11 @@ public:
     virtual void SetMainWindowHidden(bool hidden) = 0;
     // The system is about to sleep.
     virtual void SuspendAllCameraShow() = 0;
+    // What the live-view page needs: the show mode (0 none, 1 one camera, 2 a 2x2 group, 3 a
+    // 3x3 group), pausing every playing view, and placing every view's popups again.
+    virtual int GetShowMode() const { return 0; }
+    virtual void PauseAllCameraShow() {}
+    virtual void MovePopupWidgets() {}
 
     // The camera-session adapter's lookups of open views (camera/showmgr/CameraShowItem.h).
     // Lock and Unlock enclose the frame path and the manager's own changes to its views;

@@ -7,6 +7,8 @@ public:
     enum { kInterfaceId = 16 };
 
     virtual void ClearAlertMsg() = 0;
+    // Stops the alert video (the right pane leaves the alert page). Nothing by default.
+    virtual void StopAlertMsgVideo() {}
     // key 0 up, 1 down, 2 left, 3 right, 4 space. Nothing by default.
     virtual void OnKeyboardControl(int key, bool pressed) {
         (void)key;

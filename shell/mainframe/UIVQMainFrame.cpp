@@ -2,6 +2,7 @@
 
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
+#include "liveview/pane/UIVideoShowMainWidget.h"
 #include "shell/MainWindowServices.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/common/ShellHelpers.h"
@@ -133,9 +134,9 @@ void CUIVQMainFrame::BuildForm() {
     m_pVideoShowBk->setObjectName("widget_videoshowbk");
     auto* pane = new QVBoxLayout(m_pVideoShowBk);
     pane->setContentsMargins(0, 0, 0, 0);
-    m_pVideoShowMain = new CWidgetBottomRightTransparent(m_pVideoShowBk);
-    m_pVideoShowMain->setObjectName("widget_videoshowmain");
-    pane->addWidget(m_pVideoShowMain);
+    m_pRightPane = new CUIVideoShowMainWidget(m_pVideoShowBk);
+    m_pRightPane->setObjectName("widget_videoshowmain");
+    pane->addWidget(m_pRightPane);
     columns->addWidget(m_pVideoShowBk, 1);
 
     RetranslateUi();
@@ -171,12 +172,13 @@ IVQInterface* CUIVQMainFrame::GetInterface(int id) {
 }
 
 void CUIVQMainFrame::InitPages() {
-    // the alert list's model and the right pane's pages are set up by those pages once
-    // they are part of the frame
+    // the alert list's model is set up here once the alert list is part of the frame
+    m_pRightPane->InitPages();
 }
 
 void CUIVQMainFrame::ResetToFirstTab() {
     m_animSidePanel.stop();
+    m_pRightPane->ResetView();
     m_pSidePanel->setMinimumWidth(SidePanelWidth);
     m_pSidePanel->setMaximumWidth(SidePanelWidth);
     m_pSidePanel->setCurrentIndex(SidePageDeviceList);
@@ -193,9 +195,7 @@ void CUIVQMainFrame::ResetToFirstTab() {
     }
 }
 
-void CUIVQMainFrame::OnMainWindowMoved() {
-    // the right pane re-places its floating popups once it is part of the frame
-}
+void CUIVQMainFrame::OnMainWindowMoved() { m_pRightPane->OnMainWindowMoved(); }
 
 void CUIVQMainFrame::AnimateSidePanelTo(int width) {
     m_animSidePanel.stop();

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class CStackedWidgetBottomRightTransparent;
+class CUIVideoShowMainWidget;
 class CUIDlgPopupParentOwner;
 class IUIAlertMsgList;
 class IUICloudStorageList;
@@ -58,6 +59,7 @@ public:
 
     // For the window and tests: the side panel's stack and its current page.
     QStackedWidget* SidePanel() const;
+    CUIVideoShowMainWidget* RightPane() const { return m_pRightPane; }
     bool IsDownloadBadgeShown() const { return m_bDownloadBadge; }
 
 signals:
@@ -103,11 +105,10 @@ private:
     QPushButton* m_pBtnSet = nullptr;
     QStackedWidget* m_pSidePanel = nullptr;
     QWidget* m_pVideoShowBk = nullptr;
-    QWidget* m_pVideoShowMain = nullptr;
 
     // interfaces of the pages in their places; null while a page is not part of the program
     IUIDeviceList* m_pDeviceList = nullptr;
     IUIAlertMsgList* m_pAlertMsgList = nullptr;
     IUICloudStorageList* m_pCloudStorageList = nullptr;
-    IVQInterfaceMgr* m_pRightPane = nullptr;
+    CUIVideoShowMainWidget* m_pRightPane = nullptr;
 };

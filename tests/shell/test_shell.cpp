@@ -11,6 +11,8 @@
 #include "shell/common/ShellHelpers.h"
 #include "shell/interface/IUIMain.h"
 #include "shell/interface/IUIMainFrame.h"
+#include "shell/interface/IUIVQCameraVideoShowMain.h"
+#include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "shell/popup/UIDlgPopupParentOwner.h"
 #include "shell/popup/VQCommonShowLoadingWidget.h"
@@ -89,10 +91,14 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_NE(mgr->GetInterface(1), nullptr);  // the sign-in logic
     // every number whose object is not part of the program answers null, along each chain
     for (int id = 1; id <= 24; ++id) {
-        if (id == 1 || id == 2 || id == 11 || id == 13 || id == 17) continue;  // 2: the device-list logic
+        // 2: the device-list logic; 14 and 15: the right-hand pane and its live-view page
+        if (id == 1 || id == 2 || id == 11 || id == 13 || id == 14 || id == 15 || id == 17) continue;
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
     }
     EXPECT_NE(mgr->GetInterface(2), nullptr);
+    EXPECT_NE(QueryInterface<IUIVQVideoShowMain>(mgr), nullptr);
+    EXPECT_NE(QueryInterface<IUIVQCameraVideoShowMain>(mgr), nullptr);
+    EXPECT_EQ(QueryInterface<IUIVQVideoShowMain>(mgr)->GetWidget()->objectName(), "widget_videoshowmain");
     // the interface part is not the object pointer, and converts back by number
     EXPECT_EQ(QueryInterface<IUIMain>(mgr)->GetMainWidget(), window);
     EXPECT_EQ(QueryInterface<IUIMainFrame>(mgr), static_cast<IUIMainFrame*>(window->MainFrame()));

@@ -81,7 +81,7 @@ TEST_F(WindowTest, LoginPageThenTestSignInThenLogout) {
     EXPECT_EQ(At(frame, 88, 400), QColor(232, 232, 232));   // its right line
     EXPECT_EQ(At(frame, 150, 400), QColor(255, 255, 255));  // side panel, 195 px
     EXPECT_EQ(At(frame, 1 + 88 + 194, 400), QColor(232, 232, 232));
-    EXPECT_EQ(At(frame, 600, 400), QColor(245, 245, 245));  // right-hand pane
+    EXPECT_EQ(At(frame, 600, 400), QColor(255, 255, 255));  // right-hand pane: its welcome page
     // the photo and the tab buttons sit in the column
     auto* photo = window->MainFrame()->findChild<QWidget*>("label_photo");
     EXPECT_EQ(photo->size(), QSize(60, 60));

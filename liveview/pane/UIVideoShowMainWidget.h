@@ -1,0 +1,58 @@
+#pragma once
+// The right-hand pane of the signed-in main frame: a stack of six pages of which one is shown
+// (0 welcome, 1 live view, 2 alert video, 3 cloud playback, 4 cloud-storage purchase, 5 add
+// camera). Switching the page stops what the page being left was doing; the pane also goes
+// full screen by leaving the main frame as a window of its own and comes back into its place.
+// Interface 14 (IUIVQVideoShowMain), and the door through which the main frame resolves the
+// numbers of the pages it holds. GUI thread only.
+
+#include "shell/chrome/FramelessChrome.h"
+#include "shell/interface/IUIVQVideoShowMain.h"
+
+class CStackedWidgetBottomRightTransparent;
+class CUICameraShowMainWidget;
+class CUICloudStorageBuyMain;
+class QLabel;
+
+class CUIVideoShowMainWidget : public CWidgetBottomRightTransparent, public IUIVQVideoShowMain {
+    Q_OBJECT
+public:
+    explicit CUIVideoShowMainWidget(QWidget* parent = nullptr);
+
+    // IUIVQVideoShowMain
+    QWidget* GetWidget() override { return this; }
+    void SetPage(int page) override;
+    int GetPage() override;
+    void SetFullScreen(bool on) override;
+    bool IsFullScreen() override { return m_bFullScreen; }
+
+    // 6, 14, 16, 18, 22 and, through the live-view page, 15; null for the others and for
+    // pages that are not part of the program yet.
+    IVQInterface* GetInterface(int id);
+    // Once at start-up: the welcome page.
+    void InitPages();
+    // The main window moved: the pages place their floating popups again.
+    void OnMainWindowMoved();
+    // The main frame went back to its first tab. Nothing to do.
+    void ResetView() {}
+
+    CUICameraShowMainWidget* LiveViewPage() const { return m_pLiveView; }
+    CUICloudStorageBuyMain* BuyHost() const { return m_pBuyHost; }
+    // The stack page of a page number (null outside 0..5).
+    QWidget* PageWidget(int page) const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildForm();
+    void RetranslateUi();
+    void ReturnToLayout();
+
+    CStackedWidgetBottomRightTransparent* m_pStack = nullptr;
+    QWidget* m_pPages[6] = {};
+    CUICameraShowMainWidget* m_pLiveView = nullptr;
+    CUICloudStorageBuyMain* m_pBuyHost = nullptr;
+    QLabel* m_pWelcome = nullptr;
+    bool m_bFullScreen = false;
+};
