@@ -90,13 +90,6 @@ strip26 MultiVideoShow/MultiVideoShow_GroupShoNormal.png \
   '-draw "polyline 5,10 10,10 10,5" -draw "polyline 16,5 16,10 21,10" -draw "polyline 21,16 16,16 16,21" -draw "polyline 10,21 10,16 5,16"'
 strip26 camerashow_closevideo.png '-draw "line 7,7 19,19" -draw "line 19,7 7,19"'
 
-# Help tab of the group top bar, 80 x 20: the upper half (bar folded) points down, the lower
-# half (bar shown) points up.
-convert -size 80x10 xc:'rgba(63,55,46,0.9)' -fill "$LIGHT" -draw "polygon 34,2 46,2 40,8" /tmp/omd_h0.png
-convert -size 80x10 xc:'rgba(63,55,46,0.9)' -fill "$LIGHT" -draw "polygon 34,8 46,8 40,2" /tmp/omd_h1.png
-convert /tmp/omd_h0.png /tmp/omd_h1.png -append +repage MultiVideoShow/MultiVideoShow_Group_TopHelpBtn_bk.png
-rm -f /tmp/omd_h0.png /tmp/omd_h1.png
-
 # Welcome picture, 240 x 180: a grey camera on a stand.
 convert -size 240x180 xc:none -fill 'rgb(220,220,220)' -draw "roundrectangle 40,40 170,110 16,16" \
   -draw "polygon 170,60 205,45 205,105 170,90" -draw "rectangle 100,110 110,140" \

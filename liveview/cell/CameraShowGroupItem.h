@@ -8,6 +8,7 @@
 // GUI thread only, except ShowVideoFrame, which the decode thread calls under the live-view
 // manager's lock; it only hands the frame to the video widget, which copies it.
 
+#include "liveview/page/GroupCellSelection.h"
 #include "camera/showmgr/CameraShowRecords.h"
 #include "shell/interface/IUIVQVideoShowGroupItem.h"
 
@@ -22,7 +23,7 @@ class CVideoShowFailWidgetGroupItem;
 class QLabel;
 class QStackedWidget;
 
-class CCameraShowGroupItem : public QWidget, public IUIVQVideoShowGroupItem {
+class CCameraShowGroupItem : public QWidget, public IUIVQVideoShowGroupItem, public ICameraShowGroupCellSelection {
     Q_OBJECT
 public:
     explicit CCameraShowGroupItem(QWidget* parent = nullptr);
@@ -63,6 +64,8 @@ public:
     // The grid's selection moved to (selected true) or away from this cell; focus: the cell
     // takes the keyboard focus. Called by the live-view page.
     Q_INVOKABLE void SetSelected(bool selected, bool focus);
+    // The live-view page moves its selection frame onto or away from this cell.
+    void OnGroupCellSelected(bool selected, bool focus) override { SetSelected(selected, focus); }
 
     // For the page and tests.
     CVideoShowFailWidgetGroupItem* Overlay() const { return widget_connecting; }

@@ -3,7 +3,7 @@
 #include "app/GlobalApplication.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "liveview/LiveViewResources.h"
-#include "liveview/page/CameraShowGroupParts.h"
+#include "liveview/cell/CameraShowGroupWidgets.h"
 #include "liveview/page/GroupCellSelection.h"
 #include "liveview/tips/UICameraShowTips.h"
 #include "shell/interface/IUIDeviceList.h"

@@ -2,7 +2,7 @@
 // selection frame, one cell alone, top bar and group inactivity notice. Cells are test doubles.
 #include "pane_test_support.h"
 
-#include "liveview/page/CameraShowGroupParts.h"
+#include "liveview/cell/CameraShowGroupWidgets.h"
 #include "liveview/pane/UICloudStorageBuyMain.h"
 #include "liveview/tips/UICameraShowTips.h"
 
@@ -299,25 +299,25 @@ TEST(LiveViewPage, HelpTabFoldsAndUnfoldsTheTopBarAndANewGroupStartsUnfolded) {
     page->ShowGroup(MakeGroup(0), {});
     QWidget* top = page->findChild<QWidget*>("widget_grouptop");
     CCameraShowGroupTopHelp* tab = page->TopHelp();
-    EXPECT_EQ(tab->GetTabState(), 0);
+    EXPECT_EQ(tab->TabState(), 0);
     EXPECT_EQ(CCameraShowGroupTopHelp::GetTabSize(), QSize(80, 10));
     page->TopBarAnimation()->setDuration(20);
 
     QTest::mouseClick(tab, Qt::LeftButton);  // state 0: fold
     EXPECT_EQ(page->TopBarAnimation()->endValue().toInt(), 0);
-    ASSERT_TRUE(WaitFor([&] { return tab->GetTabState() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return tab->TabState() == 1; }));
     EXPECT_EQ(top->maximumHeight(), 0);
     EXPECT_EQ(tab->findChild<QWidget*>("widget_main")->styleSheet(),
               "border-image: url(:/VQClient/Resources/MultiVideoShow/MultiVideoShow_Group_TopHelpBtn_bk.png) 0 0 10 0;");
 
     page->ShowGroup(MakeGroup(1), {});  // a new group: unfolded again
     EXPECT_EQ(top->maximumHeight(), 64);
-    EXPECT_EQ(tab->GetTabState(), 0);
+    EXPECT_EQ(tab->TabState(), 0);
     top->setMaximumHeight(0);
     tab->SetTabState(1);
     QTest::mouseClick(tab, Qt::LeftButton);  // state 1: unfold
     EXPECT_EQ(page->TopBarAnimation()->endValue().toInt(), 64);
-    ASSERT_TRUE(WaitFor([&] { return tab->GetTabState() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return tab->TabState() == 0; }));
     EXPECT_EQ(top->maximumHeight(), 64);
 }
 
