@@ -4,6 +4,7 @@
 // list that record what reaches them, and the real frame-image loader.
 #include "devices/frameimg/LogicLoadCameraFrameImg.h"
 #include "devices/page/UISetDeviceList.h"
+#include "devices/rows/ListWidgetShowDeviceList.h"
 #include "devices/rows/ListWidgetItemShowDevice.h"
 #include "services/stores/CameraGroupMgr.h"
 #include "shell/interface/ILogicDeivceList.h"
