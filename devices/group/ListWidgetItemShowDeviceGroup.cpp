@@ -83,6 +83,7 @@ void CListWidgetItemShowDeviceGroup::BuildForm() {
 
 void CListWidgetItemShowDeviceGroup::SetDeviceName(QString name) {
     m_strName = name;
+    m_pName->ensurePolished();  // the style sheet's font, not the default one
     m_pName->setText(GetElidedText(m_pName->fontMetrics(), name, NameWidth));
 }
 

@@ -123,6 +123,7 @@ void CListWidgetItemShowDevice::SetItemType(int type) {
 }
 
 void CListWidgetItemShowDevice::SetDeviceName(QString name) {
+    m_pName->ensurePolished();  // the style sheet's font, not the default one
     m_pName->setText(GetElidedText(m_pName->fontMetrics(), name, NameWidth));
 }
 
