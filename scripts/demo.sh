@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the client and starts it against the simulated cloud.
+# Installs what is needed, builds the client and starts it against the simulated cloud and the
+# simulated cameras, all on loopback. Both simulators stop when the client exits.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" main OMDeskClient cloudsim
+"$root/scripts/build.sh" main OMDeskClient cloudsim camsim
 if [ "$(id -u)" -eq 0 ]; then
   # the browser engine refuses its sandbox as root
   export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
-# The simulated clouds on a free loopback port (demo account demo@example.com / Demo#2024).
-simdir=$(mktemp -d)
-"$root/build/bin/cloudsim" --data "$root/tools/cloudsim/data/demo.json" --port-file "$simdir/port" \
-  --log-file "$simdir/requests.jsonl" > "$simdir/output.txt" 2>&1 &
-simpid=$!
-trap 'kill "$simpid" 2>/dev/null; wait "$simpid" 2>/dev/null; rm -rf "$simdir"' EXIT
-for _ in $(seq 100); do [ -s "$simdir/port" ] && break; sleep 0.1; done
-port=$(cat "$simdir/port")
-export OMDESK_API_BASE="http://127.0.0.1:$port"
-export OMDESK_LOG_BASE="http://127.0.0.1:$port"
-export OMDESK_PARTNER_OPENAPI_BASE="http://127.0.0.1:$port/partner/openapp"
-export OMDESK_PARTNER_CLIENT_ID="1000000000000000001"
-echo "cloud simulator on port $port (request log: $simdir/requests.jsonl)"
+source "$root/scripts/start-simulators.sh" "$root/build"
+trap stop_simulators EXIT
+trap 'exit 130' INT TERM
+
+cat <<TEXT
+cloud simulator on 127.0.0.1:$SIM_CLOUD_PORT (request log: $SIM_DIR/requests.jsonl)
+camera simulator: rendezvous $SIM_RENDEZVOUS, control $SIM_CAMSIM_CONTROL
+
+  Sign in with the demo account:
+    e-mail:    demo@example.com
+    password:  Demo#2024
+  (the Nursery camera asks for its PIN: 1234)
+
+TEXT
 
 if [ -z "${DISPLAY:-}" ]; then
   "$root/scripts/with-xvfb.sh" "$root/build/bin/OMDeskClient" "$@"

@@ -56,6 +56,8 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     m_pLoadCameraFrameImg = std::make_unique<CLogicLoadCameraFrameImg>();
     static CAdapterCameraSessions s_cameraSessions;  // the device list reaches the camera adapter here
     if (!GetDeviceListCameraSessions()) SetDeviceListCameraSessions(&s_cameraSessions);
+    static CShowMgrLiveViews s_liveViews;  // PIN results reach the open single view or grid cell
+    if (!GetDeviceListLiveViews()) SetDeviceListLiveViews(&s_liveViews);
     // the region settings hand out their application pointer (which nobody sets); the
     // checker keeps it and never uses it
     QObject* application = CLocationLanguageMgr::GetInstance()->GetApplication();

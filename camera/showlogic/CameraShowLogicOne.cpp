@@ -2,6 +2,7 @@
 
 #include "camera/showlogic/DeviceAbilityCheck.h"
 #include "camera/showlogic/LogicTimers.h"
+#include "camera/showlogic/ShowLogicShared.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/showmgr/CameraShowUsage.h"
@@ -11,7 +12,6 @@
 #include "shell/interface/IUIVQVideoShowFailOne.h"
 #include "shell/interface/IUIVQVideoShowOne.h"
 #include "shell/interface/IUIVQVideoShowPTZDirection.h"
-#include "shell/popup/VQCommonShowDlg.h"
 
 #include <QDateTime>
 #include <QTimerEvent>
@@ -29,26 +29,7 @@ constexpr uint kBtnSound = 0x20;
 constexpr uint kBtnBack = 0x40;
 constexpr uint kBtnOperate = 0x80;
 
-int (*g_pfnShowMessage)(const QString&, int) = &CVQCommonShowDlg::ShowMsg;
-
-QString P2PKindName(int kind) {
-    switch (kind) {
-    case 0:
-        return QStringLiteral("TNP");
-    case 1:
-        return QStringLiteral("TUTK");
-    case 2:
-        return QStringLiteral("TORVANE");
-    default:
-        return QStringLiteral("unknown");
-    }
-}
-
 }  // namespace
-
-void SetCameraShowMessageBox(int (*showMessage)(const QString&, int)) {
-    g_pfnShowMessage = showMessage ? showMessage : &CVQCommonShowDlg::ShowMsg;
-}
 
 CCameraShowLogicOne::CCameraShowLogicOne() : m_pTimers(GetLogicTimerSource()) {
     connect(this, &CCameraShowLogicOne::signal_NotifySuccess, this, &CCameraShowLogicOne::slot_NotfiySuccess);
@@ -79,16 +60,9 @@ void CCameraShowLogicOne::Release() { delete this; }
 
 // ---- timers
 
-void CCameraShowLogicOne::StartTimer(int& id, int intervalMs) {
-    StopTimer(id);
-    id = m_pTimers->StartTimer(this, intervalMs);
-}
+void CCameraShowLogicOne::StartTimer(int& id, int intervalMs) { RestartLogicTimer(m_pTimers, this, id, intervalMs); }
 
-void CCameraShowLogicOne::StopTimer(int& id) {
-    if (id == 0) return;
-    m_pTimers->StopTimer(this, id);
-    id = 0;
-}
+void CCameraShowLogicOne::StopTimer(int& id) { StopLogicTimer(m_pTimers, this, id); }
 
 void CCameraShowLogicOne::StopTimers() {
     StopTimer(m_iHiddenWindowTimer);
@@ -494,7 +468,7 @@ void CCameraShowLogicOne::OnCameraStateChanged(QString deviceId, int kind, bool 
     if (kind != 1) return;
     if (page) page->SetButtonState(kBtnSound, true);
     if (ShowMgr()->GetListenDeviceID() == deviceId) ShowMgr()->StopListenDevice(deviceId, false);
-    g_pfnShowMessage(QStringLiteral("%1(%2)").arg(tr("Fail to audio")).arg(errorCode), 1);
+    ShowCameraShowMessage(QStringLiteral("%1(%2)").arg(tr("Fail to audio")).arg(errorCode));
 }
 
 void CCameraShowLogicOne::OnNotAuthorized(bool infoKnown) {
@@ -581,7 +555,7 @@ void CCameraShowLogicOne::slot_NotfiySuccess(unsigned int runMode) {
     ShowRunModeTip(static_cast<int>(runMode));
     StartTimer(m_iSDRecordTimer, kSDRecordMs);
     page->SetCameraInfoText(linkType, Record() ? QString::fromStdString(Record()->m_strPBaseID) : QString(),
-                            P2PKindName(Record() ? Record()->m_eP2PType : -1));
+                            CameraShowP2PKindName(Record() ? Record()->m_eP2PType : -1));
 }
 
 void CCameraShowLogicOne::ShowRunModeTip(int runMode) {
@@ -590,14 +564,7 @@ void CCameraShowLogicOne::ShowRunModeTip(int runMode) {
         m_item.pShowOne->ShowTip(2, tr("MicroSD Card"));
         return;
     }
-    QString text = tr("Online");
-    if (m_item.deviceInfo.IsRunModeModel()) {
-        if (runMode == 2)
-            text = tr("Motion Tracking in progress");
-        else if (runMode == 4)
-            text = tr("Auto-Cruise in progress");
-    }
-    m_item.pShowOne->ShowTip(1, text);
+    m_item.pShowOne->ShowTip(1, CameraShowRunModeTip("CCameraShowLogicOne", m_item.deviceInfo, runMode));
 }
 
 void CCameraShowLogicOne::slot_FrameRunModeChanged() {

@@ -11,6 +11,7 @@
 // signals of this object to itself.
 #include "camera/showmgr/CameraShowItem.h"
 #include "camera/showmgr/ILogicCameraShowOne.h"
+#include "camera/showlogic/ShowLogicShared.h"
 
 #include <QDate>
 #include <QObject>
@@ -24,8 +25,6 @@ class ILogicTimerSource;
 // The user wants the single page's camera to be heard (restored after a resume).
 extern bool g_bListenWanted;
 
-// Replaces the message box of listening failures (null: the common message box). Tests.
-void SetCameraShowMessageBox(int (*showMessage)(const QString& text, int buttons));
 
 class CCameraShowLogicOne : public QObject, public IPBaseAdpaterCameraCallBack, public ILogicCameraShowOne {
     Q_OBJECT

@@ -20,6 +20,8 @@ public:
     void StopListen(STRU_CAMERASHOW_PARAM* view) override { Adapter()->StopListen(view); }
     void StopTalk(STRU_CAMERASHOW_PARAM* view) override { Adapter()->StopTalk(view); }
     void DisConnectCurDevice(QString deviceId) override { Adapter()->DisConnectCurDevice(deviceId); }
+    void ctrlPTZDirection(QString deviceId, int direction) override { Adapter()->ctrlPTZDirection(deviceId, direction); }
+    void stopCtrlPTZDirection(QString deviceId) override { Adapter()->stopCtrlPTZDirection(deviceId); }
     void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) override { Adapter()->SetRelayQualityPolicy(config); }
     bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) override {
         STRU_CAMERA_STATE* state = Adapter()->GetCameraStateByDeviceID(deviceId);

@@ -29,6 +29,9 @@ public:
     virtual void StopListen(STRU_CAMERASHOW_PARAM* view) { (void)view; }
     virtual void StopTalk(STRU_CAMERASHOW_PARAM* view) { (void)view; }
     virtual void DisConnectCurDevice(QString deviceId) { (void)deviceId; }
+    // Pan-tilt: turn the camera (1 up, 2 down, 3 left, 4 right); stop turning.
+    virtual void ctrlPTZDirection(QString deviceId, int direction) { (void)deviceId, (void)direction; }
+    virtual void stopCtrlPTZDirection(QString deviceId) { (void)deviceId; }
     virtual void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) { (void)config; }
     // The adapter's link type ("P2P", "RELAY", "LAN", "TCP") and P2P kind of the camera; false
     // when the adapter keeps no record of it.

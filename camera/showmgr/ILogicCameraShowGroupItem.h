@@ -2,6 +2,8 @@
 // The view logic behind one grid cell, as far as the live-view manager calls it. GUI thread.
 #include "shell/interface/IVQInterface.h"
 
+#include <QString>
+
 struct STRU_DEVICE_INFO;
 class IPBaseAdpaterCameraCallBack;
 
@@ -21,6 +23,21 @@ public:
     virtual IPBaseAdpaterCameraCallBack* GetCameraCallBack() = 0;
     // The view state (camera/showmgr/CameraShowRecords.h).
     virtual int GetState() = 0;
+
+    // Operations of the cell and of the device-list logic.
+    // The cloud's answer to the PIN check of a camera; answers for other cameras are ignored.
+    virtual void OnCheckPinCodeResult(QString deviceId, bool replyReceived, bool accepted, int code) {
+        (void)deviceId, (void)replyReceived, (void)accepted, (void)code;
+    }
+    // The play and pause buttons of the cell.
+    virtual void Resume() {}
+    virtual void PauseVideo() {}
+    // The sound buttons of the cell.
+    virtual void SetListen(bool on) { (void)on; }
+    // The retry button of the cell's failure page: connect again from the start.
+    virtual void ResetState() {}
+    // Pushes a view state to the cell without keeping it.
+    virtual void ShowState(int state) { (void)state; }
 
 protected:
     ~ILogicCameraShowGroupItem() = default;

@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -32,8 +35,10 @@ const char kKind2[] = "TNPDEMO-000007-KLMNO";      // "TNP" with two "-": kind 2
 const char kKind1[] = "demotnp00000008cdef";       // lower case: kind 1, known to the engine by its DID
 const char kKind1Did[] = "DEMO-TNP-000008-CDEFG";
 const char kKind0Tutk[] = "DEMOIOTC00000009HIJK";  // kind 0 without TNP data: a TUTK camera
-const char kPinCamera[] = "demoiotc00000001uvwx";  // PIN 1234, no TNP data
-const char kShared[] = "demoiotc00000002yzab";     // shared with the account
+// The demo cameras are all reachable; these two lower-case ones without TNP data exist only in
+// this suite's data set (see AdapterCloudData).
+const char kPinCamera[] = "testiotc00000001pinx";  // PIN 1234, no TNP data
+const char kShared[] = "testiotc00000002shrd";     // shared with the account
 const char kPartner[] = "OMBRDEMO000000000006";    // partner cloud
 
 STRU_DEVICE_INFO Device(const QString& uid, const QString& password = QString(), bool pin = false, int category = 0,
@@ -47,6 +52,33 @@ STRU_DEVICE_INFO Device(const QString& uid, const QString& password = QString(),
     d.kind = kind;
     d.did = did;
     return d;
+}
+
+// The demo data set plus kPinCamera and kShared on the demo account.
+std::string AdapterCloudData(const QString& folder) {
+    QFile demo(QString::fromStdString(CloudSimProcess::DemoDataPath()));
+    if (!demo.open(QIODevice::ReadOnly)) return {};
+    QJsonObject data = QJsonDocument::fromJson(demo.readAll()).object();
+    QJsonArray cameras = data.value("cameras").toArray();
+    cameras.append(QJsonObject{{"uid", kPinCamera}, {"name", "PIN camera"}, {"family", "iotc"},
+                               {"p2pId", kPinCamera}, {"model", "1"}, {"password", "Hy8Qa4Zl2Pe6Rf0"},
+                               {"pin", "1234"}, {"online", true}});
+    cameras.append(QJsonObject{{"uid", kShared}, {"name", "Shared camera"}, {"family", "iotc"},
+                               {"p2pId", kShared}, {"model", "18"}, {"password", "Wc1Jn7Tb5Lk3Xs9"},
+                               {"online", true}});
+    data.insert("cameras", cameras);
+    QJsonArray accounts = data.value("accounts").toArray();
+    QJsonObject account = accounts.at(0).toObject();
+    QJsonArray devices = account.value("devices").toArray();
+    devices.append(QJsonObject{{"uid", kPinCamera}, {"category", 0}});
+    devices.append(QJsonObject{{"uid", kShared}, {"category", 1}, {"accessRight", 2}});
+    account.insert("devices", devices);
+    accounts.replace(0, account);
+    data.insert("accounts", accounts);
+    const QString path = folder + "/adapter-cloud.json";
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(QJsonDocument(data).toJson()) < 0) return {};
+    return path.toStdString();
 }
 
 void SetDevices(const std::vector<STRU_DEVICE_INFO>& list) {
@@ -89,7 +121,11 @@ public:
 class AdapterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess;
+        dataDir_ = new QTemporaryDir;
+        CloudSimProcess::Options options;
+        options.dataPath = AdapterCloudData(dataDir_->path());
+        ASSERT_FALSE(options.dataPath.empty());
+        sim_ = new CloudSimProcess(options);
         std::string error;
         ASSERT_TRUE(sim_->Start(&error)) << error;
         ApiBaseUrl.set(sim_->ApiBaseUrl());
@@ -100,6 +136,8 @@ protected:
     static void TearDownTestSuite() {
         delete sim_;
         sim_ = nullptr;
+        delete dataDir_;
+        dataDir_ = nullptr;
         ApiBaseUrl.reset();
     }
     void SetUp() override {
@@ -141,6 +179,7 @@ protected:
     static void FromEngineThread(const std::function<void()>& fn) { std::thread(fn).join(); }
 
     static CloudSimProcess* sim_;
+    static inline QTemporaryDir* dataDir_ = nullptr;
     std::unique_ptr<ScriptedPBase> engine_;
     std::unique_ptr<FakeShowMgr> showMgr_;
     std::unique_ptr<CPBaseCameraStateMgr> adapter_;

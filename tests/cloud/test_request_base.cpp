@@ -227,9 +227,9 @@ TEST_F(CloudRequestTest, EncodedItemsPassTheSimulatorsSignatureAndEncodingChecks
         const char* uid;
         const char* pin;
         const char* match;
-    } cases[] = {{"demoiotc00000001uvwx", "1234", "true"},
-                 {"demoiotc00000001uvwx", "4321", "false"},
-                 {"demoiotc00000001uvwx", "", "false"},   // has a PIN: the empty one does not fit
+    } cases[] = {{"DEMOIOTC00000001UVWX", "1234", "true"},
+                 {"DEMOIOTC00000001UVWX", "4321", "false"},
+                 {"DEMOIOTC00000001UVWX", "", "false"},   // has a PIN: the empty one does not fit
                  {"DEMO-TNP-000001-ABCDE", "", "true"}};   // no PIN
     RecordingLogic logic;
     for (const Case& c : cases) {

@@ -1,0 +1,334 @@
+// CPU cost of a 3x3 live grid: nine 720p / 15 fps H.264 cameras served by camsim over loopback,
+// received and deciphered by the engine (pbase, TNP), decoded by its video path and drawn by nine
+// video widgets in a QGridLayout, next to bare FFmpeg decoding of the very frames the engine
+// received in the same run. Reports process CPU seconds per second of video for both and their
+// ratio. camsim is a process of its own, so its encoding is not counted.
+//
+//   build/bench/grid/bench_grid9                         offscreen: the widgets paint in software
+//   QT_QPA_PLATFORM=xcb scripts/with-xvfb.sh build/bench/grid/bench_grid9   OpenGL where the
+//                                                        display has it (Mesa: on the CPU)
+//
+// The cells of the grid come from a CellFactory; the default cell is the bare video widget.
+#include <benchmark/benchmark.h>
+
+#include "camera/render/UICameraShowWidget.h"
+#include "pbase/PBaseImpl.h"
+#include "pbase/PBaseParts.h"
+#include "pbase/video/PBVideoFrame.h"
+#include "pbase/video/VideoEngine.h"
+#include "platform/d3d/Direct3D9.h"
+#include "tests/support/CamSimProcess.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+}
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QThread>
+#include <QWidget>
+
+#include <time.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace pbase;
+
+namespace {
+
+constexpr int kCameras = 9;
+constexpr int kFps = 15;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kBitRate = 1000000;
+constexpr int kVideoSeconds = 8;  // measured after every camera shows pictures
+
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+std::string cameraId(int i) { return "GRID-TNP-00000" + std::to_string(i + 1) + "-ABCDE"; }
+std::string cameraPassword(int i) { return "Kp4Wz8Qm2Xr6Tn" + std::to_string(i); }
+
+std::string dataSet() {
+    std::string text = "{\"cameras\": [";
+    for (int i = 0; i < kCameras; ++i) {
+        if (i) text += ",";
+        text += "{\"id\": \"" + cameraId(i) + "\", \"family\": \"pppp\", \"password\": \"" + cameraPassword(i) +
+                "\", \"mode\": 0, \"audio\": {\"codec\": \"none\"}, \"video\": {\"codec\": \"h264\", \"width\": " +
+                std::to_string(kWidth) + ", \"height\": " + std::to_string(kHeight) +
+                ", \"fps\": " + std::to_string(kFps) + ", \"keyInterval\": " + std::to_string(2 * kFps) +
+                ", \"bitrate\": " + std::to_string(kBitRate) + "}}";
+    }
+    return text + "]}";
+}
+
+// One cell of the grid: the widget placed in the layout and the hand-off of a decoded picture
+// (on the engine's decode thread).
+class GridCell {
+public:
+    virtual ~GridCell() = default;
+    virtual QWidget* widget() = 0;
+    virtual void start() {}
+    virtual void stop() {}
+    virtual void showFrame(const PBVideoFrame& frame) = 0;
+    // The widget fell back to painting in software.
+    virtual bool software() const = 0;
+    // Pictures drawn by the hardware renderer so far (0 in software).
+    virtual int renders() const { return 0; }
+};
+using CellFactory = std::function<std::unique_ptr<GridCell>(QWidget* parent)>;
+
+class VideoWidgetCell : public GridCell {
+public:
+    explicit VideoWidgetCell(QWidget* parent) : m_widget(new CUICameraShowWidget(parent)) {}
+    QWidget* widget() override { return m_widget; }
+    void start() override { m_widget->StartVideoRender(); }
+    void stop() override { m_widget->StopVideoRender(); }
+    void showFrame(const PBVideoFrame& f) override { m_widget->ShowVideoFrame(f.videoData, f.dataSize, f.width, f.height); }
+    bool software() const override { return !m_widget->IsD3DMode(); }
+    int renders() const override { return m_widget->Renderer().RenderCount(); }
+
+private:
+    CUICameraShowWidget* m_widget;  // owned by its parent
+};
+
+// The engine's video path, keeping a copy of every encoded frame while recording is on.
+class RecordingVideoEngine : public VideoEngine {
+public:
+    using VideoEngine::VideoEngine;
+    int processVideoFrame(PBVideoFrame* frame) override {
+        if (frame && m_recording.load() && frame->videoData && frame->dataSize > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto& frames = m_frames[frame->cameraID];
+            // Each stream starts at a key frame so that it decodes on its own.
+            if (!frames.empty() || frame->isIFrame)
+                frames.emplace_back(frame->videoData, frame->videoData + frame->dataSize);
+        }
+        return VideoEngine::processVideoFrame(frame);
+    }
+    void setRecording(bool on) { m_recording = on; }
+    std::map<std::string, std::vector<std::vector<uint8_t>>> takeFrames() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::move(m_frames);
+    }
+
+private:
+    std::atomic<bool> m_recording{false};
+    std::mutex m_mutex;
+    std::map<std::string, std::vector<std::vector<uint8_t>>> m_frames;
+};
+
+class GridHandler : public PBaseHandler {
+public:
+    void onCameraState(const std::string&, int) override {}
+    void onPBError(const std::string&, int) override {}
+    void onConnectResult(const std::string&, int, bool) override {}
+    void onVideoFrameReadyForRender(PBVideoFrame* frame) override {
+        auto it = cells.find(frame->cameraID);
+        if (it == cells.end()) return;
+        it->second->showFrame(*frame);
+        std::lock_guard<std::mutex> lock(mutex);
+        ++shown[frame->cameraID];
+    }
+    void onAudioFrameReady(const std::string&) override {}
+    void onResolutionLimited(const std::string&) override {}
+
+    int camerasShowing() {
+        std::lock_guard<std::mutex> lock(mutex);
+        int n = 0;
+        for (auto& s : shown) n += s.second > 0;
+        return n;
+    }
+    int totalShown() {
+        std::lock_guard<std::mutex> lock(mutex);
+        int n = 0;
+        for (auto& s : shown) n += s.second;
+        return n;
+    }
+
+    std::map<std::string, GridCell*> cells;  // fixed before the engine starts
+    std::mutex mutex;
+    std::map<std::string, int> shown;
+};
+
+// FFmpeg decoding alone, set up as the engine's decoder is (one thread, low delay).
+int bareDecode(const std::vector<std::vector<uint8_t>>& frames) {
+    const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* ctx = avcodec_alloc_context3(decoder);
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    ctx->thread_count = 1;
+    if (avcodec_open2(ctx, decoder, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return 0;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
+    int decoded = 0;
+    for (const auto& f : frames) {
+        av_new_packet(packet, int(f.size()));
+        std::memcpy(packet->data, f.data(), f.size());
+        if (avcodec_send_packet(ctx, packet) == 0) {
+            while (avcodec_receive_frame(ctx, picture) == 0) {
+                benchmark::DoNotOptimize(picture->data[0][0]);
+                ++decoded;
+                av_frame_unref(picture);
+            }
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    av_frame_free(&picture);
+    avcodec_free_context(&ctx);
+    return decoded;
+}
+
+// Runs the event loop until cond holds or the time is up.
+bool spinUntil(const std::function<bool()>& cond, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& makeCell) {
+    av_log_set_level(AV_LOG_QUIET);
+    if (openGL && !d3d::ProbeOpenGL()) {
+        state.SkipWithError("no OpenGL context on this display");
+        return;
+    }
+    d3d::SetOpenGLEnabled(openGL);
+
+    const std::string path = "/tmp/bench_grid9_" + std::to_string(::getpid()) + ".json";
+    CamSimProcess::writeFile(path, dataSet());
+    CamSimProcess sim;
+    const bool started = sim.start(path);
+    std::remove(path.c_str());
+    if (!started) {
+        state.SkipWithError(sim.error().c_str());
+        return;
+    }
+
+    for (auto _ : state) {
+        QWidget window;
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        window.resize(1440, 810);
+        auto* grid = new QGridLayout(&window);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(2);
+        std::vector<std::unique_ptr<GridCell>> cells;
+        GridHandler handler;
+        for (int i = 0; i < kCameras; ++i) {
+            cells.push_back(makeCell(&window));
+            grid->addWidget(cells.back()->widget(), i / 3, i % 3);
+            handler.cells[cameraId(i)] = cells.back().get();
+        }
+        window.show();
+        QApplication::processEvents();
+        for (auto& c : cells) c->start();
+
+        std::unique_ptr<RecordingVideoEngine> video;
+        PBaseParts parts = defaultPBaseParts();
+        parts.videoEngine = [&video](VideoEngineHandler* h) -> VideoEngine* {
+            video = std::make_unique<RecordingVideoEngine>(h);
+            return video.get();
+        };
+        parts.voiceEngine = nullptr;
+        parts.recordManager = nullptr;
+        auto engine = std::make_unique<PBaseImpl>(parts);
+        engine->setHandler(&handler);
+        engine->start();
+        for (int i = 0; i < kCameras; ++i) {
+            engine->registerCamera(cameraId(i), 0, "admin", cameraPassword(i), 0, sim.rendezvous(), "");
+            engine->startLiveVideo(cameraId(i), 1, nullptr);
+        }
+        // Warm-up: every cell shows pictures and has settled on its renderer.
+        if (!spinUntil([&] { return handler.camerasShowing() == kCameras; }, 30000)) {
+            state.SkipWithError("not every camera showed video");
+            break;
+        }
+        spinUntil([] { return false; }, 1500);
+
+        const int shown0 = handler.totalShown();
+        int renders0 = 0;
+        for (auto& c : cells) renders0 += c->renders();
+        video->setRecording(true);
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = cpuSeconds();
+        spinUntil([] { return false; }, kVideoSeconds * 1000);
+        const double gridCpu = cpuSeconds() - cpu0;
+        const double gridWall = double(wall.nsecsElapsed()) * 1e-9;
+        video->setRecording(false);
+        const int shown = handler.totalShown() - shown0;
+        int renders = -renders0;
+        for (auto& c : cells) renders += c->renders();
+
+        int softwareCells = 0;
+        for (auto& c : cells) softwareCells += c->software();
+        for (int i = 0; i < kCameras; ++i) engine->disconnectCamera(cameraId(i));
+        engine->stop();
+        for (auto& c : cells) c->stop();
+
+        // The same frames, decoded with nothing around them.
+        auto recorded = video->takeFrames();
+        const double bare0 = cpuSeconds();
+        int decoded = 0;
+        for (auto& r : recorded) decoded += bareDecode(r.second);
+        const double bareCpu = cpuSeconds() - bare0;
+        engine.reset();
+        video.reset();
+
+        // Seconds of grid video: nine streams of kFps pictures each.
+        const double gridVideoSeconds = gridWall;
+        const double bareVideoSeconds = double(decoded) / (kCameras * kFps);
+        const double gridPerSecond = gridCpu / gridVideoSeconds;
+        const double barePerSecond = decoded > 0 ? bareCpu / bareVideoSeconds : 0;
+        state.counters["grid_cpu_s_per_video_s"] = gridPerSecond;
+        state.counters["bare_decode_cpu_s_per_video_s"] = barePerSecond;
+        state.counters["grid_vs_bare"] = barePerSecond > 0 ? gridPerSecond / barePerSecond : 0;
+        state.counters["shown_fps_per_camera"] = double(shown) / gridWall / kCameras;
+        state.counters["renders_per_s_per_cell"] = double(renders) / gridWall / kCameras;
+        state.counters["bare_frames"] = decoded;
+        state.counters["software_cells"] = softwareCells;
+        state.SetIterationTime(gridWall);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // camsim of this build tree; offscreen unless a platform is asked for.
+    if (!std::getenv("OMD_BINARY_DIR")) setenv("OMD_BINARY_DIR", OMD_BUILD_DIR, 0);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const CellFactory videoWidget = [](QWidget* parent) { return std::make_unique<VideoWidgetCell>(parent); };
+    benchmark::RegisterBenchmark("BM_Grid9Live720p/software", BM_Grid9Live720p, false, videoWidget)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Grid9Live720p/opengl", BM_Grid9Live720p, true, videoWidget)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

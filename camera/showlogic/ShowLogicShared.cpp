@@ -1,0 +1,49 @@
+#include "camera/showlogic/ShowLogicShared.h"
+
+#include "camera/showlogic/LogicTimers.h"
+#include "services/session/DeviceInfo.h"
+#include "shell/popup/VQCommonShowDlg.h"
+
+#include <QCoreApplication>
+
+namespace {
+int (*g_pfnShowMessage)(const QString&, int) = &CVQCommonShowDlg::ShowMsg;
+}
+
+void SetCameraShowMessageBox(int (*showMessage)(const QString&, int)) {
+    g_pfnShowMessage = showMessage ? showMessage : &CVQCommonShowDlg::ShowMsg;
+}
+
+int ShowCameraShowMessage(const QString& text) { return g_pfnShowMessage(text, 1); }
+
+QString CameraShowP2PKindName(int kind) {
+    switch (kind) {
+    case 0:
+        return QStringLiteral("TNP");
+    case 1:
+        return QStringLiteral("TUTK");
+    case 2:
+        return QStringLiteral("TORVANE");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+QString CameraShowRunModeTip(const char* context, const STRU_DEVICE_INFO& device, int runMode) {
+    if (device.IsRunModeModel()) {
+        if (runMode == 2) return QCoreApplication::translate(context, "Motion Tracking in progress");
+        if (runMode == 4) return QCoreApplication::translate(context, "Auto-Cruise in progress");
+    }
+    return QCoreApplication::translate(context, "Online");
+}
+
+void RestartLogicTimer(ILogicTimerSource* source, QObject* owner, int& id, int intervalMs) {
+    StopLogicTimer(source, owner, id);
+    id = source->StartTimer(owner, intervalMs);
+}
+
+void StopLogicTimer(ILogicTimerSource* source, QObject* owner, int& id) {
+    if (id == 0) return;
+    source->StopTimer(owner, id);
+    id = 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Pieces shared by the view logics of the single page and of the grid cells.
+#include <QString>
+
+class ILogicTimerSource;
+class QObject;
+struct STRU_DEVICE_INFO;
+
+// Replaces the message box of listening failures (null: the common message box). Tests.
+void SetCameraShowMessageBox(int (*showMessage)(const QString& text, int buttons));
+// Shows a message box with an OK button through the installed function.
+int ShowCameraShowMessage(const QString& text);
+
+// "TNP", "TUTK", "TORVANE" or "unknown" for the P2P kind of a parameter record.
+QString CameraShowP2PKindName(int kind);
+
+// The tip of playing video, translated in `context`: for run-mode models the run mode (2 motion
+// tracking, 4 auto-cruise), otherwise "Online".
+QString CameraShowRunModeTip(const char* context, const STRU_DEVICE_INFO& device, int runMode);
+
+// A logic's repeating timer: (re)started or stopped through the timer source; 0 while stopped.
+void RestartLogicTimer(ILogicTimerSource* source, QObject* owner, int& id, int intervalMs);
+void StopLogicTimer(ILogicTimerSource* source, QObject* owner, int& id);

@@ -1,0 +1,396 @@
+#include "liveview/cell/CameraShowGroupWidgets.h"
+
+#include "app/GlobalApplication.h"
+#include "camera/showlogic/LogicTimers.h"
+#include "camera/showmgr/CameraShowBackend.h"
+#include "camera/showmgr/CameraShowMgr.h"
+#include "camera/showmgr/CameraShowRecords.h"
+#include "camera/showmgr/ILogicCameraShowGroupItem.h"
+#include "liveview/cell/GroupCellShowMgr.h"
+#include "liveview/LiveViewResources.h"
+#include "shell/chrome/FramelessChrome.h"
+#include "shell/interface/IUIVQCameraVideoShowMain.h"
+#include "shell/interface/IUIVQVideoShowGroupItem.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOption>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+static void RegisterGroupCellResources() { Q_INIT_RESOURCE(cell); }
+
+void InitGroupCellResources() {
+    static const bool registered = (RegisterGroupCellResources(), InitLiveViewResources(), true);
+    (void)registered;
+}
+
+namespace {
+
+// A sprite of three states side by side: normal, hover and pressed, disabled.
+QString ThreeStateStyle(const char* image, int width) {
+    const QString url = QStringLiteral("url(%1)").arg(QLatin1String(image));
+    return QStringLiteral(
+               "QPushButton{border:none;border-image:%1 0 %2 0 0;}"
+               "QPushButton:hover,QPushButton:pressed{border-image:%1 0 %3 0 %3;}"
+               "QPushButton:disabled{border-image:%1 0 0 0 %2;}")
+        .arg(url)
+        .arg(width * 2)
+        .arg(width);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, QSize size, const char* tooltip, const QString& style) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(size);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(QCoreApplication::translate("CCameraShowGroupItemBottomPanel", tooltip));
+    button->setStyleSheet(style);
+    return button;
+}
+
+const char* const kTopHelpImage = ":/VQClient/Resources/MultiVideoShow/MultiVideoShow_Group_TopHelpBtn_bk.png";
+
+}  // namespace
+
+// ---- toolbar
+
+CCameraShowGroupItemBottomPanel::CCameraShowGroupItemBottomPanel(STRU_CAMERASHOW_ITEM* item, QWidget* cell)
+    : QDialog(cell, Qt::FramelessWindowHint | Qt::Tool), m_pItem(item) {
+    InitGroupCellResources();
+    SetupUi();
+    connect(pushButton_mute, SIGNAL(clicked()), this, SLOT(slot_btnClickMute()));
+    connect(pushButton_stopListen, SIGNAL(clicked()), this, SLOT(slot_btnClickStopListen()));
+    connect(pushButton_videoPlay, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPlay()));
+    connect(pushButton_videoPause, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPause()));
+    connect(pushButton_ShowFullScreen, SIGNAL(clicked()), this, SLOT(slot_btnClickShowFullScreen()));
+    connect(pushButton_ShowNormal, SIGNAL(clicked()), this, SLOT(slot_btnClickShowNormal()));
+    connect(pushButton_PTZDirection, SIGNAL(toggled(bool)), this, SLOT(slot_btnTogglePTZDirection(bool)));
+    pushButton_stopListen->hide();
+    pushButton_videoPlay->hide();
+    pushButton_ShowNormal->hide();
+}
+
+CCameraShowGroupItemBottomPanel::~CCameraShowGroupItemBottomPanel() { StopRepeatTimer(); }
+
+void CCameraShowGroupItemBottomPanel::SetupUi() {
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowGroupItemBottomPanel"));
+    setWindowTitle(QStringLiteral("CCameraShowGroupItemBottomPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(360, 40);
+
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    widget_main = new CWidgetBottomRightTransparent(this);
+    widget_main->setObjectName(QStringLiteral("widget_main"));
+    widget_main->setFixedHeight(40);
+    widget_main->setMinimumWidth(0);
+    widget_main->setMaximumWidth(QWIDGETSIZE_MAX);
+    widget_main->setStyleSheet(QStringLiteral("QWidget#widget_main{background-color: rgba(0, 0, 0,50%);}"));
+    auto* horizontalLayout = new QHBoxLayout(widget_main);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(6);
+    horizontalLayout->setContentsMargins(10, 0, 10, 0);
+
+    widget_playpause = new QWidget(widget_main);
+    widget_playpause->setObjectName(QStringLiteral("widget_playpause"));
+    widget_playpause->setFixedSize(26, 26);
+    pushButton_videoPause = MakeButton(widget_playpause, "pushButton_videoPause", QSize(26, 26), "Pause",
+                                       ThreeStateStyle(":/VQClient/Resources/video_pause.png", 26));
+    pushButton_videoPlay = MakeButton(widget_playpause, "pushButton_videoPlay", QSize(26, 26), "Play",
+                                      ThreeStateStyle(":/VQClient/Resources/video_play.png", 26));
+    pushButton_videoPause->move(0, 0);
+    pushButton_videoPlay->move(0, 0);
+    horizontalLayout->addWidget(widget_playpause);
+    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    const QString ptz = QStringLiteral("url(:/LocalRecord/Resources/LocalRecord/Camera_btn_PTZDirection.png)");
+    pushButton_PTZDirection =
+        MakeButton(widget_main, "pushButton_PTZDirection", QSize(23, 23), "Navigation Control",
+                   QStringLiteral("QPushButton{border:none;border-image:%1 0 28 0 56;}"
+                                  "QPushButton:hover,QPushButton:pressed{border-image:%1 0 56 0 28;}"
+                                  "QPushButton:checked{border-image:%1 0 84 0 0;}"
+                                  "QPushButton:disabled{border-image:%1 0 0 0 84;}")
+                       .arg(ptz));
+    pushButton_PTZDirection->setCheckable(true);
+    horizontalLayout->addWidget(pushButton_PTZDirection);
+
+    label_line = new QLabel(widget_main);
+    label_line->setObjectName(QStringLiteral("label_line"));
+    label_line->setFixedSize(1, 20);
+    label_line->setStyleSheet(QStringLiteral("background-color: rgb(120, 115, 109);"));
+    horizontalLayout->addWidget(label_line);
+
+    widget = new QWidget(widget_main);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setFixedSize(20, 20);
+    pushButton_stopListen = MakeButton(widget, "pushButton_stopListen", QSize(20, 20), "Mute",
+                                       ThreeStateStyle(":/VQClient/Resources/video_unmute.png", 20));
+    pushButton_mute = MakeButton(widget, "pushButton_mute", QSize(20, 20), "Unmute",
+                                 ThreeStateStyle(":/VQClient/Resources/video_mute.png", 20));
+    horizontalLayout->addWidget(widget);
+
+    widget_2 = new QWidget(widget_main);
+    widget_2->setObjectName(QStringLiteral("widget_2"));
+    widget_2->setFixedSize(20, 20);
+    pushButton_ShowNormal = MakeButton(widget_2, "pushButton_ShowNormal", QSize(20, 20), "Restore",
+                                       ThreeStateStyle(":/VQClient/Resources/video_restore.png", 20));
+    pushButton_ShowFullScreen = MakeButton(widget_2, "pushButton_ShowFullScreen", QSize(20, 20), "Full screen",
+                                           ThreeStateStyle(":/VQClient/Resources/video_fullscree.png", 20));
+    horizontalLayout->addWidget(widget_2);
+
+    verticalLayout->addWidget(widget_main);
+
+    // A press anywhere on the toolbar selects its cell and still reaches the button.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+QString CCameraShowGroupItemBottomPanel::DeviceId() const { return m_pItem ? m_pItem->DeviceId() : QString(); }
+
+void CCameraShowGroupItemBottomPanel::ShowPTZButton(bool show) {
+    pushButton_PTZDirection->setVisible(show);
+    label_line->setVisible(show);
+}
+
+void CCameraShowGroupItemBottomPanel::SetPlayState(bool playing) {
+    pushButton_videoPlay->setVisible(!playing);
+    pushButton_videoPause->setVisible(playing);
+}
+
+void CCameraShowGroupItemBottomPanel::SetListenState(bool listening) {
+    pushButton_mute->setVisible(!listening);
+    pushButton_stopListen->setVisible(listening);
+}
+
+void CCameraShowGroupItemBottomPanel::SetControlsEnabled(bool on) {
+    SetAudioButtonsEnabled(on);
+    pushButton_PTZDirection->setEnabled(on && m_bPTZModel);
+}
+
+void CCameraShowGroupItemBottomPanel::SetPlayButtonsEnabled(bool on) {
+    pushButton_videoPlay->setEnabled(on);
+    pushButton_videoPause->setEnabled(on);
+}
+
+void CCameraShowGroupItemBottomPanel::SetAudioButtonsEnabled(bool on) {
+    pushButton_mute->setEnabled(on);
+    pushButton_stopListen->setEnabled(on);
+}
+
+void CCameraShowGroupItemBottomPanel::SetFullScreenState(bool maximised) {
+    pushButton_ShowFullScreen->setVisible(!maximised);
+    pushButton_ShowNormal->setVisible(maximised);
+}
+
+void CCameraShowGroupItemBottomPanel::OnDirectionKey(bool pressed, int direction) {
+    if (!m_bPTZModel || !pushButton_PTZDirection->isChecked()) return;
+    if (m_nDirection != 0 && m_nDirection != direction) return;  // one direction at a time
+    if (direction < 1 || direction > 4) return;
+    const QString deviceId = DeviceId();
+    if (pressed) {
+        if (m_nDirection != 0) return;  // already held
+        m_nDirection = direction;
+        GetCameraShowBackend()->ctrlPTZDirection(deviceId, direction);
+        if (m_nRepeatTimerId == 0) m_nRepeatTimerId = GetLogicTimerSource()->StartTimer(this, kRepeatMs);
+    } else if (m_nDirection == direction) {
+        GetCameraShowBackend()->stopCtrlPTZDirection(deviceId);
+        StopRepeatTimer();
+        m_nDirection = 0;
+    }
+}
+
+bool CCameraShowGroupItemBottomPanel::IsPTZMoving() const {
+    return m_bPTZModel && pushButton_PTZDirection->isChecked() && m_nDirection != 0;
+}
+
+void CCameraShowGroupItemBottomPanel::ReleasePTZButton() {
+    if (m_bPTZModel && pushButton_PTZDirection->isChecked()) pushButton_PTZDirection->setChecked(false);
+}
+
+void CCameraShowGroupItemBottomPanel::StopPTZ() {
+    if (m_nDirection == 0) return;
+    m_nDirection = 0;
+    StopRepeatTimer();
+    GetCameraShowBackend()->stopCtrlPTZDirection(DeviceId());
+}
+
+void CCameraShowGroupItemBottomPanel::StopRepeatTimer() {
+    if (m_nRepeatTimerId == 0) return;
+    GetLogicTimerSource()->StopTimer(this, m_nRepeatTimerId);
+    m_nRepeatTimerId = 0;
+}
+
+void CCameraShowGroupItemBottomPanel::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_nRepeatTimerId && m_nRepeatTimerId != 0) {
+        if (m_nDirection != 0) GetCameraShowBackend()->ctrlPTZDirection(DeviceId(), m_nDirection);
+        return;
+    }
+    QDialog::timerEvent(event);
+}
+
+void CCameraShowGroupItemBottomPanel::ShowPanelDeferred(QWidget* toolbar) {
+    if (!toolbar) return;
+    toolbar->setWindowOpacity(0);
+    toolbar->show();
+    if (auto* panel = qobject_cast<CCameraShowGroupItemBottomPanel*>(toolbar))
+        QMetaObject::invokeMethod(panel, "slot_MakeOpaque", Qt::QueuedConnection);
+    else
+        toolbar->setWindowOpacity(1);
+}
+
+void CCameraShowGroupItemBottomPanel::slot_MakeOpaque() { setWindowOpacity(1); }
+
+bool CCameraShowGroupItemBottomPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QString deviceId = DeviceId();
+        if (!deviceId.isEmpty()) GroupCellShowMgr()->SetCurSelectGroupItem(deviceId, true);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CCameraShowGroupItemBottomPanel::leaveEvent(QEvent* event) {
+    emit signal_mouseLeaveMe();
+    QDialog::leaveEvent(event);
+}
+
+void CCameraShowGroupItemBottomPanel::slot_btnClickMute() {
+    if (m_pItem && m_pItem->pLogicGroupItem) m_pItem->pLogicGroupItem->SetListen(true);
+}
+
+void CCameraShowGroupItemBottomPanel::slot_btnClickStopListen() {
+    if (m_pItem && m_pItem->pLogicGroupItem) m_pItem->pLogicGroupItem->SetListen(false);
+}
+
+void CCameraShowGroupItemBottomPanel::slot_btnClickVideoPlay() {
+    if (m_pItem && m_pItem->pLogicGroupItem) m_pItem->pLogicGroupItem->Restart();
+}
+
+void CCameraShowGroupItemBottomPanel::slot_btnClickVideoPause() {
+    if (m_pItem && m_pItem->pLogicGroupItem) m_pItem->pLogicGroupItem->Pause();
+}
+
+void CCameraShowGroupItemBottomPanel::slot_btnClickShowFullScreen() {
+    GroupCellShowMgr()->ShowGroupItemFull(DeviceId(), true);
+}
+
+void CCameraShowGroupItemBottomPanel::slot_btnClickShowNormal() {
+    GroupCellShowMgr()->ShowGroupItemFull(DeviceId(), false);
+}
+
+void CCameraShowGroupItemBottomPanel::slot_btnTogglePTZDirection(bool checked) {
+    if (checked) {
+        if (m_pItem && m_pItem->pShowGroupItem)
+            m_pItem->pShowGroupItem->ShowCommonTip(
+                QCoreApplication::translate("CCameraShowGroupItemBottomPanel", "Please use the keyboard to control"), 3000);
+    } else {
+        StopPTZ();
+    }
+}
+
+// ---- empty cell
+
+CCameraShowGroupItemEmpty::CCameraShowGroupItemEmpty(QWidget* parent) : QWidget(parent) {
+    InitGroupCellResources();
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowGroupItemEmpty"));
+    setWindowTitle(QStringLiteral("CCameraShowGroupItemEmpty"));
+    resize(380, 176);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setStyleSheet(QStringLiteral("QWidget#CCameraShowGroupItemEmpty{background-color: rgb(32, 28, 23);}"));
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new CStyledWidget(this);
+    top->setObjectName(QStringLiteral("widget_videotop"));
+    top->setFixedHeight(40);
+    top->setMinimumWidth(0);
+    top->setMaximumWidth(QWIDGETSIZE_MAX);
+    top->setStyleSheet(QStringLiteral("QWidget#widget_videotop{background-color: rgb(63, 55, 46);}"));
+    verticalLayout->addWidget(top, 0, Qt::AlignTop);
+}
+
+void CCameraShowGroupItemEmpty::paintEvent(QPaintEvent* event) {
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QWidget::paintEvent(event);
+}
+
+// ---- help tab
+
+CCameraShowGroupTopHelp::CCameraShowGroupTopHelp(QWidget* page) : QWidget(page, Qt::FramelessWindowHint | Qt::Tool) {
+    InitGroupCellResources();
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowGroupTopHelp"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(243, 16);
+    auto* horizontalLayout = new QHBoxLayout(this);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    widget_main = new CStyledWidget(this);
+    widget_main->setObjectName(QStringLiteral("widget_main"));
+    widget_main->setCursor(Qt::PointingHandCursor);
+    horizontalLayout->addWidget(widget_main);
+    SetTabState(0);
+}
+
+CCameraShowGroupTopHelp::~CCameraShowGroupTopHelp() { StopRestTimer(); }
+
+void CCameraShowGroupTopHelp::SetTabState(int state) {
+    m_nTabState = state;
+    widget_main->setStyleSheet(QStringLiteral("border-image: url(%1) %2;")
+                                   .arg(QLatin1String(kTopHelpImage))
+                                   .arg(state == 1 ? QStringLiteral("0 0 10 0") : QStringLiteral("10 0 0 0")));
+}
+
+void CCameraShowGroupTopHelp::StopRestTimer() {
+    if (m_nRestTimerId == 0) return;
+    GetLogicTimerSource()->StopTimer(this, m_nRestTimerId);
+    m_nRestTimerId = 0;
+}
+
+void CCameraShowGroupTopHelp::showEvent(QShowEvent* event) {
+    m_lastCursor = QCursor::pos();
+    StopRestTimer();
+    m_nRestTimerId = GetLogicTimerSource()->StartTimer(this, kRestMs);
+    QWidget::showEvent(event);
+}
+
+void CCameraShowGroupTopHelp::hideEvent(QHideEvent* event) {
+    StopRestTimer();
+    QWidget::hideEvent(event);
+}
+
+void CCameraShowGroupTopHelp::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_nRestTimerId && m_nRestTimerId != 0) {
+        const QPoint cursor = QCursor::pos();
+        if (cursor == m_lastCursor)
+            hide();
+        else
+            m_lastCursor = cursor;
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
+void CCameraShowGroupTopHelp::mousePressEvent(QMouseEvent* event) {
+    emit signal_mousePressMe(m_nTabState != 0);
+    QWidget::mousePressEvent(event);
+}
+
+void CCameraShowGroupTopHelp::leaveEvent(QEvent* event) {
+    if (auto* main = QueryInterface<IUIVQCameraVideoShowMain>(GetInterfaceMgr())) main->HideTopHelpIfOutside();
+    QWidget::leaveEvent(event);
+}
