@@ -658,9 +658,8 @@ void CUISetDeviceList::slot_removeCameraGroup() {
         QListWidgetItem* item = m_pList->item(i);
         if (m_pList->itemWidget(item) != row) continue;
         if (item == m_pCurrentItem) m_pCurrentItem = nullptr;
-        m_pList->takeItem(i);
-        m_pList->removeItemWidget(item);
-        delete item;
+        m_pList->removeItemWidget(item);  // deleted later: its signal brought us here
+        delete m_pList->takeItem(i);
         break;
     }
 }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -186,25 +187,38 @@ void CListWidgetItemShowDevice::SetOnlineState(bool online, int lastOnlineTime) 
 }
 
 void CListWidgetItemShowDevice::ShowMoreMenu() {
-    if (m_iItemType == TypeGroup2x2 || m_iItemType == TypeGroup3x3) {
-        QMenu menu(this);
-        QAction* edit = menu.addAction(tr("Edit group"));
-        QAction* cancel = menu.addAction(tr("Cancel group"));
-        QAction* chosen = g_menuRunner(&menu);
-        if (chosen == cancel)
+    const bool isGroup = m_iItemType == TypeGroup2x2 || m_iItemType == TypeGroup3x3;
+    if (!isGroup && m_groups.empty()) return;
+    // A device-list reply may rebuild the list while the menu is open and delete this row
+    // (and the menu, its child): nothing of either is used after that.
+    QPointer<CListWidgetItemShowDevice> self(this);
+    QPointer<QMenu> menu(new QMenu(this));
+    QAction* edit = nullptr;
+    QAction* cancel = nullptr;
+    if (isGroup) {
+        edit = menu->addAction(tr("Edit group"));
+        cancel = menu->addAction(tr("Cancel group"));
+    } else {
+        for (const auto& group : m_groups) menu->addAction(group.second)->setData(group.first);
+    }
+    QAction* chosen = g_menuRunner(menu);
+    if (!self || !menu) return;
+    QVariant data;
+    if (chosen) data = chosen->data();
+    const bool chose = chosen != nullptr;
+    const bool choseCancel = chosen && chosen == cancel;
+    const bool choseEdit = chosen && chosen == edit;
+    delete menu;
+    if (!chose) return;
+    if (isGroup) {
+        if (choseCancel)
             emit signal_RemoveMe();
-        else if (chosen == edit)
+        else if (choseEdit)
             emit signal_EditMeGroup();
         return;
     }
-    if (m_groups.empty()) return;
-    QMenu menu(this);
-    for (const auto& group : m_groups) menu.addAction(group.second)->setData(group.first);
-    QAction* chosen = g_menuRunner(&menu);
-    if (!chosen) return;
-    bool isInt = false;
-    const int groupId = chosen->data().toInt(&isInt);
-    if (!isInt || chosen->data().type() != QVariant::Int) return;
+    if (data.type() != QVariant::Int) return;
+    const int groupId = data.toInt();
     auto* page = QueryInterface<IUIDeviceList>(GetInterfaceMgr());
     if (!page) return;
     const QString id = QString::number(groupId);

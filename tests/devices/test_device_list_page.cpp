@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QPushButton>
@@ -352,6 +353,32 @@ TEST_F(DeviceListPage, RightClickRules) {
     contextMenu("C3");
     EXPECT_EQ(Show()->GetCurShowID(), "0");
     EXPECT_EQ(CurrentId(), "0");
+}
+
+// A list reply that rebuilds the list while a row's menu is open deletes the row and its menu;
+// the menu then ends without a choice and nothing of the row is touched.
+CUISetDeviceList* g_rebuildPage = nullptr;
+QAction* RebuildWhileOpen(QMenu* menu) {
+    QPointer<QMenu> guard(menu);
+    QAction* first = menu->actions().value(0);
+    g_rebuildPage->FillDeviceList();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return guard ? first : nullptr;  // as QMenu::exec answers for a menu deleted while open
+}
+
+TEST_F(DeviceListPage, ListRebuiltWhileARowMenuIsOpen) {
+    StandardData();
+    page->FillDeviceList();
+    g_rebuildPage = page;
+    CListWidgetItemShowDevice::SetMenuRunner(&RebuildWhileOpen);
+    QPointer<CListWidgetItemShowDevice> row(page->RowById("0"));
+    row->ShowMoreMenu();
+    QPointer<CListWidgetItemShowDevice> camera(page->RowById("C3"));
+    camera->ShowMoreMenu();
+    EXPECT_EQ(CCameraGroupMgr::GetInstance()->GetGroupCount(), 2);
+    EXPECT_EQ(Show()->GetShowMode(), CCameraShowMgr::ShowNone);
+    EXPECT_EQ(RowIds().size(), 5u);
+    g_rebuildPage = nullptr;
 }
 
 TEST_F(DeviceListPage, CancelGroupRemovesItAndClosesItsGridOnly) {
