@@ -8,6 +8,7 @@
 #include "app/startup/SingleInstance.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "devices/logic/AdapterCameraSessions.h"
+#include "devices/frameimg/LogicLoadCameraFrameImg.h"
 #include "devices/logic/LogicDeviceList.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "logdll/VQLog.h"
@@ -52,6 +53,7 @@ const int kCorner = 10;  // side of the bottom-right resize square
 VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     omdshell::InitShellLook();
     m_pLogicDeviceList = std::make_unique<CLogicDeviceList>();
+    m_pLoadCameraFrameImg = std::make_unique<CLogicLoadCameraFrameImg>();
     static CAdapterCameraSessions s_cameraSessions;  // the device list reaches the camera adapter here
     if (!GetDeviceListCameraSessions()) SetDeviceListCameraSessions(&s_cameraSessions);
     static CShowMgrLiveViews s_liveViews;  // PIN results reach the open single view or grid cell
@@ -85,6 +87,10 @@ VQClient::~VQClient() {
     m_pSessionHost.reset();
     m_pLogicLogin.reset();
     m_pUpdate.reset();
+    if (m_pLoadCameraFrameImg) {
+        m_pLoadCameraFrameImg->StopThread();
+        m_pLoadCameraFrameImg.reset();
+    }
 }
 
 void VQClient::BuildForm() {
@@ -213,6 +219,8 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. Numbers whose
     // object is not part of the program yet answer null.
     if (id == 1 && m_pLogicLogin) return static_cast<ILogicLogin*>(m_pLogicLogin.get());
+    if (id == ILogicLoadCameraFrameImg::kInterfaceId && m_pLoadCameraFrameImg)
+        return static_cast<ILogicLoadCameraFrameImg*>(m_pLoadCameraFrameImg.get());
     return nullptr;
 }
 

@@ -128,6 +128,8 @@ private:
     IVQInterface* OwnedLogicInterface(int id);
     // the device-list logic (interface 2), the first of the owned logic objects
     std::unique_ptr<class CLogicDeviceList> m_pLogicDeviceList;
+    // the last-picture loader (interface 10), on a thread of its own
+    std::unique_ptr<class CLogicLoadCameraFrameImg> m_pLoadCameraFrameImg;
 
     std::unique_ptr<CLogicUpdate> m_pUpdate;
     // the owned logic objects, and the session's door to the windows

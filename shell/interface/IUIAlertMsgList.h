@@ -1,12 +1,22 @@
 #pragma once
 #include "shell/interface/IVQInterface.h"
 
+#include <QString>
+
+// The camera or camera group whose alerts the alert list shows; an empty id when no filter is set.
+struct STRU_ALERT_FILTER_DEVICE {
+    bool isGroup = false;
+    QString id;
+};
+
 // The alert list of the side panel (interface 4).
 class IUIAlertMsgList : public IVQInterface {
 public:
     enum { kInterfaceId = 4 };
 
     virtual void ClearAlertMsgList() = 0;
+    // The list's current filter.
+    virtual void GetFilterDeviceId(STRU_ALERT_FILTER_DEVICE* out) = 0;
 
 protected:
     ~IUIAlertMsgList() = default;

@@ -2,6 +2,7 @@
 
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
+#include "devices/page/UISetDeviceList.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "shell/MainWindowServices.h"
 #include "shell/chrome/FramelessChrome.h"
@@ -123,7 +124,13 @@ void CUIVQMainFrame::BuildForm() {
     m_pSidePanel->setObjectName("stackedWidget_set");
     m_pSidePanel->setMinimumWidth(SidePanelWidth);
     m_pSidePanel->setMaximumWidth(SidePanelWidth);
-    m_pSidePanel->addWidget(MakePage("page_set_devicelist"));
+    QWidget* deviceListPlace = MakePage("page_set_devicelist");
+    auto* deviceListLayout = new QVBoxLayout(deviceListPlace);
+    deviceListLayout->setContentsMargins(0, 0, 0, 0);
+    auto* deviceList = new CUISetDeviceList(deviceListPlace);
+    deviceListLayout->addWidget(deviceList);
+    m_pDeviceList = deviceList;
+    m_pSidePanel->addWidget(deviceListPlace);
     m_pSidePanel->addWidget(MakePage("page_deviceinfo"));
     m_pSidePanel->addWidget(MakePage("page_alertmsglist"));
     m_pSidePanel->addWidget(MakePage("page_cloudstoragelist"));

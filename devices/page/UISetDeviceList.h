@@ -1,0 +1,120 @@
+#pragma once
+// The device list in the left column of the signed-in main frame (interface 12): the user's
+// camera groups and cameras as picture rows, a name filter, the group editor, and the way
+// into the live view (a camera row opens the single view, a group row the group's grid).
+// The page owns no device data: each rebuild reads the session's devices and the camera-group
+// store, and what the live-view manager shows is marked again.
+#include "shell/interface/IUIDeviceList.h"
+
+#include <QMap>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+
+class CListWidgetItemShowDevice;
+class CListWidgetShowDeviceList;
+class CUICameraGroupCreate;
+class QLabel;
+class QLineEdit;
+class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
+
+class CUISetDeviceList : public QWidget, public IUIDeviceList {
+    Q_OBJECT
+public:
+    enum { LoadingTickMs = 300, MaxGroupCount = 200, RowHintWidth = 178, RowHintHeight = 102 };
+    // The list's width while the side panel is open.
+    enum { OpenListWidth = 194 };
+
+    explicit CUISetDeviceList(QWidget* parent = nullptr);
+    ~CUISetDeviceList() override;
+
+    // IUIDeviceList
+    void ClearDeviceList() override;
+    void FillDeviceList() override;
+    void RefreshDeviceList() override;
+    void SetListState(int state) override;
+    void SelectDeviceById(bool isGroup, QString id) override;
+    bool SelectDeviceByIdChecked(bool isGroup, QString id, bool clearPin, bool restore) override;
+    void ClearSelection() override;
+    bool GetCurrentDevice(bool* isGroup, QString* id) override;
+    void SetCurrentItemState(bool clearPin, bool restore) override;
+    void OnEscapeKey() override;
+
+    // For the main frame and tests.
+    CListWidgetShowDeviceList* ListWidget() const { return m_pList; }
+    QListWidgetItem* CurrentItem() const { return m_pCurrentItem; }
+    CListWidgetItemShowDevice* RowOf(QListWidgetItem* item) const;
+    CListWidgetItemShowDevice* RowById(const QString& id) const { return m_rows.value(id, nullptr); }
+    int RowCount() const;
+    int GetDotFrame() const { return m_iDotFrame; }
+    bool IsLoadingAnimationRunning() const { return m_iLoadingTimer != 0; }
+    // One tick of the loading dots, as the 300 ms timer gives it.
+    void AdvanceLoadingDots();
+    CUICameraGroupCreate* OpenGroupEditor() const { return m_pOpenGroupEditor; }
+
+public slots:
+    void slot_itemClicked(QListWidgetItem* item);
+    void slot_btnClickRefresh();
+    void slot_btnClickBindDevice();
+    void slot_btnClickCreateCameraGroup();
+    void slot_removeCameraGroup();
+    void slot_editCameraGroup();
+    void slot_pushButton_buyCloudStorage_clicked();
+    void slot_lineedit_filterDeviceNameChanged(const QString& astrText);
+    void slot_btnclick_Filter();
+    void slot_btnclick_cancelFilter();
+    void slot_UpdateDeviceStatus(bool bOnline, QString strCameraID, int nLastOnlineTime);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildForm();
+    void RetranslateUi();
+    CListWidgetItemShowDevice* AppendRow(int index);
+    void SetupGroupRow(CListWidgetItemShowDevice* row, int type, const QString& name, int id);
+    void OpenItem(QListWidgetItem* item, bool clearPin, bool restore);
+    void LeaveItem(QListWidgetItem* item);
+    void AddGroupToCameraItems(int groupId, QString name, const std::map<int, QString>& cameras);
+    void RemoveGroupFromCameraItems(int groupId, QString name, const std::map<int, QString>& cameras);
+    void StartLoadingAnimation();
+    void StopLoadingAnimation();
+    void SetDots(int first, int second, int third);
+    // The first row of that kind (group or camera) with that id, from the top; null if none.
+    QListWidgetItem* FindItem(bool isGroup, const QString& id) const;
+    static bool IsGroupKind(int type);
+    void ConnectAdapter();
+
+    int m_iLoadingTimer = 0;
+    int m_iDotFrame = 0;
+    QListWidgetItem* m_pCurrentItem = nullptr;
+    QString m_strFilter;
+    QMap<QString, CListWidgetItemShowDevice*> m_rows;
+    CUICameraGroupCreate* m_pOpenGroupEditor = nullptr;
+    bool m_bAdapterConnected = false;
+
+    // the form
+    QWidget* m_pBar = nullptr;
+    QStackedWidget* m_pTitleStack = nullptr;
+    QLabel* m_pTitle = nullptr;
+    QPushButton* m_pBtnFilter = nullptr;
+    QPushButton* m_pBtnBindDevice = nullptr;
+    QPushButton* m_pBtnRefresh = nullptr;
+    QLineEdit* m_pFilterEdit = nullptr;
+    QPushButton* m_pBtnFilterCancel = nullptr;
+    QStackedWidget* m_pContent = nullptr;
+    QWidget* m_pPageList = nullptr;
+    QWidget* m_pPageLoading = nullptr;
+    QWidget* m_pPageEmpty = nullptr;
+    QPushButton* m_pBtnCreateGroup = nullptr;
+    CListWidgetShowDeviceList* m_pList = nullptr;
+    QWidget* m_pDots[3] = {nullptr, nullptr, nullptr};
+    QLabel* m_pFailLabel = nullptr;
+    QLabel* m_pNoDevice = nullptr;
+    QPushButton* m_pBtnBuyCloudStorage = nullptr;
+};
