@@ -59,7 +59,6 @@ convert -size 34x20 xc:none -fill "$ORANGE" -draw "roundrectangle 0,0 33,19 9,9"
   MultiVideoShow/MultiVideoShow_DeviceList_ItemCameraInGroup.png
 
 # Mask, 87 x 65: clear at the top, darkening towards the bottom so white text stays readable.
-convert -size 87x65 gradient:'rgba(0,0,0,0.05)'-'rgba(0,0,0,0.55)' videodefault_mask.png
 
 # Group placeholders, 174 x 110: 2 x 2 and 3 x 3 grids of dark tiles.
 grid() {  # out n

@@ -88,7 +88,6 @@ strip26 MultiVideoShow/MultiVideoShow_Group_ShowFullScreen.png \
   '-draw "polyline 5,11 5,5 11,5" -draw "polyline 15,5 21,5 21,11" -draw "polyline 21,15 21,21 15,21" -draw "polyline 11,21 5,21 5,15"'
 strip26 MultiVideoShow/MultiVideoShow_GroupShoNormal.png \
   '-draw "polyline 5,10 10,10 10,5" -draw "polyline 16,5 16,10 21,10" -draw "polyline 21,16 16,16 16,21" -draw "polyline 10,21 10,16 5,16"'
-strip26 camerashow_closevideo.png '-draw "line 7,7 19,19" -draw "line 19,7 7,19"'
 
 # Welcome picture, 240 x 180: a grey camera on a stand.
 convert -size 240x180 xc:none -fill 'rgb(220,220,220)' -draw "roundrectangle 40,40 170,110 16,16" \
@@ -96,3 +95,91 @@ convert -size 240x180 xc:none -fill 'rgb(220,220,220)' -draw "roundrectangle 40,
   -draw "roundrectangle 70,140 140,150 4,4" -fill white -draw "circle 80,75 80,58" \
   -fill 'rgb(190,190,190)' -draw "circle 80,75 80,66" \
   videoshow_nodevice.png
+# ---- the pan-tilt pad ----
+# Pad background, 150 x 150: a dark translucent disc with a thin ring and a centre knob.
+convert -size 150x150 xc:none -fill 'rgba(20,18,15,0.72)' -draw "circle 75,75 75,1" \
+  -fill none -stroke 'rgba(210,210,210,0.35)' -strokewidth 2 -draw "circle 75,75 75,4" \
+  -stroke none -fill 'rgba(210,210,210,0.55)' -draw "circle 75,75 75,63" \
+  -fill 'rgba(20,18,15,0.9)' -draw "circle 75,75 75,67" \
+  Camera_PTZDirection_MainBK.png
+# Arrows, 44 x 88: the top half normal (light chevron), the bottom half hover/pressed (teal
+# disc with a white chevron). Drawn pointing up, then rotated.
+arrow_half() {  # out disc-colour chevron-colour
+  convert -size 44x44 xc:none -fill "$2" -draw "circle 22,22 22,3" \
+    -fill "$3" -draw "polygon 22,12 34,26 28,26 22,19 16,26 10,26" "$1"
+}
+arrow_half /tmp/omd_p1.png none "$LIGHT"
+arrow_half /tmp/omd_p2.png "$TEAL" white
+for dir in Up:0 Right:90 Down:180 Left:270; do
+  name=${dir%%:*}; deg=${dir##*:}
+  convert /tmp/omd_p1.png -rotate "$deg" /tmp/omd_p1r.png
+  convert /tmp/omd_p2.png -rotate "$deg" /tmp/omd_p2r.png
+  convert /tmp/omd_p1r.png /tmp/omd_p2r.png -append +repage "Camera_PTZDirection_$name.png"
+done
+rm -f /tmp/omd_p1.png /tmp/omd_p2.png /tmp/omd_p1r.png /tmp/omd_p2r.png
+
+# ---- the single-camera page's buttons ----
+# Sprites: normal (left), hover/pressed (middle), disabled (right) and, for the checkable
+# ones, checked (fourth part). glyph draws one picture of the given size in one colour.
+glyph() {  # out size colour kind
+  local o=$1 s=$2 c=$3 k=$4
+  local base=(convert -size "${s}x${s}" xc:none)
+  case "$k" in
+    cloud) "${base[@]}" -fill "$c" -draw "circle 9,14 9,9" -draw "circle 16,11 16,5" -draw "circle 20,15 20,11" \
+             -draw "roundrectangle 5,14 23,19 3,3" -fill 'rgb(63,55,46)' -draw "polygon 13,11 13,17 10,14" \
+             -draw "rectangle 13,13 17,15" "$o" ;;
+    sdcard) "${base[@]}" -fill "$c" -draw "polygon 7,3 17,3 21,7 21,23 5,23 5,5" \
+             -fill 'rgb(63,55,46)' -draw "rectangle 9,5 10,9" -draw "rectangle 12,5 13,9" -draw "rectangle 15,5 16,9" "$o" ;;
+    close) "${base[@]}" -fill none -stroke "$c" -strokewidth 2 -draw "circle 13,13 13,2" \
+             -draw "line 9,9 17,17" -draw "line 17,9 9,17" "$o" ;;
+    backlive) "${base[@]}" -fill none -stroke "$c" -strokewidth 2 -draw "circle 13,13 13,2" \
+             -draw "line 8,13 18,13" -fill "$c" -stroke none -draw "polygon 7,13 12,8 12,18" "$o" ;;
+    pause) "${base[@]}" -fill "$c" -draw "roundrectangle 7,5 11,21 1,1" -draw "roundrectangle 15,5 19,21 1,1" "$o" ;;
+    play) "${base[@]}" -fill "$c" -draw "polygon 8,4 22,13 8,22" "$o" ;;
+    record) "${base[@]}" -fill none -stroke "$c" -strokewidth 2 -draw "roundrectangle 3,7 19,21 2,2" \
+             -fill "$c" -stroke none -draw "polygon 19,12 26,8 26,20 19,16" "$o" ;;
+    snap) "${base[@]}" -fill none -stroke "$c" -strokewidth 2 -draw "roundrectangle 3,8 25,23 3,3" \
+             -draw "circle 14,15 14,10" -fill "$c" -stroke none -draw "rectangle 9,5 17,8" "$o" ;;
+    talk) "${base[@]}" -fill "$c" -draw "roundrectangle 10,3 18,17 4,4" -fill none -stroke "$c" -strokewidth 2 \
+             -draw "arc 6,8 22,21 0,180" -draw "line 14,21 14,25" "$o" ;;
+    ptz) "${base[@]}" -fill "$c" -draw "polygon 14,2 19,8 9,8" -draw "polygon 14,26 19,20 9,20" \
+             -draw "polygon 2,14 8,9 8,19" -draw "polygon 26,14 20,9 20,19" -draw "circle 14,14 14,11" "$o" ;;
+    unmute) "${base[@]}" -fill "$c" -draw "polygon 2,7 6,7 11,3 11,17 6,13 2,13" -fill none -stroke "$c" \
+             -strokewidth 1.5 -draw "arc 9,6 15,14 -60,60" -draw "arc 9,3 19,17 -60,60" "$o" ;;
+    mute) "${base[@]}" -fill "$c" -draw "polygon 2,7 6,7 11,3 11,17 6,13 2,13" -fill none -stroke "$c" \
+             -strokewidth 1.5 -draw "line 13,7 18,13" -draw "line 18,7 13,13" "$o" ;;
+    full) "${base[@]}" -fill none -stroke "$c" -strokewidth 2 -draw "polyline 2,7 2,2 7,2" \
+             -draw "polyline 13,2 18,2 18,7" -draw "polyline 18,13 18,18 13,18" -draw "polyline 7,18 2,18 2,13" "$o" ;;
+    restore) "${base[@]}" -fill none -stroke "$c" -strokewidth 2 -draw "polyline 2,7 7,7 7,2" \
+             -draw "polyline 13,2 13,7 18,7" -draw "polyline 18,13 13,13 13,18" -draw "polyline 7,18 7,13 2,13" "$o" ;;
+  esac
+}
+sprite() {  # out size kind parts(3|4)
+  local parts=()
+  glyph /tmp/omd_s0.png "$2" "$LIGHT" "$3"; parts+=(/tmp/omd_s0.png)
+  glyph /tmp/omd_s1.png "$2" "$TEAL" "$3"; parts+=(/tmp/omd_s1.png)
+  glyph /tmp/omd_s2.png "$2" "$DIM" "$3"; parts+=(/tmp/omd_s2.png)
+  if [ "$4" = 4 ]; then
+    glyph /tmp/omd_s3.png "$2" 'rgb(253,128,33)' "$3"; parts+=(/tmp/omd_s3.png)
+  fi
+  convert "${parts[@]}" +append +repage "$1"
+  rm -f "${parts[@]}"
+}
+mkdir -p LocalRecord CloudStorageBuy
+sprite Camera_btn_CloudStorage.png 26 cloud 3
+sprite Camera_btn_SDCard.png 26 sdcard 3
+sprite camerashow_closevideo.png 26 close 3
+sprite video_pause.png 26 pause 3
+sprite video_play.png 26 play 3
+sprite LocalRecord/Camera_btn_localrecord_recordvideo.png 28 record 4
+sprite LocalRecord/Camera_btn_localrecord_snapimage.png 28 snap 3
+sprite LocalRecord/Camera_btn_localrecord_duijiang.png 28 talk 3
+sprite Camera_btn_PTZDirection.png 28 ptz 4
+sprite video_unmute.png 20 unmute 3
+sprite video_mute.png 20 mute 3
+sprite video_restore.png 20 restore 3
+sprite video_fullscree.png 20 full 3
+glyph CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_normal.png 26 "$LIGHT" backlive
+glyph CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_hover.png 26 "$TEAL" backlive
+# The dimming mask drawn over a captured frame behind the state overlay.
+convert -size 87x65 gradient:'rgba(0,0,0,0.05)'-'rgba(0,0,0,0.55)' videodefault_mask.png

@@ -46,6 +46,11 @@ public:
     }
     void BeginCameraWatch(const QString& deviceId) override { Desk()->BeginCameraWatch(deviceId); }
     void EndCameraWatch(const QString& deviceId) override { Desk()->EndCameraWatch(deviceId); }
+    void AddEventCount(const QString& name) override { Da()->AddEventCount(name); }
+    void AddEventResult(const QString& name, bool result) override { Da()->AddEventResult(name, result); }
+    void SendEvent(const QString& name, const QString& result) override { Da()->SendEvent(name, result); }
+    void BeginPTZDirectionDuration() override { Da()->BeginPTZDirectionDuration(); }
+    void EndPTZDirectionDuration() override { Da()->EndPTZDirectionDuration(); }
 
 private:
     static CVQClientDAMgr* Da() { return CVQClientDAMgr::GetInstance(); }

@@ -25,6 +25,13 @@ public:
     virtual void EndCameraViewConnect(const QString& deviceId, int status) = 0;
     virtual void BeginCameraWatch(const QString& deviceId) = 0;
     virtual void EndCameraWatch(const QString& deviceId) = 0;
+
+    // Usage events of the live-view controls. Recorders that do not care keep these defaults.
+    virtual void AddEventCount(const QString& name) { (void)name; }
+    virtual void AddEventResult(const QString& name, bool result) { (void)name, (void)result; }
+    virtual void SendEvent(const QString& name, const QString& result) { (void)name, (void)result; }
+    virtual void BeginPTZDirectionDuration() {}
+    virtual void EndPTZDirectionDuration() {}
 };
 
 // Installs the recorder (null: the analytics one). No ownership passes.

@@ -22,16 +22,6 @@ strip() {
   convert -size "$((size * 3))x$size" xc:none "${args[@]}" "$out"
 }
 
-# Pause: two bars; play: a triangle (26 x 26 states).
-strip video_pause.png 26 "rectangle 8,6 11,20 rectangle 15,6 18,20"
-strip video_play.png 26 "polygon 9,6 20,13 9,20"
-# Loudspeaker muted (with a cross) and with sound (with waves), 20 x 20 states.
-strip video_mute.png 20 "polygon 3,7 7,7 11,3 11,17 7,13 3,13 rectangle 13,7 14,8 rectangle 14,8 15,9 rectangle 15,9 16,10 rectangle 16,10 17,11 rectangle 17,11 18,12 rectangle 17,7 18,8 rectangle 13,11 14,12"
-strip video_unmute.png 20 "polygon 3,7 7,7 11,3 11,17 7,13 3,13 rectangle 13,8 14,12 rectangle 16,5 17,15"
-# Full screen: four corners; restore: a smaller frame.
-strip video_fullscree.png 20 "rectangle 3,3 8,4 rectangle 3,3 4,8 rectangle 12,3 17,4 rectangle 16,3 17,8 rectangle 3,16 8,17 rectangle 3,12 4,17 rectangle 12,16 17,17 rectangle 16,12 17,17"
-strip video_restore.png 20 "rectangle 5,5 15,6 rectangle 5,14 15,15 rectangle 5,5 6,15 rectangle 14,5 15,15"
-
 # Pan-tilt switch: four 28 x 28 states: checked, hover/pressed, normal, disabled.
 ptz() {
   echo "-fill $1 -draw \"translate $2,0 polygon 14,3 18,8 10,8 polygon 14,25 18,20 10,20 polygon 3,14 8,10 8,18 polygon 25,14 20,10 20,18 circle 14,14 14,11\""
@@ -44,6 +34,3 @@ eval convert -size 112x28 xc:none -fill "'rgb(253,128,33)'" -draw "'roundrectang
 convert -size 80x20 xc:none -fill 'rgba(63,55,46,0.9)' -draw "roundrectangle 0,-6 79,9 5,5" \
   -draw "roundrectangle 0,10 79,25 5,5" -fill "$NORMAL" -draw "polygon 34,2 46,2 40,8" \
   -draw "polygon 34,18 46,18 40,12" MultiVideoShow/MultiVideoShow_Group_TopHelpBtn_bk.png
-
-# Mask over a still picture: dark and half transparent.
-convert -size 64x36 xc:'rgba(0,0,0,0.55)' videodefault_mask.png

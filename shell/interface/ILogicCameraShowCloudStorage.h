@@ -3,6 +3,8 @@
 
 #include <QString>
 
+struct STRU_DEVICE_INFO;
+
 // The cloud-playback logic (interface 19).
 class ILogicCameraShowCloudStorage : public IVQInterface {
 public:
@@ -12,6 +14,11 @@ public:
     virtual void OnCheckPinCodeResult(QString cameraId, bool httpOk, bool matched, int error) = 0;
 
     virtual void StopCloudPlay() = 0;
+    // Starts cloud playback of the camera at the given speed on today's date. Nothing by default.
+    virtual void StartForDevice(const STRU_DEVICE_INFO& device, int speed) {
+        (void)device;
+        (void)speed;
+    }
     // key 0 up, 1 down, 2 left, 3 right, 4 space. Nothing by default.
     virtual void OnKeyboardControl(int key, bool pressed) {
         (void)key;

@@ -17,6 +17,14 @@ public:
     virtual void ClearAlertMsgList() = 0;
     // The list's current filter.
     virtual void GetFilterDeviceId(STRU_ALERT_FILTER_DEVICE* out) = 0;
+    // With false: the alert list page is visible; with true: visible and with a current alert.
+    // False by default.
+    virtual bool HasCurrentAlertMsg(bool needSelection) {
+        (void)needSelection;
+        return false;
+    }
+    // Shows the alert list page (or its page for an account without cameras). Nothing by default.
+    virtual void ShowAlertMsgPage() {}
 
 protected:
     ~IUIAlertMsgList() = default;

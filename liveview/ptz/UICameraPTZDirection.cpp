@@ -1,0 +1,151 @@
+#include "liveview/ptz/UICameraPTZDirection.h"
+
+#include "camera/showmgr/CameraShowBackend.h"
+#include "camera/showmgr/CameraShowUsage.h"
+#include "liveview/LiveViewResources.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimerEvent>
+
+namespace {
+
+const int kRepeatMs = 500;
+
+// A two-state arrow: the top half of its picture normally, the bottom half on hover and
+// while pressed.
+QString ArrowStyle(const char* picture) {
+    const QString url = QString(":/VQClient/Resources/%1").arg(QLatin1String(picture));
+    return QString("QPushButton{border-image: url(%1) 0 0 44 0; border: none;}"
+                   "QPushButton:hover, QPushButton:pressed{border-image: url(%1) 44 0 0 0;}")
+        .arg(url);
+}
+
+}  // namespace
+
+CUICameraPTZDirection::CUICameraPTZDirection(STRU_CAMERASHOW_ITEM* item, QWidget* parent)
+    : CUIDlgPopupParentOwner(parent), m_pCameraShowItem(item) {
+    InitLiveViewResources();
+    SetupUi();
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    connect(ui.pushButton_up, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionUp()));
+    connect(ui.pushButton_bottom, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionDown()));
+    connect(ui.pushButton_left, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionLeft()));
+    connect(ui.pushButton_right, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionRight()));
+    connect(ui.pushButton_up, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionUp()));
+    connect(ui.pushButton_bottom, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionDown()));
+    connect(ui.pushButton_left, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionLeft()));
+    connect(ui.pushButton_right, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionRight()));
+
+    GetCameraShowUsage()->BeginPTZDirectionDuration();
+}
+
+CUICameraPTZDirection::~CUICameraPTZDirection() {
+    GetCameraShowUsage()->EndPTZDirectionDuration();
+    if (m_nTimerId) {
+        killTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    if (m_nDirection != 0) {
+        // A camera never keeps turning after its pad is gone.
+        m_nDirection = 0;
+        GetCameraShowBackend()->stopCtrlPTZDirection(DeviceId());
+    }
+}
+
+void CUICameraPTZDirection::SetupUi() {
+    if (objectName().isEmpty()) setObjectName("CUICameraPTZDirection");
+    setFixedSize(150, 150);
+    setWindowTitle("CUICameraPTZDirection");
+    ui.horizontalLayout = new QHBoxLayout(this);
+    ui.horizontalLayout->setObjectName("horizontalLayout");
+    ui.horizontalLayout->setSpacing(0);
+    ui.horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    ui.widget_main = new QWidget(this);
+    ui.widget_main->setObjectName("widget_main");
+    ui.widget_main->setStyleSheet(
+        "QWidget#widget_main{background-image: url(:/VQClient/Resources/Camera_PTZDirection_MainBK.png);}");
+    ui.horizontalLayout->addWidget(ui.widget_main);
+
+    auto makeButton = [this](const char* name, QRect geometry, const char* picture) {
+        auto* button = new QPushButton(ui.widget_main);
+        button->setObjectName(name);
+        button->setGeometry(geometry);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(ArrowStyle(picture));
+        return button;
+    };
+    ui.pushButton_up = makeButton("pushButton_up", QRect(53, 0, 44, 44), "Camera_PTZDirection_Up.png");
+    ui.pushButton_left = makeButton("pushButton_left", QRect(0, 53, 44, 44), "Camera_PTZDirection_Left.png");
+    ui.pushButton_bottom = makeButton("pushButton_bottom", QRect(53, 106, 44, 44), "Camera_PTZDirection_Down.png");
+    ui.pushButton_right = makeButton("pushButton_right", QRect(106, 53, 44, 44), "Camera_PTZDirection_Right.png");
+}
+
+QPushButton* CUICameraPTZDirection::Button(int direction) const {
+    switch (direction) {
+    case 1: return ui.pushButton_up;
+    case 2: return ui.pushButton_bottom;
+    case 3: return ui.pushButton_left;
+    case 4: return ui.pushButton_right;
+    default: return nullptr;
+    }
+}
+
+QString CUICameraPTZDirection::DeviceId() const {
+    return m_pCameraShowItem ? m_pCameraShowItem->DeviceId() : QString();
+}
+
+void CUICameraPTZDirection::PressDirection(int direction) {
+    if (m_nDirection != 0) return;  // one direction at a time
+    m_nDirection = direction;
+    GetCameraShowBackend()->ctrlPTZDirection(DeviceId(), direction);
+    if (m_nTimerId == 0) m_nTimerId = startTimer(kRepeatMs, Qt::CoarseTimer);
+}
+
+void CUICameraPTZDirection::ReleaseDirection(int direction) {
+    if (m_nDirection == 0 || direction != m_nDirection) return;
+    GetCameraShowBackend()->stopCtrlPTZDirection(DeviceId());
+    if (m_nTimerId) {
+        killTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    m_nDirection = 0;
+}
+
+void CUICameraPTZDirection::MouseReleaseDirection(int direction) {
+    GetCameraShowUsage()->AddEventCount(QStringLiteral("PTZDirectionMouse"));
+    ReleaseDirection(direction);
+}
+
+void CUICameraPTZDirection::SetDirectionDown(bool down, int direction) {
+    if (m_nDirection != 0 && m_nDirection != direction) return;
+    if (!down) GetCameraShowUsage()->AddEventCount(QStringLiteral("PTZDirectionKeyboard"));
+    QPushButton* button = Button(direction);
+    if (!button) return;
+    button->setDown(down);
+    if (down)
+        PressDirection(direction);
+    else
+        ReleaseDirection(direction);
+}
+
+void CUICameraPTZDirection::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_nTimerId && m_nTimerId != 0) {
+        if (m_nDirection != 0) GetCameraShowBackend()->ctrlPTZDirection(DeviceId(), m_nDirection);
+        return;
+    }
+    CUIDlgPopupParentOwner::timerEvent(event);
+}
+
+void CUICameraPTZDirection::slot_btnPressedDirectionUp() { PressDirection(1); }
+void CUICameraPTZDirection::slot_btnPressedDirectionDown() { PressDirection(2); }
+void CUICameraPTZDirection::slot_btnPressedDirectionLeft() { PressDirection(3); }
+void CUICameraPTZDirection::slot_btnPressedDirectionRight() { PressDirection(4); }
+void CUICameraPTZDirection::slot_btnReleasedDirectionUp() { MouseReleaseDirection(1); }
+void CUICameraPTZDirection::slot_btnReleasedDirectionDown() { MouseReleaseDirection(2); }
+void CUICameraPTZDirection::slot_btnReleasedDirectionLeft() { MouseReleaseDirection(3); }
+void CUICameraPTZDirection::slot_btnReleasedDirectionRight() { MouseReleaseDirection(4); }

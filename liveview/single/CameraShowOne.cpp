@@ -1,0 +1,1005 @@
+#include "liveview/single/CameraShowOne.h"
+
+#include "app/GlobalApplication.h"
+#include "camera/render/UICameraShowWidget.h"
+#include "camera/render/YuvToRgb.h"
+#include "camera/showmgr/CameraShowMgr.h"
+#include "camera/showmgr/CameraShowUsage.h"
+#include "camera/showmgr/ICameraShowMgr.h"
+#include "camera/showmgr/ILogicCameraShowOne.h"
+#include "liveview/LiveViewResources.h"
+#include "liveview/menus/MenuSelectValue.h"
+#include "liveview/overlay/VideoShowFailWidgetOne.h"
+#include "liveview/ptz/UICameraPTZDirection.h"
+#include "liveview/single/UIADVideoPauseDlg.h"
+#include "liveview/tips/UICameraShowTips.h"
+#include "services/session/DeviceInfo.h"
+#include "services/session/VQUserInfoMgr.h"
+#include "shell/chrome/FramelessChrome.h"
+#include "shell/interface/ILogicCameraShowCloudStorage.h"
+#include "shell/interface/ILogicLoadCameraFrameImg.h"
+#include "shell/interface/IUIAlertMsgList.h"
+#include "shell/interface/IUICloudStorageList.h"
+#include "shell/interface/IUIDeviceList.h"
+#include "shell/interface/IUIMain.h"
+#include "shell/interface/IUIVQCameraVideoShowMain.h"
+#include "shell/interface/IUIVQVideoShowMain.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char kContext[] = "CCameraShowOne";
+
+QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }
+
+// A sprite button: the parts of the picture side by side, each w pixels wide: normal,
+// hover/pressed, disabled and, for checkable buttons, checked.
+QString SpriteStyle(const QString& url, int w, bool checkable) {
+    const int parts = checkable ? 4 : 3;
+    auto cut = [&](int index) {
+        return QString("border-image: url(%1) 0 %2 0 %3;").arg(url).arg((parts - 1 - index) * w).arg(index * w);
+    };
+    QString style = QString("QPushButton{%1 border: none;}"
+                            "QPushButton:hover, QPushButton:pressed{%2}"
+                            "QPushButton:disabled{%3}")
+                        .arg(cut(0), cut(1), cut(2));
+    if (checkable) style += QString("QPushButton:checked{%1}").arg(cut(3));
+    return style;
+}
+
+QString Res(const char* name) { return QString(":/VQClient/Resources/%1").arg(QLatin1String(name)); }
+QString LocalRecordRes(const char* name) {
+    return QString(":/LocalRecord/Resources/LocalRecord/%1").arg(QLatin1String(name));
+}
+
+const char kValueButtonStyle[] =
+    "QPushButton{border: 1px solid rgb(196,196,196); color: rgb(196,196,196); font-family: \"微软雅黑\";"
+    " font-size: 12px; border-radius: 2px; background-color: rgb(63, 55, 46);}"
+    "QPushButton:hover, QPushButton:pressed{background-color: rgb(196,196,196); color: rgb(25,25,25);}"
+    "QPushButton:disabled{border: 1px solid rgb(140,140,140); color: rgb(140,140,140);}";
+
+}  // namespace
+
+CCameraShowOne::CCameraShowOne(QWidget* parent) : QWidget(parent) {
+    InitLiveViewResources();
+    SetupUi();
+    ConnectSignals();
+    ui.page_2->installEventFilter(this);
+    ui.widget_videotop_left->installEventFilter(this);
+    ui.pushButton_stopListen->hide();
+    ui.pushButton_ShowNormal->hide();
+    ui.pushButton_videoPlay->hide();
+    ui.stackedWidget_videobottom_left->setCurrentIndex(1);
+    ui.widget_video->StartVideoRender();
+    ui.pushButton_duijiang->hide();
+}
+
+CCameraShowOne::~CCameraShowOne() {
+    CloseInactivityNotice();
+    ClosePauseAdvertisement();
+    if (m_pPTZDirection) {
+        // Deleted now: its stop command reads this page's entry.
+        CUICameraPTZDirection* pad = m_pPTZDirection;
+        m_pPTZDirection = nullptr;
+        pad->CloseDlg();
+        delete pad;
+    }
+    ui.pushButton_PTZDirection->setChecked(false);
+    CloseToast();
+    ui.widget_video->StopVideoRender();
+}
+
+// ---- form ----
+
+void CCameraShowOne::SetupUi() {
+    setObjectName("CCameraShowOne");
+    resize(907, 417);
+    auto button = [](QWidget* parent, const char* name, QSize size, const QString& style, bool focus = true) {
+        auto* b = new QPushButton(parent);
+        b->setObjectName(name);
+        if (size.isValid()) b->setFixedSize(size);
+        b->setCursor(Qt::PointingHandCursor);
+        if (!focus) b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet(style);
+        return b;
+    };
+
+    ui.verticalLayout = new QVBoxLayout(this);
+    ui.verticalLayout->setObjectName("verticalLayout");
+    ui.verticalLayout->setSpacing(0);
+    ui.verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    // Top bar.
+    ui.widget_videotop = new QWidget(this);
+    ui.widget_videotop->setObjectName("widget_videotop");
+    ui.widget_videotop->setFixedHeight(64);
+    ui.widget_videotop->setAttribute(Qt::WA_StyledBackground);
+    ui.widget_videotop->setStyleSheet("QWidget#widget_videotop{background-color: rgb(63, 55, 46);}");
+    ui.horizontalLayout_6 = new QHBoxLayout(ui.widget_videotop);
+    ui.horizontalLayout_6->setObjectName("horizontalLayout_6");
+    ui.horizontalLayout_6->setSpacing(6);
+    ui.horizontalLayout_6->setContentsMargins(0, 0, 0, 0);
+
+    ui.widget_videotop_left = new QWidget(ui.widget_videotop);
+    ui.widget_videotop_left->setObjectName("widget_videotop_left");
+    ui.horizontalLayout_2 = new QHBoxLayout(ui.widget_videotop_left);
+    ui.horizontalLayout_2->setObjectName("horizontalLayout_2");
+    ui.horizontalLayout_2->setSpacing(0);
+    ui.horizontalLayout_2->setContentsMargins(10, 0, 0, 0);
+    ui.label_videocameraname = new CLabelAutoClip(ui.widget_videotop_left);
+    ui.label_videocameraname->setObjectName("label_videocameraname");
+    ui.label_videocameraname->setStyleSheet(
+        "QLabel{color: rgb(210,210,210); font-family: \"微软雅黑\"; font-size: 13px; padding-right: 5px;}");
+    ui.horizontalLayout_2->addWidget(ui.label_videocameraname);
+    ui.widget_TopLine = new QWidget(ui.widget_videotop_left);
+    ui.widget_TopLine->setObjectName("widget_TopLine");
+    ui.widget_TopLine->setFixedSize(1, 15);
+    ui.widget_TopLine->setAttribute(Qt::WA_StyledBackground);
+    ui.widget_TopLine->setStyleSheet("background-color: rgb(197, 197, 197);");
+    ui.horizontalLayout_2->addWidget(ui.widget_TopLine);
+    ui.label_time = new QLabel(ui.widget_videotop_left);
+    ui.label_time->setObjectName("label_time");
+    ui.label_time->setStyleSheet("QLabel{color: rgb(197,197,197); font-family: \"微软雅黑\"; font-size: 13px;"
+                                 " padding-left: 5px; padding-right: 5px;}");
+    ui.horizontalLayout_2->addWidget(ui.label_time);
+    ui.widget_3 = new QWidget(ui.widget_videotop_left);
+    ui.widget_3->setObjectName("widget_3");
+    auto* badgeLayout = new QVBoxLayout(ui.widget_3);
+    badgeLayout->setContentsMargins(0, 2, 0, 0);
+    badgeLayout->setSpacing(0);
+    ui.label_camerastate = new QLabel(ui.widget_3);
+    ui.label_camerastate->setObjectName("label_camerastate");
+    ui.label_camerastate->setStyleSheet(
+        "QLabel{color: rgb(255,255,255); font-family: \"微软雅黑\"; font-size: 11px; background-color: rgb(29, 187, 173);"
+        " border-radius: 5px; padding-left: 5px; padding-right: 5px; padding-top: 2px; padding-bottom: 2px;}");
+    ui.label_camerastate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    badgeLayout->addWidget(ui.label_camerastate);
+    ui.horizontalLayout_2->addWidget(ui.widget_3, 0, Qt::AlignVCenter);
+    ui.horizontalLayout_2->addStretch(1);
+    ui.horizontalLayout_6->addWidget(ui.widget_videotop_left, 1);
+
+    ui.pushButton_SDCard_Calendar = button(
+        ui.widget_videotop, "pushButton_SDCard_Calendar", QSize(),
+        "QPushButton{background-color: rgb(91,84,77); color: rgb(210,210,210); font-family: \"微软雅黑\";"
+        " font-size: 12px; border-radius: 5px; border: none;}"
+        "QPushButton:hover, QPushButton:pressed{background-color: rgba(255,255,255,70%); color: rgba(0,0,0,90%);}");
+    ui.pushButton_SDCard_Calendar->setFixedWidth(220);
+    ui.pushButton_SDCard_Calendar->setMinimumHeight(30);
+    ui.horizontalLayout_6->addWidget(ui.pushButton_SDCard_Calendar);
+
+    ui.widget_4 = new QWidget(ui.widget_videotop);
+    ui.widget_4->setObjectName("widget_4");
+    auto* rightBox = new QHBoxLayout(ui.widget_4);
+    rightBox->setContentsMargins(0, 0, 0, 0);
+    rightBox->setSpacing(0);
+    ui.widget_videotop_right = new QWidget(ui.widget_4);
+    ui.widget_videotop_right->setObjectName("widget_videotop_right");
+    ui.widget_videotop_right->setFixedWidth(200);
+    rightBox->addWidget(ui.widget_videotop_right, 0, Qt::AlignRight);
+    ui.horizontalLayout = new QHBoxLayout(ui.widget_videotop_right);
+    ui.horizontalLayout->setObjectName("horizontalLayout");
+    ui.horizontalLayout->setSpacing(20);
+    ui.horizontalLayout->setContentsMargins(0, 0, 20, 0);
+    ui.horizontalLayout->addStretch(1);
+    ui.pushButton_CloudStorage = button(ui.widget_videotop_right, "pushButton_CloudStorage", QSize(26, 26),
+                                        SpriteStyle(Res("Camera_btn_CloudStorage.png"), 26, false), false);
+    ui.horizontalLayout->addWidget(ui.pushButton_CloudStorage);
+    ui.pushButton_SDCard = button(ui.widget_videotop_right, "pushButton_SDCard", QSize(26, 26),
+                                  SpriteStyle(Res("Camera_btn_SDCard.png"), 26, false), false);
+    ui.horizontalLayout->addWidget(ui.pushButton_SDCard);
+    ui.widget_closelive_or_closesdcard = new QWidget(ui.widget_videotop_right);
+    ui.widget_closelive_or_closesdcard->setObjectName("widget_closelive_or_closesdcard");
+    ui.widget_closelive_or_closesdcard->setFixedSize(26, 26);
+    ui.pushButton_SDCardBackOff =
+        button(ui.widget_closelive_or_closesdcard, "pushButton_SDCardBackOff", QSize(26, 26),
+               QString("QPushButton{border-image: url(%1); border: none;}"
+                       "QPushButton:hover, QPushButton:pressed{border-image: url(%2);}")
+                   .arg(Res("CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_normal.png"),
+                        Res("CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_hover.png")),
+               false);
+    ui.pushButton_SDCardBackOff->setGeometry(0, 0, 26, 26);
+    ui.pushButton_videoclose = button(ui.widget_closelive_or_closesdcard, "pushButton_videoclose", QSize(26, 26),
+                                      SpriteStyle(Res("camerashow_closevideo.png"), 26, false), false);
+    ui.pushButton_videoclose->setGeometry(0, 0, 26, 26);
+    ui.horizontalLayout->addWidget(ui.widget_closelive_or_closesdcard);
+    ui.horizontalLayout_6->addWidget(ui.widget_4);
+    ui.verticalLayout->addWidget(ui.widget_videotop);
+
+    // Video area.
+    ui.stackedWidget_video = new QStackedWidget(this);
+    ui.stackedWidget_video->setObjectName("stackedWidget_video");
+    ui.page = new QWidget();
+    ui.page->setObjectName("page");
+    ui.verticalLayout_4 = new QVBoxLayout(ui.page);
+    ui.verticalLayout_4->setObjectName("verticalLayout_4");
+    ui.verticalLayout_4->setSpacing(0);
+    ui.verticalLayout_4->setContentsMargins(0, 0, 0, 0);
+    ui.widget_video = new CUICameraShowWidget(ui.page);
+    ui.widget_video->setObjectName("widget_video");
+    ui.verticalLayout_4->addWidget(ui.widget_video);
+    ui.stackedWidget_video->addWidget(ui.page);
+    ui.page_2 = new QWidget();
+    ui.page_2->setObjectName("page_2");
+    ui.page_2->setAttribute(Qt::WA_StyledBackground);
+    ui.page_2->setStyleSheet("QWidget#page_2{background-color: rgb(32, 28, 23);}");
+    ui.widget_connecting = new CVideoShowFailWidgetOne(ui.page_2);
+    ui.widget_connecting->setObjectName("widget_connecting");
+    ui.stackedWidget_video->addWidget(ui.page_2);
+    ui.stackedWidget_video->setCurrentIndex(0);
+    ui.verticalLayout->addWidget(ui.stackedWidget_video, 1);
+
+    // Toolbar.
+    ui.widget_videobottom = new QWidget(this);
+    ui.widget_videobottom->setObjectName("widget_videobottom");
+    ui.widget_videobottom->setFixedHeight(64);
+    ui.widget_videobottom->setAttribute(Qt::WA_StyledBackground);
+    ui.widget_videobottom->setStyleSheet("QWidget#widget_videobottom{background-color: rgb(63, 55, 46);}");
+    ui.horizontalLayout_4 = new QHBoxLayout(ui.widget_videobottom);
+    ui.horizontalLayout_4->setObjectName("horizontalLayout_4");
+    ui.horizontalLayout_4->setSpacing(0);
+    ui.horizontalLayout_4->setContentsMargins(0, 0, 0, 0);
+
+    ui.stackedWidget_videobottom_left = new QStackedWidget(ui.widget_videobottom);
+    ui.stackedWidget_videobottom_left->setObjectName("stackedWidget_videobottom_left");
+    ui.page_live = new QWidget();
+    ui.page_live->setObjectName("page_live");
+    auto* liveLayout = new QHBoxLayout(ui.page_live);
+    liveLayout->setContentsMargins(30, 0, 0, 0);
+    liveLayout->setSpacing(0);
+    ui.widget_playpause = new QWidget(ui.page_live);
+    ui.widget_playpause->setObjectName("widget_playpause");
+    ui.widget_playpause->setFixedSize(26, 26);
+    ui.pushButton_videoPause = button(ui.widget_playpause, "pushButton_videoPause", QSize(26, 26),
+                                      SpriteStyle(Res("video_pause.png"), 26, false));
+    ui.pushButton_videoPause->setGeometry(0, 0, 26, 26);
+    ui.pushButton_videoPlay = button(ui.widget_playpause, "pushButton_videoPlay", QSize(26, 26),
+                                     SpriteStyle(Res("video_play.png"), 26, false));
+    ui.pushButton_videoPlay->setGeometry(0, 0, 26, 26);
+    liveLayout->addWidget(ui.widget_playpause);
+    liveLayout->addStretch(1);
+    ui.stackedWidget_videobottom_left->addWidget(ui.page_live);
+    // Page 1 holds the SD-card timeline.
+    ui.page_SDCard = new QWidget();
+    ui.page_SDCard->setObjectName("page_SDCard");
+    ui.page_SDCard->setAttribute(Qt::WA_StyledBackground);
+    ui.page_SDCard->setStyleSheet("QWidget#page_SDCard{background-color: rgb(63, 55, 46);}");
+    auto* sdLayout = new QHBoxLayout(ui.page_SDCard);
+    sdLayout->setContentsMargins(0, 0, 0, 0);
+    sdLayout->setSpacing(0);
+    ui.stackedWidget_videobottom_left->addWidget(ui.page_SDCard);
+    ui.horizontalLayout_4->addWidget(ui.stackedWidget_videobottom_left, 1);
+
+    ui.widget_videobottom_right = new QWidget(ui.widget_videobottom);
+    ui.widget_videobottom_right->setObjectName("widget_videobottom_right");
+    ui.horizontalLayout_3 = new QHBoxLayout(ui.widget_videobottom_right);
+    ui.horizontalLayout_3->setObjectName("horizontalLayout_3");
+    ui.horizontalLayout_3->setSpacing(8);
+    ui.horizontalLayout_3->setContentsMargins(0, 0, 20, 0);
+    QWidget* r = ui.widget_videobottom_right;
+    ui.pushButton_localRecord = button(r, "pushButton_localRecord", QSize(28, 28),
+                                       SpriteStyle(LocalRecordRes("Camera_btn_localrecord_recordvideo.png"), 28, true));
+    ui.pushButton_localRecord->setCheckable(true);
+    ui.pushButton_snapCamera = button(r, "pushButton_snapCamera", QSize(28, 28),
+                                      SpriteStyle(LocalRecordRes("Camera_btn_localrecord_snapimage.png"), 28, false));
+    ui.pushButton_duijiang = button(r, "pushButton_duijiang", QSize(28, 28),
+                                    SpriteStyle(LocalRecordRes("Camera_btn_localrecord_duijiang.png"), 28, false));
+    ui.pushButton_PTZDirection = button(r, "pushButton_PTZDirection", QSize(28, 28),
+                                        SpriteStyle(Res("Camera_btn_PTZDirection.png"), 28, true));
+    ui.pushButton_PTZDirection->setCheckable(true);
+    ui.widget_Line = new QWidget(r);
+    ui.widget_Line->setObjectName("widget_Line");
+    ui.widget_Line->setFixedSize(1, 20);
+    ui.widget_Line->setAttribute(Qt::WA_StyledBackground);
+    ui.widget_Line->setStyleSheet("background-color: rgb(120, 115, 109);");
+    ui.pushButton_changeSpeed = button(r, "pushButton_changeSpeed", QSize(40, 20), QString::fromUtf8(kValueButtonStyle));
+    ui.pushButton_videoResolution =
+        button(r, "pushButton_videoResolution", QSize(40, 20), QString::fromUtf8(kValueButtonStyle));
+    ui.widget = new QWidget(r);
+    ui.widget->setObjectName("widget");
+    ui.widget->setFixedSize(20, 20);
+    ui.pushButton_stopListen = button(ui.widget, "pushButton_stopListen", QSize(20, 20),
+                                      SpriteStyle(Res("video_unmute.png"), 20, false), false);
+    ui.pushButton_stopListen->setGeometry(0, 0, 20, 20);
+    ui.pushButton_mute = button(ui.widget, "pushButton_mute", QSize(20, 20), SpriteStyle(Res("video_mute.png"), 20, false),
+                                false);
+    ui.pushButton_mute->setGeometry(0, 0, 20, 20);
+    ui.widget_2 = new QWidget(r);
+    ui.widget_2->setObjectName("widget_2");
+    ui.widget_2->setFixedSize(20, 20);
+    ui.pushButton_ShowNormal = button(ui.widget_2, "pushButton_ShowNormal", QSize(20, 20),
+                                      SpriteStyle(Res("video_restore.png"), 20, false), false);
+    ui.pushButton_ShowNormal->setGeometry(0, 0, 20, 20);
+    ui.pushButton_ShowFullScreen = button(ui.widget_2, "pushButton_ShowFullScreen", QSize(20, 20),
+                                          SpriteStyle(Res("video_fullscree.png"), 20, false), false);
+    ui.pushButton_ShowFullScreen->setGeometry(0, 0, 20, 20);
+    for (QWidget* w : {static_cast<QWidget*>(ui.pushButton_localRecord), static_cast<QWidget*>(ui.pushButton_snapCamera),
+                       static_cast<QWidget*>(ui.pushButton_duijiang), static_cast<QWidget*>(ui.pushButton_PTZDirection),
+                       ui.widget_Line, static_cast<QWidget*>(ui.pushButton_changeSpeed),
+                       static_cast<QWidget*>(ui.pushButton_videoResolution), ui.widget, ui.widget_2})
+        ui.horizontalLayout_3->addWidget(w);
+    ui.horizontalLayout_4->addWidget(ui.widget_videobottom_right);
+    ui.verticalLayout->addWidget(ui.widget_videobottom);
+
+    RetranslateUi();
+}
+
+void CCameraShowOne::RetranslateUi() {
+    setWindowTitle(Tr("CCameraShowOne"));
+    ui.pushButton_CloudStorage->setToolTip(Tr("Cloud Videos"));
+    ui.pushButton_SDCard->setToolTip(Tr("MicroSD Card"));
+    ui.pushButton_SDCardBackOff->setToolTip(Tr("Go back to live"));
+    ui.pushButton_videoclose->setToolTip(Tr("Close Live Window"));
+    ui.pushButton_videoPause->setToolTip(Tr("Pause"));
+    ui.pushButton_videoPlay->setToolTip(Tr("Play"));
+    ui.pushButton_localRecord->setToolTip(Tr("Recording"));
+    ui.pushButton_snapCamera->setToolTip(Tr("Taking photo"));
+    ui.pushButton_PTZDirection->setToolTip(Tr("Navigation Control"));
+    ui.pushButton_changeSpeed->setToolTip(Tr("Quality"));
+    ui.pushButton_videoResolution->setToolTip(Tr("Quality"));
+    ui.pushButton_stopListen->setToolTip(Tr("Mute"));
+    ui.pushButton_mute->setToolTip(Tr("Unmute"));
+    ui.pushButton_ShowNormal->setToolTip(Tr("Restore"));
+    ui.pushButton_ShowFullScreen->setToolTip(Tr("Full screen"));
+}
+
+void CCameraShowOne::ConnectSignals() {
+    connect(ui.pushButton_mute, SIGNAL(clicked()), this, SLOT(slot_btnClickMute()));
+    connect(ui.pushButton_stopListen, SIGNAL(clicked()), this, SLOT(slot_btnClickStopListen()));
+    connect(ui.pushButton_ShowFullScreen, SIGNAL(clicked()), this, SLOT(slot_btnClickShowFullScreen()));
+    connect(ui.pushButton_ShowNormal, SIGNAL(clicked()), this, SLOT(slot_btnClickShowNormal()));
+    connect(ui.pushButton_videoclose, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoClose()));
+    connect(ui.pushButton_videoPlay, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPlay()));
+    connect(ui.pushButton_videoPause, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPause()));
+    connect(ui.pushButton_videoResolution, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoResolution()));
+    connect(ui.pushButton_PTZDirection, SIGNAL(toggled(bool)), this, SLOT(slot_btnTogglePTZDirection(bool)));
+    connect(ui.widget_video, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
+    connect(ui.widget_connecting, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
+    connect(ui.pushButton_CloudStorage, SIGNAL(clicked()), this, SLOT(slot_btnClickCloudStorage()));
+    connect(ui.pushButton_SDCard, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCard()));
+    connect(ui.pushButton_SDCardBackOff, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCardBackOff()));
+    connect(ui.pushButton_SDCard_Calendar, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCardCalendar()));
+    connect(ui.pushButton_changeSpeed, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCardPlaySelectSpeed()));
+    connect(ui.pushButton_localRecord, SIGNAL(clicked(bool)), this, SLOT(slot_btnClickLocalRecord(bool)));
+    connect(ui.pushButton_snapCamera, SIGNAL(clicked()), this, SLOT(slot_btnClickSnapCamera()));
+}
+
+// ---- entry and interface ----
+
+void CCameraShowOne::SetCameraShowParam(const STRU_CAMERASHOW_ITEM& item) {
+    m_stCameraShowItem = item;
+    ui.widget_connecting->SetCameraShowItem(item);
+}
+
+IVQInterface* CCameraShowOne::GetChildInterface(int index) {
+    if (index == 0) return static_cast<IUIVQVideoShowFailOne*>(ui.widget_connecting);
+    if (index == 2 && m_pPTZDirection) return static_cast<IUIVQVideoShowPTZDirection*>(m_pPTZDirection);
+    return nullptr;
+}
+
+void CCameraShowOne::Release() {
+    hide();
+    delete this;
+}
+
+void CCameraShowOne::SetCameraInfo(const STRU_DEVICE_INFO& info) {
+    m_bSupportPTZ = info.IsRunModeModel();
+    ui.pushButton_PTZDirection->setVisible(m_bSupportPTZ);
+    ui.widget_Line->setVisible(m_bSupportPTZ);
+    ui.label_videocameraname->setText(info.name);
+    ui.label_videocameraname->setToolTip(info.name);
+    SetPlayMode(0);
+    ui.widget_connecting->LoadBackgroundImage(info.hasPincode);
+}
+
+void CCameraShowOne::ClearVideo() { ui.widget_video->ClearVideoFrame(); }
+
+void CCameraShowOne::UpdatePopupGeometry() { PlacePopups(); }
+
+void CCameraShowOne::SetShowState(const STRU_CAMERASHOW_STATE& state) {
+    const int s = state.state;
+    if (s < 0 || s > 11 || s == CameraShowNoChange) return;
+
+    switch (s) {
+    case CameraShowPaused:
+        CloseInactivityNotice();
+        ClosePTZPad();
+        break;
+    case CameraShowPauseCountdown:
+        ClosePauseAdvertisement();
+        ClosePTZPad();
+        break;
+    default: CloseTransientPopups(); break;
+    }
+
+    if (s == CameraShowPlaying) {
+        ui.widget_video->SetShowOverlay(true);
+        ui.stackedWidget_video->setCurrentIndex(0);
+        return;
+    }
+    if (s == CameraShowPauseCountdown) {
+        ui.stackedWidget_video->setCurrentIndex(0);
+        ShowInactivityNotice(state.text);
+        return;
+    }
+
+    // The overlay's side of the state, then the page's.
+    ui.stackedWidget_video->setCurrentIndex(1);
+    const CVideoShowFailWidgetOne::STRU_VIEW_STATE_RESULT result = ui.widget_connecting->ShowViewState(state);
+    switch (s) {
+    case CameraShowConnecting:
+    case CameraShowConnectProgress: ShowTip(0, Tr("Connecting")); break;
+    case CameraShowWaitPinCode: ShowTip(0, Tr("disconnected")); break;
+    case CameraShowConnectFail: ShowTip(0, state.offline ? Tr("Offline") : Tr("Unable to connect")); break;
+    case CameraShowNotSupport: ShowTip(0, Tr("not support")); break;
+    case CameraShowCameraOff: ShowTip(0, Tr("off")); break;
+    case CameraShowPaused: ShowTip(0, Tr("Pause")); break;
+    case CameraShow4GNotPlayable: ShowTip(0, Tr("Unable to connect")); break;
+    default: break;
+    }
+    // A 4G camera gets its frame background whatever the record says.
+    if (result.captureFrame && (state.useFrame || s == CameraShow4GNotPlayable)) ApplyFrameBackground();
+
+    if (s == CameraShowPaused) ShowPauseAdvertisement();
+    if (s == CameraShow4GNotPlayable) {
+        ui.pushButton_SDCardBackOff->hide();
+        ui.pushButton_SDCard_Calendar->hide();
+        ui.pushButton_changeSpeed->hide();
+        ui.page_SDCard->hide();
+        ui.pushButton_snapCamera->setEnabled(false);
+        SetControlsEnabled(false);
+        ui.pushButton_SDCard->setEnabled(false);
+        ui.pushButton_CloudStorage->setEnabled(false);
+    }
+}
+
+void CCameraShowOne::SaveLastFrame() {
+    if (!ui.widget_video->HasVideoFrame()) return;
+    const QString deviceId = m_stCameraShowItem.DeviceId();
+    int width = 0, height = 0, size = 0;
+    bool yuv = false;
+    const uint8_t* data = ui.widget_video->LockVideoFrame(width, height, size, yuv);
+    if (data && width > 0 && height > 0 && size > 0 && !CVQUserInfoMgr::GetInstance()->IsDeviceHasPincode(deviceId)) {
+        const QByteArray bytes(reinterpret_cast<const char*>(data), size);
+        ui.widget_video->UnlockVideoFrame();
+        if (auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()))
+            frames->SaveCameraOneFrame(deviceId, bytes, width, height, yuv);
+        return;
+    }
+    ui.widget_video->UnlockVideoFrame();
+}
+
+void CCameraShowOne::SetPlayState(bool playing) {
+    if (m_nPlayMode != 0) return;  // the SD-card timeline keeps its own buttons
+    ui.pushButton_videoPause->setVisible(playing);
+    ui.pushButton_videoPlay->setVisible(!playing);
+}
+
+void CCameraShowOne::SetListenState(bool listening) {
+    ui.pushButton_stopListen->setVisible(listening);
+    ui.pushButton_mute->setVisible(!listening);
+}
+
+void CCameraShowOne::ShowConnectProgress(int percent) {
+    ui.widget_connecting->SetConnectingText(
+        QString("%1%2%").arg(Tr("Establishing a secure channel...")).arg(percent));
+}
+
+void CCameraShowOne::ShowTip(int style, const QString& text) {
+    static const char* const kStyles[] = {"rgb(80,80,80)", "rgb(255, 255, 255)", "rgb(255,255,255)",
+                                          "rgb(29, 187, 173)", "rgb(255,255,255)", "rgb(255, 144, 29)",
+                                          "rgb(255,255,255)", "rgb(39, 149, 209)"};
+    if (style >= 0 && style <= 3) {
+        ui.label_camerastate->setStyleSheet(
+            QString("QLabel{color: %1; background-color: %2; font-family: \"微软雅黑\"; font-size: 11px;"
+                    " border-radius: 5px; padding-left: 5px; padding-right: 5px;}")
+                .arg(QLatin1String(kStyles[style * 2]), QLatin1String(kStyles[style * 2 + 1])));
+    } else {
+        ui.label_camerastate->setStyleSheet(QString());
+    }
+    ui.label_camerastate->setText(text);
+    UpdateNameWidth(false);
+}
+
+void CCameraShowOne::SetControlsEnabled(bool enable) {
+    ui.pushButton_mute->setEnabled(enable);
+    ui.pushButton_stopListen->setEnabled(enable);
+    ui.pushButton_videoResolution->setEnabled(enable && !IsRecording());
+    ui.pushButton_PTZDirection->setEnabled(enable && m_bSupportPTZ);
+    if (!enable) UpdateTimeLabel(false, QDateTime());
+    ui.pushButton_snapCamera->setEnabled(enable);
+    ui.pushButton_localRecord->setEnabled(IsRecording() ? true : enable);
+}
+
+void CCameraShowOne::SetPlayPauseEnabled(bool enable) {
+    ui.pushButton_videoPlay->setEnabled(enable);
+    ui.pushButton_videoPause->setEnabled(enable);
+}
+
+void CCameraShowOne::SetResolution(int resolution) {
+    m_nVideoResolution = resolution;
+    switch (resolution) {
+    case 1: ui.pushButton_videoResolution->setText(Tr("Auto")); break;
+    case 2: ui.pushButton_videoResolution->setText(Tr("SD")); break;
+    case 3: ui.pushButton_videoResolution->setText(Tr("HD")); break;
+    default: break;
+    }
+    ui.pushButton_videoResolution->setVisible(resolution != 4);
+}
+
+void CCameraShowOne::ShowCommonTip(const QString& text, int milliseconds) {
+    if (!m_pCommonTip) {
+        m_pCommonTip = new CUICameraVideoShowCommonTip(this);
+        connect(m_pCommonTip, SIGNAL(signal_DestoryMe()), this, SLOT(slot_DestoryUICommonTip()));
+    }
+    m_pCommonTip->ShowText(text);
+    PlaceToast();
+    m_pCommonTip->StartHideTimer(milliseconds);
+    m_pCommonTip->show();
+}
+
+void CCameraShowOne::ShowSeekTip(const QDateTime& time, bool forward, bool atLimit) {
+    if (!m_pCommonTip) {
+        m_pCommonTip = new CUICameraVideoShowCommonTip(this);
+        connect(m_pCommonTip, SIGNAL(signal_DestoryMe()), this, SLOT(slot_DestoryUICommonTip()));
+    }
+    m_pCommonTip->ShowSeekTime(time, forward, atLimit);
+    PlaceToast();
+    m_pCommonTip->StartHideTimer(1500);
+    m_pCommonTip->show();
+}
+
+void CCameraShowOne::SetBitRate(int bitRate) { ui.widget_video->SetBitRate(bitRate); }
+
+void CCameraShowOne::UpdateTimeLabel(bool show, const QDateTime& time) {
+    if (!show) {
+        ui.label_time->hide();
+        ui.widget_TopLine->hide();
+    } else {
+        ui.label_time->show();
+        ui.widget_TopLine->show();
+        ui.label_time->setText(time.toString("hh:mm:ss") + QLatin1Char(' ') +
+                               (m_nPlayMode == 1 ? Tr("Playback") : Tr("live")));
+    }
+    UpdateNameWidth(false);
+}
+
+// ---- SD-card playback mode: the page's live/SD switch only; the timeline is its own widget ----
+
+void CCameraShowOne::SetSDCardCursorTime(const QDateTime&) {}
+void CCameraShowOne::SetSDCardDateText(const QString& text) { ui.pushButton_SDCard_Calendar->setText(text); }
+void CCameraShowOne::SetSDCardRecordInfo(const QMap<QDateTime, uint>&, bool) {}
+void CCameraShowOne::ClearSDCardRecordInfo() {}
+
+void CCameraShowOne::SetPlayMode(int mode) {
+    m_nPlayMode = mode;
+    const bool sd = mode == 1;
+    ui.stackedWidget_videobottom_left->setCurrentIndex(sd ? 1 : 0);
+    ui.pushButton_SDCard_Calendar->setVisible(sd);
+    ui.pushButton_SDCardBackOff->setVisible(sd);
+    ui.pushButton_videoclose->setVisible(!sd);
+    ui.pushButton_changeSpeed->setVisible(sd);
+}
+
+void CCameraShowOne::SetButtonState(uint flags, bool enable) {
+    const STRU_DEVICE_INFO& device = m_stCameraShowItem.deviceInfo;
+    if (flags & 0x1) ui.pushButton_SDCard->setEnabled(enable && device.IsOperatePermitted());
+    if (flags & 0x8) ui.pushButton_SDCard_Calendar->setEnabled(enable);
+    if (flags & 0x10) ui.pushButton_videoResolution->setEnabled(enable && !IsRecording());
+    if (flags & 0x20) {
+        const bool normalSpeed = Logic() ? Logic()->GetPlaySpeed() == 1 : true;
+        ui.pushButton_mute->setEnabled(enable && normalSpeed);
+        ui.pushButton_stopListen->setEnabled(enable && normalSpeed);
+        ui.pushButton_snapCamera->setEnabled(enable);
+        ui.pushButton_localRecord->setEnabled(IsRecording() ? true : enable);
+    }
+    if (flags & 0x40) ui.pushButton_SDCardBackOff->setEnabled(enable);
+    if (flags & 0x80) ui.pushButton_CloudStorage->setEnabled(enable);
+    if (flags & 0x200) ui.pushButton_changeSpeed->setEnabled(enable);
+}
+
+bool CCameraShowOne::IsSDCardRecordListEmpty() { return true; }
+QDateTime CCameraShowOne::GetSDCardDayStartTime(const QDate&) { return QDateTime(); }
+int CCameraShowOne::GetSDCardDayRecordSeconds(const QDate&) { return 0; }
+void CCameraShowOne::OnSDCardKeyboard(int, bool) {}
+void CCameraShowOne::ShowSDCardCalendar() {}
+int CCameraShowOne::GetSDCardScale() { return 0; }
+
+bool CCameraShowOne::IsCursorOnPauseNotice() {
+    return m_pNotifyPauseVideo && m_pNotifyPauseVideo->geometry().contains(QCursor::pos());
+}
+
+// ---- local recording: the page keeps its controls; recording itself is not built yet ----
+
+void CCameraShowOne::OnLocalRecordDuration(qint64) {}
+void CCameraShowOne::OnLocalRecordError() {}
+bool CCameraShowOne::ConfirmLeaveWhileRecording() { return true; }
+
+void CCameraShowOne::ShowVideoFrame(const uchar* i420, uint length, int width, int height) {
+    ui.widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height);
+}
+
+void CCameraShowOne::SetCameraInfoText(const QString& first, const QString& second, const QString& third) {
+    ui.widget_video->SetCameraInfoText(first, second, third);
+}
+
+void CCameraShowOne::ToggleCameraInfoText() { ui.widget_video->ToggleShowCameraInfo(); }
+
+// ---- common steps of the view states ----
+
+void CCameraShowOne::CloseTransientPopups() {
+    ClosePauseAdvertisement();
+    CloseInactivityNotice();
+    ClosePTZPad();
+}
+
+void CCameraShowOne::CloseInactivityNotice() {
+    if (!m_pNotifyPauseVideo) return;
+    m_pNotifyPauseVideo->CloseDlg();
+    m_pNotifyPauseVideo = nullptr;
+}
+
+void CCameraShowOne::ClosePauseAdvertisement() {
+    if (!m_pADVideoPause) return;
+    m_pADVideoPause->CloseDlg();
+    m_pADVideoPause = nullptr;
+}
+
+void CCameraShowOne::ClosePTZPad() {
+    if (m_pPTZDirection) {
+        m_pPTZDirection->CloseDlg();
+        m_pPTZDirection = nullptr;
+    }
+    // Unchecking closes the toast as well (slot_btnTogglePTZDirection).
+    ui.pushButton_PTZDirection->setChecked(false);
+}
+
+void CCameraShowOne::CloseToast() {
+    if (!m_pCommonTip) return;
+    m_pCommonTip->CloseDlg();
+    m_pCommonTip = nullptr;
+}
+
+void CCameraShowOne::ShowOverlayPage(int page) {
+    ui.stackedWidget_video->setCurrentIndex(1);
+    ui.widget_connecting->ShowStatePage(page);
+}
+
+void CCameraShowOne::ApplyFrameBackground() {
+    if (!ui.widget_video->HasVideoFrame()) return;
+    int width = 0, height = 0, size = 0;
+    bool yuv = false;
+    const uint8_t* data = ui.widget_video->LockVideoFrame(width, height, size, yuv);
+    QImage image;
+    if (data && width > 0 && height > 0 && size > 0) {
+        const size_t pixels = size_t(width) * size_t(height);
+        const size_t need = yuv ? pixels + pixels / 4 + size_t(width / 2) * size_t(height / 2) : pixels * 4;
+        if (size_t(size) >= need) {
+            image = QImage(width, height, QImage::Format_RGB32);
+            if (yuv) {
+                ConvertI420ToRGB32(data, data + pixels, data + pixels + pixels / 4, image.bits(), width, height);
+            } else {
+                for (int row = 0; row < height; ++row)
+                    std::memcpy(image.scanLine(row), data + size_t(row) * width * 4, size_t(width) * 4);
+            }
+        }
+    }
+    ui.widget_video->UnlockVideoFrame();
+    if (image.isNull()) return;
+    QPainter painter(&image);
+    painter.drawImage(image.rect(), QImage(":/VQClient/Resources/videodefault_mask.png"));
+    painter.end();
+    ui.widget_connecting->SetBackgroundImage(image);
+}
+
+bool CCameraShowOne::MayShowPopups() const {
+    if (auto* main = QueryInterface<IUIMain>(GetInterfaceMgr()))
+        if (!main->IsMainWindowShown()) return false;
+    return isVisible() && testAttribute(Qt::WA_Mapped);
+}
+
+void CCameraShowOne::ShowInactivityNotice(const QString& countdown) {
+    if (!m_pNotifyPauseVideo) {
+        m_pNotifyPauseVideo = new CUICameraShowNotifyPauseVideo(this);
+        connect(m_pNotifyPauseVideo, SIGNAL(signal_btnClickPause()), this, SLOT(slot_notifypausebtnClickPause()));
+        connect(m_pNotifyPauseVideo, SIGNAL(signal_btnClickContinueWatch()), this,
+                SLOT(slot_notifypausebtnClickContinueWatch()));
+        if (MayShowPopups()) m_pNotifyPauseVideo->show();
+    }
+    m_pNotifyPauseVideo->SetCountdownText(countdown);
+    PlaceInactivityNotice();
+}
+
+void CCameraShowOne::ShowPauseAdvertisement() {
+    ClosePauseAdvertisement();
+    m_pADVideoPause = new CUIADVideoPauseDlg(this);
+    connect(m_pADVideoPause, SIGNAL(signal_closeMe()), this, SLOT(slot_UIADClose()));
+    if (m_pADVideoPause->LoadAD()) {
+        PlacePauseAdvertisement();
+        if (MayShowPopups()) m_pADVideoPause->show();
+    } else {
+        ClosePauseAdvertisement();
+    }
+}
+
+// ---- placement ----
+
+QRect CCameraShowOne::VideoAreaGlobal() const {
+    return QRect(ui.stackedWidget_video->mapToGlobal(QPoint(0, 0)), ui.stackedWidget_video->size());
+}
+
+void CCameraShowOne::PlacePopups() {
+    PlaceInactivityNotice();
+    PlaceRecordTip();
+    PlacePauseAdvertisement();
+    PlacePTZPad();
+    PlaceToast();
+}
+
+void CCameraShowOne::PlaceInactivityNotice() {
+    if (!m_pNotifyPauseVideo) return;
+    const QRect v = VideoAreaGlobal();
+    const QSize size = m_pNotifyPauseVideo->GetTipSize();
+    m_pNotifyPauseVideo->setGeometry(v.x() + (v.width() - size.width()) / 2, v.y(), size.width(), size.height());
+}
+
+void CCameraShowOne::PlaceRecordTip() {
+    if (!m_pLocalRecordTip) return;
+    const QRect v = VideoAreaGlobal();
+    const QSize size = m_pLocalRecordTip->GetTipSize();
+    m_pLocalRecordTip->setGeometry(v.x() + (v.width() - size.width()) / 2, v.y(), size.width(), size.height());
+}
+
+void CCameraShowOne::PlacePauseAdvertisement() {
+    if (!m_pADVideoPause) return;
+    const QRect v = VideoAreaGlobal();
+    const QSize size = m_pADVideoPause->GetADSize();
+    m_pADVideoPause->setGeometry(v.x() + (v.width() - size.width()) / 2, v.y() + (v.height() - size.height()) / 2,
+                                 size.width(), size.height());
+}
+
+void CCameraShowOne::PlacePTZPad() {
+    if (!m_pPTZDirection) return;
+    const QRect v = VideoAreaGlobal();
+    const QSize size = m_pPTZDirection->size();
+    m_pPTZDirection->setGeometry(v.x() + 36, v.y() + v.height() - 36 - size.height(), size.width(), size.height());
+}
+
+void CCameraShowOne::PlaceToast() {
+    if (!m_pCommonTip) return;
+    const QRect v = VideoAreaGlobal();
+    const QSize size = m_pCommonTip->GetTipSize();
+    int top = v.y();
+    if (m_pNotifyPauseVideo) top += 5 + m_pNotifyPauseVideo->height();
+    if (m_pLocalRecordTip) top += 5 + m_pLocalRecordTip->height();
+    m_pCommonTip->setGeometry(v.x() + (v.width() - size.width()) / 2, top, size.width(), size.height());
+}
+
+void CCameraShowOne::UpdateNameWidth(bool badgeCountsOnlyWhenVisible) {
+    int width = ui.widget_videotop_left->width();
+    if (!badgeCountsOnlyWhenVisible || !ui.label_camerastate->isHidden())
+        width -= ui.label_camerastate->sizeHint().width();
+    if (!ui.label_time->isHidden()) width -= ui.label_time->sizeHint().width();
+    ui.label_videocameraname->setMaximumWidth(qMax(0, width - 12));
+}
+
+void CCameraShowOne::PlaceOverlay() {
+    const int w = ui.page_2->width();
+    const int h = ui.page_2->height();
+    if (w <= 0 || h <= 0) return;
+    const float ratio = float(w) / float(h);
+    const float k169 = 1.7777778f;
+    if (ratio > k169) {
+        const int width = int(float(h) * k169);
+        ui.widget_connecting->setGeometry((w - width) / 2, 0, width, h);
+    } else {
+        const int height = w * 9 / 16;
+        ui.widget_connecting->setGeometry(0, (h - height) / 2, w, height);
+    }
+}
+
+void CCameraShowOne::SetFullScreenButtons(bool fullScreen) {
+    ui.pushButton_ShowFullScreen->setVisible(!fullScreen);
+    ui.pushButton_ShowNormal->setVisible(fullScreen);
+}
+
+bool CCameraShowOne::IsRecording() const { return ui.pushButton_localRecord->isChecked(); }
+
+// ---- events ----
+
+bool CCameraShowOne::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == ui.page_2)
+            PlaceOverlay();
+        else if (watched == ui.widget_videotop_left)
+            UpdateNameWidth(true);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CCameraShowOne::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlacePopups();
+}
+
+void CCameraShowOne::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (auto* pane = QueryInterface<IUIVQVideoShowMain>(GetInterfaceMgr())) SetFullScreenButtons(pane->IsFullScreen());
+    if (m_pNotifyPauseVideo) {
+        PlaceInactivityNotice();
+        m_pNotifyPauseVideo->show();
+    }
+    if (m_pLocalRecordTip) {
+        PlaceRecordTip();
+        m_pLocalRecordTip->show();
+    }
+}
+
+void CCameraShowOne::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (m_pNotifyPauseVideo) m_pNotifyPauseVideo->hide();
+    if (m_pLocalRecordTip) m_pLocalRecordTip->hide();
+}
+
+void CCameraShowOne::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) RetranslateUi();
+    QWidget::changeEvent(event);
+}
+
+// ---- slots ----
+
+void CCameraShowOne::slot_btnClickMute() {
+    if (Logic()) Logic()->SetListen(true);
+}
+
+void CCameraShowOne::slot_btnClickStopListen() {
+    if (Logic()) Logic()->SetListen(false);
+}
+
+void CCameraShowOne::slot_btnClickShowFullScreen() {
+    if (auto* main = QueryInterface<IUIVQCameraVideoShowMain>(GetInterfaceMgr()))
+        if (!main->IsFullScreen()) main->SetFullScreen(true);
+    SetFullScreenButtons(true);
+}
+
+void CCameraShowOne::slot_btnClickShowNormal() {
+    if (auto* main = QueryInterface<IUIVQCameraVideoShowMain>(GetInterfaceMgr()))
+        if (main->IsFullScreen()) main->SetFullScreen(false);
+    SetFullScreenButtons(false);
+}
+
+void CCameraShowOne::slot_videoshowDoubleClick() {
+    auto* main = QueryInterface<IUIVQCameraVideoShowMain>(GetInterfaceMgr());
+    if (!main) return;
+    const bool enter = !main->IsFullScreen();
+    main->SetFullScreen(enter);
+    SetFullScreenButtons(enter);
+}
+
+void CCameraShowOne::slot_btnClickVideoClose() {
+    GetCameraShowUsage()->AddEventResult(QStringLiteral("btnClickVideoStop"), true);
+    if (!ConfirmLeaveWhileRecording()) return;
+    // Closing every view deletes this page: nothing below touches it.
+    if (ICameraShowMgr* mgr = GetCameraShowMgr()) mgr->CloseAllCameraShow(false);
+    IVQInterfaceMgr* lookup = GetInterfaceMgr();
+    if (auto* list = QueryInterface<IUIDeviceList>(lookup)) list->ClearSelection();
+    if (auto* alerts = QueryInterface<IUIAlertMsgList>(lookup))
+        if (alerts->HasCurrentAlertMsg(false)) alerts->ShowAlertMsgPage();
+}
+
+void CCameraShowOne::slot_btnClickVideoPlay() {
+    if (Logic()) Logic()->Resume();
+}
+
+void CCameraShowOne::slot_btnClickVideoPause() {
+    if (Logic()) Logic()->UserPause();
+}
+
+void CCameraShowOne::slot_btnClickVideoResolution() {
+    if (m_pMenuResolution) {
+        m_pMenuResolution->CloseDlg();
+        m_pMenuResolution = nullptr;
+    }
+    m_pMenuResolution = new CMenuSelectVideoResolution(this);
+    m_pMenuResolution->SetCurrentResolution(ui.pushButton_videoResolution->text());
+    m_pMenuResolution->setGeometry(
+        QRect(ui.pushButton_videoResolution->mapToGlobal(QPoint(-5, -80)), QSize(50, 80)));
+    m_pMenuResolution->show();
+    m_pMenuResolution->activateWindow();
+    connect(m_pMenuResolution, SIGNAL(signal_SelectResult(int)), this, SLOT(slot_videoResulotionSelectResult(int)));
+}
+
+void CCameraShowOne::slot_videoResulotionSelectResult(int result) {
+    if (m_pMenuResolution) {
+        m_pMenuResolution->CloseDlg();
+        m_pMenuResolution = nullptr;
+    }
+    if (result >= 1 && result <= 3 && Logic()) Logic()->SetVideoResolution(result);
+}
+
+void CCameraShowOne::slot_btnTogglePTZDirection(bool checked) {
+    if (checked) {
+        if (!m_pPTZDirection) {
+            m_pPTZDirection = new CUICameraPTZDirection(&m_stCameraShowItem, this);
+            PlacePTZPad();
+            m_pPTZDirection->show();
+        }
+        return;
+    }
+    if (m_pPTZDirection) {
+        m_pPTZDirection->CloseDlg();
+        m_pPTZDirection = nullptr;
+    }
+    CloseToast();
+}
+
+void CCameraShowOne::slot_DestoryUICommonTip() { CloseToast(); }
+
+void CCameraShowOne::slot_UIADClose() { ClosePauseAdvertisement(); }
+
+void CCameraShowOne::slot_notifypausebtnClickPause() {
+    if (Logic()) Logic()->StopAutoPauseCountdown(true);
+}
+
+void CCameraShowOne::slot_notifypausebtnClickContinueWatch() {
+    if (Logic()) Logic()->StopAutoPauseCountdown(false);
+}
+
+void CCameraShowOne::slot_btnClickCloudStorage() {
+    GetCameraShowUsage()->SendEvent(QStringLiteral("btnClickCameraLiveToCloudStorageWatch"), QString());
+    if (!ConfirmLeaveWhileRecording()) return;
+    // Switching the pane's page or closing the views may delete this page: work on copies.
+    const STRU_DEVICE_INFO device = m_stCameraShowItem.deviceInfo;
+    if (m_stCameraShowItem.pParam) g_bLiveHadVideo = m_stCameraShowItem.pParam->hasReceivedVideo;
+    IVQInterfaceMgr* lookup = GetInterfaceMgr();
+    if (auto* cloud = QueryInterface<ILogicCameraShowCloudStorage>(lookup)) cloud->StartForDevice(device, 1);
+    if (auto* list = QueryInterface<IUICloudStorageList>(lookup)) list->SelectCloudStorageItem(device.uid);
+    if (auto* pane = QueryInterface<IUIVQVideoShowMain>(lookup)) pane->SetPage(3);
+    if (ICameraShowMgr* mgr = GetCameraShowMgr()) mgr->CloseAllCameraShow(true);
+}
+
+// SD-card playback and local recording: their controls are on the page; what they do is
+// built with those modes.
+void CCameraShowOne::slot_btnClickSDCard() {}
+void CCameraShowOne::slot_btnClickSDCardBackOff() {}
+void CCameraShowOne::slot_btnClickSDCardCalendar() {}
+
+void CCameraShowOne::slot_btnClickSDCardPlaySelectSpeed() {
+    if (m_pMenuSDCardSpeed) {
+        m_pMenuSDCardSpeed->CloseDlg();
+        m_pMenuSDCardSpeed = nullptr;
+    }
+    m_pMenuSDCardSpeed = new CMenuSelectSDCardPlaySpeed(this);
+    m_pMenuSDCardSpeed->SetCurrentSpeed(Logic() ? Logic()->GetPlaySpeed() : 1);
+    m_pMenuSDCardSpeed->setGeometry(QRect(ui.pushButton_changeSpeed->mapToGlobal(QPoint(-5, -80)), QSize(50, 40)));
+    m_pMenuSDCardSpeed->show();
+    m_pMenuSDCardSpeed->activateWindow();
+    connect(m_pMenuSDCardSpeed, SIGNAL(signal_SelectResult(int)), this, SLOT(slot_SDCardPlaySelectSpeedResult(int)));
+}
+
+void CCameraShowOne::slot_SDCardPlaySelectSpeedResult(int speed) {
+    if (m_pMenuSDCardSpeed) {
+        m_pMenuSDCardSpeed->CloseDlg();
+        m_pMenuSDCardSpeed = nullptr;
+    }
+    if (speed <= 0 || !Logic()) return;
+    Logic()->SetPlaySpeed(speed);
+    ui.pushButton_changeSpeed->setText(QString("%1X").arg(speed));
+}
+
+void CCameraShowOne::slot_btnClickLocalRecord(bool) { ui.pushButton_localRecord->setChecked(false); }
+void CCameraShowOne::slot_btnClickSnapCamera() {}
+void CCameraShowOne::slot_notifyLocalRecordCancel() {}
+void CCameraShowOne::slot_notifyLocalRecordSave() {}

@@ -1,0 +1,228 @@
+#pragma once
+// The page that shows one camera: a top bar (name, time, state badge, cloud and SD-card
+// buttons, close), the video area (the video widget, or the state overlay in its place) and
+// a toolbar (play/pause, recording, snapshot, pan-tilt, resolution, sound, full screen).
+//
+// The view logic (ILogicCameraShowOne) drives it through IUIVQVideoShowOne; the page turns
+// the user's clicks into calls on that logic, on the live-view manager and on other pages
+// found through the interface lookup. Its popups (inactivity notice, resolution and speed
+// menus, pause advertisement, pan-tilt pad, toast, recording tip) are separate windows
+// placed in global coordinates over the video area.
+//
+// The live-view manager constructs it as new CCameraShowOne(parent), calls
+// SetCameraShowParam and deletes it through Release. GUI thread only, except ShowVideoFrame.
+
+#include "camera/showmgr/CameraShowRecords.h"
+#include "shell/interface/IUIVQVideoShowOne.h"
+
+#include <QWidget>
+
+class CLabelAutoClip;
+class CMenuSelectSDCardPlaySpeed;
+class CMenuSelectVideoResolution;
+class CUIADVideoPauseDlg;
+class CUICameraPTZDirection;
+class CUICameraShowLocalRecordTip;
+class CUICameraShowNotifyPauseVideo;
+class CUICameraShowWidget;
+class CUICameraVideoShowCommonTip;
+class CVideoShowFailWidgetOne;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+class CCameraShowOne : public QWidget, public IUIVQVideoShowOne {
+    Q_OBJECT
+public:
+    explicit CCameraShowOne(QWidget* parent = nullptr);
+    ~CCameraShowOne() override;
+
+    // Copies the live-view manager's entry of this view and hands it to the overlay.
+    void SetCameraShowParam(const STRU_CAMERASHOW_ITEM& item);
+
+    // IVQInterface: 0 the overlay, 2 the pan-tilt pad while it is open.
+    IVQInterface* GetChildInterface(int index) override;
+
+    // IUIVQVideoShowOne
+    void Release() override;
+    void SetCameraInfo(const STRU_DEVICE_INFO& info) override;
+    void ClearVideo() override;
+    void UpdatePopupGeometry() override;
+    void SetShowState(const STRU_CAMERASHOW_STATE& state) override;
+    void SaveLastFrame() override;
+    void SetPlayState(bool playing) override;
+    void SetListenState(bool listening) override;
+    void ShowConnectProgress(int percent) override;
+    void ShowTip(int style, const QString& text) override;
+    void SetControlsEnabled(bool enable) override;
+    void SetPlayPauseEnabled(bool enable) override;
+    void SetResolution(int resolution) override;
+    void ShowCommonTip(const QString& text, int milliseconds) override;
+    void ShowSeekTip(const QDateTime& time, bool forward, bool atLimit) override;
+    void SetBitRate(int bitRate) override;
+    void UpdateTimeLabel(bool show, const QDateTime& time) override;
+    void SetSDCardCursorTime(const QDateTime& time) override;
+    void SetSDCardDateText(const QString& text) override;
+    void SetSDCardRecordInfo(const QMap<QDateTime, uint>& batch, bool last) override;
+    void ClearSDCardRecordInfo() override;
+    void SetPlayMode(int mode) override;
+    void SetButtonState(uint flags, bool enable) override;
+    bool IsSDCardRecordListEmpty() override;
+    QDateTime GetSDCardDayStartTime(const QDate& day) override;
+    int GetSDCardDayRecordSeconds(const QDate& day) override;
+    void OnSDCardKeyboard(int key, bool pressed) override;
+    void ShowSDCardCalendar() override;
+    int GetSDCardScale() override;
+    bool IsCursorOnPauseNotice() override;
+    void OnLocalRecordDuration(qint64 seconds) override;
+    void OnLocalRecordError() override;
+    bool ConfirmLeaveWhileRecording() override;
+    void ShowVideoFrame(const uchar* i420, uint length, int width, int height) override;
+    void SetCameraInfoText(const QString& first, const QString& second, const QString& third) override;
+    void ToggleCameraInfoText() override;
+
+    // For tests and the neighbours of the page.
+    int VideoResolution() const { return m_nVideoResolution; }
+    int PlayMode() const { return m_nPlayMode; }
+    bool SupportsPTZ() const { return m_bSupportPTZ; }
+    CUICameraShowWidget* VideoWidget() const { return ui.widget_video; }
+    CVideoShowFailWidgetOne* Overlay() const { return ui.widget_connecting; }
+    CUICameraPTZDirection* PTZPad() const { return m_pPTZDirection; }
+    CMenuSelectVideoResolution* ResolutionMenu() const { return m_pMenuResolution; }
+    CUICameraVideoShowCommonTip* Toast() const { return m_pCommonTip; }
+    CUICameraShowNotifyPauseVideo* PauseNotice() const { return m_pNotifyPauseVideo; }
+    CUIADVideoPauseDlg* PauseAdvertisement() const { return m_pADVideoPause; }
+    // The place of the SD-card timeline in the toolbar (page 1 of its left part).
+    QWidget* SDCardTimelinePage() const { return ui.page_SDCard; }
+
+private slots:
+    void slot_btnClickMute();
+    void slot_btnClickStopListen();
+    void slot_btnClickShowFullScreen();
+    void slot_btnClickShowNormal();
+    void slot_btnClickVideoClose();
+    void slot_btnClickVideoPlay();
+    void slot_btnClickVideoPause();
+    void slot_btnClickVideoResolution();
+    void slot_videoResulotionSelectResult(int result);
+    void slot_btnTogglePTZDirection(bool checked);
+    void slot_DestoryUICommonTip();
+    void slot_UIADClose();
+    void slot_notifypausebtnClickPause();
+    void slot_notifypausebtnClickContinueWatch();
+    void slot_videoshowDoubleClick();
+    void slot_btnClickCloudStorage();
+    void slot_btnClickSDCard();
+    void slot_btnClickSDCardBackOff();
+    void slot_btnClickSDCardCalendar();
+    void slot_btnClickSDCardPlaySelectSpeed();
+    void slot_SDCardPlaySelectSpeedResult(int speed);
+    void slot_btnClickLocalRecord(bool checked);
+    void slot_btnClickSnapCamera();
+    void slot_notifyLocalRecordCancel();
+    void slot_notifyLocalRecordSave();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void SetupUi();
+    void RetranslateUi();
+    void ConnectSignals();
+
+    // Common steps of the view states.
+    void CloseTransientPopups();
+    void CloseInactivityNotice();
+    void ClosePauseAdvertisement();
+    void ClosePTZPad();
+    void CloseToast();
+    void ShowOverlayPage(int page);
+    void ApplyFrameBackground();
+    void ShowInactivityNotice(const QString& countdown);
+    void ShowPauseAdvertisement();
+
+    // Popup placement over the video area, in global coordinates.
+    bool MayShowPopups() const;
+    void PlacePopups();
+    void PlaceInactivityNotice();
+    void PlaceRecordTip();
+    void PlacePauseAdvertisement();
+    void PlacePTZPad();
+    void PlaceToast();
+    QRect VideoAreaGlobal() const;
+
+    void UpdateNameWidth(bool badgeCountsOnlyWhenVisible);
+    void PlaceOverlay();
+    void SetFullScreenButtons(bool fullScreen);
+    bool IsRecording() const;
+    ILogicCameraShowOne* Logic() const { return m_stCameraShowItem.pLogicOne; }
+
+    struct SForm {
+        QVBoxLayout* verticalLayout = nullptr;
+        QWidget* widget_videotop = nullptr;
+        QHBoxLayout* horizontalLayout_6 = nullptr;
+        QWidget* widget_videotop_left = nullptr;
+        QHBoxLayout* horizontalLayout_2 = nullptr;
+        CLabelAutoClip* label_videocameraname = nullptr;
+        QWidget* widget_TopLine = nullptr;
+        QLabel* label_time = nullptr;
+        QWidget* widget_3 = nullptr;
+        QLabel* label_camerastate = nullptr;
+        QPushButton* pushButton_SDCard_Calendar = nullptr;
+        QWidget* widget_4 = nullptr;
+        QWidget* widget_videotop_right = nullptr;
+        QHBoxLayout* horizontalLayout = nullptr;
+        QPushButton* pushButton_CloudStorage = nullptr;
+        QPushButton* pushButton_SDCard = nullptr;
+        QWidget* widget_closelive_or_closesdcard = nullptr;
+        QPushButton* pushButton_SDCardBackOff = nullptr;
+        QPushButton* pushButton_videoclose = nullptr;
+        QStackedWidget* stackedWidget_video = nullptr;
+        QWidget* page = nullptr;
+        QVBoxLayout* verticalLayout_4 = nullptr;
+        CUICameraShowWidget* widget_video = nullptr;
+        QWidget* page_2 = nullptr;
+        CVideoShowFailWidgetOne* widget_connecting = nullptr;
+        QWidget* widget_videobottom = nullptr;
+        QHBoxLayout* horizontalLayout_4 = nullptr;
+        QStackedWidget* stackedWidget_videobottom_left = nullptr;
+        QWidget* page_live = nullptr;
+        QWidget* widget_playpause = nullptr;
+        QPushButton* pushButton_videoPause = nullptr;
+        QPushButton* pushButton_videoPlay = nullptr;
+        QWidget* page_SDCard = nullptr;
+        QWidget* widget_videobottom_right = nullptr;
+        QHBoxLayout* horizontalLayout_3 = nullptr;
+        QPushButton* pushButton_localRecord = nullptr;
+        QPushButton* pushButton_snapCamera = nullptr;
+        QPushButton* pushButton_duijiang = nullptr;
+        QPushButton* pushButton_PTZDirection = nullptr;
+        QWidget* widget_Line = nullptr;
+        QPushButton* pushButton_changeSpeed = nullptr;
+        QPushButton* pushButton_videoResolution = nullptr;
+        QWidget* widget = nullptr;
+        QPushButton* pushButton_stopListen = nullptr;
+        QPushButton* pushButton_mute = nullptr;
+        QWidget* widget_2 = nullptr;
+        QPushButton* pushButton_ShowNormal = nullptr;
+        QPushButton* pushButton_ShowFullScreen = nullptr;
+    } ui;
+
+    CUICameraShowNotifyPauseVideo* m_pNotifyPauseVideo = nullptr;
+    CMenuSelectVideoResolution* m_pMenuResolution = nullptr;
+    CUIADVideoPauseDlg* m_pADVideoPause = nullptr;
+    CUICameraPTZDirection* m_pPTZDirection = nullptr;
+    CUICameraVideoShowCommonTip* m_pCommonTip = nullptr;
+    CMenuSelectSDCardPlaySpeed* m_pMenuSDCardSpeed = nullptr;
+    CUICameraShowLocalRecordTip* m_pLocalRecordTip = nullptr;
+    bool m_bSupportPTZ = false;
+    int m_nPlayMode = 0;
+    STRU_CAMERASHOW_ITEM m_stCameraShowItem;
+    int m_nVideoResolution = 4;
+};

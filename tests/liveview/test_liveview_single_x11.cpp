@@ -1,0 +1,112 @@
+// On a real X server: the single-camera page with a solid test frame, the dimmed last picture
+// behind the overlay, and the resolution menu and pan-tilt pad open over it. Screenshots of
+// the whole screen go to screenshots/.
+
+#include "camera/render/UICameraShowWidget.h"
+#include "liveview/menus/MenuSelectValue.h"
+#include "liveview/overlay/VideoShowFailWidgetOne.h"
+#include "liveview/ptz/UICameraPTZDirection.h"
+#include "liveview/single/CameraShowOne.h"
+#include "liveview_test_support.h"
+#include "single_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <thread>
+
+namespace {
+
+QImage GrabScreen(const QString& name) {
+    QCoreApplication::processEvents();
+    QTest::qWait(150);
+    QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QDir().mkpath("screenshots");
+    image.save("screenshots/" + name + ".png");
+    return image;
+}
+
+TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
+    CRecordingBackend backend;
+    CRecordingUsage usage;
+    CFakeMainWindow main;
+    CFakeMain mainUi;
+    main.interfaces[13] = &mainUi;
+    CRecordingLogicOne logic;
+    STRU_CAMERASHOW_PARAM param;
+    param.deviceId = "CAM-7";
+    STRU_CAMERASHOW_ITEM item;
+    item.pParam = &param;
+    item.pLogicOne = &logic;
+    item.deviceInfo.uid = "CAM-7";
+    item.deviceInfo.name = "Front door";
+    item.deviceInfo.model = "3";
+
+    main.setWindowFlags(Qt::FramelessWindowHint);
+    main.setGeometry(40, 40, 907, 417 + 100);
+    auto* page = new CCameraShowOne(&main);
+    page->SetCameraShowParam(item);
+    page->SetCameraInfo(item.deviceInfo);
+    page->SetResolution(3);
+    page->SetPlayState(true);
+    page->ShowTip(1, "Online");
+    page->UpdateTimeLabel(true, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    page->setGeometry(0, 0, 907, 417 + 100);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    STRU_CAMERASHOW_STATE playing;
+    playing.state = CameraShowPlaying;
+    page->SetShowState(playing);
+    const int w = 320, h = 180;
+    QByteArray i420(w * h * 3 / 2, char(90));  // U = V = 90: a blue-green tint
+    i420.fill(char(150), w * h);
+    std::thread decoder(
+        [&] { page->ShowVideoFrame(reinterpret_cast<const uchar*>(i420.constData()), uint(i420.size()), w, h); });
+    decoder.join();
+    ASSERT_TRUE(WaitFor([&] { return page->VideoWidget()->HasVideoFrame(); }, 5000));
+    const QImage shot = GrabScreen("single_page_playing");
+    // The top bar and the toolbar in their colour.
+    EXPECT_EQ(shot.pixelColor(40 + 400, 40 + 5), QColor(63, 55, 46));
+    EXPECT_EQ(shot.pixelColor(40 + 400, 40 + 517 - 5), QColor(63, 55, 46));
+
+    // Menu and pad over the video.
+    page->findChild<QPushButton*>("pushButton_PTZDirection")->click();
+    ASSERT_TRUE(page->PTZPad());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->PTZPad()));
+    QTest::mouseClick(page->findChild<QPushButton*>("pushButton_videoResolution"), Qt::LeftButton);
+    ASSERT_TRUE(page->ResolutionMenu());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->ResolutionMenu()));
+    GrabScreen("single_page_menu_and_pad");
+    // Closing the menu by clicking the page reports 0 and changes nothing.
+    main.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return !page->ResolutionMenu(); }, 5000));
+    EXPECT_TRUE(logic.log.isEmpty());
+
+    // The connection fails: the overlay shows the last picture, dimmed.
+    STRU_CAMERASHOW_STATE failed;
+    failed.state = CameraShowConnectFail;
+    failed.useFrame = true;
+    page->SetShowState(failed);
+    EXPECT_FALSE(page->PTZPad());
+    const QImage bk = page->Overlay()->BackgroundImage();
+    ASSERT_EQ(bk.size(), QSize(w, h));
+    const QColor c = bk.pixelColor(w / 2, h / 2);
+    EXPECT_LT(c.green(), 150);  // darker than the frame's own colour
+    GrabScreen("single_page_connect_fail");
+    delete page;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir root;
+    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
