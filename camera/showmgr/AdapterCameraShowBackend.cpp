@@ -23,8 +23,6 @@ public:
     void ctrlPTZDirection(QString deviceId, int direction) override { Adapter()->ctrlPTZDirection(deviceId, direction); }
     void stopCtrlPTZDirection(QString deviceId) override { Adapter()->stopCtrlPTZDirection(deviceId); }
     void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) override { Adapter()->SetRelayQualityPolicy(config); }
-    void ctrlPTZDirection(QString deviceId, int direction) override { Adapter()->ctrlPTZDirection(deviceId, direction); }
-    void stopCtrlPTZDirection(QString deviceId) override { Adapter()->stopCtrlPTZDirection(deviceId); }
     bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) override {
         STRU_CAMERA_STATE* state = Adapter()->GetCameraStateByDeviceID(deviceId);
         if (!state) return false;

@@ -33,9 +33,6 @@ public:
     virtual void ctrlPTZDirection(QString deviceId, int direction) { (void)deviceId, (void)direction; }
     virtual void stopCtrlPTZDirection(QString deviceId) { (void)deviceId; }
     virtual void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) { (void)config; }
-    // Adapter: pan-tilt move of the camera (direction 1 up, 2 down, 3 left, 4 right), and stop.
-    virtual void ctrlPTZDirection(QString deviceId, int direction) { (void)deviceId, (void)direction; }
-    virtual void stopCtrlPTZDirection(QString deviceId) { (void)deviceId; }
     // The adapter's link type ("P2P", "RELAY", "LAN", "TCP") and P2P kind of the camera; false
     // when the adapter keeps no record of it.
     virtual bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) {

@@ -153,6 +153,7 @@ public:
     void OnEscapeKey() override {}
     // IUIAlertMsgList
     void ClearAlertMsgList() override {}
+    void GetFilterDeviceId(STRU_ALERT_FILTER_DEVICE*) override {}
     bool HasCurrentAlertMsg(bool need) override {
         log << QString("HasCurrentAlertMsg(%1)").arg(need);
         return alertPageVisible;
