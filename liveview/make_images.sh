@@ -70,3 +70,29 @@ arrows() {  # out direction(-1 left, 1 right)
 }
 arrows Camera_btn_SDCard_Pre.png -1
 arrows Camera_btn_SDCard_Next.png 1
+
+# SD-card bar buttons: three states side by side, normal (light), hover and pressed (white),
+# disabled (dim).
+sprite3() {  # out width height draw-function
+  local out=$1 w=$2 h=$3 fn=$4 parts=() i=0
+  for col in "$LIGHT" white "$DIM"; do
+    "$fn" "$w" "$h" "$col" /tmp/omd_s$i.png
+    parts+=(/tmp/omd_s$i.png); i=$((i + 1))
+  done
+  convert "${parts[@]}" +append +repage "$out"
+  rm -f "${parts[@]}"
+}
+# Play and pause, 26 x 26: a ring with a triangle or two bars.
+play_icon() { convert -size "$1x$2" xc:none -fill none -stroke "$3" -strokewidth 1.6 -draw "circle 13,13 13,1.5" \
+  -stroke none -fill "$3" -draw "polygon 10,7.5 19,13 10,18.5" "$4"; }
+pause_icon() { convert -size "$1x$2" xc:none -fill none -stroke "$3" -strokewidth 1.6 -draw "circle 13,13 13,1.5" \
+  -stroke none -fill "$3" -draw "rectangle 9,8 11.5,18" -draw "rectangle 14.5,8 17,18" "$4"; }
+# Zoom in and out, 14 x 14: a magnifier with a plus or a minus.
+zoom_in_icon() { convert -size "$1x$2" xc:none -fill none -stroke "$3" -strokewidth 1.4 -draw "circle 6,6 6,1.5" \
+  -strokewidth 2 -draw "line 9.5,9.5 13,13" -strokewidth 1.2 -draw "line 3.5,6 8.5,6" -draw "line 6,3.5 6,8.5" "$4"; }
+zoom_out_icon() { convert -size "$1x$2" xc:none -fill none -stroke "$3" -strokewidth 1.4 -draw "circle 6,6 6,1.5" \
+  -strokewidth 2 -draw "line 9.5,9.5 13,13" -strokewidth 1.2 -draw "line 3.5,6 8.5,6" "$4"; }
+sprite3 video_play.png 26 26 play_icon
+sprite3 video_pause.png 26 26 pause_icon
+sprite3 Camera_btn_SDCard_TimeSolt_Large.png 14 14 zoom_in_icon
+sprite3 Camera_btn_SDCard_TimeSolt_Small.png 14 14 zoom_out_icon

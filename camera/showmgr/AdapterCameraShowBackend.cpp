@@ -20,6 +20,7 @@ public:
     void StopListen(STRU_CAMERASHOW_PARAM* view) override { Adapter()->StopListen(view); }
     void StopTalk(STRU_CAMERASHOW_PARAM* view) override { Adapter()->StopTalk(view); }
     void DisConnectCurDevice(QString deviceId) override { Adapter()->DisConnectCurDevice(deviceId); }
+    void UpdateCurVideoRecordInfo(QString deviceId) override { Adapter()->UpdateCurVideoRecordInfo(deviceId); }
     void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) override { Adapter()->SetRelayQualityPolicy(config); }
     bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) override {
         STRU_CAMERA_STATE* state = Adapter()->GetCameraStateByDeviceID(deviceId);

@@ -29,6 +29,9 @@ public:
     virtual void StopListen(STRU_CAMERASHOW_PARAM* view) { (void)view; }
     virtual void StopTalk(STRU_CAMERASHOW_PARAM* view) { (void)view; }
     virtual void DisConnectCurDevice(QString deviceId) { (void)deviceId; }
+    // Asks the camera for its SD-card recording list again; the answer reaches the single view
+    // later, possibly in several batches.
+    virtual void UpdateCurVideoRecordInfo(QString deviceId) { (void)deviceId; }
     virtual void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) { (void)config; }
     // The adapter's link type ("P2P", "RELAY", "LAN", "TCP") and P2P kind of the camera; false
     // when the adapter keeps no record of it.

@@ -69,6 +69,8 @@ ICameraShowBackend* GetCameraShowBackend() {
     return g_pBackend ? g_pBackend : &sound;
 }
 
+void ICameraShowUsage::AddEventCount(const QString& name) { CVQClientDAMgr::GetInstance()->AddEventCount(name); }
+
 void SetCameraShowUsage(ICameraShowUsage* usage) { g_pUsage = usage; }
 
 ICameraShowUsage* GetCameraShowUsage() {

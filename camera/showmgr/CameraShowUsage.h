@@ -25,6 +25,8 @@ public:
     virtual void EndCameraViewConnect(const QString& deviceId, int status) = 0;
     virtual void BeginCameraWatch(const QString& deviceId) = 0;
     virtual void EndCameraWatch(const QString& deviceId) = 0;
+    // A named usage counter is incremented; the default counts it in the analytics recorder.
+    virtual void AddEventCount(const QString& name);
 };
 
 // Installs the recorder (null: the analytics one). No ownership passes.
