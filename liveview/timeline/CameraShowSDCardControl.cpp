@@ -166,17 +166,19 @@ void CCameraShowSDCardControl::SetRecordInfo(const QMap<QDateTime, unsigned>& ba
     m_bListComplete = last;
     if (!last) return;
     m_mapRecords = m_mapPending;
+    m_index = SDCardRecordIndex(m_mapRecords);
     if (m_mapRecords.isEmpty() && m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(1);
     RepaintRuler();
 }
 
 void CCameraShowSDCardControl::ClearRecordInfo() {
     m_mapRecords.clear();
+    m_index = SDCardRecordIndex();
     RepaintRuler();
 }
 
 void CCameraShowSDCardControl::SetCursorTime(const QDateTime& time) {
-    if (!m_mapRecords.isEmpty() && time >= SDCardLastEnd(m_mapRecords)) {
+    if (!m_mapRecords.isEmpty() && time >= SDCardLastEnd(m_index)) {
         if (m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(3);
         return;
     }
@@ -202,14 +204,14 @@ void CCameraShowSDCardControl::SetPartsEnabled(unsigned flags, bool enabled) {
     if (flags & PartRuler) m_pControlBk->setEnabled(enabled);
 }
 
-void CCameraShowSDCardControl::GetRecordDates(std::set<QDate>& dates) const { SDCardRecordDates(m_mapRecords, dates); }
+void CCameraShowSDCardControl::GetRecordDates(std::set<QDate>& dates) const { SDCardRecordDates(m_index, dates); }
 
 QDateTime CCameraShowSDCardControl::GetFirstRecordTimeOfDay(QDate day) const {
-    return SDCardFirstRecordTimeOfDay(m_mapRecords, day);
+    return SDCardFirstRecordTimeOfDay(m_index, day);
 }
 
 int CCameraShowSDCardControl::GetRecordedSecondsOfDay(QDate day) const {
-    return SDCardRecordedSecondsOfDay(m_mapRecords, day);
+    return SDCardRecordedSecondsOfDay(m_index, day);
 }
 
 void CCameraShowSDCardControl::slot_btnClickLarge() {
@@ -274,7 +276,7 @@ bool CCameraShowSDCardControl::eventFilter(QObject* watched, QEvent* event) {
 void CCameraShowSDCardControl::PaintRuler() {
     const int w = m_pRuler->width();
     const int h = m_pRuler->height();
-    const SDCardRulerLayout layout = LayoutSDCardRuler(m_mapRecords, m_timeShown, m_iScale, w, h);
+    const SDCardRulerLayout layout = LayoutSDCardRuler(m_index, m_timeShown, m_iScale, w, h);
 
     QPainter painter(m_pRuler);
     painter.fillRect(0, 0, w, h, SDCardRulerStyle::Background);
@@ -331,8 +333,8 @@ void CCameraShowSDCardControl::RulerMouseRelease(const QPoint& pos) {
 
 void CCameraShowSDCardControl::ClampShownTimeAndTip(bool forward) {
     if (m_mapRecords.isEmpty()) return;
-    const QDateTime first = SDCardFirstStart(m_mapRecords);
-    const QDateTime end = SDCardLastEnd(m_mapRecords);
+    const QDateTime first = SDCardFirstStart(m_index);
+    const QDateTime end = SDCardLastEnd(m_index);
     if (m_timeShown <= first) {
         m_timeShown = first;
         ShowSeekTip(forward, true);
@@ -353,7 +355,7 @@ void CCameraShowSDCardControl::PressStep(int mode) {
     if (!isEnabled() || m_iStepMode != 0) return;
     m_iStepMode = mode;
     const bool forward = mode == 2;
-    const QDateTime next = StepTime(m_mapRecords, m_timeShown, forward, kPressStepSeconds);
+    const QDateTime next = StepTime(m_index, m_timeShown, forward, kPressStepSeconds);
     if (next == m_timeShown) {
         ShowSeekTip(forward, true);
         return;
@@ -392,7 +394,7 @@ void CCameraShowSDCardControl::timerEvent(QTimerEvent* event) {
         return;
     }
     if (id != 0 && id == m_iRepeatTimer) {
-        const QDateTime next = StepTime(m_mapRecords, m_timeShown, m_bStepForward, kRepeatStepSeconds);
+        const QDateTime next = StepTime(m_index, m_timeShown, m_bStepForward, kRepeatStepSeconds);
         if (next != m_timeShown) {
             m_timeShown = next;
             RepaintRuler();
@@ -411,13 +413,13 @@ void CCameraShowSDCardControl::CommitSeek() {
     // A seek needs the whole entry: the view logic and the camera it plays.
     if (!m_item.pLogicOne || !m_item.pParam) return;
     const QString deviceId = m_item.DeviceId();
-    if (!m_mapRecords.isEmpty() && m_timePlay >= SDCardLastEnd(m_mapRecords)) {
+    if (!m_mapRecords.isEmpty() && m_timePlay >= SDCardLastEnd(m_index)) {
         GetCameraShowBackend()->UpdateCurVideoRecordInfo(deviceId);
         m_item.pLogicOne->ShowSDCardStateInPlayback(3);
         return;
     }
     // Outside the known recordings: the list may be out of date.
-    if (!SDCardContains(m_mapRecords, m_timePlay)) GetCameraShowBackend()->UpdateCurVideoRecordInfo(deviceId);
+    if (!SDCardContains(m_index, m_timePlay)) GetCameraShowBackend()->UpdateCurVideoRecordInfo(deviceId);
     m_item.pLogicOne->PlaySDCardRecord(m_timePlay);
 }
 

@@ -101,6 +101,7 @@ private:
 
     SDCardRecordMap m_mapPending;   // batches of a list still arriving
     SDCardRecordMap m_mapRecords;   // the last complete list
+    SDCardRecordIndex m_index;      // the same in seconds, for searching and drawing
     QDateTime m_timePlay;
     QDateTime m_timeShown;
     bool m_bBusy = false;

@@ -20,6 +20,22 @@
 
 using SDCardRecordMap = QMap<QDateTime, unsigned>;
 
+// A recording list in Unix seconds, for the searches below: converting local QDateTimes is
+// costly, so a list is indexed once when it arrives. Built implicitly from a map.
+struct SDCardRecordIndex {
+    SDCardRecordIndex() = default;
+    SDCardRecordIndex(const SDCardRecordMap& records);  // NOLINT: implicit on purpose
+
+    bool isEmpty() const { return starts.isEmpty(); }
+    int size() const { return starts.size(); }
+    qint64 End(int i) const { return starts[i] + lengths[i]; }
+    QDateTime EndTime(int i) const { return keys[i].addSecs(lengths[i]); }
+
+    QVector<QDateTime> keys;  // ascending, as in the map
+    QVector<qint64> starts;
+    QVector<qint64> lengths;
+};
+
 // Seconds per pixel of the ruler, indexed by the scale 0..3.
 inline constexpr int SDCardScaleSeconds[4] = {1, 10, 60, 600};
 inline constexpr int kSDCardScaleCount = 4;
@@ -42,23 +58,23 @@ qint64 SDCardRoundToScale(qint64 seconds, int s);
 
 // The start of the first range and the end of the range with the greatest start. Both null
 // for an empty list.
-QDateTime SDCardFirstStart(const SDCardRecordMap& records);
-QDateTime SDCardLastEnd(const SDCardRecordMap& records);
+QDateTime SDCardFirstStart(const SDCardRecordIndex& records);
+QDateTime SDCardLastEnd(const SDCardRecordIndex& records);
 // True when some range holds the time (start <= time < start + length).
-bool SDCardContains(const SDCardRecordMap& records, const QDateTime& time);
+bool SDCardContains(const SDCardRecordIndex& records, const QDateTime& time);
 
 // Moves t by n seconds through recorded time only, skipping the gaps between ranges; the
 // result equals t when no move is possible (also for an empty list).
-QDateTime StepTime(const SDCardRecordMap& records, const QDateTime& t, bool forward, int n);
+QDateTime StepTime(const SDCardRecordIndex& records, const QDateTime& t, bool forward, int n);
 
 // Adds every local date touched by a range, from the date of its start to the date of its
 // end, both included.
-void SDCardRecordDates(const SDCardRecordMap& records, std::set<QDate>& dates);
+void SDCardRecordDates(const SDCardRecordIndex& records, std::set<QDate>& dates);
 // The first recorded moment of the local day: a range's start inside the day, or the day's
 // midnight when a range runs into it; a null time when there is none.
-QDateTime SDCardFirstRecordTimeOfDay(const SDCardRecordMap& records, const QDate& day);
+QDateTime SDCardFirstRecordTimeOfDay(const SDCardRecordIndex& records, const QDate& day);
 // Recorded seconds inside the local day.
-int SDCardRecordedSecondsOfDay(const SDCardRecordMap& records, const QDate& day);
+int SDCardRecordedSecondsOfDay(const SDCardRecordIndex& records, const QDate& day);
 
 // What the ruler draws for a given width, height, scale and shown time.
 struct SDCardRulerTick {
@@ -77,7 +93,7 @@ struct SDCardRulerLayout {
     QVector<SDCardRulerTick> ticks;
 };
 
-SDCardRulerLayout LayoutSDCardRuler(const SDCardRecordMap& records, const QDateTime& shown, int scale, int width,
+SDCardRulerLayout LayoutSDCardRuler(const SDCardRecordIndex& records, const QDateTime& shown, int scale, int width,
                                     int height);
 
 // Colours and fonts of the ruler.
