@@ -54,7 +54,8 @@ void CountEvent(const char* name) { GetCameraShowUsage()->AddEventCount(QLatin1S
 
 }  // namespace
 
-CCameraShowSDCardControl::CCameraShowSDCardControl(QWidget* parent) : QWidget(parent), m_pTimers(GetLogicTimerSource()) {
+CCameraShowSDCardControl::CCameraShowSDCardControl(QWidget* parent)
+    : QWidget(parent), m_pTimers(GetLogicTimerSource()) {
     InitLiveViewResources();
     SetupUi();
     connect(m_pBtnPlay, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickPlay);
@@ -162,7 +163,9 @@ void CCameraShowSDCardControl::SetCameraShowItem(const STRU_CAMERASHOW_ITEM& ite
 
 void CCameraShowSDCardControl::SetRecordInfo(const QMap<QDateTime, unsigned>& batch, bool last) {
     if (m_bListComplete) m_mapPending.clear();
-    for (auto it = batch.constBegin(); it != batch.constEnd(); ++it) m_mapPending.insert(it.key(), it.value());
+    for (auto it = batch.constBegin(); it != batch.constEnd(); ++it) {
+        if (it.key().isValid()) m_mapPending.insert(it.key(), it.value());  // a time that means nothing is dropped
+    }
     m_bListComplete = last;
     if (!last) return;
     m_mapRecords = m_mapPending;
@@ -262,7 +265,8 @@ bool CCameraShowSDCardControl::eventFilter(QObject* watched, QEvent* event) {
         const bool rewind = watched == m_pBtnPre;
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) rewind ? PressRewind() : PressFastForward();
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                rewind ? PressRewind() : PressFastForward();
         } else if (type == QEvent::MouseButtonRelease) {
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                 CountEvent("SDCardControlMouseSpeed");
@@ -293,8 +297,10 @@ void CCameraShowSDCardControl::PaintRuler() {
     font.setPointSize(SDCardRulerStyle::LabelPointSize);
     painter.setFont(font);
     painter.setPen(SDCardRulerStyle::Label);
-    for (const SDCardRulerTick& tick : layout.ticks)
-        if (tick.longTick) painter.drawText(QRect(tick.x - 24, h - 28, 50, 28), Qt::AlignHCenter | Qt::AlignBottom, tick.label);
+    for (const SDCardRulerTick& tick : layout.ticks) {
+        if (tick.longTick)
+            painter.drawText(QRect(tick.x - 24, h - 28, 50, 28), Qt::AlignHCenter | Qt::AlignBottom, tick.label);
+    }
 
     painter.setPen(SDCardRulerStyle::Cursor);
     painter.drawLine(layout.center, 0, layout.center, h);

@@ -140,7 +140,8 @@ SDCardRulerLayout LayoutSDCardRuler(const SDCardRecordIndex& records, const QDat
     // Recorded ranges: from the last one starting before the left edge (or the first one) up to
     // the first one starting after the right edge.
     if (!records.isEmpty()) {
-        int i = int(std::lower_bound(records.starts.begin(), records.starts.end(), layout.left) - records.starts.begin());
+        const auto& starts = records.starts;
+        int i = int(std::lower_bound(starts.begin(), starts.end(), layout.left) - starts.begin());
         if (i > 0) --i;
         for (; i < records.size(); ++i) {
             const qint64 rawStart = records.starts[i];

@@ -254,6 +254,7 @@ TEST_P(TimelineIntake, ListIsReplacedOnlyWhenItsLastBatchArrives) {
     b2.insert(L(2026, 6, 10, 8, 0), 120);  // a start already present takes the new length
     b3.insert(L(2026, 6, 10, 10, 0), 60);
     b4.insert(L(2026, 6, 11, 7, 0), 30);
+    b4.insert(QDateTime(), 500);  // an unreadable start is dropped
 
     bar.SetRecordInfo(b1, false);
     bar.SetRecordInfo(b2, false);
@@ -273,6 +274,7 @@ TEST_P(TimelineIntake, ListIsReplacedOnlyWhenItsLastBatchArrives) {
     std::set<QDate> dates;
     bar.GetRecordDates(dates);
     EXPECT_EQ(dates, (std::set<QDate>{QDate(2026, 6, 11)}));
+    EXPECT_EQ(Fmt(bar.GetFirstRecordTimeOfDay(QDate(2026, 6, 11))), "2026-06-11 07:00:00");
     EXPECT_TRUE(doubles.logic.log.isEmpty());
 
     bar.ClearRecordInfo();

@@ -234,8 +234,9 @@ TEST_P(TimelineBar, ZoomButtonsStopAtBothEnds) {
 }
 
 TEST_P(TimelineBar, WheelOverTheRulerChangesNothing) {
-    QWheelEvent wheel(QPointF(c, 17), QPointF(ruler->mapToGlobal(QPoint(c, 17))), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    const QPointF global(ruler->mapToGlobal(QPoint(c, 17)));
+    QWheelEvent wheel(QPointF(c, 17), global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(ruler, &wheel);
     EXPECT_EQ(bar.GetScale(), 1);
     EXPECT_EQ(Fmt(bar.GetShownTime()), "2026-06-10 08:30:00");
