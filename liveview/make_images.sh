@@ -183,3 +183,21 @@ glyph CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_normal.png 26 "$LIGHT" 
 glyph CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_hover.png 26 "$TEAL" backlive
 # The dimming mask drawn over a captured frame behind the state overlay.
 convert -size 87x65 gradient:'rgba(0,0,0,0.05)'-'rgba(0,0,0,0.55)' videodefault_mask.png
+
+# SD-card bar zoom buttons, 14 x 14, three states side by side: normal (light), hover and
+# pressed (white), disabled (dim). A magnifier with a plus or a minus.
+sprite3() {  # out width height draw-function
+  local out=$1 w=$2 h=$3 fn=$4 parts=() i=0
+  for col in "$LIGHT" white "$DIM"; do
+    "$fn" "$w" "$h" "$col" /tmp/omd_s$i.png
+    parts+=(/tmp/omd_s$i.png); i=$((i + 1))
+  done
+  convert "${parts[@]}" +append +repage "$out"
+  rm -f "${parts[@]}"
+}
+zoom_in_icon() { convert -size "$1x$2" xc:none -fill none -stroke "$3" -strokewidth 1.4 -draw "circle 6,6 6,1.5" \
+  -strokewidth 2 -draw "line 9.5,9.5 13,13" -strokewidth 1.2 -draw "line 3.5,6 8.5,6" -draw "line 6,3.5 6,8.5" "$4"; }
+zoom_out_icon() { convert -size "$1x$2" xc:none -fill none -stroke "$3" -strokewidth 1.4 -draw "circle 6,6 6,1.5" \
+  -strokewidth 2 -draw "line 9.5,9.5 13,13" -strokewidth 1.2 -draw "line 3.5,6 8.5,6" "$4"; }
+sprite3 Camera_btn_SDCard_TimeSolt_Large.png 14 14 zoom_in_icon
+sprite3 Camera_btn_SDCard_TimeSolt_Small.png 14 14 zoom_out_icon

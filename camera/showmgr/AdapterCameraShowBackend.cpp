@@ -22,6 +22,7 @@ public:
     void DisConnectCurDevice(QString deviceId) override { Adapter()->DisConnectCurDevice(deviceId); }
     void ctrlPTZDirection(QString deviceId, int direction) override { Adapter()->ctrlPTZDirection(deviceId, direction); }
     void stopCtrlPTZDirection(QString deviceId) override { Adapter()->stopCtrlPTZDirection(deviceId); }
+    void UpdateCurVideoRecordInfo(QString deviceId) override { Adapter()->UpdateCurVideoRecordInfo(deviceId); }
     void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) override { Adapter()->SetRelayQualityPolicy(config); }
     bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) override {
         STRU_CAMERA_STATE* state = Adapter()->GetCameraStateByDeviceID(deviceId);

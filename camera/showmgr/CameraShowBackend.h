@@ -32,6 +32,9 @@ public:
     // Pan-tilt: turn the camera (1 up, 2 down, 3 left, 4 right); stop turning.
     virtual void ctrlPTZDirection(QString deviceId, int direction) { (void)deviceId, (void)direction; }
     virtual void stopCtrlPTZDirection(QString deviceId) { (void)deviceId; }
+    // Asks the camera for its SD-card recording list again; the answer reaches the single view
+    // later, possibly in several batches.
+    virtual void UpdateCurVideoRecordInfo(QString deviceId) { (void)deviceId; }
     virtual void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) { (void)config; }
     // The adapter's link type ("P2P", "RELAY", "LAN", "TCP") and P2P kind of the camera; false
     // when the adapter keeps no record of it.

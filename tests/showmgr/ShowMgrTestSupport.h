@@ -2,6 +2,7 @@
 // Doubles for the live-view manager's tests: a main window with the live-view pane's
 // interfaces, pages and grid cells that record what reaches them, grid-cell logics, the
 // adapter and sound back end, the usage recorder, and timers fired by the test.
+#include "tests/support/ManualLogicTimers.h"
 #include "tests/support/NullVideoShowOne.h"
 #include "app/GlobalApplication.h"
 #include "camera/showlogic/LogicTimers.h"
@@ -484,23 +485,7 @@ public:
     void EndCameraWatch(const QString& id) override { log.Add("EndCameraWatch:" + S(id)); }
 };
 
-// Timers that run only when the test fires them; firing delivers the QTimerEvent the logic
-// would get from Qt.
-class ManualTimers : public ILogicTimerSource {
-public:
-    struct Timer {
-        QObject* owner;
-        int interval;
-    };
-    std::map<int, Timer> running;
-    int nextId = 1000;
-
-    int StartTimer(QObject* owner, int intervalMs) override {
-        running[++nextId] = {owner, intervalMs};
-        return nextId;
-    }
-    void StopTimer(QObject*, int id) override { running.erase(id); }
-};
+using ManualTimers = ManualLogicTimers;
 
 // A decoded frame of the given kind.
 inline std::unique_ptr<pbase::PBVideoFrame> MakeFrame(const std::string& pbaseId, int width, int height, bool live = true,

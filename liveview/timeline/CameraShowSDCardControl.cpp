@@ -1,0 +1,436 @@
+#include "liveview/timeline/CameraShowSDCardControl.h"
+
+#include "camera/showlogic/LogicTimers.h"
+#include "camera/showmgr/CameraShowBackend.h"
+#include "camera/showmgr/CameraShowUsage.h"
+#include "camera/showmgr/ILogicCameraShowOne.h"
+#include "liveview/LiveViewResources.h"
+#include "shell/interface/IUIVQVideoShowOne.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr int kHoldMs = 1000;
+constexpr int kRepeatMs = 300;
+constexpr int kPressStepSeconds = 300;
+constexpr int kRepeatStepSeconds = 1800;
+
+// A button whose border image holds three states side by side: normal, hover and pressed,
+// disabled.
+QString SpriteStyle(const QString& name, const QString& image, int partWidth) {
+    const QString url = QStringLiteral(":/VQClient/Resources/") + image;
+    return QStringLiteral(
+               "QPushButton#%1{border-image: url(%2) 0 %3 0 0;}"
+               "QPushButton#%1:hover, QPushButton#%1:pressed{border-image: url(%2) 0 %4 0 %4;}"
+               "QPushButton#%1:disabled{border-image: url(%2) 0 0 0 %3;}")
+        .arg(name, url)
+        .arg(2 * partWidth)
+        .arg(partWidth);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* image, int width, int height) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(QString());
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(width, height);
+    button->setStyleSheet(SpriteStyle(QLatin1String(name), QLatin1String(image), width));
+    return button;
+}
+
+QSpacerItem* FixedSpacer(int width) { return new QSpacerItem(width, 20, QSizePolicy::Fixed, QSizePolicy::Minimum); }
+
+QDateTime TodayMidnight() { return QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime); }
+
+void CountEvent(const char* name) { GetCameraShowUsage()->AddEventCount(QLatin1String(name)); }
+
+}  // namespace
+
+CCameraShowSDCardControl::CCameraShowSDCardControl(QWidget* parent)
+    : QWidget(parent), m_pTimers(GetLogicTimerSource()) {
+    InitLiveViewResources();
+    SetupUi();
+    connect(m_pBtnPlay, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickPlay);
+    connect(m_pBtnPause, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickPause);
+    connect(m_pBtnLarge, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickLarge);
+    connect(m_pBtnSmall, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickSmall);
+    m_pBtnPre->installEventFilter(this);
+    m_pBtnNext->installEventFilter(this);
+    m_pRuler->installEventFilter(this);
+    m_timePlay = TodayMidnight();
+    m_timeShown = m_timePlay;
+}
+
+CCameraShowSDCardControl::~CCameraShowSDCardControl() { StopStepTimers(); }
+
+void CCameraShowSDCardControl::SetupUi() {
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowSDCardControl"));
+    resize(443, 64);
+    setFixedHeight(64);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral(
+        "QWidget#%1{background-color: rgb(63, 55, 46);}"
+        "QWidget#widget_SDCardControlMain{background-color: rgb(82, 75, 67); border: 1px solid rgb(82, 75, 67);"
+        " border-radius: 22px;}"
+        "QWidget#widget_controlbk{border: 1px solid rgb(0, 0, 0);}")
+                      .arg(objectName()));
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("horizontalLayout_2"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(10, 0, 30, 0);
+
+    m_pMain = new QWidget(this);
+    m_pMain->setObjectName(QStringLiteral("widget_SDCardControlMain"));
+    m_pMain->setAttribute(Qt::WA_StyledBackground, true);
+    m_pMain->setFixedHeight(46);
+    outer->addWidget(m_pMain);
+
+    auto* row = new QHBoxLayout(m_pMain);
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    row->setSpacing(0);
+    row->setContentsMargins(15, 0, 15, 0);
+
+    m_pBtnPre = MakeButton(m_pMain, "pushButton_SDCard_Pre", "Camera_btn_SDCard_Pre.png", 12, 10);
+    row->addWidget(m_pBtnPre);
+    row->addItem(FixedSpacer(5));
+
+    m_pPlayPause = new QWidget(m_pMain);
+    m_pPlayPause->setObjectName(QStringLiteral("widget_playpause"));
+    m_pPlayPause->setFixedSize(26, 26);
+    m_pBtnPause = MakeButton(m_pPlayPause, "pushButton_SDCardPause", "video_pause.png", 26, 26);
+    m_pBtnPause->setGeometry(0, 0, 26, 26);
+    m_pBtnPlay = MakeButton(m_pPlayPause, "pushButton_SDCardPlay", "video_play.png", 26, 26);
+    m_pBtnPlay->setGeometry(0, 0, 26, 26);
+    row->addWidget(m_pPlayPause);
+    row->addItem(FixedSpacer(5));
+
+    m_pBtnNext = MakeButton(m_pMain, "pushButton_SDCard_Next", "Camera_btn_SDCard_Next.png", 12, 10);
+    row->addWidget(m_pBtnNext);
+    row->addItem(FixedSpacer(15));
+
+    m_pControlBk = new QWidget(m_pMain);
+    m_pControlBk->setObjectName(QStringLiteral("widget_controlbk"));
+    m_pControlBk->setAttribute(Qt::WA_StyledBackground, true);
+    m_pControlBk->setFixedHeight(36);
+    auto* frame = new QHBoxLayout(m_pControlBk);
+    frame->setObjectName(QStringLiteral("horizontalLayout_3"));
+    frame->setSpacing(0);
+    frame->setContentsMargins(1, 1, 1, 1);
+    m_pRuler = new QWidget(m_pControlBk);
+    m_pRuler->setObjectName(QStringLiteral("widget_showRecord"));
+    m_pRuler->setFixedHeight(34);
+    m_pRuler->setCursor(Qt::PointingHandCursor);
+    m_pRuler->setMouseTracking(false);
+    frame->addWidget(m_pRuler);
+    row->addWidget(m_pControlBk);
+    row->addItem(FixedSpacer(15));
+
+    m_pBtnLarge = MakeButton(m_pMain, "pushButton_SDCard_Large", "Camera_btn_SDCard_TimeSolt_Large.png", 14, 14);
+    row->addWidget(m_pBtnLarge);
+    row->addItem(FixedSpacer(10));
+    m_pBtnSmall = MakeButton(m_pMain, "pushButton_SDCard_Small", "Camera_btn_SDCard_TimeSolt_Small.png", 14, 14);
+    row->addWidget(m_pBtnSmall);
+
+    SetPlaying(false);
+    RetranslateUi();
+}
+
+void CCameraShowSDCardControl::RetranslateUi() {
+    setWindowTitle(tr("CCameraShowSDCardControl"));
+    m_pBtnPre->setToolTip(tr("Rewind"));
+    m_pBtnPause->setToolTip(tr("Pause"));
+    m_pBtnPlay->setToolTip(tr("Play"));
+    m_pBtnNext->setToolTip(tr("Fast Forward"));
+    m_pBtnLarge->setToolTip(tr("Zoom In"));
+    m_pBtnSmall->setToolTip(tr("Zoom Out"));
+}
+
+void CCameraShowSDCardControl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) RetranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void CCameraShowSDCardControl::SetCameraShowItem(const STRU_CAMERASHOW_ITEM& item) { m_item = item; }
+
+void CCameraShowSDCardControl::SetRecordInfo(const QMap<QDateTime, unsigned>& batch, bool last) {
+    if (m_bListComplete) m_mapPending.clear();
+    for (auto it = batch.constBegin(); it != batch.constEnd(); ++it) {
+        if (it.key().isValid()) m_mapPending.insert(it.key(), it.value());  // a time that means nothing is dropped
+    }
+    m_bListComplete = last;
+    if (!last) return;
+    m_mapRecords = m_mapPending;
+    m_index = SDCardRecordIndex(m_mapRecords);
+    if (m_mapRecords.isEmpty() && m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(1);
+    RepaintRuler();
+}
+
+void CCameraShowSDCardControl::ClearRecordInfo() {
+    m_mapRecords.clear();
+    m_index = SDCardRecordIndex();
+    RepaintRuler();
+}
+
+void CCameraShowSDCardControl::SetCursorTime(const QDateTime& time) {
+    if (!m_mapRecords.isEmpty() && time >= SDCardLastEnd(m_index)) {
+        if (m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(3);
+        return;
+    }
+    if (!isEnabled() || m_bBusy || !isVisible()) return;
+    m_timePlay = time;
+    if (m_timeShown != time) {
+        m_timeShown = time;
+        RepaintRuler();
+    }
+}
+
+void CCameraShowSDCardControl::SetPlaying(bool playing) {
+    m_pBtnPlay->setVisible(!playing);
+    m_pBtnPause->setVisible(playing);
+}
+
+void CCameraShowSDCardControl::SetPartsEnabled(unsigned flags, bool enabled) {
+    if (flags & PartPlayPause) {
+        m_pBtnPlay->setEnabled(enabled);
+        m_pBtnPause->setEnabled(enabled);
+    }
+    if (flags & PartWholeBar) setEnabled(enabled);
+    if (flags & PartRuler) m_pControlBk->setEnabled(enabled);
+}
+
+void CCameraShowSDCardControl::GetRecordDates(std::set<QDate>& dates) const { SDCardRecordDates(m_index, dates); }
+
+QDateTime CCameraShowSDCardControl::GetFirstRecordTimeOfDay(QDate day) const {
+    return SDCardFirstRecordTimeOfDay(m_index, day);
+}
+
+int CCameraShowSDCardControl::GetRecordedSecondsOfDay(QDate day) const {
+    return SDCardRecordedSecondsOfDay(m_index, day);
+}
+
+void CCameraShowSDCardControl::slot_btnClickLarge() {
+    if (m_iScale <= 0) return;
+    m_pBtnSmall->setEnabled(true);
+    --m_iScale;
+    if (m_iScale == 0) m_pBtnLarge->setEnabled(false);
+    RepaintRuler();
+}
+
+void CCameraShowSDCardControl::slot_btnClickSmall() {
+    if (m_iScale >= kSDCardScaleCount - 1) return;
+    m_pBtnLarge->setEnabled(true);
+    ++m_iScale;
+    if (m_iScale == kSDCardScaleCount - 1) m_pBtnSmall->setEnabled(false);
+    RepaintRuler();
+}
+
+void CCameraShowSDCardControl::slot_btnClickPlay() {
+    if (m_item.pLogicOne) m_item.pLogicOne->Resume();
+}
+
+void CCameraShowSDCardControl::slot_btnClickPause() {
+    if (m_item.pLogicOne) m_item.pLogicOne->UserPause();
+}
+
+bool CCameraShowSDCardControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pRuler) {
+        switch (event->type()) {
+        case QEvent::Paint:
+            PaintRuler();
+            return true;
+        case QEvent::MouseButtonPress:
+            if (isEnabled()) RulerMousePress(static_cast<QMouseEvent*>(event)->pos());
+            break;
+        case QEvent::MouseMove:
+            if (isEnabled()) RulerMouseMove(static_cast<QMouseEvent*>(event)->pos());
+            break;
+        case QEvent::MouseButtonRelease:
+            if (isEnabled()) RulerMouseRelease(static_cast<QMouseEvent*>(event)->pos());
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_pBtnPre || watched == m_pBtnNext) {
+        const bool rewind = watched == m_pBtnPre;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                rewind ? PressRewind() : PressFastForward();
+        } else if (type == QEvent::MouseButtonRelease) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                CountEvent("SDCardControlMouseSpeed");
+                rewind ? ReleaseRewind() : ReleaseFastForward();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CCameraShowSDCardControl::PaintRuler() {
+    const int w = m_pRuler->width();
+    const int h = m_pRuler->height();
+    const SDCardRulerLayout layout = LayoutSDCardRuler(m_index, m_timeShown, m_iScale, w, h);
+
+    QPainter painter(m_pRuler);
+    painter.fillRect(0, 0, w, h, SDCardRulerStyle::Background);
+    for (const QRect& range : layout.ranges) painter.fillRect(range, SDCardRulerStyle::Range);
+
+    painter.setPen(SDCardRulerStyle::Tick);
+    for (const SDCardRulerTick& tick : layout.ticks) {
+        if (tick.longTick)
+            painter.drawLine(tick.x, 4, tick.x, 21);
+        else
+            painter.drawLine(tick.x, 7, tick.x, 17);
+    }
+    QFont font(QLatin1String(SDCardRulerStyle::LabelFont));
+    font.setPointSize(SDCardRulerStyle::LabelPointSize);
+    painter.setFont(font);
+    painter.setPen(SDCardRulerStyle::Label);
+    for (const SDCardRulerTick& tick : layout.ticks) {
+        if (tick.longTick)
+            painter.drawText(QRect(tick.x - 24, h - 28, 50, 28), Qt::AlignHCenter | Qt::AlignBottom, tick.label);
+    }
+
+    painter.setPen(SDCardRulerStyle::Cursor);
+    painter.drawLine(layout.center, 0, layout.center, h);
+}
+
+void CCameraShowSDCardControl::RulerMousePress(const QPoint& pos) {
+    m_ptPress = pos;
+    m_ptLast = pos;
+    m_bBusy = true;
+}
+
+void CCameraShowSDCardControl::RulerMouseMove(const QPoint& pos) {
+    if (pos.x() == m_ptLast.x()) return;
+    const int dx = pos.x() - m_ptLast.x();
+    // The drawing follows the mouse: dragging to the left moves to later times.
+    m_timeShown = m_timeShown.addSecs(-static_cast<qint64>(dx) * SecondsPerPixel());
+    ClampShownTimeAndTip(dx < 0);
+    m_ptLast = pos;
+    RepaintRuler();
+}
+
+void CCameraShowSDCardControl::RulerMouseRelease(const QPoint& pos) {
+    m_bBusy = false;
+    if (pos.x() == m_ptPress.x()) {
+        // A click brings the clicked point to the cursor line.
+        const int dx = pos.x() - m_pRuler->width() / 2;
+        m_timeShown = m_timeShown.addSecs(static_cast<qint64>(dx) * SecondsPerPixel());
+        ClampShownTimeAndTip(dx > 0);
+        RepaintRuler();
+        CountEvent("SDCardControlMouseClick");
+    } else {
+        CountEvent("SDCardControlMouseMove");
+    }
+    CommitSeek();
+}
+
+void CCameraShowSDCardControl::ClampShownTimeAndTip(bool forward) {
+    if (m_mapRecords.isEmpty()) return;
+    const QDateTime first = SDCardFirstStart(m_index);
+    const QDateTime end = SDCardLastEnd(m_index);
+    if (m_timeShown <= first) {
+        m_timeShown = first;
+        ShowSeekTip(forward, true);
+    } else if (m_timeShown >= end) {
+        m_timeShown = end;
+        ShowSeekTip(forward, true);
+    } else {
+        ShowSeekTip(forward, false);
+    }
+}
+
+void CCameraShowSDCardControl::PressRewind() { PressStep(1); }
+void CCameraShowSDCardControl::ReleaseRewind() { ReleaseStep(1); }
+void CCameraShowSDCardControl::PressFastForward() { PressStep(2); }
+void CCameraShowSDCardControl::ReleaseFastForward() { ReleaseStep(2); }
+
+void CCameraShowSDCardControl::PressStep(int mode) {
+    if (!isEnabled() || m_iStepMode != 0) return;
+    m_iStepMode = mode;
+    const bool forward = mode == 2;
+    const QDateTime next = StepTime(m_index, m_timeShown, forward, kPressStepSeconds);
+    if (next == m_timeShown) {
+        ShowSeekTip(forward, true);
+        return;
+    }
+    m_timeShown = next;
+    ShowSeekTip(forward, false);
+    RepaintRuler();
+    m_bBusy = true;
+    m_bStepForward = forward;
+    StopStepTimers();
+    m_iHoldTimer = m_pTimers->StartTimer(this, kHoldMs);
+}
+
+void CCameraShowSDCardControl::ReleaseStep(int mode) {
+    if (!isEnabled() || m_iStepMode != mode) return;
+    m_iStepMode = 0;
+    StopStepTimers();
+    CommitSeek();
+    m_bBusy = false;
+}
+
+void CCameraShowSDCardControl::StopStepTimers() {
+    if (m_iHoldTimer) m_pTimers->StopTimer(this, m_iHoldTimer);
+    if (m_iRepeatTimer) m_pTimers->StopTimer(this, m_iRepeatTimer);
+    m_iHoldTimer = 0;
+    m_iRepeatTimer = 0;
+}
+
+void CCameraShowSDCardControl::timerEvent(QTimerEvent* event) {
+    const int id = event->timerId();
+    if (id != 0 && id == m_iHoldTimer) {
+        m_pTimers->StopTimer(this, m_iHoldTimer);
+        m_iHoldTimer = 0;
+        if (m_iRepeatTimer) m_pTimers->StopTimer(this, m_iRepeatTimer);
+        m_iRepeatTimer = m_pTimers->StartTimer(this, kRepeatMs);
+        return;
+    }
+    if (id != 0 && id == m_iRepeatTimer) {
+        const QDateTime next = StepTime(m_index, m_timeShown, m_bStepForward, kRepeatStepSeconds);
+        if (next != m_timeShown) {
+            m_timeShown = next;
+            RepaintRuler();
+            ShowSeekTip(m_bStepForward, false);
+        } else {
+            ShowSeekTip(m_bStepForward, true);
+        }
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
+void CCameraShowSDCardControl::CommitSeek() {
+    if (m_timeShown == m_timePlay) return;
+    m_timePlay = m_timeShown;
+    // A seek needs the whole entry: the view logic and the camera it plays.
+    if (!m_item.pLogicOne || !m_item.pParam) return;
+    const QString deviceId = m_item.DeviceId();
+    if (!m_mapRecords.isEmpty() && m_timePlay >= SDCardLastEnd(m_index)) {
+        GetCameraShowBackend()->UpdateCurVideoRecordInfo(deviceId);
+        m_item.pLogicOne->ShowSDCardStateInPlayback(3);
+        return;
+    }
+    // Outside the known recordings: the list may be out of date.
+    if (!SDCardContains(m_index, m_timePlay)) GetCameraShowBackend()->UpdateCurVideoRecordInfo(deviceId);
+    m_item.pLogicOne->PlaySDCardRecord(m_timePlay);
+}
+
+void CCameraShowSDCardControl::ShowSeekTip(bool forward, bool atLimit) {
+    if (m_item.pShowOne) m_item.pShowOne->ShowSeekTip(m_timeShown, forward, atLimit);
+}
+
+void CCameraShowSDCardControl::RepaintRuler() { m_pRuler->update(); }
