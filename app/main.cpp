@@ -10,6 +10,7 @@
 #include "auxiliary/update/LogicUpdate.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
+#include "liveview/LiveViewFactory.h"
 #include "logdll/VQLog.h"
 #include "pbase/p2p/CameraAuth.h"
 #include "services/analytics/DeskClientDA.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[]) {
 
         CCameraShowMgr::InstallProvider();
         InstallAdapterCameraShowBackend();
+        InstallLiveViewFactory();
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
 
