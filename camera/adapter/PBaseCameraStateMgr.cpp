@@ -350,7 +350,8 @@ void CPBaseCameraStateMgr::CheckDeviceOnline(QString deviceId) {
     m_onlinePool.start([this, engine, pbaseId, deviceId] {
         int lastTime = 0;
         const int result = engine->checkDeviceOnline(pbaseId, kOnlineCheckSeconds, &lastTime);
-        emit signal_CheckOnlineRes(result != 0, deviceId, lastTime);
+        // the P2P library's error codes are negative: only a positive answer means online
+        emit signal_CheckOnlineRes(result > 0, deviceId, lastTime);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/p2p/P2PConnect.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -277,8 +278,8 @@ int PPPP_Check_DevOnline(const char* deviceId, const char* serverString, int sec
     uint16_t port = 0;
     ConnectResult r = lookupDevice(directory, Family::Pppp, deviceId, std::max(1, seconds) * 1000, nullptr, host, port);
     switch (r) {
-    case ConnectResult::Ok: *result = 1; return PPPP_ERR_OK;
-    case ConnectResult::Offline: *result = 0; return PPPP_ERR_OK;
+    case ConnectResult::Ok: *result = int(std::time(nullptr)); return 1;
+    case ConnectResult::Offline: *result = 0; return 0;
     case ConnectResult::TimedOut: return PPPP_ERR_TIME_OUT;
     default: return PPPP_ERR_NO_RENDEZVOUS;
     }

@@ -81,7 +81,8 @@ int PPPP_ForceClose(int session);
 int PPPP_Close(int session);
 
 /* Asks the rendezvous whether the device is registered, waiting at most `seconds`.
- * Returns 0 with *result = 1 (online) or 0 (offline), or a negative PPPP_ERR_*. */
+ * Returns 1 when it is online (*result: the current time in seconds since 1970), 0 when it is
+ * offline (*result: when it was last seen, 0 when unknown), or a negative PPPP_ERR_*. */
 int PPPP_Check_DevOnline(const char* deviceId, const char* serverString, int seconds, int* result);
 
 #ifdef __cplusplus

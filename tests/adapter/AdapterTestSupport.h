@@ -148,6 +148,7 @@ public:
         add({"online", id, seconds});
         if (last) *static_cast<int*>(last) = 77;
         std::lock_guard<std::mutex> lock(mutex);
+        if (failing.count(id)) return -3;  // the P2P library's time-out
         return online.count(id) ? 1 : 0;
     }
 
@@ -192,6 +193,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         online.insert(id);
     }
+    // The online check of this camera fails with an error code.
+    void SetOnlineCheckFails(const std::string& id) {
+        std::lock_guard<std::mutex> lock(mutex);
+        failing.insert(id);
+    }
 
     struct Registration {
         int kind = -1;
@@ -203,6 +209,7 @@ public:
     std::map<std::string, Registration> registered;
     std::set<std::string> sessions;
     std::set<std::string> online;
+    std::set<std::string> failing;
     std::vector<int> policy;
     int connectResult = 0;
     int startResult = 0;

@@ -195,6 +195,7 @@ TEST_F(AdapterTest, EveryUidKindGetsItsCredentialsAndIsRegisteredWithItsEngineId
     QObject::connect(adapter_.get(), &CPBaseCameraStateMgr::signal_CheckOnlineRes, &listener,
                      &OnlineListener::OnResult);
     engine_->SetOnline(kKind1Did);
+    engine_->SetOnlineCheckFails(kKind2);
     adapter_->UpdateDeviceList();
     ASSERT_EQ(adapter_->GetCameraCount(), 7);
     // A kind-2 camera has its engine id at once, a kind-1 camera only after the answer.
@@ -258,12 +259,15 @@ TEST_F(AdapterTest, EveryUidKindGetsItsCredentialsAndIsRegisteredWithItsEngineId
     EXPECT_EQ(pinView->logic.Count("failed"), 0u) << "the password of the PIN camera was accepted";
 
     // The online check asks the engine by the engine id and answers with the device id on the
-    // GUI thread.
+    // GUI thread; a check that fails with an error code does not make the camera online.
     ASSERT_TRUE(WaitFor([&] {
         std::lock_guard<std::mutex> lock(listener.mutex);
-        for (auto& r : listener.results)
-            if (r.id == kKind1) return true;
-        return false;
+        bool kind1 = false, kind2 = false;
+        for (auto& r : listener.results) {
+            kind1 = kind1 || r.id == kKind1;
+            kind2 = kind2 || r.id == kKind2;
+        }
+        return kind1 && kind2;
     }));
     EXPECT_GE(engine_->Count("online", kKind1Did), 1u);
     EXPECT_EQ(engine_->Count("online", kKind1), 0u);
@@ -274,6 +278,7 @@ TEST_F(AdapterTest, EveryUidKindGetsItsCredentialsAndIsRegisteredWithItsEngineId
             EXPECT_TRUE(r.online);
             EXPECT_EQ(r.last, 77);
         }
+        if (r.id == kKind2) EXPECT_FALSE(r.online);
     }
 }
 

@@ -484,10 +484,10 @@ TEST_F(CamSim, FaultsSleepAndOffline) {
     // Offline camera.
     int online = -1;
     ASSERT_EQ(PPPP_Check_DevOnline("TEST-TNP-000004-DDDDD", sim().rendezvous().c_str(), 5, &online), 0);
-    EXPECT_EQ(online, 0);
+    EXPECT_EQ(online, 0);  // last seen: unknown
     EXPECT_EQ(PPPP_Connect("TEST-TNP-000004-DDDDD", 0x49, 0, sim().rendezvous().c_str(), ""), PPPP_ERR_DEVICE_NOT_ONLINE);
-    ASSERT_EQ(PPPP_Check_DevOnline("TEST-TNP-000001-AAAAA", sim().rendezvous().c_str(), 5, &online), 0);
-    EXPECT_EQ(online, 1);
+    ASSERT_EQ(PPPP_Check_DevOnline("TEST-TNP-000001-AAAAA", sim().rendezvous().c_str(), 5, &online), 1);
+    EXPECT_GT(online, 0);  // seen now
     // A sleeping camera: a plain connect is refused, waking it connects.
     EXPECT_EQ(PPPP_Connect("TEST-TNP-000003-CCCCC", 0x49, 0, sim().rendezvous().c_str(), ""), PPPP_ERR_DEVICE_ASLEEP);
     h = PPPP_WakeUp_And_Connect("TEST-TNP-000003-CCCCC", 0x49, 0, sim().rendezvous().c_str(), "");

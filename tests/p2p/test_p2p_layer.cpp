@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -341,14 +342,19 @@ TEST_F(P2PLayer, OnlineCheckAsksTheRendezvous) {
     TestDevice device(Family::Pppp, "TEST-ONLN-000001", directory);
     ASSERT_TRUE(device.endpoint->start());
     int result = -1;
-    ASSERT_EQ(PPPP_Check_DevOnline("TEST-ONLN-000001", directory.c_str(), 5, &result), 0);
-    EXPECT_EQ(result, 1);
+    const int before = int(std::time(nullptr));
+    ASSERT_EQ(PPPP_Check_DevOnline("TEST-ONLN-000001", directory.c_str(), 5, &result), 1);  // online: now
+    EXPECT_GE(result, before);
+    EXPECT_LE(result, int(std::time(nullptr)));
     device.endpoint->setOnline(false);
-    for (int i = 0; i < 100 && result != 0; ++i) {
+    int online = 1;
+    for (int i = 0; i < 100 && online != 0; ++i) {
         std::this_thread::sleep_for(10ms);
-        ASSERT_EQ(PPPP_Check_DevOnline("TEST-ONLN-000001", directory.c_str(), 5, &result), 0);
+        online = PPPP_Check_DevOnline("TEST-ONLN-000001", directory.c_str(), 5, &result);
+        ASSERT_GE(online, 0);
     }
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(online, 0);
+    EXPECT_EQ(result, 0);  // never seen before: no last time
     EXPECT_EQ(PPPP_Connect("TEST-ONLN-000001", 0x49, 0, directory.c_str(), ""), PPPP_ERR_DEVICE_NOT_ONLINE);
     // A server string that is no address falls back to the environment's rendezvous.
     ASSERT_EQ(PPPP_Check_DevOnline("TEST-ONLN-000001", "OPAQUE-INIT-STRING", 5, &result), 0);
