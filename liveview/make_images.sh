@@ -182,7 +182,7 @@ sprite video_fullscree.png 20 full 3
 glyph CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_normal.png 26 "$LIGHT" backlive
 glyph CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_hover.png 26 "$TEAL" backlive
 # The dimming mask drawn over a captured frame behind the state overlay.
-convert -size 87x65 gradient:'rgba(0,0,0,0.05)'-'rgba(0,0,0,0.55)' videodefault_mask.png
+convert -size 87x65 gradient:'rgba(0,0,0,0.35)'-'rgba(0,0,0,0.65)' videodefault_mask.png
 
 # SD-card bar zoom buttons, 14 x 14, three states side by side: normal (light), hover and
 # pressed (white), disabled (dim). A magnifier with a plus or a minus.
