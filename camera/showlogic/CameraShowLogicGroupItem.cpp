@@ -291,21 +291,15 @@ void CCameraShowLogicGroupItem::OnCameraStateChanged(QString deviceId, int kind,
     }
     if (kind != 1) return;
     if (cell) cell->SetAudioButtonsEnabled(true);
-    if (ShowMgr()->GetListenDeviceID() == deviceId) ShowMgr()->StopListenDevice(deviceId, false);
-    ShowCameraShowMessage(QStringLiteral("%1(%2)").arg(tr("Fail to audio")).arg(errorCode));
+    ReportCameraListenFailure(ShowMgr(), deviceId, "CCameraShowLogicGroupItem", errorCode);
 }
 
 void CCameraShowLogicGroupItem::OnNotAuthorized(bool infoKnown) {
     StopTimers();
     SetViewState(CameraShowNotSupport);
     if (Cell()) {
-        if (auto* fail = static_cast<IUIVQVideoShowFailGroupItem*>(Cell()->GetChildInterface(1))) {
-            fail->SetStateText(infoKnown ? tr("Authorization acquisition failed,\nIf you have been upgraded to the "
-                                              "latest firmware version,\nplease turn the camera off and restart.")
-                                         : tr("Not authorized, please upgrade to the latest firmware version,\nIf "
-                                              "you have installed the latest version,\nplease turn the camera off "
-                                              "and restart."));
-        }
+        if (auto* fail = static_cast<IUIVQVideoShowFailGroupItem*>(Cell()->GetChildInterface(1)))
+            fail->SetStateText(CameraShowNotAuthorizedText("CCameraShowLogicGroupItem", infoKnown));
     }
     EndWatchingWithError(QStringLiteral("-200000"));
 }

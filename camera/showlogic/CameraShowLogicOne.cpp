@@ -145,6 +145,15 @@ void CCameraShowLogicOne::EndOnlineMeasurement() {
         GetCameraShowUsage()->EndVideoShowOnlineTime(DeviceId());
 }
 
+void CCameraShowLogicOne::EndWatchingWithError(const QString& errorText) {
+    const QString deviceId = DeviceId();
+    ICameraShowUsage* usage = GetCameraShowUsage();
+    EndOnlineMeasurement();
+    usage->EndCameraWatch(deviceId);
+    usage->AddVideoLinkResult(deviceId, 1, errorText);
+    usage->EndCameraViewConnect(deviceId, 1);
+}
+
 // ---- operations of the page and the manager
 
 void CCameraShowLogicOne::Start(const STRU_DEVICE_INFO* device, bool fresh) {
@@ -467,8 +476,7 @@ void CCameraShowLogicOne::OnCameraStateChanged(QString deviceId, int kind, bool 
     }
     if (kind != 1) return;
     if (page) page->SetButtonState(kBtnSound, true);
-    if (ShowMgr()->GetListenDeviceID() == deviceId) ShowMgr()->StopListenDevice(deviceId, false);
-    ShowCameraShowMessage(QStringLiteral("%1(%2)").arg(tr("Fail to audio")).arg(errorCode));
+    ReportCameraListenFailure(ShowMgr(), deviceId, "CCameraShowLogicOne", errorCode);
 }
 
 void CCameraShowLogicOne::OnNotAuthorized(bool infoKnown) {
@@ -476,21 +484,11 @@ void CCameraShowLogicOne::OnNotAuthorized(bool infoKnown) {
     DisableControls();
     SetViewState(CameraShowNotSupport);
     if (m_item.pShowOne) {
-        if (auto* fail = static_cast<IUIVQVideoShowFailOne*>(m_item.pShowOne->GetChildInterface(0))) {
-            fail->SetStateText(infoKnown ? tr("Authorization acquisition failed,\nIf you have been upgraded to the "
-                                              "latest firmware version,\nplease turn the camera off and restart.")
-                                         : tr("Not authorized, please upgrade to the latest firmware version,\nIf "
-                                              "you have installed the latest version,\nplease turn the camera off "
-                                              "and restart."));
-        }
+        if (auto* fail = static_cast<IUIVQVideoShowFailOne*>(m_item.pShowOne->GetChildInterface(0)))
+            fail->SetStateText(CameraShowNotAuthorizedText("CCameraShowLogicOne", infoKnown));
         m_item.pShowOne->SetButtonState(kBtnSDCard, false);
     }
-    const QString deviceId = DeviceId();
-    ICameraShowUsage* usage = GetCameraShowUsage();
-    EndOnlineMeasurement();
-    usage->EndCameraWatch(deviceId);
-    usage->AddVideoLinkResult(deviceId, 1, QStringLiteral("-200000"));
-    usage->EndCameraViewConnect(deviceId, 1);
+    EndWatchingWithError(QStringLiteral("-200000"));
 }
 
 void CCameraShowLogicOne::OnCameraOff(QString deviceId) {
@@ -500,11 +498,7 @@ void CCameraShowLogicOne::OnCameraOff(QString deviceId) {
     if (Record()) GetCameraShowBackend()->PauseVideo(Record());
     SetViewState(CameraShowCameraOff);
     if (m_item.pShowOne) m_item.pShowOne->SetButtonState(kBtnSDCard, false);
-    ICameraShowUsage* usage = GetCameraShowUsage();
-    EndOnlineMeasurement();
-    usage->EndCameraWatch(deviceId);
-    usage->AddVideoLinkResult(deviceId, 1, QStringLiteral("-200001"));
-    usage->EndCameraViewConnect(deviceId, 1);
+    EndWatchingWithError(QStringLiteral("-200001"));
 }
 
 void CCameraShowLogicOne::OnSDCardStateChanged(int state) {

@@ -130,6 +130,9 @@ private:
     // Controls and sound buttons disabled.
     void DisableControls();
     void EndOnlineMeasurement();
+    // The end of watching after the camera refused or went off: online time, watch, link result,
+    // connect result.
+    void EndWatchingWithError(const QString& errorText);
     CCameraShowMgr* ShowMgr() const;
 
     ILogicTimerSource* m_pTimers;

@@ -1,6 +1,7 @@
 #include "camera/showlogic/ShowLogicShared.h"
 
 #include "camera/showlogic/LogicTimers.h"
+#include "camera/showmgr/CameraShowMgr.h"
 #include "services/session/DeviceInfo.h"
 #include "shell/popup/VQCommonShowDlg.h"
 
@@ -35,6 +36,22 @@ QString CameraShowRunModeTip(const char* context, const STRU_DEVICE_INFO& device
         if (runMode == 4) return QCoreApplication::translate(context, "Auto-Cruise in progress");
     }
     return QCoreApplication::translate(context, "Online");
+}
+
+QString CameraShowNotAuthorizedText(const char* context, bool infoKnown) {
+    return infoKnown ? QCoreApplication::translate(context,
+                                                   "Authorization acquisition failed,\nIf you have been upgraded to "
+                                                   "the latest firmware version,\nplease turn the camera off and restart.")
+                     : QCoreApplication::translate(context,
+                                                   "Not authorized, please upgrade to the latest firmware version,\nIf "
+                                                   "you have installed the latest version,\nplease turn the camera off "
+                                                   "and restart.");
+}
+
+void ReportCameraListenFailure(CCameraShowMgr* mgr, const QString& deviceId, const char* context, int errorCode) {
+    if (mgr->GetListenDeviceID() == deviceId) mgr->StopListenDevice(deviceId, false);
+    ShowCameraShowMessage(
+        QStringLiteral("%1(%2)").arg(QCoreApplication::translate(context, "Fail to audio")).arg(errorCode));
 }
 
 void RestartLogicTimer(ILogicTimerSource* source, QObject* owner, int& id, int intervalMs) {

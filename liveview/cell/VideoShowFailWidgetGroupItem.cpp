@@ -1,6 +1,5 @@
 #include "liveview/cell/VideoShowFailWidgetGroupItem.h"
 
-#include "app/GlobalApplication.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/showmgr/ILogicCameraShowGroupItem.h"
 #include "liveview/cell/GroupCellShowMgr.h"
@@ -10,13 +9,11 @@
 #include "liveview/pin/PinCodePageController.h"
 #include "liveview/pin/UIPinCodeInputWidget.h"
 #include "shell/chrome/FramelessChrome.h"
-#include "shell/interface/ILogicLoadCameraFrameImg.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -24,7 +21,6 @@
 namespace {
 
 const char* const kContext = "CVideoShowFailWidgetGroupItem";
-const char* const kFrameResultSlot = "1slot_updateCameraShowFailBkImg(QString,QImage)";
 
 CCameraShowMgr* g_pGroupCellShowMgr = nullptr;
 
@@ -46,10 +42,7 @@ CVideoShowFailWidgetGroupItem::CVideoShowFailWidgetGroupItem(QWidget* parent) : 
 }
 
 CVideoShowFailWidgetGroupItem::~CVideoShowFailWidgetGroupItem() {
-    if (m_frameResultConnected) {
-        if (auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()))
-            frames->DisconnectFrameImageResult(FrameImageKindFull, this, QString::fromLatin1(kFrameResultSlot));
-    }
+    if (m_frameResultConnected) liveview::DisconnectFailBackgroundImage(this);
 }
 
 void CVideoShowFailWidgetGroupItem::SetCameraShowItem(const STRU_CAMERASHOW_ITEM& item) {
@@ -191,24 +184,7 @@ void CVideoShowFailWidgetGroupItem::slot_PinCodeInputComplete(QString astrPinCod
 // ---- background
 
 void CVideoShowFailWidgetGroupItem::LoadBackgroundImage(bool hasPincode) {
-    auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr());
-    if (!frames) return;
-    if (hasPincode) {
-        m_imgBk = frames->MakeFrameImage(FrameImageKindPinCode);
-    } else {
-        QImage cached;
-        if (frames->GetCachedFrameImage(FrameImageKindFull, DeviceId(), &cached)) {
-            m_imgBk = cached;
-        } else {
-            m_imgBk = frames->MakeFrameImage(FrameImageKindFull);
-            if (!m_frameResultConnected) {
-                frames->ConnectFrameImageResult(FrameImageKindFull, this, QString::fromLatin1(kFrameResultSlot));
-                m_frameResultConnected = true;
-            }
-            frames->RequestFrameImage(FrameImageKindFull, DeviceId());
-        }
-    }
-    update();
+    if (liveview::LoadFailBackgroundImage(this, DeviceId(), hasPincode, &m_imgBk, &m_frameResultConnected)) update();
 }
 
 void CVideoShowFailWidgetGroupItem::SetBackgroundImage(QImage image) {
@@ -223,11 +199,7 @@ void CVideoShowFailWidgetGroupItem::slot_updateCameraShowFailBkImg(QString astrD
 }
 
 void CVideoShowFailWidgetGroupItem::paintEvent(QPaintEvent* event) {
-    if (!m_imgBk.isNull()) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(rect(), m_imgBk);
-    }
+    liveview::PaintFailBackgroundImage(this, m_imgBk);
     QWidget::paintEvent(event);
 }
 

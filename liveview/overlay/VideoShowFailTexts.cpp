@@ -1,6 +1,12 @@
 #include "liveview/overlay/VideoShowFailTexts.h"
 
+#include "app/GlobalApplication.h"
+#include "shell/interface/ILogicLoadCameraFrameImg.h"
+
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
 
 namespace {
 const char* const kOffline = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne", "The camera is offline, please reconnect it");
@@ -38,6 +44,44 @@ QString RetryButtonStyle() {
         "QPushButton{border-image: url(:/VQClient/Resources/camera_connectfail_btnrefresh.png) 0 80 0 0;}"
         "QPushButton:hover{border-image: url(:/VQClient/Resources/camera_connectfail_btnrefresh.png) 0 0 0 80;}"
         "QPushButton:pressed{border-image: url(:/VQClient/Resources/camera_connectfail_btnrefresh.png) 0 0 0 80;}");
+}
+
+namespace {
+const char* const kFrameResultSlot = "1slot_updateCameraShowFailBkImg(QString,QImage)";
+}  // namespace
+
+bool LoadFailBackgroundImage(QObject* owner, const QString& deviceId, bool hasPincode, QImage* image,
+                             bool* resultConnected) {
+    auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr());
+    if (!frames) return false;
+    if (hasPincode) {
+        *image = frames->MakeFrameImage(FrameImageKindPinCode);
+        return true;
+    }
+    QImage cached;
+    if (frames->GetCachedFrameImage(FrameImageKindFull, deviceId, &cached)) {
+        *image = cached;
+        return true;
+    }
+    *image = frames->MakeFrameImage(FrameImageKindFull);
+    if (!*resultConnected) {
+        frames->ConnectFrameImageResult(FrameImageKindFull, owner, QString::fromLatin1(kFrameResultSlot));
+        *resultConnected = true;
+    }
+    frames->RequestFrameImage(FrameImageKindFull, deviceId);
+    return true;
+}
+
+void DisconnectFailBackgroundImage(QObject* owner) {
+    if (auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()))
+        frames->DisconnectFrameImageResult(FrameImageKindFull, owner, QString::fromLatin1(kFrameResultSlot));
+}
+
+void PaintFailBackgroundImage(QWidget* widget, const QImage& image) {
+    if (image.isNull()) return;
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(widget->rect(), image);
 }
 
 }  // namespace liveview

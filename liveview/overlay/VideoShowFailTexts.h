@@ -3,6 +3,13 @@
 
 #include <QString>
 
+class QImage;
+class QObject;
+class QWidget;
+
+// Kinds of pictures of the frame-image logic used as backgrounds.
+enum { FrameImageKindFull = 5, FrameImageKindPinCode = 7 };
+
 namespace liveview {
 
 // Number of pictures of the connecting animation, and the time each is shown.
@@ -19,5 +26,16 @@ QString ConnectFailMessage(const char* context, bool offline, int code);
 
 // Style sheet of the refresh buttons (left half normally, right half on hover and pressed).
 QString RetryButtonStyle();
+
+// The overlay's background: the PIN-entry placeholder when the camera has a PIN, otherwise the
+// camera's cached full frame, or the full-frame placeholder while the frame-image logic is asked
+// for the camera's frame (its answer goes to the owner's slot_updateCameraShowFailBkImg, connected
+// once: *resultConnected). False, image untouched, without a frame-image logic.
+bool LoadFailBackgroundImage(QObject* owner, const QString& deviceId, bool hasPincode, QImage* image,
+                             bool* resultConnected);
+// Disconnects the owner's slot_updateCameraShowFailBkImg from the frame-image logic's answers.
+void DisconnectFailBackgroundImage(QObject* owner);
+// Paints the background scaled over the whole widget (nothing while it is null).
+void PaintFailBackgroundImage(QWidget* widget, const QImage& image);
 
 }  // namespace liveview

@@ -1,19 +1,16 @@
 #include "liveview/overlay/VideoShowFailWidgetOne.h"
 
-#include "app/GlobalApplication.h"
 #include "camera/showmgr/ILogicCameraShowOne.h"
 #include "liveview/LiveViewResources.h"
 #include "liveview/overlay/VideoShowFailTexts.h"
 #include "liveview/pin/PinCodePageController.h"
 #include "liveview/pin/UIPinCodeInputWidget.h"
-#include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IUIVQVideoShowOne.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -23,7 +20,6 @@
 namespace {
 
 const char* const kContext = "CVideoShowFailWidgetOne";
-const char* const kFrameResultSlot = "1slot_updateCameraShowFailBkImg(QString,QImage)";
 
 const char* const kMessageStyle = "color: rgb(210,210,210); font-family: \"微软雅黑\"; font-size: 16px;";
 const char* const kPinMessageStyle = "color: rgb(240,240,240); font-family: \"微软雅黑\"; font-size: 14px;";
@@ -105,8 +101,7 @@ CVideoShowFailWidgetOne::CVideoShowFailWidgetOne(QWidget* parent) : QWidget(pare
 }
 
 CVideoShowFailWidgetOne::~CVideoShowFailWidgetOne() {
-    if (auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()))
-        frames->DisconnectFrameImageResult(FrameImageKindFull, this, QString::fromLatin1(kFrameResultSlot));
+    liveview::DisconnectFailBackgroundImage(this);
 }
 
 void CVideoShowFailWidgetOne::SetupUi() {
@@ -358,24 +353,7 @@ void CVideoShowFailWidgetOne::SetCameraShowItem(const STRU_CAMERASHOW_ITEM& item
 }
 
 void CVideoShowFailWidgetOne::LoadBackgroundImage(bool hasPincode) {
-    auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr());
-    if (!frames) return;
-    if (hasPincode) {
-        m_imgBk = frames->MakeFrameImage(FrameImageKindPinCode);
-    } else {
-        QImage cached;
-        if (frames->GetCachedFrameImage(FrameImageKindFull, DeviceId(), &cached)) {
-            m_imgBk = cached;
-        } else {
-            m_imgBk = frames->MakeFrameImage(FrameImageKindFull);
-            if (!m_frameResultConnected) {
-                frames->ConnectFrameImageResult(FrameImageKindFull, this, QString::fromLatin1(kFrameResultSlot));
-                m_frameResultConnected = true;
-            }
-            frames->RequestFrameImage(FrameImageKindFull, DeviceId());
-        }
-    }
-    update();
+    if (liveview::LoadFailBackgroundImage(this, DeviceId(), hasPincode, &m_imgBk, &m_frameResultConnected)) update();
 }
 
 void CVideoShowFailWidgetOne::SetBackgroundImage(QImage image) {
@@ -539,11 +517,7 @@ void CVideoShowFailWidgetOne::slot_updateCameraShowFailBkImg(QString astrDeviceI
 // ---- events ----
 
 void CVideoShowFailWidgetOne::paintEvent(QPaintEvent* event) {
-    if (!m_imgBk.isNull()) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(QRect(0, 0, width(), height()), m_imgBk);
-    }
+    liveview::PaintFailBackgroundImage(this, m_imgBk);
     QWidget::paintEvent(event);
 }
 

@@ -42,9 +42,6 @@ enum ESDCardReason {
     SDCardReasonAllPlayed = 3,
 };
 
-// Kinds of pictures of the frame-image logic used as backgrounds.
-enum { FrameImageKindFull = 5, FrameImageKindPinCode = 7 };
-
 class CVideoShowFailWidgetOne : public QWidget, public IUIVQVideoShowFailOne {
     Q_OBJECT
 public:

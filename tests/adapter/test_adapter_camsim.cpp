@@ -22,17 +22,8 @@ const char kKitchen[] = "TNPDEMO-000007-KLMNO";     // kind 2
 const char kAttic[] = "demotnp00000008cdef";        // kind 1, relay, no SD card
 const char kAtticDid[] = "DEMO-TNP-000008-CDEFG";
 
-class AdapterCamSim : public ::testing::Test {
+class AdapterCamSim : public DemoSimulatorsSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() {
-        sims_ = new DemoSimulators;
-        std::string error;
-        ASSERT_TRUE(sims_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sims_;
-        sims_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(sims_->cloud.Reset());
         for (const char* id : {kFrontDoor, kKitchen, kAtticDid}) sims_->cameras.control("clear " + std::string(id));
@@ -71,7 +62,6 @@ protected:
         return view;
     }
 
-    static inline DemoSimulators* sims_ = nullptr;
     std::unique_ptr<pbase::VideoEngine> video_;
     std::unique_ptr<pbase::PBaseImpl> engine_;
     std::unique_ptr<FakeShowMgr> showMgr_;

@@ -4,6 +4,7 @@
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
+#include "tests/support/NullCameraVideoShowMain.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ ICameraShowMgr* ProvideShowMgr() { return &g_show; }
 qint64 g_now = 1700000000000;
 qint64 TestClock() { return g_now; }
 
-struct FakeVideoMain : IUIVQCameraVideoShowMain {
+struct FakeVideoMain : NullCameraVideoShowMain {
     bool fullScreen = false;
     std::vector<bool> setCalls;
     bool IsFullScreen() override { return fullScreen; }
@@ -53,22 +54,6 @@ struct FakeVideoMain : IUIVQCameraVideoShowMain {
         setCalls.push_back(on);
         fullScreen = on;
     }
-    void MaximizeCell(QWidget*, bool) override {}
-    void ShowVideoPage(int) override {}
-    QWidget* GetPageContainer(int) override { return nullptr; }
-    void SetOneVideoWidget(QWidget*) override {}
-    void ShowGroup(const STRU_CAMERA_GROUP&, const std::map<int, QWidget*>&) override {}
-    void RemoveGroupCell(int, int, QWidget*) override {}
-    void ClearGroup() override {}
-    void UpdateGroupCell(QObject*, bool) override {}
-    void ShowPauseNotify(QString) override {}
-    bool IsPauseNotifyShown() override { return false; }
-    void ClosePauseNotify() override {}
-    void HideTopHelpIfOutside() override {}
-    void PlaceTopHelp(QPoint) override {}
-    void SetMainWindowHidden(bool) override {}
-    void SetGroupPaused(bool) override {}
-    void NotifyUserActivity(bool) override {}
 };
 
 struct FakeDeviceList : IUIDeviceList {

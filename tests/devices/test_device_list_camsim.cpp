@@ -22,17 +22,8 @@ namespace {
 const QString kFrontDoor = QStringLiteral("DEMO-TNP-000001-ABCDE");
 const QString kGarage = QStringLiteral("DEMO-TNP-000004-PQRST");  // offline in the camera data set
 
-class DeviceListCamSim : public DevicePageFixture {
+class DeviceListCamSim : public DemoSimulatorsSuite<DevicePageFixture> {
 protected:
-    static void SetUpTestSuite() {
-        sims_ = new DemoSimulators;
-        std::string error;
-        ASSERT_TRUE(sims_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sims_;
-        sims_ = nullptr;
-    }
     void SetUp() override {
         DevicePageFixture::SetUp();
         DemoSimulators::SignInDemoUser();
@@ -60,7 +51,6 @@ protected:
         video_.reset();
     }
 
-    static inline DemoSimulators* sims_ = nullptr;
     qint64 userId = 0;
     CAdapterCameraSessions sessions_;
     std::unique_ptr<CLogicDeviceList> deviceLogic_;

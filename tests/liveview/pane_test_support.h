@@ -13,6 +13,7 @@
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIMain.h"
+#include "tests/support/NullUIMain.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 
 #include <QGridLayout>
@@ -75,17 +76,10 @@ struct CPaneFakeUsage : IVideoShowPaneUsage {
     void SendAlertMsgWatch() override { g_paneEvents.push_back("alertwatch"); }
 };
 
-struct CPaneFakeMain : IUIMain {
+struct CPaneFakeMain : NullUIMain {
     bool shown = true;
     int page = 1;
-    void ShowPage(int) override {}
     int GetCurrentPage() override { return page; }
-    void ReservedOperation() override {}
-    void OnLoginSuccess() override {}
-    void OnLogout() override {}
-    QWidget* GetMainWidget() override { return nullptr; }
-    void ShowMainTitleAd() override {}
-    void ShowAdOnceAfterLogin() override {}
     bool IsMainWindowShown() override { return shown; }
 };
 

@@ -13,7 +13,10 @@
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "services/session/DeviceInfo.h"
+#include "tests/support/NullCameraShowUsage.h"
+#include "tests/support/NullCameraVideoShowMain.h"
 #include "tests/support/NullLogicCameraShowOne.h"
+#include "tests/support/NullUIMain.h"
 
 #include <functional>
 
@@ -32,27 +35,10 @@ public:
 };
 
 // The usage recorder: records the events of the live-view controls; installed while it lives.
-class CRecordingUsage : public ICameraShowUsage {
+class CRecordingUsage : public NullCameraShowUsage {
 public:
     CRecordingUsage() { SetCameraShowUsage(this); }
     ~CRecordingUsage() override { SetCameraShowUsage(nullptr); }
-    void SendVideoPauseReason(int) override {}
-    void BeginWatchCameraCountDuration(const QString&) override {}
-    void SendWatchCameraCountDuration(const QString&, int, bool) override {}
-    void BeginVideoLink(const QString&) override {}
-    void AddVideoLinkResult(const QString&, int, const QString&) override {}
-    void BeginVideoShowOnlineTime(const QString&) override {}
-    void EndVideoShowOnlineTime(const QString&) override {}
-    void BeginVideoShowSDCardOnlineTime(const QString&) override {}
-    void EndVideoShowSDCardOnlineTime(const QString&) override {}
-    void BeginVideoShowDurationDetail(const QString&, const QString&, const QString&, bool) override {}
-    void FlushVideoShowDurationDetail(const QString&) override {}
-    void EndVideoShowDurationDetail(const QString&) override {}
-    void BeginCameraViewConnect(const QString&) override {}
-    void EndCameraViewConnect(const QString&, int) override {}
-    void BeginCameraWatch(const QString&) override {}
-    void EndCameraWatch(const QString&) override {}
-
     void AddEventCount(const QString& name) override { log << "count:" + name; }
     void AddEventResult(const QString& name, bool result) override {
         log << QString("result:%1=%2").arg(name).arg(result ? "true" : "false");
@@ -75,29 +61,13 @@ public:
 };
 
 // The live-view page (interface 15): only full screen matters to the single page.
-class CFakeCameraVideoShowMain : public IUIVQCameraVideoShowMain {
+class CFakeCameraVideoShowMain : public NullCameraVideoShowMain {
 public:
     void SetFullScreen(bool on) override {
         fullScreen = on;
         log << QString("SetFullScreen(%1)").arg(on);
     }
     bool IsFullScreen() override { return fullScreen; }
-    void MaximizeCell(QWidget*, bool) override {}
-    void ShowVideoPage(int) override {}
-    QWidget* GetPageContainer(int) override { return nullptr; }
-    void SetOneVideoWidget(QWidget*) override {}
-    void ShowGroup(const STRU_CAMERA_GROUP&, const std::map<int, QWidget*>&) override {}
-    void RemoveGroupCell(int, int, QWidget*) override {}
-    void ClearGroup() override {}
-    void UpdateGroupCell(QObject*, bool) override {}
-    void ShowPauseNotify(QString) override {}
-    bool IsPauseNotifyShown() override { return false; }
-    void ClosePauseNotify() override {}
-    void HideTopHelpIfOutside() override {}
-    void PlaceTopHelp(QPoint) override {}
-    void SetMainWindowHidden(bool) override {}
-    void SetGroupPaused(bool) override {}
-    void NotifyUserActivity(bool) override {}
     bool fullScreen = false;
     QStringList log;
 };
@@ -119,16 +89,8 @@ public:
 };
 
 // The main window (interface 13): only whether it is shown.
-class CFakeMain : public IUIMain {
+class CFakeMain : public NullUIMain {
 public:
-    void ShowPage(int) override {}
-    int GetCurrentPage() override { return 1; }
-    void ReservedOperation() override {}
-    void OnLoginSuccess() override {}
-    void OnLogout() override {}
-    QWidget* GetMainWidget() override { return nullptr; }
-    void ShowMainTitleAd() override {}
-    void ShowAdOnceAfterLogin() override {}
     bool IsMainWindowShown() override { return shown; }
     bool shown = true;
 };

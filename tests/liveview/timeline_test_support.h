@@ -7,6 +7,7 @@
 #include "camera/showmgr/CameraShowRecords.h"
 #include "camera/showmgr/CameraShowUsage.h"
 #include "tests/support/ManualLogicTimers.h"
+#include "tests/support/NullCameraShowUsage.h"
 #include "tests/support/NullLogicCameraShowOne.h"
 #include "tests/support/NullVideoShowOne.h"
 
@@ -95,27 +96,10 @@ private:
     QStringList* m_log;
 };
 
-class CTimelineUsage : public ICameraShowUsage {
+class CTimelineUsage : public NullCameraShowUsage {
 public:
     void AddEventCount(const QString& name) override { events << name; }
     QStringList events;
-
-    void SendVideoPauseReason(int) override {}
-    void BeginWatchCameraCountDuration(const QString&) override {}
-    void SendWatchCameraCountDuration(const QString&, int, bool) override {}
-    void BeginVideoLink(const QString&) override {}
-    void AddVideoLinkResult(const QString&, int, const QString&) override {}
-    void BeginVideoShowOnlineTime(const QString&) override {}
-    void EndVideoShowOnlineTime(const QString&) override {}
-    void BeginVideoShowSDCardOnlineTime(const QString&) override {}
-    void EndVideoShowSDCardOnlineTime(const QString&) override {}
-    void BeginVideoShowDurationDetail(const QString&, const QString&, const QString&, bool) override {}
-    void FlushVideoShowDurationDetail(const QString&) override {}
-    void EndVideoShowDurationDetail(const QString&) override {}
-    void BeginCameraViewConnect(const QString&) override {}
-    void EndCameraViewConnect(const QString&, int) override {}
-    void BeginCameraWatch(const QString&) override {}
-    void EndCameraWatch(const QString&) override {}
 };
 
 // Installs the doubles while it lives and fills an entry that points at them.

@@ -35,17 +35,8 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
     return true;
 }
 
-class ShowMgrCamSim : public ShowMgrFixture {
+class ShowMgrCamSim : public DemoSimulatorsSuite<ShowMgrFixture> {
 protected:
-    static void SetUpTestSuite() {
-        sims_ = new DemoSimulators;
-        std::string error;
-        ASSERT_TRUE(sims_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sims_;
-        sims_ = nullptr;
-    }
     void SetUp() override {
         ShowMgrFixture::SetUp();
         ASSERT_TRUE(sims_->cloud.Reset());
@@ -76,7 +67,6 @@ protected:
         adapter_->UpdateDeviceList();
     }
 
-    static inline DemoSimulators* sims_ = nullptr;
     std::unique_ptr<pbase::VideoEngine> video_;
     std::unique_ptr<pbase::PBaseImpl> engine_;
     std::unique_ptr<CPBaseCameraStateMgr> adapter_;

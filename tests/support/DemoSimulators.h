@@ -9,6 +9,8 @@
 #include "tests/support/CamSimProcess.h"
 #include "tests/support/CloudSimProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -49,4 +51,20 @@ struct DemoSimulators {
         };
         return std::make_unique<pbase::PBaseImpl>(parts);
     }
+};
+
+// A test fixture on Base whose suite runs with the demo simulators started once: sims_.
+template <class Base>
+class DemoSimulatorsSuite : public Base {
+protected:
+    static void SetUpTestSuite() {
+        sims_ = new DemoSimulators;
+        std::string error;
+        ASSERT_TRUE(sims_->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete sims_;
+        sims_ = nullptr;
+    }
+    static inline DemoSimulators* sims_ = nullptr;
 };
