@@ -293,7 +293,7 @@ void CCameraShowSDCardControl::PaintRuler() {
         else
             painter.drawLine(tick.x, 7, tick.x, 17);
     }
-    QFont font(QLatin1String(SDCardRulerStyle::LabelFont));
+    QFont font{QString::fromLatin1(SDCardRulerStyle::LabelFont)};
     font.setPointSize(SDCardRulerStyle::LabelPointSize);
     painter.setFont(font);
     painter.setPen(SDCardRulerStyle::Label);
