@@ -40,14 +40,6 @@ const char* kDataSet = R"({
 
 std::string temp(const std::string& name) { return (g_dir->path() + "/").toStdString() + name; }
 
-std::vector<int16_t> readPcm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> pcm(bytes.size() / 2);
-    std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
-    return pcm;
-}
-
 double jsonNumber(const std::string& json, const std::string& key) {
     std::smatch m;
     if (!std::regex_search(json, m, std::regex("\"" + key + "\":\\s*(-?[0-9.eE+-]+)"))) return -1;
@@ -120,7 +112,7 @@ TEST_F(SoundWithCamSim, ListenedCameraPlaysItsToneAtItsOwnPitch) {
         const dsound::WaveFormat format = speaker.CurrentFormat();
         EXPECT_EQ(format.sampleRate, c.decodedRate);
         ASSERT_GT(format.channels, 0);
-        const auto pcm = readPcm(out);
+        const auto pcm = soundtest::readPcm(out);
         size_t first = 0;
         while (first < pcm.size() && pcm[first] == 0) ++first;
         const size_t frames = (pcm.size() - first) / size_t(format.channels);

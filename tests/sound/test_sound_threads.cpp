@@ -28,14 +28,6 @@ QTemporaryDir* g_dir = nullptr;
 
 std::string tempFile(const std::string& name) { return (g_dir->path() + "/").toStdString() + name; }
 
-std::vector<int16_t> readPcm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> pcm(bytes.size() / 2);
-    std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
-    return pcm;
-}
-
 // Frames made on demand by a generator; null once it says so.
 class FakeEngine : public ISoundEngineAccess {
 public:
@@ -98,7 +90,7 @@ TEST_F(SoundThreads, SpeakerPlaysEachFrameAtItsOwnRateAndSilenceWhenNothingArriv
     EXPECT_EQ(speaker.CurrentFormat().channels, 2);
     EXPECT_EQ(speaker.CurrentChunkSize(), 2048 * 2 * 2);
 
-    const auto pcm = readPcm(out);
+    const auto pcm = soundtest::readPcm(out);
     ASSERT_GT(pcm.size(), size_t(12 * 2048 * 2));
     // The tone part: from the first sound to the last.
     size_t first = 0, last = pcm.size();
@@ -131,7 +123,7 @@ TEST_F(SoundThreads, SpeakerRebuildsForANewFormatAndPlaysTheChangingFrameFirst) 
     speaker.StopPlay();
     ASSERT_EQ(speaker.CurrentFormat().sampleRate, 32000);
     // The output was reopened for the new format: its first sound is the changing frame.
-    const auto pcm = readPcm(out);
+    const auto pcm = soundtest::readPcm(out);
     size_t first = 0;
     while (first < pcm.size() && pcm[first] == 0) ++first;
     ASSERT_LT(first + 4096 + 4096, pcm.size());

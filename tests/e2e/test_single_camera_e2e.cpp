@@ -1,0 +1,328 @@
+// One camera end to end through the real program's windows on an X server, against the cloud
+// and camera simulators: typing the demo account into the login window, clicking the
+// pan-tilt camera's row in the device list, its live picture moving, holding an arrow of the
+// pan-tilt pad, listening to the camera's tone (SDL's disk driver), and closing the page.
+// Only mouse and keyboard input drives the windows; the simulators tell what reached them.
+#include "account/UIVQLogin.h"
+#include "app/GlobalApplication.h"
+#include "camera/render/UICameraShowWidget.h"
+#include "camera/render/YuvToRgb.h"
+#include "camera/showmgr/AdapterCameraShowBackend.h"
+#include "camera/showmgr/CameraShowMgr.h"
+#include "camera/sound/AudioPlayDSoundThread.h"
+#include "devices/page/UISetDeviceList.h"
+#include "devices/rows/ListWidgetItemShowDevice.h"
+#include "devices/rows/ListWidgetShowDeviceList.h"
+#include "liveview/LiveViewFactory.h"
+#include "liveview/pane/UIVideoShowMainWidget.h"
+#include "liveview/ptz/UICameraPTZDirection.h"
+#include "liveview/single/CameraShowOne.h"
+#include "shell/VQClient.h"
+#include "shell/interface/IUIMain.h"
+#include "tests/support/DemoSimulators.h"
+#include "tests/support/PcmMeasure.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using omdtest::WaitFor;
+
+// The pan-tilt camera of the demo data (H.265 over a relay, AAC sound at 16 kHz).
+const QString kLivingRoom = QStringLiteral("DEMO-TNP-000002-FGHIJ");
+QString g_speakerFile;  // where SDL's disk driver writes what the speaker plays
+
+QString ShotPath(const char* name) {
+    const QString dir = qEnvironmentVariable("OMD_BINARY_DIR", ".") + "/tests/e2e";
+    QDir().mkpath(dir);
+    return dir + "/" + QLatin1String(name);
+}
+
+// What the screen shows of a widget (the video is drawn by a window of its own over it).
+QImage ScreenShot(QWidget* w) {
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+// The video widget's current picture.
+QImage CurrentFrame(CUICameraShowWidget* video) {
+    int width = 0, height = 0, size = 0;
+    bool yuv = false;
+    QImage image;
+    const uint8_t* data = video->LockVideoFrame(width, height, size, yuv);
+    if (data && width > 0 && height > 0) {
+        if (yuv && size >= width * height * 3 / 2) {
+            BuildYuvToRgbTables();
+            image = QImage(width, height, QImage::Format_RGB32);
+            const uint8_t* u = data + width * height;
+            ConvertI420ToRGB32(data, u, u + (width / 2) * (height / 2), image.bits(), width, height);
+        } else if (!yuv && size >= width * height * 4) {
+            image = QImage(data, width, height, QImage::Format_RGB32).copy();
+        }
+    }
+    video->UnlockVideoFrame();
+    return image;
+}
+
+// Spread of the grey levels: 0 for a picture of one colour.
+double GreySpread(const QImage& image) {
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) {
+            const int g = qGray(image.pixel(x, y));
+            sum += g;
+            squares += double(g) * g;
+            ++n;
+        }
+    if (!n) return 0;
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// Share of the sampled pixels that differ clearly between two pictures of one size.
+double ChangedShare(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 0;
+    int changed = 0, n = 0;
+    for (int y = 0; y < a.height(); y += 2)
+        for (int x = 0; x < a.width(); x += 2) {
+            changed += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24;
+            ++n;
+        }
+    return double(changed) / n;
+}
+
+// Clicks the widget under a point of the device list, as the pointer would.
+void ClickListItem(QListWidget* list, QListWidgetItem* item) {
+    list->scrollToItem(item);
+    QWidget* viewport = list->viewport();
+    const QPoint at = list->visualItemRect(item).center();
+    QWidget* target = viewport->childAt(at);
+    if (!target) target = viewport;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(viewport, at));
+}
+
+class SingleCameraE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sims_ = new DemoSimulators;
+        std::string error;
+        ASSERT_TRUE(sims_->Start(&error)) << error;
+        // the program's start-up
+        CCameraShowMgr::InstallProvider();
+        InstallAdapterCameraShowBackend();
+        InstallLiveViewFactory();
+    }
+    static void TearDownTestSuite() {
+        delete sims_;
+        sims_ = nullptr;
+    }
+    void SetUp() override {
+        window = new VQClient;
+        g_pMainWindow = window;
+        window->Init();
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void TearDown() override {
+        g_pMainWindow = nullptr;
+        delete window;
+        window = nullptr;
+    }
+
+    int MainPage() { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage(); }
+
+    QJsonObject CameraStatus(const QString& id) {
+        const std::string reply = sims_->cameras.control("status " + id.toStdString());
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
+    }
+    QJsonObject PanTilt(const QString& id) { return CameraStatus(id).value("panTilt").toObject(); }
+
+    template <class T>
+    T* Child(QWidget* parent, const char* name) {
+        T* w = parent->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    static DemoSimulators* sims_;
+    VQClient* window = nullptr;
+};
+
+DemoSimulators* SingleCameraE2E::sims_ = nullptr;
+
+TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
+    QElapsedTimer clock;
+    clock.start();
+
+    // 1. The demo account typed into the login window.
+    QWidget* login = window->LoginWindow();
+    ASSERT_EQ(MainPage(), 0);
+    QLineEdit* user = Child<QLineEdit>(login, "lineEdit_username");
+    QLineEdit* pass = Child<QLineEdit>(login, "lineEdit_password");
+    ASSERT_TRUE(user && pass);
+    QTest::mouseClick(user, Qt::LeftButton);
+    user->clear();
+    QTest::keyClicks(user, "demo@example.com");
+    QTest::mouseClick(pass, Qt::LeftButton);
+    QTest::keyClicks(pass, "Demo#2024");
+    QTest::mouseClick(Child<QPushButton>(login, "pushButton_login"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return MainPage() == 1; }, 15000));
+
+    // 2. The device list shows the camera; a click on its row opens it.
+    auto* devices = window->findChild<CUISetDeviceList*>();
+    ASSERT_NE(devices, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return devices->RowById(kLivingRoom) && devices->RowById(kLivingRoom)->isVisible(); },
+                        20000));
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < devices->ListWidget()->count() && !item; ++i)
+        if (devices->RowOf(devices->ListWidget()->item(i)) == devices->RowById(kLivingRoom))
+            item = devices->ListWidget()->item(i);
+    ASSERT_NE(item, nullptr);
+    ClickListItem(devices->ListWidget(), item);
+    ASSERT_EQ(CCameraShowMgr::GetInstance()->GetCurShowID(), kLivingRoom);
+    auto* pane = window->findChild<CUIVideoShowMainWidget*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetPage(), 1);
+
+    // 3. Its picture plays: two frames a moment apart, neither blank, and not the same.
+    CCameraShowOne* page = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (page = window->findChild<CCameraShowOne*>()) != nullptr; }));
+    CUICameraShowWidget* video = page->VideoWidget();
+    ASSERT_TRUE(WaitFor([&] { return video->HasVideoFrame() && video->isVisible(); }, 30000));
+    const QImage first = CurrentFrame(video);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(640, 360));
+    EXPECT_GT(GreySpread(first), 20.0);
+    QImage second;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            second = CurrentFrame(video);
+            return ChangedShare(first, second) > 0.01;
+        },
+        10000))
+        << "the picture did not change";
+    EXPECT_GT(GreySpread(second), 20.0);
+    QTest::qWait(200);  // settle the render window before the screen shot
+    EXPECT_TRUE(ScreenShot(page).save(ShotPath("single_camera_playing.png")));
+
+    // 4. Pan-tilt: the toolbar button opens the pad; holding the left arrow moves the camera
+    //    (the command repeats while held), letting go stops it.
+    QPushButton* ptzButton = Child<QPushButton>(page, "pushButton_PTZDirection");
+    ASSERT_NE(ptzButton, nullptr);
+    ASSERT_TRUE(ptzButton->isVisible()) << "the camera is not shown as a pan-tilt camera";
+    QTest::mouseClick(ptzButton, Qt::LeftButton);
+    CUICameraPTZDirection* pad = page->PTZPad();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pad));
+    const int commandsBefore = PanTilt(kLivingRoom).value("commands").toInt();
+    QPushButton* left = pad->Button(3);
+    QTest::mousePress(left, Qt::LeftButton, Qt::NoModifier, left->rect().center());
+    EXPECT_TRUE(WaitFor([&] { return PanTilt(kLivingRoom).value("moving").toInt() == 3; }))
+        << QJsonDocument(PanTilt(kLivingRoom)).toJson().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return PanTilt(kLivingRoom).value("commands").toInt() >= commandsBefore + 2; }))
+        << "the move was not repeated while held";
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("single_camera_pad.png")));
+    QTest::mouseRelease(left, Qt::LeftButton, Qt::NoModifier, left->rect().center());
+    EXPECT_TRUE(WaitFor([&] { return PanTilt(kLivingRoom).value("moving").toInt() == 0; }))
+        << QJsonDocument(PanTilt(kLivingRoom)).toJson().toStdString();
+    const QJsonObject stopped = PanTilt(kLivingRoom);
+    EXPECT_LT(stopped.value("pan").toDouble(), 0.0) << "the camera did not turn left";
+    EXPECT_EQ(pad->Direction(), 0);
+    QTest::mouseClick(ptzButton, Qt::LeftButton);
+    EXPECT_EQ(page->PTZPad(), nullptr);
+
+    // 5. Listening: the camera's 440 Hz tone comes out of the speaker.
+    QPushButton* listen = Child<QPushButton>(page, "pushButton_mute");
+    QPushButton* stopListen = Child<QPushButton>(page, "pushButton_stopListen");
+    ASSERT_TRUE(listen && stopListen);
+    ASSERT_TRUE(listen->isVisible());
+    const int audioBefore = CameraStatus(kLivingRoom).value("audioFrames").toInt();
+    QTest::mouseClick(listen, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return stopListen->isVisible() && !listen->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return CameraStatus(kLivingRoom).value("audioFrames").toInt() > audioBefore + 20; }, 15000))
+        << "the camera sends no sound";
+    // at least a second of sound after the first sample that is not silence
+    std::vector<int16_t> pcm;
+    size_t firstSound = 0;
+    int rate = 0, channels = 0;
+    const bool heard = WaitFor(
+        [&] {
+            const dsound::WaveFormat format = CAudioPlayDSoundThread::GetInstance()->CurrentFormat();
+            rate = format.sampleRate;
+            channels = format.channels;
+            if (rate <= 0 || channels <= 0) return false;
+            pcm = soundtest::readPcm(g_speakerFile.toStdString());
+            firstSound = 0;
+            while (firstSound < pcm.size() && pcm[firstSound] == 0) ++firstSound;
+            return (pcm.size() - firstSound) / size_t(channels) > size_t(rate);
+        },
+        20000);
+    ASSERT_TRUE(heard) << "speaker file " << g_speakerFile.toStdString() << ": " << pcm.size() << " samples";
+    const size_t frames = (pcm.size() - firstSound) / size_t(channels);
+    EXPECT_NEAR(soundtest::frequencyOfSound(pcm.data() + firstSound, frames, rate, channels), 440, 4.4);
+    EXPECT_GT(soundtest::rms(pcm.data() + firstSound, frames * size_t(channels)), 500.0);
+    QTest::mouseClick(stopListen, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return listen->isVisible() && !stopListen->isVisible(); }));
+
+    // 6. Closing: the pane goes back to its welcome page and the camera is no longer watched.
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_videoclose"), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return window->findChild<CCameraShowOne*>() == nullptr; }));
+    EXPECT_EQ(pane->GetPage(), 0);
+    EXPECT_TRUE(Child<QWidget>(pane, "label_welcome")->isVisible());
+    EXPECT_TRUE(CCameraShowMgr::GetInstance()->GetCurShowID().isEmpty());
+    EXPECT_EQ(devices->CurrentItem(), nullptr);
+    // the camera stops sending pictures
+    int framesThen = CameraStatus(kLivingRoom).value("videoFrames").toInt();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QTest::qWait(400);
+            const int now = CameraStatus(kLivingRoom).value("videoFrames").toInt();
+            const bool still = now == framesThen;
+            framesThen = now;
+            return still;
+        },
+        10000))
+        << QJsonDocument(CameraStatus(kLivingRoom)).toJson().toStdString();
+
+    std::printf("single camera end to end: %lld ms\n", static_cast<long long>(clock.elapsed()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir root;
+    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (root.path() + "/run").toLocal8Bit());
+    QDir().mkpath(root.path() + "/run");
+    QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TMPDIR", root.path().toLocal8Bit());
+    // the speaker plays into a file; set before any sound thread opens the device
+    g_speakerFile = root.path() + "/speaker.raw";
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", g_speakerFile.toLocal8Bit());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
