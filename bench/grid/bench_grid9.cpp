@@ -8,10 +8,20 @@
 //   QT_QPA_PLATFORM=xcb scripts/with-xvfb.sh build/bench/grid/bench_grid9   OpenGL where the
 //                                                        display has it (Mesa: on the CPU)
 //
-// The cells of the grid come from a CellFactory; the default cell is the bare video widget.
+// The cells of the grid come from a CellFactory: the program's grid cells with their logic, made
+// by the live-view factory as the live-view manager makes them, each frame handed to the cell's
+// logic under the manager's lock as the camera-session adapter does; for comparison, the bare
+// video widget.
 #include <benchmark/benchmark.h>
 
 #include "camera/render/UICameraShowWidget.h"
+#include "camera/showmgr/CameraShowMgr.h"
+#include "camera/showmgr/CameraShowRecords.h"
+#include "camera/showmgr/CameraShowViewFactory.h"
+#include "camera/showmgr/ILogicCameraShowGroupItem.h"
+#include "liveview/LiveViewFactory.h"
+#include "liveview/cell/CameraShowGroupItem.h"
+#include "shell/interface/IUIVQVideoShowGroupItem.h"
 #include "pbase/PBaseImpl.h"
 #include "pbase/PBaseParts.h"
 #include "pbase/video/PBVideoFrame.h"
@@ -88,8 +98,10 @@ public:
     virtual bool software() const = 0;
     // Pictures drawn by the hardware renderer so far (0 in software).
     virtual int renders() const { return 0; }
+    // The cell shows its video (a grid cell may show a state page instead).
+    virtual bool playing() const { return true; }
 };
-using CellFactory = std::function<std::unique_ptr<GridCell>(QWidget* parent)>;
+using CellFactory = std::function<std::unique_ptr<GridCell>(QWidget* parent, const std::string& cameraId)>;
 
 class VideoWidgetCell : public GridCell {
 public:
@@ -103,6 +115,55 @@ public:
 
 private:
     CUICameraShowWidget* m_widget;  // owned by its parent
+};
+
+// A grid cell of the program and its logic, as the live-view manager opens them for a group.
+class GroupItemCell : public GridCell {
+public:
+    GroupItemCell(QWidget* parent, const std::string& cameraId) {
+        ICameraShowViewFactory* factory = GetCameraShowViewFactory();
+        m_cell = factory->CreateGroupItem(parent);
+        m_logic = factory->CreateGroupItemLogic();
+        m_param.deviceId = QString::fromStdString(cameraId);
+        m_device.uid = m_param.deviceId;
+        m_device.name = m_param.deviceId;
+        STRU_CAMERASHOW_ITEM item;
+        item.pShowGroupItem = m_cell;
+        item.pLogicGroupItem = m_logic;
+        item.pCallBack = m_logic->GetCameraCallBack();
+        item.pParam = &m_param;
+        item.deviceInfo = m_device;
+        factory->SetShowItem(item);
+        m_callBack = item.pCallBack;
+    }
+    ~GroupItemCell() override {
+        m_logic->Release();
+        m_cell->Release();
+    }
+    QWidget* widget() override { return m_cell->GetWidget(); }
+    // Connecting until the first picture; the back end is the bench's own engine.
+    void start() override { m_logic->Start(&m_device); }
+    void stop() override { m_logic->Stop(); }
+    void showFrame(const PBVideoFrame& f) override {
+        CCameraShowMgr* show = CCameraShowMgr::GetInstance();
+        show->Lock();
+        m_callBack->OnVideoFrame(const_cast<PBVideoFrame*>(&f));
+        show->Unlock();
+    }
+    bool software() const override { return !Video()->IsD3DMode(); }
+    int renders() const override { return Video()->Renderer().RenderCount(); }
+    bool playing() const override {
+        return m_logic->GetState() == CameraShowPlaying && Video()->isVisible();
+    }
+
+private:
+    CUICameraShowWidget* Video() const { return static_cast<CCameraShowGroupItem*>(m_cell)->VideoWidget(); }
+
+    IUIVQVideoShowGroupItem* m_cell = nullptr;         // owned by its parent until released
+    ILogicCameraShowGroupItem* m_logic = nullptr;
+    IPBaseAdpaterCameraCallBack* m_callBack = nullptr;
+    STRU_CAMERASHOW_PARAM m_param;
+    STRU_DEVICE_INFO m_device;
 };
 
 // The engine's video path, keeping a copy of every encoded frame while recording is on.
@@ -235,7 +296,7 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         std::vector<std::unique_ptr<GridCell>> cells;
         GridHandler handler;
         for (int i = 0; i < kCameras; ++i) {
-            cells.push_back(makeCell(&window));
+            cells.push_back(makeCell(&window, cameraId(i)));
             grid->addWidget(cells.back()->widget(), i / 3, i % 3);
             handler.cells[cameraId(i)] = cells.back().get();
         }
@@ -280,8 +341,11 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         int renders = -renders0;
         for (auto& c : cells) renders += c->renders();
 
-        int softwareCells = 0;
-        for (auto& c : cells) softwareCells += c->software();
+        int softwareCells = 0, playingCells = 0;
+        for (auto& c : cells) {
+            softwareCells += c->software();
+            playingCells += c->playing();
+        }
         for (int i = 0; i < kCameras; ++i) engine->disconnectCamera(cameraId(i));
         engine->stop();
         for (auto& c : cells) c->stop();
@@ -307,6 +371,7 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         state.counters["renders_per_s_per_cell"] = double(renders) / gridWall / kCameras;
         state.counters["bare_frames"] = decoded;
         state.counters["software_cells"] = softwareCells;
+        state.counters["playing_cells"] = playingCells;
         state.SetIterationTime(gridWall);
     }
 }
@@ -318,15 +383,28 @@ int main(int argc, char** argv) {
     if (!std::getenv("OMD_BINARY_DIR")) setenv("OMD_BINARY_DIR", OMD_BUILD_DIR, 0);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    const CellFactory videoWidget = [](QWidget* parent) { return std::make_unique<VideoWidgetCell>(parent); };
-    benchmark::RegisterBenchmark("BM_Grid9Live720p/software", BM_Grid9Live720p, false, videoWidget)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Grid9Live720p/opengl", BM_Grid9Live720p, true, videoWidget)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    InstallLiveViewFactory();
+    const CellFactory groupItem = [](QWidget* parent, const std::string& id) {
+        return std::make_unique<GroupItemCell>(parent, id);
+    };
+    const CellFactory videoWidget = [](QWidget* parent, const std::string&) {
+        return std::make_unique<VideoWidgetCell>(parent);
+    };
+    const struct {
+        const char* name;
+        bool openGL;
+        const CellFactory* cell;
+    } runs[] = {
+        {"BM_Grid9Live720p/software", false, &groupItem},
+        {"BM_Grid9Live720p/opengl", true, &groupItem},
+        {"BM_Grid9Live720p/software/videowidget", false, &videoWidget},
+        {"BM_Grid9Live720p/opengl/videowidget", true, &videoWidget},
+    };
+    for (const auto& run : runs)
+        benchmark::RegisterBenchmark(run.name, BM_Grid9Live720p, run.openGL, *run.cell)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

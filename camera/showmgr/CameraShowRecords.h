@@ -27,7 +27,10 @@ struct STRU_CAMERASHOW_PARAM {
     std::string m_strPBaseID;                   // the engine's camera id while the view's video runs
     int m_ePBaseStartVideoResult = 0;           // 0 idle, 1 refused, 2 issued, 3 started, 4 failed
     std::atomic<int> m_iRetryCount{0};          // frame path: automatic restarts of this start, 0 to 3
-    bool m_bPaused = false;                     // a start is ignored while set
+    // A start is ignored while set: after a pause, and until the view first asks for video, so
+    // that a connection made for another reason (an online check) starts no video for a view
+    // that is still waiting, e.g. for its PIN.
+    bool m_bPaused = true;
     std::atomic<int> m_iPTZBorderX{1};          // frame path: last frame's horizontal limit flag
     std::atomic<int> m_iPTZBorderY{1};          // frame path: last frame's vertical limit flag
     bool m_bListening = false;

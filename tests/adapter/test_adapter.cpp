@@ -388,6 +388,21 @@ TEST_F(AdapterTest, AViewSeesProgressVideoStartCameraInfoRecordsAndFramesOnTheRi
     EXPECT_TRUE(view->param.m_strPBaseID.empty());
 }
 
+TEST_F(AdapterTest, AConnectionMadeForAnotherReasonStartsNoVideoForAViewThatHasNotAskedForIt) {
+    // A grid cell waiting for its PIN: the view is open, its video never asked for.
+    OpenView* view = ReadyCameraWithView(false);
+    // The engine connected the camera for an online check and reports the session.
+    engine_->OpenSession(kKind2);
+    FromEngineThread([&] { adapter_->onConnectResult(kKind2, 0, true); });
+    Drain();
+    EXPECT_EQ(engine_->Count("startLive", kKind2), 0u);
+    EXPECT_EQ(view->param.m_ePBaseStartVideoResult, 0);
+
+    // Once the PIN is accepted the view asks, and the open session plays at once.
+    adapter_->StartVideo(&view->param, 2);
+    EXPECT_EQ(engine_->Count("startLive", kKind2), 1u);
+}
+
 TEST_F(AdapterTest, RestartAfterVideoKeepsTheResolutionAndARelayedTnpStartAsksForSD) {
     OpenView* view = ReadyCameraWithView();
     engine_->OpenSession(kKind2);

@@ -1,0 +1,329 @@
+// A camera group in the live grid, end to end on an X server: the real main window signs in to
+// the cloud simulator by typing into the login window, the device list shows the user's group,
+// a click on its row opens the grid through the live-view manager, and the cells show the demo
+// cameras of the camera simulator: two playing, one asking for its PIN in its own cell (typed
+// there, it plays), one offline. Then a cell alone and back, and the group full screen and back.
+// Pictures of the grid are saved under screenshots/ in the build tree.
+#include "account/UIVQLogin.h"
+#include "app/GlobalApplication.h"
+#include "camera/render/UICameraShowWidget.h"
+#include "camera/showmgr/AdapterCameraShowBackend.h"
+#include "camera/showmgr/CameraShowMgr.h"
+#include "devices/page/UISetDeviceList.h"
+#include "devices/rows/ListWidgetItemShowDevice.h"
+#include "devices/rows/ListWidgetShowDeviceList.h"
+#include "liveview/LiveViewFactory.h"
+#include "liveview/cell/CameraShowGroupItem.h"
+#include "liveview/cell/VideoShowFailWidgetGroupItem.h"
+#include "liveview/overlay/CameraShowFailPages.h"
+#include "liveview/page/UICameraShowMainWidget.h"
+#include "liveview/pane/UIVideoShowMainWidget.h"
+#include "liveview/pin/UIPinCodeInputWidget.h"
+#include "services/session/VQUserInfoMgr.h"
+#include "services/stores/CameraGroupMgr.h"
+#include "shell/VQClient.h"
+#include "shell/interface/IUIMain.h"
+#include "shell/mainframe/UIVQMainFrame.h"
+#include "tests/support/DemoSimulators.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QString kFrontDoor = QStringLiteral("DEMO-TNP-000001-ABCDE");
+const QString kKitchen = QStringLiteral("TNPDEMO-000007-KLMNO");
+const QString kNursery = QStringLiteral("DEMOIOTC00000001UVWX");  // PIN 1234
+const QString kGarage = QStringLiteral("DEMO-TNP-000004-PQRST");  // offline
+const qint64 kDemoUser = 1234;
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QString ShotPath(const QString& name) {
+    const QString dir = QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("screenshots");
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name + ".png");
+}
+
+// Mean absolute difference of two pictures of one size, per channel (0..255).
+double MeanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 0;
+    double sum = 0;
+    for (int y = 0; y < a.height(); y += 2) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); x += 2)
+            sum += std::abs(qRed(pa[x]) - qRed(pb[x])) + std::abs(qGreen(pa[x]) - qGreen(pb[x])) +
+                   std::abs(qBlue(pa[x]) - qBlue(pb[x]));
+    }
+    return sum / (3.0 * ((a.height() + 1) / 2) * ((a.width() + 1) / 2));
+}
+
+// Standard deviation of the grey levels: near 0 for a blank picture.
+double Spread(const QImage& image) {
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2) {
+            const double g = qGray(p[x]);
+            sum += g;
+            squares += g * g;
+            ++n;
+        }
+    }
+    if (n == 0) return 0;
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+class GroupE2ETest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sims_ = new DemoSimulators;
+        std::string error;
+        ASSERT_TRUE(sims_->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete sims_;
+        sims_ = nullptr;
+    }
+    void TearDown() override {
+        if (CCameraShowMgr* show = CCameraShowMgr::GetInstance()) show->CloseAllCameraShow(false);
+        g_pMainWindow = nullptr;
+        delete window;
+        window = nullptr;
+    }
+
+    // The group as the user saved it in an earlier run: in the store file of the demo user.
+    static int SaveGroupOfDemoUser(const QString& name, const std::map<int, QString>& cameras) {
+        CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
+        STRU_VQ_USER_INFO user;
+        user.userid = kDemoUser;
+        session->SetVQUserInfo(user);
+        const int id = CCameraGroupMgr::GetInstance()->AddGroup(name, 0, cameras);
+        session->SetVQUserInfo(STRU_VQ_USER_INFO());
+        return id;
+    }
+
+    void StartAndSignIn() {
+        window = new VQClient;
+        g_pMainWindow = window;
+        window->Init();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QLineEdit* user = window->LoginWindow()->findChild<QLineEdit*>("lineEdit_username");
+        QLineEdit* pass = window->LoginWindow()->findChild<QLineEdit*>("lineEdit_password");
+        ASSERT_TRUE(user && pass);
+        user->setFocus();
+        user->clear();
+        QTest::keyClicks(user, "demo@example.com");
+        QTest::keyClicks(pass, "Demo#2024");
+        QTest::mouseClick(window->LoginWindow()->findChild<QPushButton*>("pushButton_login"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return QueryInterface<IUIMain>(window)->GetCurrentPage() == 1; }));
+    }
+
+    CUISetDeviceList* DeviceList() const { return window->findChild<CUISetDeviceList*>(); }
+    CUIVideoShowMainWidget* Pane() const { return window->MainFrame()->RightPane(); }
+    CUICameraShowMainWidget* LivePage() const { return Pane()->LiveViewPage(); }
+
+    QListWidgetItem* GroupItem(int id) const {
+        CUISetDeviceList* list = DeviceList();
+        for (int i = 0; i < list->ListWidget()->count(); ++i) {
+            QListWidgetItem* item = list->ListWidget()->item(i);
+            CListWidgetItemShowDevice* row = list->RowOf(item);
+            if (row && row->GetItemType() != CListWidgetItemShowDevice::TypeCamera &&
+                row->GetDeviceId() == QString::number(id))
+                return item;
+        }
+        return nullptr;
+    }
+
+    // The open cells by camera name.
+    std::map<QString, CCameraShowGroupItem*> CellsByName() const {
+        std::map<QString, CCameraShowGroupItem*> cells;
+        for (QWidget* w : LivePage()->Cells())
+            if (auto* cell = qobject_cast<CCameraShowGroupItem*>(w))
+                cells[cell->label_videocameraname->text()] = cell;
+        return cells;
+    }
+
+    static bool Playing(CCameraShowGroupItem* cell) {
+        return cell->stackedWidget_video->currentIndex() == 0 && cell->VideoWidget()->HasVideoFrame();
+    }
+
+    static DemoSimulators* sims_;
+    VQClient* window = nullptr;
+};
+
+DemoSimulators* GroupE2ETest::sims_ = nullptr;
+
+TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGoesFullScreen) {
+    const int groupId = SaveGroupOfDemoUser(
+        QStringLiteral("Mixed group"), {{0, kFrontDoor}, {1, kKitchen}, {2, kNursery}, {3, kGarage}});
+    ASSERT_GE(groupId, 0);
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn());
+    window->resize(1280, 800);
+
+    // The device list shows the group (first) and the cameras.
+    ASSERT_TRUE(WaitFor([&] { return DeviceList()->RowById(kGarage) && GroupItem(groupId); }, 30000));
+    QListWidgetItem* groupItem = GroupItem(groupId);
+    EXPECT_EQ(DeviceList()->ListWidget()->row(groupItem), 0);
+
+    // A click on the group's row opens the grid in the right-hand pane.
+    QListWidget* list = DeviceList()->ListWidget();
+    list->scrollToItem(groupItem);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(groupItem).center());
+    ASSERT_TRUE(WaitFor([&] { return LivePage()->Cells().size() == 4; }));
+    EXPECT_EQ(Pane()->GetPage(), 1);
+    EXPECT_EQ(CCameraShowMgr::GetInstance()->GetShowMode(), CCameraShowMgr::ShowGroup2x2);
+    ASSERT_TRUE(WaitFor([&] { return CellsByName().size() == 4; }));
+    std::map<QString, CCameraShowGroupItem*> cells = CellsByName();
+    CCameraShowGroupItem* front = cells["Front door"];
+    CCameraShowGroupItem* kitchen = cells["Kitchen"];
+    CCameraShowGroupItem* nursery = cells["Nursery"];
+    CCameraShowGroupItem* garage = cells["Garage (offline)"];
+    ASSERT_TRUE(front && kitchen && nursery && garage);
+    for (CCameraShowGroupItem* cell : {front, kitchen, nursery, garage}) EXPECT_TRUE(cell->isVisible());
+
+    // The online cameras play: two grabs of each video a second apart, both with a picture, and
+    // the picture moves.
+    ASSERT_TRUE(WaitFor([&] { return Playing(front) && Playing(kitchen); }, 30000));
+    QTest::qWait(300);
+    QImage first[2], second[2];
+    CCameraShowGroupItem* online[2] = {front, kitchen};
+    for (int i = 0; i < 2; ++i) first[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTest::qWait(1000);
+    for (int i = 0; i < 2; ++i) {
+        second[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const char* name = i == 0 ? "Front door" : "Kitchen";
+        EXPECT_GT(first[i].width(), 100) << name;
+        EXPECT_GT(Spread(first[i]), 8.0) << name;
+        EXPECT_GT(Spread(second[i]), 8.0) << name;
+        EXPECT_GT(MeanDifference(first[i], second[i]), 0.5) << name;
+        first[i].save(ShotPath(QStringLiteral("group_cell_%1_a").arg(i)));
+        second[i].save(ShotPath(QStringLiteral("group_cell_%1_b").arg(i)));
+    }
+
+    // The PIN camera asks in its own cell only.
+    ASSERT_TRUE(WaitFor([&] { return nursery->Overlay()->CurrentPage() == CameraShowFailPagePinCodeInput; }));
+    EXPECT_EQ(nursery->stackedWidget_video->currentIndex(), 1);
+    for (CCameraShowGroupItem* cell : {front, kitchen, garage})
+        EXPECT_NE(cell->Overlay()->CurrentPage(), CameraShowFailPagePinCodeInput) << cell->label_videocameraname->text().toStdString();
+
+    // The offline camera shows its failure.
+    ASSERT_TRUE(WaitFor([&] { return garage->Overlay()->CurrentPage() == CameraShowFailPageConnectFail; }, 30000));
+    EXPECT_EQ(garage->label_camerastate->text(), "Offline");
+    auto* failPage = static_cast<CCameraShowFailWidgetConnectFail*>(garage->Overlay()->StatePage(CameraShowFailPageConnectFail));
+    EXPECT_TRUE(failPage->label_5->text().startsWith("The camera is offline, please reconnect it(")) << failPage->label_5->text().toStdString();
+    EXPECT_TRUE(failPage->label_5->isVisible());
+    // The PIN camera is still waiting: no connection made meanwhile started its video.
+    EXPECT_EQ(nursery->stackedWidget_video->currentIndex(), 1);
+    EXPECT_FALSE(nursery->VideoWidget()->HasVideoFrame());
+
+    const QImage grid = Pane()->grab().toImage();
+    EXPECT_TRUE(grid.save(ShotPath("group_grid_pin")));
+    EXPECT_TRUE(window->grab().toImage().save(ShotPath("group_window")));
+
+    // The PIN typed into that cell's entry: the cloud checks it and the camera plays.
+    auto* pin = nursery->Overlay()->StatePage(CameraShowFailPagePinCodeInput)->findChild<CUIPinCodeInputWidget*>();
+    ASSERT_NE(pin, nullptr);
+    ASSERT_TRUE(pin->isVisible());
+    QTest::mouseClick(nursery->Overlay(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([&] { return pin->hasFocus(); }, 5000));
+    for (char digit : std::string("1234")) QTest::keyClick(pin, static_cast<Qt::Key>(Qt::Key_0 + (digit - '0')));
+    ASSERT_TRUE(WaitFor([&] { return Playing(nursery); }, 40000)) << nursery->label_camerastate->text().toStdString();
+    for (CCameraShowGroupItem* cell : {front, kitchen}) EXPECT_TRUE(Playing(cell));
+    EXPECT_EQ(garage->Overlay()->CurrentPage(), CameraShowFailPageConnectFail);
+    QTest::qWait(500);
+    EXPECT_TRUE(Pane()->grab().toImage().save(ShotPath("group_grid_playing")));
+
+    // A double click shows a cell alone; another brings the grid back.
+    const QRect frontGeometry = front->geometry();
+    QTest::mouseDClick(front->VideoWidget(), Qt::LeftButton, {}, front->VideoWidget()->rect().center());
+    ASSERT_TRUE(WaitFor([&] { return LivePage()->IsMaximized(); }, 5000));
+    EXPECT_TRUE(front->IsMaximized());
+    EXPECT_TRUE(front->isVisible());
+    for (CCameraShowGroupItem* cell : {kitchen, nursery, garage}) EXPECT_FALSE(cell->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return front->width() > frontGeometry.width() + 100; }, 5000));
+    QTest::qWait(200);
+    EXPECT_TRUE(Pane()->grab().toImage().save(ShotPath("group_cell_alone")));
+    QTest::mouseDClick(front->VideoWidget(), Qt::LeftButton, {}, front->VideoWidget()->rect().center());
+    ASSERT_TRUE(WaitFor([&] { return !LivePage()->IsMaximized(); }, 5000));
+    EXPECT_FALSE(front->IsMaximized());
+    for (CCameraShowGroupItem* cell : {front, kitchen, nursery, garage}) EXPECT_TRUE(cell->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return front->geometry() == frontGeometry; }, 5000));
+
+    // Full screen from the group's top bar; Escape brings the pane back into the main frame.
+    QWidget* place = Pane()->parentWidget();
+    const QRect paneGeometry = Pane()->geometry();
+    auto* fullScreen = LivePage()->findChild<QPushButton*>("pushButton_showfullscreen");
+    ASSERT_NE(fullScreen, nullptr);
+    ASSERT_TRUE(fullScreen->isVisible());
+    QTest::mouseClick(fullScreen, Qt::LeftButton);
+    EXPECT_TRUE(Pane()->IsFullScreen());
+    EXPECT_TRUE(Pane()->isWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Pane()));
+    EXPECT_TRUE(Pane()->isFullScreen());
+    // (the window manager gives it the size; under a bare X server it keeps its own)
+    EXPECT_NE(Pane()->windowHandle(), window->windowHandle());
+    for (CCameraShowGroupItem* cell : {front, kitchen, nursery})
+        EXPECT_TRUE(WaitFor([&] { return Playing(cell); }, 5000))
+            << cell->label_videocameraname->text().toStdString() << " stack " << cell->stackedWidget_video->currentIndex()
+            << " frame " << cell->VideoWidget()->HasVideoFrame() << " " << cell->label_camerastate->text().toStdString();
+    QTest::qWait(300);
+    EXPECT_TRUE(Pane()->grab().toImage().save(ShotPath("group_full_screen")));
+
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : Pane();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !Pane()->IsFullScreen(); }, 5000));
+    EXPECT_FALSE(Pane()->isWindow());
+    EXPECT_EQ(Pane()->parentWidget(), place);
+    EXPECT_GE(place->layout()->indexOf(Pane()), 0);
+    EXPECT_TRUE(WaitFor([&] { return Pane()->geometry() == paneGeometry && Pane()->isVisible(); }, 5000));
+    EXPECT_EQ(LivePage()->Cells().size(), 4);
+    EXPECT_TRUE(fullScreen->isVisible());
+    for (CCameraShowGroupItem* cell : {front, kitchen, nursery}) EXPECT_TRUE(Playing(cell));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir root;
+    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (root.path() + "/run").toLocal8Bit());
+    QDir().mkpath(root.path() + "/run");
+    QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TMPDIR", root.path().toLocal8Bit());
+    CGlobalApplication app(argc, argv);  // the program's application object: it routes Escape
+    // the live view as the program wires it
+    CCameraShowMgr::InstallProvider();
+    InstallAdapterCameraShowBackend();
+    InstallLiveViewFactory();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
