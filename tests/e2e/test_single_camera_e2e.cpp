@@ -4,6 +4,7 @@
 // pan-tilt pad, listening to the camera's tone (SDL's disk driver), and closing the page.
 // Only mouse and keyboard input drives the windows; the simulators tell what reached them.
 #include "account/UIVQLogin.h"
+#include "app/paths/DataPaths.h"
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/render/YuvToRgb.h"
@@ -17,6 +18,7 @@
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "liveview/ptz/UICameraPTZDirection.h"
 #include "liveview/single/CameraShowOne.h"
+#include "services/session/VQUserInfoMgr.h"
 #include "shell/VQClient.h"
 #include "shell/interface/IUIMain.h"
 #include "tests/support/DemoSimulators.h"
@@ -41,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -305,6 +308,26 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
         },
         10000))
         << QJsonDocument(CameraStatus(kLivingRoom)).toJson().toStdString();
+
+    // The last picture became the camera's cover: saved with its thumbnail in the user's folder
+    // and shown in its row (a dark placeholder before).
+    const qint64 uid = CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid;
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(GetLastFrameImagePath(uid, kLivingRoom)); }, 10000));
+    const QImage saved(GetLastFrameImagePath(uid, kLivingRoom));
+    EXPECT_EQ(saved.size(), QSize(640, 360));
+    EXPECT_TRUE(WaitFor([&] {
+        CListWidgetItemShowDevice* row = devices->RowById(kLivingRoom);
+        if (!row) return false;
+        const QImage cover = row->GetCoverImage();
+        if (cover.isNull()) return false;
+        int minGray = 255, maxGray = 0;
+        for (int y = 0; y < cover.height(); y += 7)
+            for (int x = 0; x < cover.width(); x += 7) {
+                minGray = std::min(minGray, qGray(cover.pixel(x, y)));
+                maxGray = std::max(maxGray, qGray(cover.pixel(x, y)));
+            }
+        return maxGray - minGray > 40;  // the test picture's colours, not a flat placeholder
+    }, 10000));
 
     std::printf("single camera end to end: %lld ms\n", static_cast<long long>(clock.elapsed()));
 }
