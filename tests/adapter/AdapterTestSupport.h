@@ -227,7 +227,10 @@ class HeadlessViewLogic : public IPBaseAdpaterCameraCallBack {
 public:
     void OnVideoFrame(pbase::PBVideoFrame* frame) override {
         // As a renderer would: copy the picture before returning.
-        if (frame->videoData && frame->dataSize > 0) lastPicture.assign(frame->videoData, frame->videoData + frame->dataSize);
+        if (frame->videoData && frame->dataSize > 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lastPicture.assign(frame->videoData, frame->videoData + frame->dataSize);
+        }
         frames.fetch_add(1);
         frameThread.store(QThread::currentThreadId());
     }
@@ -250,10 +253,14 @@ public:
         return out;
     }
     size_t Count(const std::string& what) { return Of(what).size(); }
+    // Frames keep coming on the decode thread while the test reads.
+    size_t PictureSize() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lastPicture.size();
+    }
 
     std::atomic<int> frames{0};
     std::atomic<Qt::HANDLE> frameThread{nullptr};
-    std::vector<unsigned char> lastPicture;
 
 private:
     void add(const std::string& what, int a = 0, int b = 0) {
@@ -262,6 +269,7 @@ private:
     }
     std::mutex mutex;
     std::vector<ViewEvent> events;
+    std::vector<unsigned char> lastPicture;
 };
 
 class FakePad : public IUIVQVideoShowPTZDirection {

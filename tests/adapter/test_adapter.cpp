@@ -359,7 +359,7 @@ TEST_F(AdapterTest, AViewSeesProgressVideoStartCameraInfoRecordsAndFramesOnTheRi
     });
     EXPECT_EQ(view->logic.frames.load(), 6);
     EXPECT_EQ(view->logic.frameThread.load(), decoder);
-    EXPECT_EQ(view->logic.lastPicture.size(), picture.size());
+    EXPECT_EQ(view->logic.PictureSize(), picture.size());
     EXPECT_TRUE(view->param.hasReceivedVideo);
     EXPECT_EQ(view->param.m_uStreamTime.load(), 1700000000u);
     ASSERT_TRUE(WaitFor([&] { return view->page.tips.size() == 3; }));  // x, x again, then y

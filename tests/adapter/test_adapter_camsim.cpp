@@ -77,14 +77,16 @@ TEST_F(AdapterCamSim, ViewsOfEveryTnpUidKindPlayLiveVideo) {
     OpenView* attic = StartView(kAttic, false);
     for (OpenView* view : {front, kitchen, attic}) {
         SCOPED_TRACE(view->param.deviceId.toStdString());
-        ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= 3; }, 30000));
+        // Frames are counted on the decode thread, the start on the GUI thread from its queue:
+        // a busy GUI thread may see frames before it has handled the start, so wait for both.
+        ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= 3 && view->logic.Count("state0") >= 1; }, 30000));
         ASSERT_EQ(view->logic.Count("state0"), 1u);
         EXPECT_EQ(view->logic.Of("state0")[0].a, 1);
         EXPECT_GE(view->logic.Count("progress"), 1u);
         for (const char* what : {"progress", "state0"})
             for (const ViewEvent& e : view->logic.Of(what)) EXPECT_EQ(e.thread, gui);
         EXPECT_NE(view->logic.frameThread.load(), gui);
-        EXPECT_FALSE(view->logic.lastPicture.empty());
+        EXPECT_GT(view->logic.PictureSize(), 0u);
         EXPECT_EQ(view->logic.Count("failed"), 0u);
     }
     EXPECT_EQ(adapter_->GetCameraStateByDeviceID(kAttic)->m_strPBaseID, QString(kAtticDid));

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <thread>
 
 using namespace showmgr_test;
@@ -20,6 +21,11 @@ TEST_F(ShowMgrThreadsTest, OpeningAndClosingWhileFramesArrive) {
     group.id = 1;
     group.cameras = {{0, a}, {1, b}};
 
+    // The decode thread delivers a picture about every millisecond for each camera: far more
+    // than the 15-30 a second of a real camera, so open and close often meet a frame in flight,
+    // and with the stream's clock moving on every frame, each frame leaves an update queued for
+    // the GUI thread that a close may overtake. Its pace keeps that queue short: a thread
+    // running flat out fills it faster than the GUI thread empties it, without end.
     std::atomic<bool> stop{false};
     std::atomic<int> delivered{0};
     std::thread decoder([&] {
@@ -31,19 +37,35 @@ TEST_F(ShowMgrThreadsTest, OpeningAndClosingWhileFramesArrive) {
                 frame->timestamp = ++t;
                 if (DeliverFrame(mgr.get(), frame)) ++delivered;
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    // Pumps the GUI thread until a few frames more than `before` have reached an open view.
+    const auto waitForFrames = [&](int before) {
+        QElapsedTimer clock;
+        clock.start();
+        while (delivered < before + 5 && clock.elapsed() < 30000) {
+            Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return delivered >= before + 5;
+    };
 
-    QElapsedTimer clock;
-    clock.start();
-    for (int round = 0; round < 60 || delivered < 20; ++round) {
-        if (clock.elapsed() > 20000) break;
-        mgr->OpenCameraShowOne(round % 2 ? a : b, false);
-        for (int i = 0; i < 3; ++i) Drain();
+    for (int round = 0; round < 60; ++round) {
+        const QString id = round % 2 ? a : b;
+        const int before = delivered;
+        mgr->OpenCameraShowOne(id, false);
+        // Half the rounds, on both cameras, wait until the open view has had frames; the others
+        // close while the first frames may still be on their way.
+        if (round % 4 < 2 && !waitForFrames(before)) {
+            ADD_FAILURE() << "no frame reached the open view of " << S(id);
+            mgr->CloseAllCameraShow(true);
+            break;
+        }
+        Drain();
         if (round % 3 == 0) {
-            Logic(round % 2 ? a : b)->PauseVideo();
-            Logic(round % 2 ? a : b)->Resume();
+            Logic(id)->PauseVideo();
+            Logic(id)->Resume();
         }
         if (round % 5 == 0) {
             mgr->OpenCameraShowGroup(QStringLiteral("1"), group);
