@@ -10,13 +10,12 @@
 #include "shell/interface/ILogicDeivceList.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "tests/showmgr/ShowMgrTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
-#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -25,16 +24,7 @@ namespace devpage_test {
 
 using namespace showmgr_test;
 
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using omdtest::WaitFor;
 
 class FakeDeviceLogic : public ILogicDeivceList {
 public:

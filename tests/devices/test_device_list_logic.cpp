@@ -18,6 +18,7 @@
 #include "shell/interface/IUIMainFrame.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +42,7 @@ const QString kPinCamera = QStringLiteral("demoiotc00000001uvwx");  // PIN 1234
 const QString kOddCamera = QStringLiteral("odd+id/0007");           // PIN 4321, short uid and password
 const QString kPartnerPinCamera = QStringLiteral("OMBRDEMO000000000009");  // PIN 2468
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using omdtest::WaitFor;
 
 void Spin(int ms) {
     QElapsedTimer timer;

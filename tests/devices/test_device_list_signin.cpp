@@ -12,25 +12,16 @@
 #include "shell/interface/ILogicLogin.h"
 #include "shell/interface/IUIMain.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using omdtest::WaitFor;
 
 struct FakeSessions : IDeviceListCameraSessions {
     std::vector<QStringList> updates;
