@@ -25,6 +25,7 @@
 #include "shell/interface/IUIMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "tests/support/DemoSimulators.h"
+#include "tests/support/PrivateDataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -99,17 +100,8 @@ double Spread(const QImage& image) {
     return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
-class GroupE2ETest : public ::testing::Test {
+class GroupE2ETest : public DemoSimulatorsSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() {
-        sims_ = new DemoSimulators;
-        std::string error;
-        ASSERT_TRUE(sims_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sims_;
-        sims_ = nullptr;
-    }
     void TearDown() override {
         if (CCameraShowMgr* show = CCameraShowMgr::GetInstance()) show->CloseAllCameraShow(false);
         g_pMainWindow = nullptr;
@@ -176,11 +168,8 @@ protected:
         return cell->stackedWidget_video->currentIndex() == 0 && cell->VideoWidget()->HasVideoFrame();
     }
 
-    static DemoSimulators* sims_;
     VQClient* window = nullptr;
 };
-
-DemoSimulators* GroupE2ETest::sims_ = nullptr;
 
 TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGoesFullScreen) {
     const int groupId = SaveGroupOfDemoUser(
@@ -314,11 +303,7 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
 
 int main(int argc, char** argv) {
     QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (root.path() + "/run").toLocal8Bit());
-    QDir().mkpath(root.path() + "/run");
-    QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("TMPDIR", root.path().toLocal8Bit());
+    omdtest::UsePrivateDataRoot(root.path());
     CGlobalApplication app(argc, argv);  // the program's application object: it routes Escape
     // the live view as the program wires it
     CCameraShowMgr::InstallProvider();

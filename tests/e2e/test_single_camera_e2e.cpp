@@ -23,6 +23,7 @@
 #include "shell/interface/IUIMain.h"
 #include "tests/support/DemoSimulators.h"
 #include "tests/support/PcmMeasure.h"
+#include "tests/support/PrivateDataRoot.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -125,20 +126,15 @@ void ClickListItem(QListWidget* list, QListWidgetItem* item) {
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(viewport, at));
 }
 
-class SingleCameraE2E : public ::testing::Test {
+class SingleCameraE2E : public DemoSimulatorsSuite<::testing::Test> {
 protected:
     static void SetUpTestSuite() {
-        sims_ = new DemoSimulators;
-        std::string error;
-        ASSERT_TRUE(sims_->Start(&error)) << error;
+        DemoSimulatorsSuite::SetUpTestSuite();
+        if (HasFatalFailure()) return;
         // the program's start-up
         CCameraShowMgr::InstallProvider();
         InstallAdapterCameraShowBackend();
         InstallLiveViewFactory();
-    }
-    static void TearDownTestSuite() {
-        delete sims_;
-        sims_ = nullptr;
     }
     void SetUp() override {
         window = new VQClient;
@@ -169,11 +165,8 @@ protected:
         return w;
     }
 
-    static DemoSimulators* sims_;
     VQClient* window = nullptr;
 };
-
-DemoSimulators* SingleCameraE2E::sims_ = nullptr;
 
 TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
     QElapsedTimer clock;
@@ -336,11 +329,7 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
 
 int main(int argc, char** argv) {
     QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (root.path() + "/run").toLocal8Bit());
-    QDir().mkpath(root.path() + "/run");
-    QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("TMPDIR", root.path().toLocal8Bit());
+    omdtest::UsePrivateDataRoot(root.path());
     // the speaker plays into a file; set before any sound thread opens the device
     g_speakerFile = root.path() + "/speaker.raw";
     qputenv("SDL_AUDIODRIVER", "disk");

@@ -16,6 +16,7 @@
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "shell/popup/UIDlgPopupParentOwner.h"
 #include "shell/popup/VQCommonShowLoadingWidget.h"
+#include "tests/support/PrivateDataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -672,11 +673,7 @@ TEST(Resources, PicturesStylesAndTranslationsAreCompiledIn) {
 int main(int argc, char** argv) {
     QTemporaryDir root;
     g_dataRoot = &root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (root.path() + "/run").toLocal8Bit());
-    QDir().mkpath(root.path() + "/run");
-    QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("TMPDIR", root.path().toLocal8Bit());
+    omdtest::UsePrivateDataRoot(root.path());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

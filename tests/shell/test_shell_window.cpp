@@ -7,6 +7,7 @@
 #include "shell/VQClient.h"
 #include "shell/interface/IUIMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
+#include "tests/support/PrivateDataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -146,11 +147,7 @@ TEST_F(WindowTest, TitleBarMovesAndDoubleClickMaximizes) {
 
 int main(int argc, char** argv) {
     QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (root.path() + "/run").toLocal8Bit());
-    QDir().mkpath(root.path() + "/run");
-    QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("TMPDIR", root.path().toLocal8Bit());
+    omdtest::UsePrivateDataRoot(root.path());
     QApplication app(argc, argv);
     InstallChineseTranslators();
     ::testing::InitGoogleTest(&argc, argv);
