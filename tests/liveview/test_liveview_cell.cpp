@@ -4,7 +4,6 @@
 #include "tests/liveview/cell_test_support.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 using namespace cell_test;
 
@@ -376,12 +375,3 @@ TEST_F(CellTest, EmptyCellAndHelpTabPaint) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    qputenv("TMPDIR", root.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QTemporaryDir>
 
 using namespace cell_test;
 
@@ -90,12 +89,3 @@ TEST_F(CellX11Test, CellStates) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    qputenv("TMPDIR", root.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

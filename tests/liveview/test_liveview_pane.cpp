@@ -13,7 +13,6 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -455,11 +454,3 @@ TEST(LiveViewPage, MainWindowMovesReachEveryOpenView) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 
 #include <thread>
 
@@ -102,11 +101,3 @@ TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <climits>
@@ -298,11 +297,3 @@ INSTANTIATE_TEST_SUITE_P(Zones, TimelineZone, ::testing::ValuesIn(kTimelineZones
 INSTANTIATE_TEST_SUITE_P(Zones, TimelineIntake, ::testing::ValuesIn(kTimelineZones), ZoneTestName);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

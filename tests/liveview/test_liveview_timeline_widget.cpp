@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
@@ -346,11 +345,3 @@ TEST_P(TimelineBar, SeekNeedsTheWholeEntry) {
 INSTANTIATE_TEST_SUITE_P(Zones, TimelineBar, ::testing::Values("UTC", "Europe/Berlin"), ZoneTestName);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

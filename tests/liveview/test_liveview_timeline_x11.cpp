@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
@@ -94,11 +93,3 @@ TEST_P(TimelineOnX11, BarWithRecordingsOnScreen) {
 INSTANTIATE_TEST_SUITE_P(Widths, TimelineOnX11, ::testing::Values(443, 700));
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
