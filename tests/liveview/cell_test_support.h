@@ -83,15 +83,7 @@ protected:
         ShowMgrFixture::TearDown();
     }
     // Opens a group of the given cameras (order keys 0, 1, ...).
-    void OpenGroup(const std::vector<STRU_DEVICE_INFO>& devices) {
-        SetDevices(devices);
-        STRU_CAMERA_GROUP group;
-        group.id = 5;
-        group.gridType = 0;
-        int key = 0;
-        for (const auto& d : devices) group.cameras[key++] = d.uid;
-        mgr->OpenCameraShowGroup(QStringLiteral("5"), group);
-    }
+    void OpenGroup(const std::vector<STRU_DEVICE_INFO>& devices) { ShowMgrFixture::OpenGroup(devices, 5); }
     CCameraShowGroupItem* Cell(const QString& id) { return cellFactory.cells[id]; }
     CCameraShowLogicGroupItem* CellLogic(const QString& id) {
         return static_cast<CCameraShowLogicGroupItem*>(Item(id).pLogicGroupItem);

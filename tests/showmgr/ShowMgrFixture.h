@@ -65,6 +65,17 @@ protected:
         users->AddPendingDevices(map);
         users->CommitPendingDevices();
     }
+    // Puts the cameras into the device list and opens them as a 2x2 group of that id (order
+    // keys 0, 1, ...).
+    void OpenGroup(const std::vector<STRU_DEVICE_INFO>& devices, int groupId) {
+        SetDevices(devices);
+        STRU_CAMERA_GROUP group;
+        group.id = groupId;
+        group.gridType = 0;
+        int key = 0;
+        for (const auto& d : devices) group.cameras[key++] = d.uid;
+        mgr->OpenCameraShowGroup(QString::number(groupId), group);
+    }
     static STRU_DEVICE_INFO Device(const QString& id, const std::function<void(STRU_DEVICE_INFO&)>& change = {}) {
         STRU_DEVICE_INFO device;
         device.uid = id;

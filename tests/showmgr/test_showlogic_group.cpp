@@ -104,15 +104,7 @@ protected:
         groupFactory.mgr = mgr.get();
         SetCameraShowViewFactory(&groupFactory);
     }
-    void OpenGroup(const std::vector<STRU_DEVICE_INFO>& devices) {
-        SetDevices(devices);
-        STRU_CAMERA_GROUP group;
-        group.id = 3;
-        group.gridType = 0;
-        int key = 0;
-        for (const auto& d : devices) group.cameras[key++] = d.uid;
-        mgr->OpenCameraShowGroup(QStringLiteral("3"), group);
-    }
+    void OpenGroup(const std::vector<STRU_DEVICE_INFO>& devices) { ShowMgrFixture::OpenGroup(devices, 3); }
     CCameraShowLogicGroupItem* L(const QString& id) {
         return static_cast<CCameraShowLogicGroupItem*>(Item(id).pLogicGroupItem);
     }
