@@ -51,6 +51,13 @@ QString DotStyle(int picture) {
     return QString("border-image: url(:/loadingstate_dot_imgs/Resources/loadingstate_dot_imgs/%1.png);").arg(picture);
 }
 
+// Runs a group editor in the middle of the screen.
+void ExecCentered(CUICameraGroupCreate* editor) {
+    const QRect place = GetCenterShowRect(editor);
+    if (!place.isEmpty()) editor->setGeometry(place);
+    editor->exec();
+}
+
 }  // namespace
 
 CUISetDeviceList::CUISetDeviceList(QWidget* parent) : QWidget(parent) {
@@ -116,12 +123,8 @@ void CUISetDeviceList::BuildForm() {
     m_pTitleStack->setObjectName("stackedWidget_title");
     barLayout->addWidget(m_pTitleStack);
 
-    auto* titlePage = new QWidget;
-    titlePage->setObjectName("page_3");
-    auto* titleLayout = new QHBoxLayout(titlePage);
-    titleLayout->setObjectName("horizontalLayout_3");
-    titleLayout->setSpacing(5);
-    titleLayout->setContentsMargins(10, 0, 10, 0);
+    QHBoxLayout* titleLayout = AddTitlePage("page_3", "horizontalLayout_3");
+    QWidget* titlePage = titleLayout->parentWidget();
     m_pTitle = new QLabel(titlePage);
     m_pTitle->setObjectName("label_name");
     m_pTitle->setStyleSheet("font-family: \"微软雅黑\"; font-size: 15px; font-weight: 1000; color: rgb(80,80,80);");
@@ -147,14 +150,9 @@ void CUISetDeviceList::BuildForm() {
     titleLayout->addWidget(m_pBtnFilter);
     titleLayout->addWidget(m_pBtnBindDevice);
     titleLayout->addWidget(m_pBtnRefresh);
-    m_pTitleStack->addWidget(titlePage);
 
-    auto* searchPage = new QWidget;
-    searchPage->setObjectName("page_4");
-    auto* searchLayout = new QHBoxLayout(searchPage);
-    searchLayout->setObjectName("horizontalLayout_4");
-    searchLayout->setSpacing(5);
-    searchLayout->setContentsMargins(10, 0, 10, 0);
+    QHBoxLayout* searchLayout = AddTitlePage("page_4", "horizontalLayout_4");
+    QWidget* searchPage = searchLayout->parentWidget();
     m_pFilterEdit = new QLineEdit(searchPage);
     m_pFilterEdit->setObjectName("lineEdit_filterDeviceName");
     m_pFilterEdit->setStyleSheet("border: 1px solid rgb(224,224,224); color: rgb(127,127,127); padding-left: 2px;"
@@ -163,7 +161,6 @@ void CUISetDeviceList::BuildForm() {
                                     "border-image: url(:/VQClient/Resources/devicelist_btn_search_close.png);");
     searchLayout->addWidget(m_pFilterEdit, 1);
     searchLayout->addWidget(m_pBtnFilterCancel);
-    m_pTitleStack->addWidget(searchPage);
     page->addWidget(m_pBar);
 
     // content
@@ -251,6 +248,17 @@ void CUISetDeviceList::BuildForm() {
     RetranslateUi();
 }
 
+QHBoxLayout* CUISetDeviceList::AddTitlePage(const char* pageName, const char* layoutName) {
+    auto* titlePage = new QWidget;
+    titlePage->setObjectName(pageName);
+    auto* layout = new QHBoxLayout(titlePage);
+    layout->setObjectName(layoutName);
+    layout->setSpacing(5);
+    layout->setContentsMargins(10, 0, 10, 0);
+    m_pTitleStack->addWidget(titlePage);
+    return layout;
+}
+
 void CUISetDeviceList::RetranslateUi() {
     m_pTitle->setText(tr("All Cameras"));
     m_pBtnFilter->setToolTip(tr("Search"));
@@ -293,8 +301,8 @@ CListWidgetItemShowDevice* CUISetDeviceList::AppendRow(int index) {
     return row;
 }
 
-void CUISetDeviceList::SetupGroupRow(CListWidgetItemShowDevice* row, int type, const QString& name, int id) {
-    row->SetItemType(type);
+void CUISetDeviceList::SetupGroupRow(CListWidgetItemShowDevice* row, int gridType, const QString& name, int id) {
+    row->SetItemType(gridType == 0 ? CListWidgetItemShowDevice::TypeGroup2x2 : CListWidgetItemShowDevice::TypeGroup3x3);
     row->SetDeviceName(name);
     row->SetDeviceId(QString::number(id));
     row->RequestCoverImage();
@@ -362,9 +370,7 @@ void CUISetDeviceList::FillDeviceList() {
     groups->GetGroupsByName(m_strFilter, &groupList);
     for (const STRU_CAMERA_GROUP& group : groupList) {
         CListWidgetItemShowDevice* row = AppendRow(-1);
-        SetupGroupRow(row, group.gridType == 0 ? CListWidgetItemShowDevice::TypeGroup2x2
-                                               : CListWidgetItemShowDevice::TypeGroup3x3,
-                      group.name, group.id);
+        SetupGroupRow(row, group.gridType, group.name, group.id);
         if (group.id == selectedGroup) select(m_pList->item(m_pList->count() - 1));
     }
 
@@ -551,19 +557,34 @@ void CUISetDeviceList::slot_itemClicked(QListWidgetItem* item) {
 
 // ---- groups ----
 
-void CUISetDeviceList::AddGroupToCameraItems(int groupId, QString name, const std::map<int, QString>& cameras) {
+QList<CListWidgetItemShowDevice*> CUISetDeviceList::CameraRows(const std::map<int, QString>& cameras) const {
+    QList<CListWidgetItemShowDevice*> rows;
     for (const auto& camera : cameras) {
         CListWidgetItemShowDevice* row = m_rows.value(camera.second, nullptr);
-        if (row && row->GetItemType() == CListWidgetItemShowDevice::TypeCamera) row->AddCameraGroup({groupId, name});
+        if (row && row->GetItemType() == CListWidgetItemShowDevice::TypeCamera) rows.append(row);
     }
+    return rows;
+}
+
+void CUISetDeviceList::AddGroupToCameraItems(int groupId, QString name, const std::map<int, QString>& cameras) {
+    for (CListWidgetItemShowDevice* row : CameraRows(cameras)) row->AddCameraGroup({groupId, name});
 }
 
 void CUISetDeviceList::RemoveGroupFromCameraItems(int groupId, QString name, const std::map<int, QString>& cameras) {
     (void)name;
-    for (const auto& camera : cameras) {
-        CListWidgetItemShowDevice* row = m_rows.value(camera.second, nullptr);
-        if (row && row->GetItemType() == CListWidgetItemShowDevice::TypeCamera) row->RemoveCameraGroup(groupId);
+    for (CListWidgetItemShowDevice* row : CameraRows(cameras)) row->RemoveCameraGroup(groupId);
+}
+
+bool CUISetDeviceList::CloseShownGroup(int groupId) {
+    CCameraShowMgr* show = CCameraShowMgr::GetInstance();
+    const int mode = show->GetShowMode();
+    int shown = 0;
+    if ((mode == CCameraShowMgr::ShowGroup2x2 || mode == CCameraShowMgr::ShowGroup3x3) &&
+        ReadGroupId(show->GetCurShowID(), &shown) && shown == groupId) {
+        show->CloseAllCameraShow(false);
+        return true;
     }
+    return false;
 }
 
 void CUISetDeviceList::slot_btnClickCreateCameraGroup() {
@@ -588,9 +609,7 @@ void CUISetDeviceList::slot_btnClickCreateCameraGroup() {
     }
     delete m_pOpenGroupEditor;
     m_pOpenGroupEditor = new CUICameraGroupCreate(maxCount, this, CUICameraGroupCreate::ModeCreate, QString(), {});
-    const QRect place = GetCenterShowRect(m_pOpenGroupEditor);
-    if (!place.isEmpty()) m_pOpenGroupEditor->setGeometry(place);
-    m_pOpenGroupEditor->exec();
+    ExecCentered(m_pOpenGroupEditor);
     if (m_pOpenGroupEditor->GetResult() == 1) {
         const QString name = m_pOpenGroupEditor->GetGroupName();
         std::map<int, QString> cameras;
@@ -598,8 +617,7 @@ void CUISetDeviceList::slot_btnClickCreateCameraGroup() {
         const int id = groups->AddGroup(name, gridType, cameras);
         AddGroupToCameraItems(id, name, cameras);
         CListWidgetItemShowDevice* row = AppendRow(0);
-        SetupGroupRow(row, gridType == 0 ? CListWidgetItemShowDevice::TypeGroup2x2 : CListWidgetItemShowDevice::TypeGroup3x3,
-                      name, id);
+        SetupGroupRow(row, gridType, name, id);
     }
     delete m_pOpenGroupEditor;
     m_pOpenGroupEditor = nullptr;
@@ -613,9 +631,7 @@ void CUISetDeviceList::slot_editCameraGroup() {
     const STRU_CAMERA_GROUP group = groups->GetGroup(id);
     const int maxCount = group.gridType == 1 ? 9 : 4;
     CUICameraGroupCreate editor(maxCount, this, CUICameraGroupCreate::ModeEdit, group.name, group.cameras);
-    const QRect place = GetCenterShowRect(&editor);
-    if (!place.isEmpty()) editor.setGeometry(place);
-    editor.exec();
+    ExecCentered(&editor);
     if (editor.GetResult() != 1) return;
     std::map<int, QString> cameras;
     editor.GetSelectedCameras(cameras);
@@ -625,14 +641,7 @@ void CUISetDeviceList::slot_editCameraGroup() {
     for (const auto& c : cameras) after.insert(c.second);
     if (name == group.name && before == after) return;
     groups->ModifyGroup(id, name, group.gridType, cameras);
-    CCameraShowMgr* show = CCameraShowMgr::GetInstance();
-    const int mode = show->GetShowMode();
-    int shown = 0;
-    if ((mode == CCameraShowMgr::ShowGroup2x2 || mode == CCameraShowMgr::ShowGroup3x3) &&
-        ReadGroupId(show->GetCurShowID(), &shown) && shown == id) {
-        show->CloseAllCameraShow(false);
-        show->OpenCameraShowGroup(QString::number(id), groups->GetGroup(id));
-    }
+    if (CloseShownGroup(id)) CCameraShowMgr::GetInstance()->OpenCameraShowGroup(QString::number(id), groups->GetGroup(id));
     FillDeviceList();
 }
 
@@ -646,14 +655,7 @@ void CUISetDeviceList::slot_removeCameraGroup() {
     const STRU_CAMERA_GROUP group = groups->GetGroup(id);
     RemoveGroupFromCameraItems(id, group.name, group.cameras);
     groups->DeleteGroup(id);
-    CCameraShowMgr* show = CCameraShowMgr::GetInstance();
-    const int mode = show->GetShowMode();
-    int shown = 0;
-    if ((mode == CCameraShowMgr::ShowGroup2x2 || mode == CCameraShowMgr::ShowGroup3x3) &&
-        ReadGroupId(show->GetCurShowID(), &shown) && shown == id) {
-        show->CloseAllCameraShow(false);
-        ClearSelection();
-    }
+    if (CloseShownGroup(id)) ClearSelection();
     for (int i = 0; i < m_pList->count(); ++i) {
         QListWidgetItem* item = m_pList->item(i);
         if (m_pList->itemWidget(item) != row) continue;

@@ -6,6 +6,7 @@
 // store, and what the live-view manager shows is marked again.
 #include "shell/interface/IUIDeviceList.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,7 @@
 class CListWidgetItemShowDevice;
 class CListWidgetShowDeviceList;
 class CUICameraGroupCreate;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidgetItem;
@@ -75,13 +77,20 @@ protected:
 
 private:
     void BuildForm();
+    // A new page of the title bar's stack with its row layout.
+    QHBoxLayout* AddTitlePage(const char* pageName, const char* layoutName);
     void RetranslateUi();
     CListWidgetItemShowDevice* AppendRow(int index);
-    void SetupGroupRow(CListWidgetItemShowDevice* row, int type, const QString& name, int id);
+    // gridType as the group store keeps it: 0 for 2x2, else 3x3.
+    void SetupGroupRow(CListWidgetItemShowDevice* row, int gridType, const QString& name, int id);
     void OpenItem(QListWidgetItem* item, bool clearPin, bool restore);
     void LeaveItem(QListWidgetItem* item);
     void AddGroupToCameraItems(int groupId, QString name, const std::map<int, QString>& cameras);
     void RemoveGroupFromCameraItems(int groupId, QString name, const std::map<int, QString>& cameras);
+    // The camera rows of those cameras that the list shows.
+    QList<CListWidgetItemShowDevice*> CameraRows(const std::map<int, QString>& cameras) const;
+    // Closes the live view when it shows the group of that id; true when it did.
+    bool CloseShownGroup(int groupId);
     void StartLoadingAnimation();
     void StopLoadingAnimation();
     void SetDots(int first, int second, int third);
