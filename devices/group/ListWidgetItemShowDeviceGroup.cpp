@@ -3,6 +3,7 @@
 #include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
 #include "devices/DevicesResources.h"
+#include "devices/rows/DeviceTileCover.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 
 #include <QLabel>
@@ -13,10 +14,7 @@
 
 namespace {
 
-const char* const kCoverSlot = "1slot_updateDeviceListItemBKImg(QString,QImage)";
 const char* const kSelectSprite = "url(:/VQClient/Resources/MultiVideoShow/MultiVideoShow_CreateGroup_SelectItem.png)";
-
-ILogicLoadCameraFrameImg* FrameLoader() { return QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()); }
 
 }  // namespace
 
@@ -34,7 +32,7 @@ CListWidgetItemShowDeviceGroup::CListWidgetItemShowDeviceGroup(bool candidate) :
 }
 
 CListWidgetItemShowDeviceGroup::~CListWidgetItemShowDeviceGroup() {
-    if (ILogicLoadCameraFrameImg* loader = FrameLoader()) loader->DisconnectFrameImageResult(2, this, kCoverSlot);
+    devicetile::DisconnectCover(this);
 }
 
 void CListWidgetItemShowDeviceGroup::BuildForm() {
@@ -103,15 +101,9 @@ void CListWidgetItemShowDeviceGroup::SetNeedPinCode(bool needPin) {
 }
 
 void CListWidgetItemShowDeviceGroup::RequestCoverImage() {
-    ILogicLoadCameraFrameImg* loader = FrameLoader();
+    ILogicLoadCameraFrameImg* loader = devicetile::CoverLoader();
     if (!loader) return;
-    if (m_bNeedPin) {
-        m_cover = loader->MakeFrameImage(4);
-    } else {
-        m_cover = loader->MakeFrameImage(2);
-        loader->ConnectFrameImageResult(2, this, kCoverSlot);
-        loader->RequestFrameImage(2, m_strId);
-    }
+    devicetile::RequestCameraCover(loader, this, m_strId, m_bNeedPin, &m_cover);
     update();
 }
 

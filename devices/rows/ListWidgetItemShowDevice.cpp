@@ -4,6 +4,7 @@
 #include "app/common/CommonHelpers.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "devices/DevicesResources.h"
+#include "devices/rows/DeviceTileCover.h"
 #include "devices/rows/ListWidgetShowDeviceList.h"
 #include "services/stores/CameraGroupMgr.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const char* const kCoverSlot = "1slot_updateDeviceListItemBKImg(QString,QImage)";
 const char* const kGroupMoreStyle =
     "border-image: url(:/VQClient/Resources/MultiVideoShow/MultiVideoShow_DeviceList_GroupItemMore.png);";
 const char* const kInGroupStyle =
@@ -30,8 +30,6 @@ const char* const kInGroupStyle =
 
 QAction* ExecAtCursor(QMenu* menu) { return menu->exec(QCursor::pos()); }
 CListWidgetItemShowDevice::MenuRunner g_menuRunner = &ExecAtCursor;
-
-ILogicLoadCameraFrameImg* FrameLoader() { return QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()); }
 
 }  // namespace
 
@@ -48,7 +46,7 @@ CListWidgetItemShowDevice::CListWidgetItemShowDevice(QListWidget* list) : QWidge
 }
 
 CListWidgetItemShowDevice::~CListWidgetItemShowDevice() {
-    if (ILogicLoadCameraFrameImg* loader = FrameLoader()) loader->DisconnectFrameImageResult(2, this, kCoverSlot);
+    devicetile::DisconnectCover(this);
 }
 
 void CListWidgetItemShowDevice::BuildForm() {
@@ -161,19 +159,14 @@ void CListWidgetItemShowDevice::SetNeedPinCode(bool needPin, bool reload) {
 }
 
 void CListWidgetItemShowDevice::RequestCoverImage() {
-    ILogicLoadCameraFrameImg* loader = FrameLoader();
+    ILogicLoadCameraFrameImg* loader = devicetile::CoverLoader();
     if (!loader) return;
-    if (m_iItemType == TypeGroup2x2) {
+    if (m_iItemType == TypeGroup2x2)
         m_cover = loader->MakeFrameImage(0);
-    } else if (m_iItemType == TypeGroup3x3) {
+    else if (m_iItemType == TypeGroup3x3)
         m_cover = loader->MakeFrameImage(1);
-    } else if (m_bNeedPin) {
-        m_cover = loader->MakeFrameImage(4);
-    } else {
-        m_cover = loader->MakeFrameImage(2);
-        loader->ConnectFrameImageResult(2, this, kCoverSlot);
-        loader->RequestFrameImage(2, m_strId);
-    }
+    else
+        devicetile::RequestCameraCover(loader, this, m_strId, m_bNeedPin, &m_cover);
     update();
 }
 
