@@ -42,19 +42,12 @@ public:
     QStringList saved;
 };
 
-class CellFactory : public ICameraShowViewFactory {
+class CellFactory : public GroupLogicFactory {
 public:
-    CCameraShowMgr* mgr = nullptr;
     std::map<QString, CCameraShowGroupItem*> cells;
-    IUIVQVideoShowOne* CreateShowOne(QWidget*, QWidget**) override { return nullptr; }
     IUIVQVideoShowGroupItem* CreateGroupItem(QWidget* parent) override { return new CCameraShowGroupItem(parent); }
-    ILogicCameraShowGroupItem* CreateGroupItemLogic() override {
-        auto* logic = new CCameraShowLogicGroupItem;
-        logic->SetShowMgr(mgr);
-        return logic;
-    }
     void SetShowItem(const STRU_CAMERASHOW_ITEM& item) override {
-        static_cast<CCameraShowLogicGroupItem*>(item.pLogicGroupItem)->SetShowItem(item);
+        GroupLogicFactory::SetShowItem(item);
         auto* cell = static_cast<CCameraShowGroupItem*>(item.pShowGroupItem);
         cell->SetCameraShowParam(item);
         cells[item.pParam->deviceId] = cell;

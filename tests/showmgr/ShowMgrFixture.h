@@ -1,6 +1,7 @@
 #pragma once
 // A live-view manager wired to the doubles of ShowMgrTestSupport.h, with helpers to open views
 // and to deliver frames the way the adapter's frame path does.
+#include "camera/showlogic/CameraShowLogicGroupItem.h"
 #include "camera/showlogic/CameraShowLogicOne.h"
 #include "tests/showmgr/ShowMgrTestSupport.h"
 
@@ -18,6 +19,21 @@ inline int RecordMessage(const QString& text, int) {
     g_messages.push_back(text.toStdString());
     return 0;
 }
+
+// A view factory that gives grid cells their real logic under mgr; tests make the cells.
+class GroupLogicFactory : public ICameraShowViewFactory {
+public:
+    CCameraShowMgr* mgr = nullptr;
+    IUIVQVideoShowOne* CreateShowOne(QWidget*, QWidget**) override { return nullptr; }
+    ILogicCameraShowGroupItem* CreateGroupItemLogic() override {
+        auto* logic = new CCameraShowLogicGroupItem;
+        logic->SetShowMgr(mgr);
+        return logic;
+    }
+    void SetShowItem(const STRU_CAMERASHOW_ITEM& item) override {
+        static_cast<CCameraShowLogicGroupItem*>(item.pLogicGroupItem)->SetShowItem(item);
+    }
+};
 
 class ShowMgrFixture : public ::testing::Test {
 protected:

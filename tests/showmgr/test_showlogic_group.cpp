@@ -74,25 +74,18 @@ public:
 };
 
 // Real cell logics over recording cells.
-class GroupFactory : public ICameraShowViewFactory {
+class GroupFactory : public GroupLogicFactory {
 public:
-    CCameraShowMgr* mgr = nullptr;
     std::set<RecordingCell*> cells;
     std::map<QString, RecordingCell*> byId;
-    IUIVQVideoShowOne* CreateShowOne(QWidget*, QWidget**) override { return nullptr; }
     IUIVQVideoShowGroupItem* CreateGroupItem(QWidget* parent) override {
         auto* cell = new RecordingCell(parent);
         cell->registry = &cells;
         cells.insert(cell);
         return cell;
     }
-    ILogicCameraShowGroupItem* CreateGroupItemLogic() override {
-        auto* logic = new CCameraShowLogicGroupItem;
-        logic->SetShowMgr(mgr);
-        return logic;
-    }
     void SetShowItem(const STRU_CAMERASHOW_ITEM& item) override {
-        static_cast<CCameraShowLogicGroupItem*>(item.pLogicGroupItem)->SetShowItem(item);
+        GroupLogicFactory::SetShowItem(item);
         byId[item.pParam->deviceId] = static_cast<RecordingCell*>(item.pShowGroupItem);
     }
 };
