@@ -279,10 +279,6 @@ void CUISetDeviceList::changeEvent(QEvent* event) {
 
 // ---- rows ----
 
-bool CUISetDeviceList::IsGroupKind(int type) {
-    return type == CListWidgetItemShowDevice::TypeGroup2x2 || type == CListWidgetItemShowDevice::TypeGroup3x3;
-}
-
 CListWidgetItemShowDevice* CUISetDeviceList::RowOf(QListWidgetItem* item) const {
     return item ? qobject_cast<CListWidgetItemShowDevice*>(m_pList->itemWidget(item)) : nullptr;
 }
@@ -317,7 +313,7 @@ QListWidgetItem* CUISetDeviceList::FindItem(bool isGroup, const QString& id) con
     for (int i = 0; i < m_pList->count(); ++i) {
         QListWidgetItem* item = m_pList->item(i);
         CListWidgetItemShowDevice* row = RowOf(item);
-        if (!row || IsGroupKind(row->GetItemType()) != isGroup) continue;
+        if (!row || row->IsGroup() != isGroup) continue;
         if (isGroup) {
             int rowId = 0;
             if (ReadGroupId(row->GetDeviceId(), &rowId) && rowId == groupId) return item;
@@ -444,7 +440,7 @@ void CUISetDeviceList::SetListState(int state) {
 void CUISetDeviceList::SelectDeviceById(bool isGroup, QString id) {
     if (isGroup && !ReadGroupId(id, nullptr)) return;
     if (CListWidgetItemShowDevice* current = RowOf(m_pCurrentItem)) {
-        if (IsGroupKind(current->GetItemType()) == isGroup) {
+        if (current->IsGroup() == isGroup) {
             if (FindItem(isGroup, id) == m_pCurrentItem) return;
             LeaveItem(m_pCurrentItem);
             m_pList->setCurrentItem(nullptr);
@@ -460,7 +456,7 @@ void CUISetDeviceList::SelectDeviceById(bool isGroup, QString id) {
 bool CUISetDeviceList::SelectDeviceByIdChecked(bool isGroup, QString id, bool clearPin, bool restore) {
     if (isGroup && !ReadGroupId(id, nullptr)) return false;
     if (CListWidgetItemShowDevice* current = RowOf(m_pCurrentItem)) {
-        if (IsGroupKind(current->GetItemType()) == isGroup) {
+        if (current->IsGroup() == isGroup) {
             if (FindItem(isGroup, id) == m_pCurrentItem) return true;
             LeaveItem(m_pCurrentItem);
         }
@@ -484,7 +480,7 @@ void CUISetDeviceList::ClearSelection() {
 bool CUISetDeviceList::GetCurrentDevice(bool* isGroup, QString* id) {
     CListWidgetItemShowDevice* row = RowOf(m_pCurrentItem);
     if (!row) return false;
-    if (isGroup) *isGroup = row->GetItemType() != CListWidgetItemShowDevice::TypeCamera;
+    if (isGroup) *isGroup = row->IsGroup();
     if (id) *id = row->GetDeviceId();
     return true;
 }
@@ -506,7 +502,7 @@ void CUISetDeviceList::OpenItem(QListWidgetItem* item, bool clearPin, bool resto
     CListWidgetItemShowDevice* row = RowOf(item);
     if (!row) return;
     CCameraShowMgr* show = CCameraShowMgr::GetInstance();
-    if (IsGroupKind(row->GetItemType())) {
+    if (row->IsGroup()) {
         int id = 0;
         if (!ReadGroupId(row->GetDeviceId(), &id)) return;
         show->OpenCameraShowGroup(row->GetDeviceId(), CCameraGroupMgr::GetInstance()->GetGroup(id));
@@ -522,7 +518,7 @@ void CUISetDeviceList::LeaveItem(QListWidgetItem* item) {
     CListWidgetItemShowDevice* row = RowOf(item);
     auto* logic = Find<ILogicDeivceList>();
     if (!row || !logic) return;
-    if (!IsGroupKind(row->GetItemType())) {
+    if (!row->IsGroup()) {
         logic->SendIsHavePinCode(row->GetDeviceId());
         return;
     }
@@ -561,7 +557,7 @@ QList<CListWidgetItemShowDevice*> CUISetDeviceList::CameraRows(const std::map<in
     QList<CListWidgetItemShowDevice*> rows;
     for (const auto& camera : cameras) {
         CListWidgetItemShowDevice* row = m_rows.value(camera.second, nullptr);
-        if (row && row->GetItemType() == CListWidgetItemShowDevice::TypeCamera) rows.append(row);
+        if (row && !row->IsGroup()) rows.append(row);
     }
     return rows;
 }

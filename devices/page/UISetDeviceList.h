@@ -96,7 +96,6 @@ private:
     void SetDots(int first, int second, int third);
     // The first row of that kind (group or camera) with that id, from the top; null if none.
     QListWidgetItem* FindItem(bool isGroup, const QString& id) const;
-    static bool IsGroupKind(int type);
     void ConnectAdapter();
 
     int m_iLoadingTimer = 0;

@@ -113,7 +113,7 @@ void CListWidgetItemShowDevice::BuildForm() {
 
 void CListWidgetItemShowDevice::SetItemType(int type) {
     m_iItemType = type;
-    if (type == TypeGroup2x2 || type == TypeGroup3x3) {
+    if (IsGroup()) {
         m_pMore->setStyleSheet(kGroupMoreStyle);
         m_pMore->show();
     } else {
@@ -180,7 +180,7 @@ void CListWidgetItemShowDevice::SetOnlineState(bool online, int lastOnlineTime) 
 }
 
 void CListWidgetItemShowDevice::ShowMoreMenu() {
-    const bool isGroup = m_iItemType == TypeGroup2x2 || m_iItemType == TypeGroup3x3;
+    const bool isGroup = IsGroup();
     if (!isGroup && m_groups.empty()) return;
     // A device-list reply may rebuild the list while the menu is open and delete this row
     // (and the menu, its child): nothing of either is used after that.

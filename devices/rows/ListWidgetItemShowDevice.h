@@ -31,6 +31,8 @@ public:
 
     void SetItemType(int type);
     int GetItemType() const { return m_iItemType; }
+    // A group row (2x2 or 3x3) rather than a camera row.
+    bool IsGroup() const { return m_iItemType == TypeGroup2x2 || m_iItemType == TypeGroup3x3; }
     void SetDeviceName(QString name);
     void SetDeviceId(QString id) { m_strId = id; }
     QString GetDeviceId() const { return m_strId; }
