@@ -665,10 +665,8 @@ void CUISetDeviceList::slot_removeCameraGroup() {
 // ---- title bar ----
 
 void CUISetDeviceList::slot_btnClickRefresh() {
-    ClearDeviceList();
-    m_pBtnCreateGroup->setEnabled(false);
     CCameraShowMgr::GetInstance()->UpdateLastFrameImages();
-    if (auto* logic = Find<ILogicDeivceList>()) logic->SendGetDeviceList();
+    RefreshDeviceList();
 }
 
 void CUISetDeviceList::slot_btnClickBindDevice() {
