@@ -525,10 +525,8 @@ void CUISetDeviceList::LeaveItem(QListWidgetItem* item) {
     int id = 0;
     if (!ReadGroupId(row->GetDeviceId(), &id)) return;
     const STRU_CAMERA_GROUP group = CCameraGroupMgr::GetInstance()->GetGroup(id);
-    for (const auto& camera : group.cameras) {
-        STRU_DEVICE_INFO device;
-        if (CVQUserInfoMgr::GetInstance()->GetDeviceInfo(camera.second, &device)) logic->SendIsHavePinCode(camera.second);
-    }
+    for (const auto& camera : group.cameras)
+        if (CVQUserInfoMgr::GetInstance()->IsDeviceExist(camera.second)) logic->SendIsHavePinCode(camera.second);
 }
 
 void CUISetDeviceList::slot_itemClicked(QListWidgetItem* item) {
@@ -566,8 +564,7 @@ void CUISetDeviceList::AddGroupToCameraItems(int groupId, QString name, const st
     for (CListWidgetItemShowDevice* row : CameraRows(cameras)) row->AddCameraGroup({groupId, name});
 }
 
-void CUISetDeviceList::RemoveGroupFromCameraItems(int groupId, QString name, const std::map<int, QString>& cameras) {
-    (void)name;
+void CUISetDeviceList::RemoveGroupFromCameraItems(int groupId, const std::map<int, QString>& cameras) {
     for (CListWidgetItemShowDevice* row : CameraRows(cameras)) row->RemoveCameraGroup(groupId);
 }
 
@@ -649,7 +646,7 @@ void CUISetDeviceList::slot_removeCameraGroup() {
     if (!ReadGroupId(row->GetDeviceId(), &id)) return;
     CCameraGroupMgr* groups = CCameraGroupMgr::GetInstance();
     const STRU_CAMERA_GROUP group = groups->GetGroup(id);
-    RemoveGroupFromCameraItems(id, group.name, group.cameras);
+    RemoveGroupFromCameraItems(id, group.cameras);
     groups->DeleteGroup(id);
     if (CloseShownGroup(id)) ClearSelection();
     for (int i = 0; i < m_pList->count(); ++i) {

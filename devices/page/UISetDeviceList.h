@@ -86,7 +86,7 @@ private:
     void OpenItem(QListWidgetItem* item, bool clearPin, bool restore);
     void LeaveItem(QListWidgetItem* item);
     void AddGroupToCameraItems(int groupId, QString name, const std::map<int, QString>& cameras);
-    void RemoveGroupFromCameraItems(int groupId, QString name, const std::map<int, QString>& cameras);
+    void RemoveGroupFromCameraItems(int groupId, const std::map<int, QString>& cameras);
     // The camera rows of those cameras that the list shows.
     QList<CListWidgetItemShowDevice*> CameraRows(const std::map<int, QString>& cameras) const;
     // Closes the live view when it shows the group of that id; true when it did.
