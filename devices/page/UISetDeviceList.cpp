@@ -336,23 +336,23 @@ void CUISetDeviceList::FillDeviceList() {
     ConnectAdapter();
     ClearDeviceList();
 
+    // The row to mark: what the live view shows, else the alert list's filter on the alert page.
     CCameraShowMgr* show = CCameraShowMgr::GetInstance();
     const int mode = show->GetShowMode();
     int selectedGroup = -1;
-    QString selectedId;
+    QString selectedCamera;
     if (mode == CCameraShowMgr::ShowOne) {
-        selectedId = show->GetCurShowID();
+        selectedCamera = show->GetCurShowID();
     } else if (mode == CCameraShowMgr::ShowGroup2x2 || mode == CCameraShowMgr::ShowGroup3x3) {
-        selectedId = show->GetCurShowID();
-        selectedGroup = selectedId.toInt();
+        selectedGroup = show->GetCurShowID().toInt();
     } else if (auto* pane = Find<IUIVQVideoShowMain>()) {
         if (pane->GetPage() == 2) {
             STRU_ALERT_FILTER_DEVICE filter;
             if (auto* alerts = Find<IUIAlertMsgList>()) alerts->GetFilterDeviceId(&filter);
-            if (!filter.id.isEmpty()) {
-                selectedId = filter.id;
-                if (filter.isGroup) selectedGroup = filter.id.toInt();
-            }
+            if (filter.isGroup && !filter.id.isEmpty())
+                selectedGroup = filter.id.toInt();
+            else if (!filter.isGroup)
+                selectedCamera = filter.id;
         }
     }
 
@@ -389,9 +389,7 @@ void CUISetDeviceList::FillDeviceList() {
             row->SetCameraGroups(list);
         }
         m_rows.insert(device.uid, row);
-        if (device.uid == selectedId && mode != CCameraShowMgr::ShowGroup2x2 && mode != CCameraShowMgr::ShowGroup3x3 &&
-            selectedGroup < 0)
-            select(m_pList->item(m_pList->count() - 1));
+        if (!selectedCamera.isEmpty() && device.uid == selectedCamera) select(m_pList->item(m_pList->count() - 1));
     }
 
     if (m_pList->count() == 0) {
