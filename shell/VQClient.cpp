@@ -87,10 +87,7 @@ VQClient::~VQClient() {
     m_pSessionHost.reset();
     m_pLogicLogin.reset();
     m_pUpdate.reset();
-    if (m_pLoadCameraFrameImg) {
-        m_pLoadCameraFrameImg->StopThread();
-        m_pLoadCameraFrameImg.reset();
-    }
+    m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
 }
 
 void VQClient::BuildForm() {

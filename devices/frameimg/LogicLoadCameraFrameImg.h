@@ -40,7 +40,7 @@ public:
     void ClearFrameImageCache() override;
     void UpdateLastFrameMgr(QSet<QString> cameraIds) override;
 
-    // Ends the worker thread and waits for it; the main window calls it before deleting.
+    // Ends the worker thread and waits for it (the destructor does it too).
     void StopThread();
 
     // The picture with the mask drawn over it, stretched to its size.
