@@ -1,11 +1,13 @@
 // Pictures of the device-list page, the grid-type popup and the group editor under a real X
 // server, saved under the build tree (screens/) for a look, with their sizes and key colours.
+#include "app/paths/DataPaths.h"
 #include "devices/group/UICameraGroupCreate.h"
 #include "devices/group/UICameraGroupCreateSelectType.h"
 #include "devices/group/ListWidgetItemShowDeviceGroup.h"
 #include "tests/devices/DevicePageFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -39,7 +41,11 @@ protected:
         AddGroup("Everything", 1, {"cam-a", "cam-b", "cam-c", "cam-d"});
         for (int i = 0; i < 2; ++i)
             loader->SaveCameraOneFrame(i == 0 ? "cam-a" : "cam-b", Picture(320, 180, i), 320, 180, true);
-        ASSERT_TRUE(WaitFor([] { return true; }, 0));
+        // Both thumbnails written by the loader's thread before the pictures are taken.
+        ASSERT_TRUE(WaitFor([] {
+            return QFileInfo::exists(GetLastFrameThumbPath(4321, "cam-a")) &&
+                   QFileInfo::exists(GetLastFrameThumbPath(4321, "cam-b"));
+        }));
     }
 };
 
