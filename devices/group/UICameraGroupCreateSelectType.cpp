@@ -1,6 +1,5 @@
 #include "devices/group/UICameraGroupCreateSelectType.h"
 
-#include "app/common/CommonHelpers.h"
 #include "devices/DevicesResources.h"
 #include "devices/group/UICameraGroupCreate.h"
 
@@ -12,9 +11,7 @@
 
 int CUICameraGroupCreateSelectType::SelectGroupType(QWidget* parent) {
     CUICameraGroupCreateSelectType popup(parent);
-    const QRect place = GetCenterShowRect(&popup);
-    if (!place.isEmpty()) popup.setGeometry(place);
-    popup.exec();
+    popup.ExecCentered();
     return popup.GetChoice();
 }
 

@@ -51,13 +51,6 @@ QString DotStyle(int picture) {
     return QString("border-image: url(:/loadingstate_dot_imgs/Resources/loadingstate_dot_imgs/%1.png);").arg(picture);
 }
 
-// Runs a group editor in the middle of the screen.
-void ExecCentered(CUICameraGroupCreate* editor) {
-    const QRect place = GetCenterShowRect(editor);
-    if (!place.isEmpty()) editor->setGeometry(place);
-    editor->exec();
-}
-
 }  // namespace
 
 CUISetDeviceList::CUISetDeviceList(QWidget* parent) : QWidget(parent) {
@@ -600,7 +593,7 @@ void CUISetDeviceList::slot_btnClickCreateCameraGroup() {
     }
     delete m_pOpenGroupEditor;
     m_pOpenGroupEditor = new CUICameraGroupCreate(maxCount, this, CUICameraGroupCreate::ModeCreate, QString(), {});
-    ExecCentered(m_pOpenGroupEditor);
+    m_pOpenGroupEditor->ExecCentered();
     if (m_pOpenGroupEditor->GetResult() == 1) {
         const QString name = m_pOpenGroupEditor->GetGroupName();
         std::map<int, QString> cameras;
@@ -622,7 +615,7 @@ void CUISetDeviceList::slot_editCameraGroup() {
     const STRU_CAMERA_GROUP group = groups->GetGroup(id);
     const int maxCount = group.gridType == 1 ? 9 : 4;
     CUICameraGroupCreate editor(maxCount, this, CUICameraGroupCreate::ModeEdit, group.name, group.cameras);
-    ExecCentered(&editor);
+    editor.ExecCentered();
     if (editor.GetResult() != 1) return;
     std::map<int, QString> cameras;
     editor.GetSelectedCameras(cameras);

@@ -1,11 +1,19 @@
 #include "shell/popup/UIDlgPopupParentOwner.h"
 
+#include "app/common/CommonHelpers.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
 CUIDlgPopupParentOwner::CUIDlgPopupParentOwner(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+int CUIDlgPopupParentOwner::ExecCentered() {
+    const QRect place = GetCenterShowRect(this);
+    if (!place.isEmpty()) setGeometry(place);
+    return exec();
+}
 
 bool CUIDlgPopupParentOwner::CloseDlg() {
     m_bAllowClose = true;

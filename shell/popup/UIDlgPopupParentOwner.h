@@ -13,6 +13,8 @@ public:
 
     // The only way such a popup closes; afterwards it accepts every close.
     bool CloseDlg();
+    // Runs the popup modally, centred on the main window when there is one; exec()'s result.
+    int ExecCentered();
 
     // True where a press must reach a control; false where it drags the popup. Every point
     // is a control by default, so a popup that does not override this cannot be dragged.

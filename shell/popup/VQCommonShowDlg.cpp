@@ -1,6 +1,5 @@
 #include "shell/popup/VQCommonShowDlg.h"
 
-#include "app/common/CommonHelpers.h"
 #include "app/GlobalApplication.h"
 #include "shell/common/ShellHelpers.h"
 #include "shell/interface/IUIMain.h"
@@ -169,7 +168,6 @@ int CVQCommonShowDlg::ShowMsg(const QString& text, int buttons) {
     param.bPlainText = true;
     param.nCheckState = 0;
     CVQCommonShowDlg dlg(param);
-    dlg.setGeometry(GetCenterShowRect(&dlg));
-    dlg.exec();
+    dlg.ExecCentered();
     return dlg.GetResult();
 }
