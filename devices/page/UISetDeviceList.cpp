@@ -85,11 +85,11 @@ CUISetDeviceList::~CUISetDeviceList() {
 
 void CUISetDeviceList::ConnectAdapter() {
     // The camera-session adapter comes into being with the first device list; from then on
-    // its online checks reach the rows.
+    // its online checks reach the rows (once per adapter, whichever adapter is the current one).
     CPBaseCameraStateMgr* adapter = CPBaseCameraStateMgr::Current();
-    if (!adapter || m_bAdapterConnected) return;
-    connect(adapter, &CPBaseCameraStateMgr::signal_CheckOnlineRes, this, &CUISetDeviceList::slot_UpdateDeviceStatus);
-    m_bAdapterConnected = true;
+    if (!adapter) return;
+    connect(adapter, &CPBaseCameraStateMgr::signal_CheckOnlineRes, this, &CUISetDeviceList::slot_UpdateDeviceStatus,
+            Qt::UniqueConnection);
 }
 
 void CUISetDeviceList::BuildForm() {

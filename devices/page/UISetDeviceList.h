@@ -104,7 +104,6 @@ private:
     QString m_strFilter;
     QMap<QString, CListWidgetItemShowDevice*> m_rows;
     CUICameraGroupCreate* m_pOpenGroupEditor = nullptr;
-    bool m_bAdapterConnected = false;
 
     // the form
     QWidget* m_pBar = nullptr;
