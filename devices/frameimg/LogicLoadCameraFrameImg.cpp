@@ -177,17 +177,18 @@ void CLogicLoadCameraFrameImg::slot_SaveCameraOneFrame(QString astrDeviceID, QBy
                                                        bool abIsYUV) {
     // The sizes come with the frame; a frame that does not fit its bytes is dropped.
     if (!IsFrameSizeValid(abyteData.size(), aiW, aiH, abIsYUV)) return;
-    QImage image(aiW, aiH, QImage::Format_RGB32);
-    if (image.isNull()) return;  // allocation failed
-    image.fill(Qt::black);
     const auto* data = reinterpret_cast<const uint8_t*>(abyteData.constData());
+    QImage image;
     if (abIsYUV) {
+        image = QImage(aiW, aiH, QImage::Format_RGB32);
+        if (image.isNull()) return;  // allocation failed
+        image.fill(Qt::black);  // the converter leaves an odd last column and row alone
         const qint64 lumaBytes = qint64(aiW) * aiH;
         ConvertI420ToRGB32(data, data + lumaBytes, data + lumaBytes + ChromaPlaneBytes(aiW, aiH), image.bits(), aiW,
                            aiH);
     } else {
-        for (int row = 0; row < aiH; ++row)
-            memcpy(image.scanLine(row), data + qint64(row) * aiW * 4, size_t(aiW) * 4);
+        image = QImage(data, aiW, aiH, aiW * 4, QImage::Format_RGB32).copy();
+        if (image.isNull()) return;  // allocation failed
     }
 
     CLastFramesMgr* store = CLastFramesMgr::GetInstance();
