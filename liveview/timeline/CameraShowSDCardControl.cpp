@@ -168,20 +168,18 @@ void CCameraShowSDCardControl::SetRecordInfo(const QMap<QDateTime, unsigned>& ba
     }
     m_bListComplete = last;
     if (!last) return;
-    m_mapRecords = m_mapPending;
-    m_index = SDCardRecordIndex(m_mapRecords);
-    if (m_mapRecords.isEmpty() && m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(1);
+    m_index = SDCardRecordIndex(m_mapPending);
+    if (m_index.isEmpty() && m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(1);
     RepaintRuler();
 }
 
 void CCameraShowSDCardControl::ClearRecordInfo() {
-    m_mapRecords.clear();
     m_index = SDCardRecordIndex();
     RepaintRuler();
 }
 
 void CCameraShowSDCardControl::SetCursorTime(const QDateTime& time) {
-    if (!m_mapRecords.isEmpty() && time >= SDCardLastEnd(m_index)) {
+    if (!m_index.isEmpty() && time >= SDCardLastEnd(m_index)) {
         if (m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(3);
         return;
     }
@@ -338,7 +336,7 @@ void CCameraShowSDCardControl::RulerMouseRelease(const QPoint& pos) {
 }
 
 void CCameraShowSDCardControl::ClampShownTimeAndTip(bool forward) {
-    if (m_mapRecords.isEmpty()) return;
+    if (m_index.isEmpty()) return;
     const QDateTime first = SDCardFirstStart(m_index);
     const QDateTime end = SDCardLastEnd(m_index);
     if (m_timeShown <= first) {
@@ -419,7 +417,7 @@ void CCameraShowSDCardControl::CommitSeek() {
     // A seek needs the whole entry: the view logic and the camera it plays.
     if (!m_item.pLogicOne || !m_item.pParam) return;
     const QString deviceId = m_item.DeviceId();
-    if (!m_mapRecords.isEmpty() && m_timePlay >= SDCardLastEnd(m_index)) {
+    if (!m_index.isEmpty() && m_timePlay >= SDCardLastEnd(m_index)) {
         GetCameraShowBackend()->UpdateCurVideoRecordInfo(deviceId);
         m_item.pLogicOne->ShowSDCardStateInPlayback(3);
         return;

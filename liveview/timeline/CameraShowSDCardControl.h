@@ -48,7 +48,7 @@ public:
     void PressFastForward();
     void ReleaseFastForward();
 
-    bool IsRecordListEmpty() const { return m_mapRecords.isEmpty(); }
+    bool IsRecordListEmpty() const { return m_index.isEmpty(); }
     int GetScale() const { return m_iScale; }
     void GetRecordDates(std::set<QDate>& dates) const;
     QDateTime GetFirstRecordTimeOfDay(QDate day) const;
@@ -100,8 +100,7 @@ private:
     QPushButton* m_pBtnSmall = nullptr;
 
     SDCardRecordMap m_mapPending;   // batches of a list still arriving
-    SDCardRecordMap m_mapRecords;   // the last complete list
-    SDCardRecordIndex m_index;      // the same in seconds, for searching and drawing
+    SDCardRecordIndex m_index;      // the last complete list, in seconds for searching and drawing
     QDateTime m_timePlay;
     QDateTime m_timeShown;
     bool m_bBusy = false;
