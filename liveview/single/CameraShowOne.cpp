@@ -2,7 +2,6 @@
 
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
-#include "camera/render/YuvToRgb.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/showmgr/CameraShowUsage.h"
 #include "camera/showmgr/ICameraShowMgr.h"
@@ -35,9 +34,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -678,25 +674,7 @@ void CCameraShowOne::ShowOverlayPage(int page) {
 }
 
 void CCameraShowOne::ApplyFrameBackground() {
-    if (!ui.widget_video->HasVideoFrame()) return;
-    int width = 0, height = 0, size = 0;
-    bool yuv = false;
-    const uint8_t* data = ui.widget_video->LockVideoFrame(width, height, size, yuv);
-    QImage image;
-    if (data && width > 0 && height > 0 && size > 0) {
-        const size_t pixels = size_t(width) * size_t(height);
-        const size_t need = yuv ? pixels + pixels / 4 + size_t(width / 2) * size_t(height / 2) : pixels * 4;
-        if (size_t(size) >= need) {
-            image = QImage(width, height, QImage::Format_RGB32);
-            if (yuv) {
-                ConvertI420ToRGB32(data, data + pixels, data + pixels + pixels / 4, image.bits(), width, height);
-            } else {
-                for (int row = 0; row < height; ++row)
-                    std::memcpy(image.scanLine(row), data + size_t(row) * width * 4, size_t(width) * 4);
-            }
-        }
-    }
-    ui.widget_video->UnlockVideoFrame();
+    QImage image = ui.widget_video->GrabVideoFrame();
     if (image.isNull()) return;
     QPainter painter(&image);
     painter.drawImage(image.rect(), QImage(":/VQClient/Resources/videodefault_mask.png"));
