@@ -85,8 +85,6 @@ public:
 
     // For tests and the neighbours of the page.
     int VideoResolution() const { return m_nVideoResolution; }
-    int PlayMode() const { return m_nPlayMode; }
-    bool SupportsPTZ() const { return m_bSupportPTZ; }
     CUICameraShowWidget* VideoWidget() const { return ui.widget_video; }
     CVideoShowFailWidgetOne* Overlay() const { return ui.widget_connecting; }
     CUICameraPTZDirection* PTZPad() const { return m_pPTZDirection; }
