@@ -536,25 +536,13 @@ void CCameraShowOne::SetResolution(int resolution) {
 }
 
 void CCameraShowOne::ShowCommonTip(const QString& text, int milliseconds) {
-    if (!m_pCommonTip) {
-        m_pCommonTip = new CUICameraVideoShowCommonTip(this);
-        connect(m_pCommonTip, SIGNAL(signal_DestoryMe()), this, SLOT(slot_DestoryUICommonTip()));
-    }
-    m_pCommonTip->ShowText(text);
-    PlaceToast();
-    m_pCommonTip->StartHideTimer(milliseconds);
-    m_pCommonTip->show();
+    EnsureToast()->ShowText(text);
+    RevealToast(milliseconds);
 }
 
 void CCameraShowOne::ShowSeekTip(const QDateTime& time, bool forward, bool atLimit) {
-    if (!m_pCommonTip) {
-        m_pCommonTip = new CUICameraVideoShowCommonTip(this);
-        connect(m_pCommonTip, SIGNAL(signal_DestoryMe()), this, SLOT(slot_DestoryUICommonTip()));
-    }
-    m_pCommonTip->ShowSeekTime(time, forward, atLimit);
-    PlaceToast();
-    m_pCommonTip->StartHideTimer(1500);
-    m_pCommonTip->show();
+    EnsureToast()->ShowSeekTime(time, forward, atLimit);
+    RevealToast(1500);
 }
 
 void CCameraShowOne::SetBitRate(int bitRate) { ui.widget_video->SetBitRate(bitRate); }
@@ -662,6 +650,20 @@ void CCameraShowOne::ClosePTZPad() {
     ui.pushButton_PTZDirection->setChecked(false);
 }
 
+CUICameraVideoShowCommonTip* CCameraShowOne::EnsureToast() {
+    if (!m_pCommonTip) {
+        m_pCommonTip = new CUICameraVideoShowCommonTip(this);
+        connect(m_pCommonTip, SIGNAL(signal_DestoryMe()), this, SLOT(slot_DestoryUICommonTip()));
+    }
+    return m_pCommonTip;
+}
+
+void CCameraShowOne::RevealToast(int milliseconds) {
+    PlaceToast();
+    m_pCommonTip->StartHideTimer(milliseconds);
+    m_pCommonTip->show();
+}
+
 void CCameraShowOne::CloseToast() {
     if (!m_pCommonTip) return;
     m_pCommonTip->CloseDlg();
@@ -718,6 +720,11 @@ QRect CCameraShowOne::VideoAreaGlobal() const {
     return QRect(ui.stackedWidget_video->mapToGlobal(QPoint(0, 0)), ui.stackedWidget_video->size());
 }
 
+QRect CCameraShowOne::TopCentreOfVideo(QSize size, int below) const {
+    const QRect v = VideoAreaGlobal();
+    return QRect(QPoint(v.x() + (v.width() - size.width()) / 2, v.y() + below), size);
+}
+
 void CCameraShowOne::PlacePopups() {
     PlaceInactivityNotice();
     PlaceRecordTip();
@@ -728,16 +735,12 @@ void CCameraShowOne::PlacePopups() {
 
 void CCameraShowOne::PlaceInactivityNotice() {
     if (!m_pNotifyPauseVideo) return;
-    const QRect v = VideoAreaGlobal();
-    const QSize size = m_pNotifyPauseVideo->GetTipSize();
-    m_pNotifyPauseVideo->setGeometry(v.x() + (v.width() - size.width()) / 2, v.y(), size.width(), size.height());
+    m_pNotifyPauseVideo->setGeometry(TopCentreOfVideo(m_pNotifyPauseVideo->GetTipSize(), 0));
 }
 
 void CCameraShowOne::PlaceRecordTip() {
     if (!m_pLocalRecordTip) return;
-    const QRect v = VideoAreaGlobal();
-    const QSize size = m_pLocalRecordTip->GetTipSize();
-    m_pLocalRecordTip->setGeometry(v.x() + (v.width() - size.width()) / 2, v.y(), size.width(), size.height());
+    m_pLocalRecordTip->setGeometry(TopCentreOfVideo(m_pLocalRecordTip->GetTipSize(), 0));
 }
 
 void CCameraShowOne::PlacePauseAdvertisement() {
@@ -757,12 +760,10 @@ void CCameraShowOne::PlacePTZPad() {
 
 void CCameraShowOne::PlaceToast() {
     if (!m_pCommonTip) return;
-    const QRect v = VideoAreaGlobal();
-    const QSize size = m_pCommonTip->GetTipSize();
-    int top = v.y();
-    if (m_pNotifyPauseVideo) top += 5 + m_pNotifyPauseVideo->height();
-    if (m_pLocalRecordTip) top += 5 + m_pLocalRecordTip->height();
-    m_pCommonTip->setGeometry(v.x() + (v.width() - size.width()) / 2, top, size.width(), size.height());
+    int below = 0;
+    if (m_pNotifyPauseVideo) below += 5 + m_pNotifyPauseVideo->height();
+    if (m_pLocalRecordTip) below += 5 + m_pLocalRecordTip->height();
+    m_pCommonTip->setGeometry(TopCentreOfVideo(m_pCommonTip->GetTipSize(), below));
 }
 
 void CCameraShowOne::UpdateNameWidth(bool badgeCountsOnlyWhenVisible) {

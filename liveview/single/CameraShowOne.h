@@ -140,6 +140,9 @@ private:
     void ClosePauseAdvertisement();
     void ClosePTZPad();
     void CloseToast();
+    // The toast, made on first use; RevealToast places and shows it for milliseconds.
+    CUICameraVideoShowCommonTip* EnsureToast();
+    void RevealToast(int milliseconds);
     void ShowOverlayPage(int page);
     void ApplyFrameBackground();
     void ShowInactivityNotice(const QString& countdown);
@@ -154,6 +157,8 @@ private:
     void PlacePTZPad();
     void PlaceToast();
     QRect VideoAreaGlobal() const;
+    // A popup of size centred across the video area, below pixels under its top.
+    QRect TopCentreOfVideo(QSize size, int below) const;
 
     void UpdateNameWidth(bool badgeCountsOnlyWhenVisible);
     void PlaceOverlay();
