@@ -727,7 +727,6 @@ QRect CCameraShowOne::TopCentreOfVideo(QSize size, int below) const {
 
 void CCameraShowOne::PlacePopups() {
     PlaceInactivityNotice();
-    PlaceRecordTip();
     PlacePauseAdvertisement();
     PlacePTZPad();
     PlaceToast();
@@ -736,11 +735,6 @@ void CCameraShowOne::PlacePopups() {
 void CCameraShowOne::PlaceInactivityNotice() {
     if (!m_pNotifyPauseVideo) return;
     m_pNotifyPauseVideo->setGeometry(TopCentreOfVideo(m_pNotifyPauseVideo->GetTipSize(), 0));
-}
-
-void CCameraShowOne::PlaceRecordTip() {
-    if (!m_pLocalRecordTip) return;
-    m_pLocalRecordTip->setGeometry(TopCentreOfVideo(m_pLocalRecordTip->GetTipSize(), 0));
 }
 
 void CCameraShowOne::PlacePauseAdvertisement() {
@@ -762,7 +756,6 @@ void CCameraShowOne::PlaceToast() {
     if (!m_pCommonTip) return;
     int below = 0;
     if (m_pNotifyPauseVideo) below += 5 + m_pNotifyPauseVideo->height();
-    if (m_pLocalRecordTip) below += 5 + m_pLocalRecordTip->height();
     m_pCommonTip->setGeometry(TopCentreOfVideo(m_pCommonTip->GetTipSize(), below));
 }
 
@@ -820,16 +813,11 @@ void CCameraShowOne::showEvent(QShowEvent* event) {
         PlaceInactivityNotice();
         m_pNotifyPauseVideo->show();
     }
-    if (m_pLocalRecordTip) {
-        PlaceRecordTip();
-        m_pLocalRecordTip->show();
-    }
 }
 
 void CCameraShowOne::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (m_pNotifyPauseVideo) m_pNotifyPauseVideo->hide();
-    if (m_pLocalRecordTip) m_pLocalRecordTip->hide();
 }
 
 void CCameraShowOne::changeEvent(QEvent* event) {
@@ -980,5 +968,3 @@ void CCameraShowOne::slot_SDCardPlaySelectSpeedResult(int speed) {
 
 void CCameraShowOne::slot_btnClickLocalRecord(bool) { ui.pushButton_localRecord->setChecked(false); }
 void CCameraShowOne::slot_btnClickSnapCamera() {}
-void CCameraShowOne::slot_notifyLocalRecordCancel() {}
-void CCameraShowOne::slot_notifyLocalRecordSave() {}

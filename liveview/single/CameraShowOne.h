@@ -6,7 +6,7 @@
 // The view logic (ILogicCameraShowOne) drives it through IUIVQVideoShowOne; the page turns
 // the user's clicks into calls on that logic, on the live-view manager and on other pages
 // found through the interface lookup. Its popups (inactivity notice, resolution and speed
-// menus, pause advertisement, pan-tilt pad, toast, recording tip) are separate windows
+// menus, pause advertisement, pan-tilt pad, toast) are separate windows
 // placed in global coordinates over the video area.
 //
 // The live-view manager constructs it as new CCameraShowOne(parent), calls
@@ -22,7 +22,6 @@ class CMenuSelectSDCardPlaySpeed;
 class CMenuSelectVideoResolution;
 class CUIADVideoPauseDlg;
 class CUICameraPTZDirection;
-class CUICameraShowLocalRecordTip;
 class CUICameraShowNotifyPauseVideo;
 class CUICameraShowWidget;
 class CUICameraVideoShowCommonTip;
@@ -119,8 +118,6 @@ private slots:
     void slot_SDCardPlaySelectSpeedResult(int speed);
     void slot_btnClickLocalRecord(bool checked);
     void slot_btnClickSnapCamera();
-    void slot_notifyLocalRecordCancel();
-    void slot_notifyLocalRecordSave();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -152,7 +149,6 @@ private:
     bool MayShowPopups() const;
     void PlacePopups();
     void PlaceInactivityNotice();
-    void PlaceRecordTip();
     void PlacePauseAdvertisement();
     void PlacePTZPad();
     void PlaceToast();
@@ -223,7 +219,6 @@ private:
     CUICameraPTZDirection* m_pPTZDirection = nullptr;
     CUICameraVideoShowCommonTip* m_pCommonTip = nullptr;
     CMenuSelectSDCardPlaySpeed* m_pMenuSDCardSpeed = nullptr;
-    CUICameraShowLocalRecordTip* m_pLocalRecordTip = nullptr;
     bool m_bSupportPTZ = false;
     int m_nPlayMode = 0;
     STRU_CAMERASHOW_ITEM m_stCameraShowItem;
