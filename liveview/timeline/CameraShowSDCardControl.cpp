@@ -88,36 +88,36 @@ void CCameraShowSDCardControl::SetupUi() {
     outer->setSpacing(0);
     outer->setContentsMargins(10, 0, 30, 0);
 
-    m_pMain = new QWidget(this);
-    m_pMain->setObjectName(QStringLiteral("widget_SDCardControlMain"));
-    m_pMain->setAttribute(Qt::WA_StyledBackground, true);
-    m_pMain->setFixedHeight(46);
-    outer->addWidget(m_pMain);
+    QWidget* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("widget_SDCardControlMain"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setFixedHeight(46);
+    outer->addWidget(bar);
 
-    auto* row = new QHBoxLayout(m_pMain);
+    auto* row = new QHBoxLayout(bar);
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(0);
     row->setContentsMargins(15, 0, 15, 0);
 
-    m_pBtnPre = MakeButton(m_pMain, "pushButton_SDCard_Pre", "Camera_btn_SDCard_Pre.png", 12, 10);
+    m_pBtnPre = MakeButton(bar, "pushButton_SDCard_Pre", "Camera_btn_SDCard_Pre.png", 12, 10);
     row->addWidget(m_pBtnPre);
     row->addItem(FixedSpacer(5));
 
-    m_pPlayPause = new QWidget(m_pMain);
-    m_pPlayPause->setObjectName(QStringLiteral("widget_playpause"));
-    m_pPlayPause->setFixedSize(26, 26);
-    m_pBtnPause = MakeButton(m_pPlayPause, "pushButton_SDCardPause", "video_pause.png", 26, 26);
+    QWidget* playPause = new QWidget(bar);
+    playPause->setObjectName(QStringLiteral("widget_playpause"));
+    playPause->setFixedSize(26, 26);
+    m_pBtnPause = MakeButton(playPause, "pushButton_SDCardPause", "video_pause.png", 26, 26);
     m_pBtnPause->setGeometry(0, 0, 26, 26);
-    m_pBtnPlay = MakeButton(m_pPlayPause, "pushButton_SDCardPlay", "video_play.png", 26, 26);
+    m_pBtnPlay = MakeButton(playPause, "pushButton_SDCardPlay", "video_play.png", 26, 26);
     m_pBtnPlay->setGeometry(0, 0, 26, 26);
-    row->addWidget(m_pPlayPause);
+    row->addWidget(playPause);
     row->addItem(FixedSpacer(5));
 
-    m_pBtnNext = MakeButton(m_pMain, "pushButton_SDCard_Next", "Camera_btn_SDCard_Next.png", 12, 10);
+    m_pBtnNext = MakeButton(bar, "pushButton_SDCard_Next", "Camera_btn_SDCard_Next.png", 12, 10);
     row->addWidget(m_pBtnNext);
     row->addItem(FixedSpacer(15));
 
-    m_pControlBk = new QWidget(m_pMain);
+    m_pControlBk = new QWidget(bar);
     m_pControlBk->setObjectName(QStringLiteral("widget_controlbk"));
     m_pControlBk->setAttribute(Qt::WA_StyledBackground, true);
     m_pControlBk->setFixedHeight(36);
@@ -134,10 +134,10 @@ void CCameraShowSDCardControl::SetupUi() {
     row->addWidget(m_pControlBk);
     row->addItem(FixedSpacer(15));
 
-    m_pBtnLarge = MakeButton(m_pMain, "pushButton_SDCard_Large", "Camera_btn_SDCard_TimeSolt_Large.png", 14, 14);
+    m_pBtnLarge = MakeButton(bar, "pushButton_SDCard_Large", "Camera_btn_SDCard_TimeSolt_Large.png", 14, 14);
     row->addWidget(m_pBtnLarge);
     row->addItem(FixedSpacer(10));
-    m_pBtnSmall = MakeButton(m_pMain, "pushButton_SDCard_Small", "Camera_btn_SDCard_TimeSolt_Small.png", 14, 14);
+    m_pBtnSmall = MakeButton(bar, "pushButton_SDCard_Small", "Camera_btn_SDCard_TimeSolt_Small.png", 14, 14);
     row->addWidget(m_pBtnSmall);
 
     SetPlaying(false);

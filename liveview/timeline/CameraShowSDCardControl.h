@@ -88,9 +88,7 @@ private:
     int SecondsPerPixel() const { return SDCardSecondsPerPixel(m_iScale); }
 
     // Widgets.
-    QWidget* m_pMain = nullptr;
     QPushButton* m_pBtnPre = nullptr;
-    QWidget* m_pPlayPause = nullptr;
     QPushButton* m_pBtnPause = nullptr;
     QPushButton* m_pBtnPlay = nullptr;
     QPushButton* m_pBtnNext = nullptr;
