@@ -85,6 +85,29 @@ void CUICameraShowWidget::UnlockVideoFrame() {
     if (l == Locked::Software) m_frameMutex.unlock();
 }
 
+QImage CUICameraShowWidget::GrabVideoFrame() {
+    if (!HasVideoFrame()) return QImage();
+    int width = 0, height = 0, size = 0;
+    bool yuv = false;
+    const uint8_t* data = LockVideoFrame(width, height, size, yuv);
+    QImage image;
+    if (data && width > 0 && height > 0 && size > 0) {
+        const int64_t wh = static_cast<int64_t>(width) * height;
+        const int64_t need = yuv ? wh * 5 / 4 + static_cast<int64_t>(width / 2) * (height / 2) : wh * 4;
+        if (size >= need) {
+            if (yuv) {
+                image = QImage(width, height, QImage::Format_RGB32);
+                if (!image.isNull())
+                    ConvertI420ToRGB32(data, data + wh, data + wh * 5 / 4, image.bits(), width, height);
+            } else {
+                image = QImage(data, width, height, width * 4, QImage::Format_RGB32).copy();
+            }
+        }
+    }
+    UnlockVideoFrame();
+    return image;
+}
+
 void CUICameraShowWidget::SetShowOverlay(bool show) { m_render.SetShowOverlay(show); }
 
 void CUICameraShowWidget::SetBitRate(int bitRate) {

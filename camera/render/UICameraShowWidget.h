@@ -32,6 +32,8 @@ public:
     // in software mode. Always pair with UnlockVideoFrame, and be brief.
     uint8_t* LockVideoFrame(int& width, int& height, int& size, bool& yuv);
     void UnlockVideoFrame();
+    // A copy of the current frame as an RGB32 picture; null without a frame.
+    QImage GrabVideoFrame();
 
     void SetShowOverlay(bool show);
     void SetBitRate(int bitRate);

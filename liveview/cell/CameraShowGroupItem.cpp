@@ -2,7 +2,6 @@
 
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
-#include "camera/render/YuvToRgb.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "liveview/cell/CameraShowGroupWidgets.h"
 #include "liveview/cell/GroupCellShowMgr.h"
@@ -23,7 +22,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <vector>
 
 namespace {
 
@@ -158,22 +156,7 @@ void CCameraShowGroupItem::Release() {
 // ---- states
 
 QImage CCameraShowGroupItem::CaptureMaskedFrame() {
-    if (!widget_video->HasVideoFrame()) return QImage();
-    int width = 0, height = 0, size = 0;
-    bool yuv = false;
-    uint8_t* data = widget_video->LockVideoFrame(width, height, size, yuv);
-    QImage image;
-    if (data && width > 0 && height > 0) {
-        if (yuv && size >= width * height * 3 / 2) {
-            std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 4);
-            const int ySize = width * height;
-            ConvertI420ToRGB32(data, data + ySize, data + ySize * 5 / 4, rgb.data(), width, height);
-            image = QImage(rgb.data(), width, height, width * 4, QImage::Format_RGB32).copy();
-        } else if (!yuv && size >= width * height * 4) {
-            image = QImage(data, width, height, width * 4, QImage::Format_RGB32).copy();
-        }
-    }
-    widget_video->UnlockVideoFrame();
+    QImage image = widget_video->GrabVideoFrame();
     if (image.isNull()) return image;
     QPainter painter(&image);
     painter.drawImage(image.rect(), QImage(QStringLiteral(":/VQClient/Resources/videodefault_mask.png")));

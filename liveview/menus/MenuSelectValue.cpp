@@ -25,11 +25,11 @@ CMenuSelectValue::CMenuSelectValue(QWidget* parent, const char* context, const Q
     resize(designSize);
     setStyleSheet(QString::fromUtf8(kMenuStyle));
 
-    m_layout = new QVBoxLayout(this);
-    m_layout->setObjectName("verticalLayout");
-    m_layout->setSpacing(2);
-    m_layout->setContentsMargins(5, 0, 5, 0);
-    m_layout->addItem(new QSpacerItem(topSpacer.width(), topSpacer.height(), QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName("verticalLayout");
+    layout->setSpacing(2);
+    layout->setContentsMargins(5, 0, 5, 0);
+    layout->addItem(new QSpacerItem(topSpacer.width(), topSpacer.height(), QSizePolicy::Minimum, QSizePolicy::Expanding));
     for (const SRow& row : m_rows) {
         auto* button = new QPushButton(this);
         button->setObjectName(QString::fromLatin1(row.objectName));
@@ -38,10 +38,10 @@ CMenuSelectValue::CMenuSelectValue(QWidget* parent, const char* context, const Q
         button->setFocusPolicy(Qt::NoFocus);
         button->setCheckable(true);
         button->setChecked(false);
-        m_layout->addWidget(button);
+        layout->addWidget(button);
         m_buttons << button;
     }
-    m_layout->addItem(
+    layout->addItem(
         new QSpacerItem(bottomSpacer.width(), bottomSpacer.height(), QSizePolicy::Minimum, QSizePolicy::Expanding));
     RetranslateUi();
 

@@ -15,7 +15,6 @@
 #include <QSize>
 
 class QPushButton;
-class QVBoxLayout;
 
 class CMenuSelectValue : public CUIDlgPopupParentOwner {
     Q_OBJECT
@@ -27,8 +26,6 @@ public:
         int value;
     };
 
-    // True once a result has been reported.
-    bool IsSelectResultSent() const { return m_bSelectResultSent; }
     // The button that reports value, or null.
     QPushButton* ButtonOfValue(int value) const;
 
@@ -56,7 +53,6 @@ private:
     const char* m_context;
     QList<SRow> m_rows;
     QList<QPushButton*> m_buttons;
-    QVBoxLayout* m_layout = nullptr;
     bool m_bSelectResultSent = false;
 };
 

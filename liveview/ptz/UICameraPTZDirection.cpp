@@ -1,5 +1,6 @@
 #include "liveview/ptz/UICameraPTZDirection.h"
 
+#include "camera/showlogic/LogicTimers.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowUsage.h"
 #include "liveview/LiveViewResources.h"
@@ -24,7 +25,7 @@ QString ArrowStyle(const char* picture) {
 }  // namespace
 
 CUICameraPTZDirection::CUICameraPTZDirection(STRU_CAMERASHOW_ITEM* item, QWidget* parent)
-    : CUIDlgPopupParentOwner(parent), m_pCameraShowItem(item) {
+    : CUIDlgPopupParentOwner(parent), m_pCameraShowItem(item), m_pTimers(GetLogicTimerSource()) {
     InitLiveViewResources();
     SetupUi();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -46,7 +47,7 @@ CUICameraPTZDirection::CUICameraPTZDirection(STRU_CAMERASHOW_ITEM* item, QWidget
 CUICameraPTZDirection::~CUICameraPTZDirection() {
     GetCameraShowUsage()->EndPTZDirectionDuration();
     if (m_nTimerId) {
-        killTimer(m_nTimerId);
+        m_pTimers->StopTimer(this, m_nTimerId);
         m_nTimerId = 0;
     }
     if (m_nDirection != 0) {
@@ -103,14 +104,14 @@ void CUICameraPTZDirection::PressDirection(int direction) {
     if (m_nDirection != 0) return;  // one direction at a time
     m_nDirection = direction;
     GetCameraShowBackend()->ctrlPTZDirection(DeviceId(), direction);
-    if (m_nTimerId == 0) m_nTimerId = startTimer(kRepeatMs, Qt::CoarseTimer);
+    if (m_nTimerId == 0) m_nTimerId = m_pTimers->StartTimer(this, kRepeatMs);
 }
 
 void CUICameraPTZDirection::ReleaseDirection(int direction) {
     if (m_nDirection == 0 || direction != m_nDirection) return;
     GetCameraShowBackend()->stopCtrlPTZDirection(DeviceId());
     if (m_nTimerId) {
-        killTimer(m_nTimerId);
+        m_pTimers->StopTimer(this, m_nTimerId);
         m_nTimerId = 0;
     }
     m_nDirection = 0;

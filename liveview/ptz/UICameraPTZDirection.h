@@ -6,12 +6,14 @@
 // held at a time. The page reaches it as its child interface 2 while it is open.
 //
 // The commands go through the live view's back end (GetCameraShowBackend), the usage events
-// through its usage recorder (GetCameraShowUsage). GUI thread only.
+// through its usage recorder (GetCameraShowUsage), the repeat timer comes from the view
+// logics' timer source (GetLogicTimerSource). GUI thread only.
 
 #include "camera/showmgr/CameraShowRecords.h"
 #include "shell/interface/IUIVQVideoShowPTZDirection.h"
 #include "shell/popup/UIDlgPopupParentOwner.h"
 
+class ILogicTimerSource;
 class QHBoxLayout;
 class QPushButton;
 
@@ -65,4 +67,5 @@ private:
     int m_nTimerId = 0;
     int m_nDirection = 0;
     STRU_CAMERASHOW_ITEM* m_pCameraShowItem;
+    ILogicTimerSource* m_pTimers;  // the repeat timer's source
 };

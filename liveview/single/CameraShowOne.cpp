@@ -2,7 +2,6 @@
 
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
-#include "camera/render/YuvToRgb.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/showmgr/CameraShowUsage.h"
 #include "camera/showmgr/ICameraShowMgr.h"
@@ -35,9 +34,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -540,25 +536,13 @@ void CCameraShowOne::SetResolution(int resolution) {
 }
 
 void CCameraShowOne::ShowCommonTip(const QString& text, int milliseconds) {
-    if (!m_pCommonTip) {
-        m_pCommonTip = new CUICameraVideoShowCommonTip(this);
-        connect(m_pCommonTip, SIGNAL(signal_DestoryMe()), this, SLOT(slot_DestoryUICommonTip()));
-    }
-    m_pCommonTip->ShowText(text);
-    PlaceToast();
-    m_pCommonTip->StartHideTimer(milliseconds);
-    m_pCommonTip->show();
+    EnsureToast()->ShowText(text);
+    RevealToast(milliseconds);
 }
 
 void CCameraShowOne::ShowSeekTip(const QDateTime& time, bool forward, bool atLimit) {
-    if (!m_pCommonTip) {
-        m_pCommonTip = new CUICameraVideoShowCommonTip(this);
-        connect(m_pCommonTip, SIGNAL(signal_DestoryMe()), this, SLOT(slot_DestoryUICommonTip()));
-    }
-    m_pCommonTip->ShowSeekTime(time, forward, atLimit);
-    PlaceToast();
-    m_pCommonTip->StartHideTimer(1500);
-    m_pCommonTip->show();
+    EnsureToast()->ShowSeekTime(time, forward, atLimit);
+    RevealToast(1500);
 }
 
 void CCameraShowOne::SetBitRate(int bitRate) { ui.widget_video->SetBitRate(bitRate); }
@@ -666,6 +650,20 @@ void CCameraShowOne::ClosePTZPad() {
     ui.pushButton_PTZDirection->setChecked(false);
 }
 
+CUICameraVideoShowCommonTip* CCameraShowOne::EnsureToast() {
+    if (!m_pCommonTip) {
+        m_pCommonTip = new CUICameraVideoShowCommonTip(this);
+        connect(m_pCommonTip, SIGNAL(signal_DestoryMe()), this, SLOT(slot_DestoryUICommonTip()));
+    }
+    return m_pCommonTip;
+}
+
+void CCameraShowOne::RevealToast(int milliseconds) {
+    PlaceToast();
+    m_pCommonTip->StartHideTimer(milliseconds);
+    m_pCommonTip->show();
+}
+
 void CCameraShowOne::CloseToast() {
     if (!m_pCommonTip) return;
     m_pCommonTip->CloseDlg();
@@ -678,25 +676,7 @@ void CCameraShowOne::ShowOverlayPage(int page) {
 }
 
 void CCameraShowOne::ApplyFrameBackground() {
-    if (!ui.widget_video->HasVideoFrame()) return;
-    int width = 0, height = 0, size = 0;
-    bool yuv = false;
-    const uint8_t* data = ui.widget_video->LockVideoFrame(width, height, size, yuv);
-    QImage image;
-    if (data && width > 0 && height > 0 && size > 0) {
-        const size_t pixels = size_t(width) * size_t(height);
-        const size_t need = yuv ? pixels + pixels / 4 + size_t(width / 2) * size_t(height / 2) : pixels * 4;
-        if (size_t(size) >= need) {
-            image = QImage(width, height, QImage::Format_RGB32);
-            if (yuv) {
-                ConvertI420ToRGB32(data, data + pixels, data + pixels + pixels / 4, image.bits(), width, height);
-            } else {
-                for (int row = 0; row < height; ++row)
-                    std::memcpy(image.scanLine(row), data + size_t(row) * width * 4, size_t(width) * 4);
-            }
-        }
-    }
-    ui.widget_video->UnlockVideoFrame();
+    QImage image = ui.widget_video->GrabVideoFrame();
     if (image.isNull()) return;
     QPainter painter(&image);
     painter.drawImage(image.rect(), QImage(":/VQClient/Resources/videodefault_mask.png"));
@@ -740,9 +720,13 @@ QRect CCameraShowOne::VideoAreaGlobal() const {
     return QRect(ui.stackedWidget_video->mapToGlobal(QPoint(0, 0)), ui.stackedWidget_video->size());
 }
 
+QRect CCameraShowOne::TopCentreOfVideo(QSize size, int below) const {
+    const QRect v = VideoAreaGlobal();
+    return QRect(QPoint(v.x() + (v.width() - size.width()) / 2, v.y() + below), size);
+}
+
 void CCameraShowOne::PlacePopups() {
     PlaceInactivityNotice();
-    PlaceRecordTip();
     PlacePauseAdvertisement();
     PlacePTZPad();
     PlaceToast();
@@ -750,16 +734,7 @@ void CCameraShowOne::PlacePopups() {
 
 void CCameraShowOne::PlaceInactivityNotice() {
     if (!m_pNotifyPauseVideo) return;
-    const QRect v = VideoAreaGlobal();
-    const QSize size = m_pNotifyPauseVideo->GetTipSize();
-    m_pNotifyPauseVideo->setGeometry(v.x() + (v.width() - size.width()) / 2, v.y(), size.width(), size.height());
-}
-
-void CCameraShowOne::PlaceRecordTip() {
-    if (!m_pLocalRecordTip) return;
-    const QRect v = VideoAreaGlobal();
-    const QSize size = m_pLocalRecordTip->GetTipSize();
-    m_pLocalRecordTip->setGeometry(v.x() + (v.width() - size.width()) / 2, v.y(), size.width(), size.height());
+    m_pNotifyPauseVideo->setGeometry(TopCentreOfVideo(m_pNotifyPauseVideo->GetTipSize(), 0));
 }
 
 void CCameraShowOne::PlacePauseAdvertisement() {
@@ -779,12 +754,9 @@ void CCameraShowOne::PlacePTZPad() {
 
 void CCameraShowOne::PlaceToast() {
     if (!m_pCommonTip) return;
-    const QRect v = VideoAreaGlobal();
-    const QSize size = m_pCommonTip->GetTipSize();
-    int top = v.y();
-    if (m_pNotifyPauseVideo) top += 5 + m_pNotifyPauseVideo->height();
-    if (m_pLocalRecordTip) top += 5 + m_pLocalRecordTip->height();
-    m_pCommonTip->setGeometry(v.x() + (v.width() - size.width()) / 2, top, size.width(), size.height());
+    int below = 0;
+    if (m_pNotifyPauseVideo) below += 5 + m_pNotifyPauseVideo->height();
+    m_pCommonTip->setGeometry(TopCentreOfVideo(m_pCommonTip->GetTipSize(), below));
 }
 
 void CCameraShowOne::UpdateNameWidth(bool badgeCountsOnlyWhenVisible) {
@@ -841,16 +813,11 @@ void CCameraShowOne::showEvent(QShowEvent* event) {
         PlaceInactivityNotice();
         m_pNotifyPauseVideo->show();
     }
-    if (m_pLocalRecordTip) {
-        PlaceRecordTip();
-        m_pLocalRecordTip->show();
-    }
 }
 
 void CCameraShowOne::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (m_pNotifyPauseVideo) m_pNotifyPauseVideo->hide();
-    if (m_pLocalRecordTip) m_pLocalRecordTip->hide();
 }
 
 void CCameraShowOne::changeEvent(QEvent* event) {
@@ -1001,5 +968,3 @@ void CCameraShowOne::slot_SDCardPlaySelectSpeedResult(int speed) {
 
 void CCameraShowOne::slot_btnClickLocalRecord(bool) { ui.pushButton_localRecord->setChecked(false); }
 void CCameraShowOne::slot_btnClickSnapCamera() {}
-void CCameraShowOne::slot_notifyLocalRecordCancel() {}
-void CCameraShowOne::slot_notifyLocalRecordSave() {}

@@ -6,7 +6,7 @@
 // The view logic (ILogicCameraShowOne) drives it through IUIVQVideoShowOne; the page turns
 // the user's clicks into calls on that logic, on the live-view manager and on other pages
 // found through the interface lookup. Its popups (inactivity notice, resolution and speed
-// menus, pause advertisement, pan-tilt pad, toast, recording tip) are separate windows
+// menus, pause advertisement, pan-tilt pad, toast) are separate windows
 // placed in global coordinates over the video area.
 //
 // The live-view manager constructs it as new CCameraShowOne(parent), calls
@@ -22,7 +22,6 @@ class CMenuSelectSDCardPlaySpeed;
 class CMenuSelectVideoResolution;
 class CUIADVideoPauseDlg;
 class CUICameraPTZDirection;
-class CUICameraShowLocalRecordTip;
 class CUICameraShowNotifyPauseVideo;
 class CUICameraShowWidget;
 class CUICameraVideoShowCommonTip;
@@ -85,8 +84,6 @@ public:
 
     // For tests and the neighbours of the page.
     int VideoResolution() const { return m_nVideoResolution; }
-    int PlayMode() const { return m_nPlayMode; }
-    bool SupportsPTZ() const { return m_bSupportPTZ; }
     CUICameraShowWidget* VideoWidget() const { return ui.widget_video; }
     CVideoShowFailWidgetOne* Overlay() const { return ui.widget_connecting; }
     CUICameraPTZDirection* PTZPad() const { return m_pPTZDirection; }
@@ -121,8 +118,6 @@ private slots:
     void slot_SDCardPlaySelectSpeedResult(int speed);
     void slot_btnClickLocalRecord(bool checked);
     void slot_btnClickSnapCamera();
-    void slot_notifyLocalRecordCancel();
-    void slot_notifyLocalRecordSave();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -142,6 +137,9 @@ private:
     void ClosePauseAdvertisement();
     void ClosePTZPad();
     void CloseToast();
+    // The toast, made on first use; RevealToast places and shows it for milliseconds.
+    CUICameraVideoShowCommonTip* EnsureToast();
+    void RevealToast(int milliseconds);
     void ShowOverlayPage(int page);
     void ApplyFrameBackground();
     void ShowInactivityNotice(const QString& countdown);
@@ -151,11 +149,12 @@ private:
     bool MayShowPopups() const;
     void PlacePopups();
     void PlaceInactivityNotice();
-    void PlaceRecordTip();
     void PlacePauseAdvertisement();
     void PlacePTZPad();
     void PlaceToast();
     QRect VideoAreaGlobal() const;
+    // A popup of size centred across the video area, below pixels under its top.
+    QRect TopCentreOfVideo(QSize size, int below) const;
 
     void UpdateNameWidth(bool badgeCountsOnlyWhenVisible);
     void PlaceOverlay();
@@ -220,7 +219,6 @@ private:
     CUICameraPTZDirection* m_pPTZDirection = nullptr;
     CUICameraVideoShowCommonTip* m_pCommonTip = nullptr;
     CMenuSelectSDCardPlaySpeed* m_pMenuSDCardSpeed = nullptr;
-    CUICameraShowLocalRecordTip* m_pLocalRecordTip = nullptr;
     bool m_bSupportPTZ = false;
     int m_nPlayMode = 0;
     STRU_CAMERASHOW_ITEM m_stCameraShowItem;

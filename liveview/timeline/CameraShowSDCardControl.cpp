@@ -88,36 +88,36 @@ void CCameraShowSDCardControl::SetupUi() {
     outer->setSpacing(0);
     outer->setContentsMargins(10, 0, 30, 0);
 
-    m_pMain = new QWidget(this);
-    m_pMain->setObjectName(QStringLiteral("widget_SDCardControlMain"));
-    m_pMain->setAttribute(Qt::WA_StyledBackground, true);
-    m_pMain->setFixedHeight(46);
-    outer->addWidget(m_pMain);
+    QWidget* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("widget_SDCardControlMain"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setFixedHeight(46);
+    outer->addWidget(bar);
 
-    auto* row = new QHBoxLayout(m_pMain);
+    auto* row = new QHBoxLayout(bar);
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(0);
     row->setContentsMargins(15, 0, 15, 0);
 
-    m_pBtnPre = MakeButton(m_pMain, "pushButton_SDCard_Pre", "Camera_btn_SDCard_Pre.png", 12, 10);
+    m_pBtnPre = MakeButton(bar, "pushButton_SDCard_Pre", "Camera_btn_SDCard_Pre.png", 12, 10);
     row->addWidget(m_pBtnPre);
     row->addItem(FixedSpacer(5));
 
-    m_pPlayPause = new QWidget(m_pMain);
-    m_pPlayPause->setObjectName(QStringLiteral("widget_playpause"));
-    m_pPlayPause->setFixedSize(26, 26);
-    m_pBtnPause = MakeButton(m_pPlayPause, "pushButton_SDCardPause", "video_pause.png", 26, 26);
+    QWidget* playPause = new QWidget(bar);
+    playPause->setObjectName(QStringLiteral("widget_playpause"));
+    playPause->setFixedSize(26, 26);
+    m_pBtnPause = MakeButton(playPause, "pushButton_SDCardPause", "video_pause.png", 26, 26);
     m_pBtnPause->setGeometry(0, 0, 26, 26);
-    m_pBtnPlay = MakeButton(m_pPlayPause, "pushButton_SDCardPlay", "video_play.png", 26, 26);
+    m_pBtnPlay = MakeButton(playPause, "pushButton_SDCardPlay", "video_play.png", 26, 26);
     m_pBtnPlay->setGeometry(0, 0, 26, 26);
-    row->addWidget(m_pPlayPause);
+    row->addWidget(playPause);
     row->addItem(FixedSpacer(5));
 
-    m_pBtnNext = MakeButton(m_pMain, "pushButton_SDCard_Next", "Camera_btn_SDCard_Next.png", 12, 10);
+    m_pBtnNext = MakeButton(bar, "pushButton_SDCard_Next", "Camera_btn_SDCard_Next.png", 12, 10);
     row->addWidget(m_pBtnNext);
     row->addItem(FixedSpacer(15));
 
-    m_pControlBk = new QWidget(m_pMain);
+    m_pControlBk = new QWidget(bar);
     m_pControlBk->setObjectName(QStringLiteral("widget_controlbk"));
     m_pControlBk->setAttribute(Qt::WA_StyledBackground, true);
     m_pControlBk->setFixedHeight(36);
@@ -134,10 +134,10 @@ void CCameraShowSDCardControl::SetupUi() {
     row->addWidget(m_pControlBk);
     row->addItem(FixedSpacer(15));
 
-    m_pBtnLarge = MakeButton(m_pMain, "pushButton_SDCard_Large", "Camera_btn_SDCard_TimeSolt_Large.png", 14, 14);
+    m_pBtnLarge = MakeButton(bar, "pushButton_SDCard_Large", "Camera_btn_SDCard_TimeSolt_Large.png", 14, 14);
     row->addWidget(m_pBtnLarge);
     row->addItem(FixedSpacer(10));
-    m_pBtnSmall = MakeButton(m_pMain, "pushButton_SDCard_Small", "Camera_btn_SDCard_TimeSolt_Small.png", 14, 14);
+    m_pBtnSmall = MakeButton(bar, "pushButton_SDCard_Small", "Camera_btn_SDCard_TimeSolt_Small.png", 14, 14);
     row->addWidget(m_pBtnSmall);
 
     SetPlaying(false);
@@ -168,20 +168,18 @@ void CCameraShowSDCardControl::SetRecordInfo(const QMap<QDateTime, unsigned>& ba
     }
     m_bListComplete = last;
     if (!last) return;
-    m_mapRecords = m_mapPending;
-    m_index = SDCardRecordIndex(m_mapRecords);
-    if (m_mapRecords.isEmpty() && m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(1);
+    m_index = SDCardRecordIndex(m_mapPending);
+    if (m_index.isEmpty() && m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(1);
     RepaintRuler();
 }
 
 void CCameraShowSDCardControl::ClearRecordInfo() {
-    m_mapRecords.clear();
     m_index = SDCardRecordIndex();
     RepaintRuler();
 }
 
 void CCameraShowSDCardControl::SetCursorTime(const QDateTime& time) {
-    if (!m_mapRecords.isEmpty() && time >= SDCardLastEnd(m_index)) {
+    if (!m_index.isEmpty() && time >= SDCardLastEnd(m_index)) {
         if (m_item.pLogicOne) m_item.pLogicOne->ShowSDCardStateInPlayback(3);
         return;
     }
@@ -338,7 +336,7 @@ void CCameraShowSDCardControl::RulerMouseRelease(const QPoint& pos) {
 }
 
 void CCameraShowSDCardControl::ClampShownTimeAndTip(bool forward) {
-    if (m_mapRecords.isEmpty()) return;
+    if (m_index.isEmpty()) return;
     const QDateTime first = SDCardFirstStart(m_index);
     const QDateTime end = SDCardLastEnd(m_index);
     if (m_timeShown <= first) {
@@ -419,7 +417,7 @@ void CCameraShowSDCardControl::CommitSeek() {
     // A seek needs the whole entry: the view logic and the camera it plays.
     if (!m_item.pLogicOne || !m_item.pParam) return;
     const QString deviceId = m_item.DeviceId();
-    if (!m_mapRecords.isEmpty() && m_timePlay >= SDCardLastEnd(m_index)) {
+    if (!m_index.isEmpty() && m_timePlay >= SDCardLastEnd(m_index)) {
         GetCameraShowBackend()->UpdateCurVideoRecordInfo(deviceId);
         m_item.pLogicOne->ShowSDCardStateInPlayback(3);
         return;

@@ -48,7 +48,7 @@ public:
     void PressFastForward();
     void ReleaseFastForward();
 
-    bool IsRecordListEmpty() const { return m_mapRecords.isEmpty(); }
+    bool IsRecordListEmpty() const { return m_index.isEmpty(); }
     int GetScale() const { return m_iScale; }
     void GetRecordDates(std::set<QDate>& dates) const;
     QDateTime GetFirstRecordTimeOfDay(QDate day) const;
@@ -88,9 +88,7 @@ private:
     int SecondsPerPixel() const { return SDCardSecondsPerPixel(m_iScale); }
 
     // Widgets.
-    QWidget* m_pMain = nullptr;
     QPushButton* m_pBtnPre = nullptr;
-    QWidget* m_pPlayPause = nullptr;
     QPushButton* m_pBtnPause = nullptr;
     QPushButton* m_pBtnPlay = nullptr;
     QPushButton* m_pBtnNext = nullptr;
@@ -100,8 +98,7 @@ private:
     QPushButton* m_pBtnSmall = nullptr;
 
     SDCardRecordMap m_mapPending;   // batches of a list still arriving
-    SDCardRecordMap m_mapRecords;   // the last complete list
-    SDCardRecordIndex m_index;      // the same in seconds, for searching and drawing
+    SDCardRecordIndex m_index;      // the last complete list, in seconds for searching and drawing
     QDateTime m_timePlay;
     QDateTime m_timeShown;
     bool m_bBusy = false;

@@ -7,7 +7,6 @@
 #include "app/paths/DataPaths.h"
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
-#include "camera/render/YuvToRgb.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/sound/AudioPlayDSoundThread.h"
@@ -66,26 +65,6 @@ QString ShotPath(const char* name) {
 QImage ScreenShot(QWidget* w) {
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
     return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
-}
-
-// The video widget's current picture.
-QImage CurrentFrame(CUICameraShowWidget* video) {
-    int width = 0, height = 0, size = 0;
-    bool yuv = false;
-    QImage image;
-    const uint8_t* data = video->LockVideoFrame(width, height, size, yuv);
-    if (data && width > 0 && height > 0) {
-        if (yuv && size >= width * height * 3 / 2) {
-            BuildYuvToRgbTables();
-            image = QImage(width, height, QImage::Format_RGB32);
-            const uint8_t* u = data + width * height;
-            ConvertI420ToRGB32(data, u, u + (width / 2) * (height / 2), image.bits(), width, height);
-        } else if (!yuv && size >= width * height * 4) {
-            image = QImage(data, width, height, QImage::Format_RGB32).copy();
-        }
-    }
-    video->UnlockVideoFrame();
-    return image;
 }
 
 // Spread of the grey levels: 0 for a picture of one colour.
@@ -207,14 +186,14 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
     ASSERT_TRUE(WaitFor([&] { return (page = window->findChild<CCameraShowOne*>()) != nullptr; }));
     CUICameraShowWidget* video = page->VideoWidget();
     ASSERT_TRUE(WaitFor([&] { return video->HasVideoFrame() && video->isVisible(); }, 30000));
-    const QImage first = CurrentFrame(video);
+    const QImage first = video->GrabVideoFrame();
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first.size(), QSize(640, 360));
     EXPECT_GT(GreySpread(first), 20.0);
     QImage second;
     EXPECT_TRUE(WaitFor(
         [&] {
-            second = CurrentFrame(video);
+            second = video->GrabVideoFrame();
             return ChangedShare(first, second) > 0.01;
         },
         10000))

@@ -4,31 +4,36 @@
 #include "liveview/ptz/UICameraPTZDirection.h"
 #include "liveview_test_support.h"
 #include "single_test_support.h"
+#include "tests/support/ManualLogicTimers.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimerEvent>
 
 namespace {
 
 class PTZPad : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetLogicTimerSource(&timers);
         param.deviceId = "CAM-1";
         item.pParam = &param;
         pad = new CUICameraPTZDirection(&item, &owner);
     }
-    void TearDown() override { delete pad.data(); }
-    // The repeat timer fires once.
+    void TearDown() override {
+        delete pad.data();
+        SetLogicTimerSource(nullptr);
+    }
+    // The repeat timer, every 500 ms, fires once.
     void Tick() {
         ASSERT_NE(pad->RepeatTimerId(), 0);
-        QTimerEvent event(pad->RepeatTimerId());
-        QCoreApplication::sendEvent(pad, &event);
+        ASSERT_EQ(timers.RunningInterval(pad), 500);
+        ASSERT_TRUE(timers.FireOnly(pad));
     }
     QStringList Usage() const { return usage.log.filter("count:"); }
 
+    ManualLogicTimers timers;
     CRecordingBackend backend;
     CRecordingUsage usage;
     STRU_CAMERASHOW_PARAM param;
@@ -82,6 +87,7 @@ TEST_F(PTZPad, HeldArrowMovesAtOnceAndEveryRepeatThenStops) {
         EXPECT_EQ(backend.log, (QStringList{move, move, move, "stop(CAM-1)"}));
         EXPECT_FALSE(pad->IsDirectionDown());
         EXPECT_EQ(pad->RepeatTimerId(), 0);
+        EXPECT_EQ(timers.RunningInterval(pad), 0);
         EXPECT_EQ(Usage(), QStringList{"count:PTZDirectionMouse"});
     }
 }

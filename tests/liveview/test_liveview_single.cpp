@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <vector>
+
 
 namespace {
 
@@ -363,6 +365,20 @@ TEST_F(SinglePage, PausedStateDropsTheAdvertisementWhenThereIsNone) {
     SetState(CameraShowPaused);
     EXPECT_FALSE(page->PauseAdvertisement());
     EXPECT_EQ(page->Overlay()->CurrentPage(), ShowFailPagePause);
+}
+
+TEST_F(SinglePage, PausedStateShowsTheLastPictureUnderTheOverlay) {
+    std::vector<uchar> i420(64 * 36 * 3 / 2, 128);
+    // (Two frames: the video widget settles on its drawing mode after the first turn of the loop.)
+    for (int i = 0; i < 2; ++i) {
+        page->ShowVideoFrame(i420.data(), uint(i420.size()), 64, 36);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(page->VideoWidget()->HasVideoFrame());
+    SetState(CameraShowPaused, false, false);
+    EXPECT_TRUE(page->Overlay()->BackgroundImage().size() != QSize(64, 36));
+    SetState(CameraShowPaused);
+    EXPECT_EQ(page->Overlay()->BackgroundImage().size(), QSize(64, 36));
 }
 
 TEST_F(SinglePage, TimeLabelAndControls) {
