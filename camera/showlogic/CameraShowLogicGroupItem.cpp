@@ -70,18 +70,7 @@ void CCameraShowLogicGroupItem::SetViewState(int state, bool offline, int errorC
     record.state = state;
     record.offline = offline;
     record.errorCode = errorCode;
-    PushState(record);
-}
-
-void CCameraShowLogicGroupItem::ShowState(int state) {
-    STRU_CAMERASHOW_STATE record;
-    record.state = state;
-    PushState(record);
-}
-
-void CCameraShowLogicGroupItem::PushState(const STRU_CAMERASHOW_STATE& record) {
     const QString deviceId = DeviceId();
-    const int state = record.state;
     ICameraShowUsage* usage = GetCameraShowUsage();
     IUIVQVideoShowGroupItem* cell = Cell();
     if (cell) cell->SetShowState(record);
