@@ -335,13 +335,10 @@ void CCameraShowLogicGroupItem::slot_FrameRunModeChanged() {
 }
 
 void CCameraShowLogicGroupItem::slot_VideoTimestampChanged(unsigned int timestamp) {
-    m_uStreamTime = timestamp;
     if (Cell()) Cell()->UpdateTimeLabel(true, QDateTime::fromSecsSinceEpoch(static_cast<qint64>(timestamp)));
 }
 
 void CCameraShowLogicGroupItem::slot_NotifyVideoResulotionChanged(unsigned int width, unsigned int height) {
-    m_iFrameWidth = static_cast<int>(width);
-    m_iFrameHeight = static_cast<int>(height);
     ICameraShowUsage* usage = GetCameraShowUsage();
     const QString deviceId = DeviceId();
     usage->EndVideoShowDurationDetail(deviceId);
