@@ -2,15 +2,14 @@
 
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
-#include "camera/render/YuvToRgb.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "liveview/cell/CameraShowGroupWidgets.h"
 #include "liveview/cell/GroupCellShowMgr.h"
 #include "liveview/cell/VideoShowFailWidgetGroupItem.h"
+#include "liveview/overlay/VideoShowFailTexts.h"
 #include "liveview/tips/UICameraShowTips.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/chrome/FramelessChrome.h"
-#include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
 
 #include <QCursor>
@@ -19,11 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <vector>
 
 namespace {
 
@@ -157,29 +153,6 @@ void CCameraShowGroupItem::Release() {
 
 // ---- states
 
-QImage CCameraShowGroupItem::CaptureMaskedFrame() {
-    if (!widget_video->HasVideoFrame()) return QImage();
-    int width = 0, height = 0, size = 0;
-    bool yuv = false;
-    uint8_t* data = widget_video->LockVideoFrame(width, height, size, yuv);
-    QImage image;
-    if (data && width > 0 && height > 0) {
-        if (yuv && size >= width * height * 3 / 2) {
-            std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 4);
-            const int ySize = width * height;
-            ConvertI420ToRGB32(data, data + ySize, data + ySize * 5 / 4, rgb.data(), width, height);
-            image = QImage(rgb.data(), width, height, width * 4, QImage::Format_RGB32).copy();
-        } else if (!yuv && size >= width * height * 4) {
-            image = QImage(data, width, height, width * 4, QImage::Format_RGB32).copy();
-        }
-    }
-    widget_video->UnlockVideoFrame();
-    if (image.isNull()) return image;
-    QPainter painter(&image);
-    painter.drawImage(image.rect(), QImage(QStringLiteral(":/VQClient/Resources/videodefault_mask.png")));
-    return image;
-}
-
 void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
     const int state = record.state;
     if (state == CameraShowPauseCountdown || state == CameraShowSDCardCannotPlay || state == CameraShowNoChange ||
@@ -191,7 +164,7 @@ void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
     }
     stackedWidget_video->setCurrentIndex(1);
     auto cover = [this] {
-        QImage image = CaptureMaskedFrame();
+        QImage image = liveview::MaskedVideoFrame(widget_video);
         if (!image.isNull()) widget_connecting->SetBackgroundImage(image);
     };
     switch (state) {
@@ -232,7 +205,7 @@ void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
         break;
     case CameraShow4GNotPlayable:
         widget_connecting->ShowStatePage(0);
-        widget_connecting->SetBackgroundImage(CaptureMaskedFrame());
+        widget_connecting->SetBackgroundImage(liveview::MaskedVideoFrame(widget_video));
         widget_connecting->Show4GWarning(Tr("The PC Client does not support 4G camera live") + QLatin1Char('\n') +
                                          Tr("Please watch it on the VO Dedi Roz"));
         ShowTip(0, Tr("Unable to connect"));
@@ -330,19 +303,7 @@ void CCameraShowGroupItem::SetCameraInfoText(const QString& linkType, const QStr
 
 void CCameraShowGroupItem::ToggleCameraInfoText() { widget_video->ToggleShowCameraInfo(); }
 
-void CCameraShowGroupItem::SaveLastFrame() {
-    if (!widget_video->HasVideoFrame()) return;
-    int width = 0, height = 0, size = 0;
-    bool yuv = false;
-    uint8_t* data = widget_video->LockVideoFrame(width, height, size, yuv);
-    // Pictures of cameras with a PIN code are never stored.
-    if (data && size > 0 && !CVQUserInfoMgr::GetInstance()->IsDeviceHasPincode(DeviceId())) {
-        if (auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()))
-            frames->SaveCameraOneFrame(DeviceId(), QByteArray(reinterpret_cast<const char*>(data), size), width, height,
-                                       yuv);
-    }
-    widget_video->UnlockVideoFrame();
-}
+void CCameraShowGroupItem::SaveLastFrame() { liveview::SaveLastVideoFrame(widget_video, DeviceId()); }
 
 // ---- popups
 

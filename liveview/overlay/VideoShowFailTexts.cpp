@@ -1,12 +1,17 @@
 #include "liveview/overlay/VideoShowFailTexts.h"
 
 #include "app/GlobalApplication.h"
+#include "camera/render/UICameraShowWidget.h"
+#include "camera/render/YuvToRgb.h"
+#include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+
+#include <cstring>
 
 namespace {
 const char* const kOffline = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne", "The camera is offline, please reconnect it");
@@ -82,6 +87,47 @@ void PaintFailBackgroundImage(QWidget* widget, const QImage& image) {
     QPainter painter(widget);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(widget->rect(), image);
+}
+
+QImage MaskedVideoFrame(CUICameraShowWidget* video) {
+    if (!video->HasVideoFrame()) return QImage();
+    int width = 0, height = 0, size = 0;
+    bool yuv = false;
+    const uint8_t* data = video->LockVideoFrame(width, height, size, yuv);
+    QImage image;
+    if (data && width > 0 && height > 0 && size > 0) {
+        const size_t pixels = size_t(width) * size_t(height);
+        const size_t need = yuv ? pixels + pixels / 4 + size_t(width / 2) * size_t(height / 2) : pixels * 4;
+        if (size_t(size) >= need) {
+            image = QImage(width, height, QImage::Format_RGB32);
+            if (yuv) {
+                ConvertI420ToRGB32(data, data + pixels, data + pixels + pixels / 4, image.bits(), width, height);
+            } else {
+                for (int row = 0; row < height; ++row)
+                    std::memcpy(image.scanLine(row), data + size_t(row) * width * 4, size_t(width) * 4);
+            }
+        }
+    }
+    video->UnlockVideoFrame();
+    if (image.isNull()) return image;
+    QPainter painter(&image);
+    painter.drawImage(image.rect(), QImage(QStringLiteral(":/VQClient/Resources/videodefault_mask.png")));
+    return image;
+}
+
+void SaveLastVideoFrame(CUICameraShowWidget* video, const QString& deviceId) {
+    if (!video->HasVideoFrame()) return;
+    int width = 0, height = 0, size = 0;
+    bool yuv = false;
+    const uint8_t* data = video->LockVideoFrame(width, height, size, yuv);
+    if (!data || width <= 0 || height <= 0 || size <= 0 || CVQUserInfoMgr::GetInstance()->IsDeviceHasPincode(deviceId)) {
+        video->UnlockVideoFrame();
+        return;
+    }
+    const QByteArray bytes(reinterpret_cast<const char*>(data), size);
+    video->UnlockVideoFrame();
+    if (auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()))
+        frames->SaveCameraOneFrame(deviceId, bytes, width, height, yuv);
 }
 
 }  // namespace liveview
