@@ -115,10 +115,6 @@ void CUIVideoShowMainWidget::RetranslateUi() {
     m_pWelcome->setText(tr("Welcome to DO Rozu VO Diroviz! More features are coming soon..."));
 }
 
-QWidget* CUIVideoShowMainWidget::PageWidget(int page) const {
-    return page >= 0 && page <= 5 ? m_pPages[page] : nullptr;
-}
-
 int CUIVideoShowMainWidget::GetPage() {
     QWidget* shown = m_pStack->currentWidget();
     for (int page = 0; page <= 5; ++page)
