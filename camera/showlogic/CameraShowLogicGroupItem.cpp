@@ -70,18 +70,7 @@ void CCameraShowLogicGroupItem::SetViewState(int state, bool offline, int errorC
     record.state = state;
     record.offline = offline;
     record.errorCode = errorCode;
-    PushState(record);
-}
-
-void CCameraShowLogicGroupItem::ShowState(int state) {
-    STRU_CAMERASHOW_STATE record;
-    record.state = state;
-    PushState(record);
-}
-
-void CCameraShowLogicGroupItem::PushState(const STRU_CAMERASHOW_STATE& record) {
     const QString deviceId = DeviceId();
-    const int state = record.state;
     ICameraShowUsage* usage = GetCameraShowUsage();
     IUIVQVideoShowGroupItem* cell = Cell();
     if (cell) cell->SetShowState(record);
@@ -346,13 +335,10 @@ void CCameraShowLogicGroupItem::slot_FrameRunModeChanged() {
 }
 
 void CCameraShowLogicGroupItem::slot_VideoTimestampChanged(unsigned int timestamp) {
-    m_uStreamTime = timestamp;
     if (Cell()) Cell()->UpdateTimeLabel(true, QDateTime::fromSecsSinceEpoch(static_cast<qint64>(timestamp)));
 }
 
 void CCameraShowLogicGroupItem::slot_NotifyVideoResulotionChanged(unsigned int width, unsigned int height) {
-    m_iFrameWidth = static_cast<int>(width);
-    m_iFrameHeight = static_cast<int>(height);
     ICameraShowUsage* usage = GetCameraShowUsage();
     const QString deviceId = DeviceId();
     usage->EndVideoShowDurationDetail(deviceId);

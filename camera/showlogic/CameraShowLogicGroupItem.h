@@ -55,7 +55,6 @@ public:
     void PauseVideo() override { Pause(); }
     void SetListen(bool on) override;
     void ResetState() override;
-    void ShowState(int state) override;
 
     // IPBaseAdpaterCameraCallBack
     void OnVideoFrame(pbase::PBVideoFrame* frame) override;
@@ -95,7 +94,6 @@ private:
     CCameraShowMgr* ShowMgr() const;
     // Sets the state and pushes it to the cell.
     void SetViewState(int state, bool offline = false, int errorCode = 0);
-    void PushState(const STRU_CAMERASHOW_STATE& record);
     // The watchdog and the duration timer.
     void StopTimers();
     void StartTimer(int& id, int intervalMs);

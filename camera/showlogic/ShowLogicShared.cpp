@@ -15,8 +15,6 @@ void SetCameraShowMessageBox(int (*showMessage)(const QString&, int)) {
     g_pfnShowMessage = showMessage ? showMessage : &CVQCommonShowDlg::ShowMsg;
 }
 
-int ShowCameraShowMessage(const QString& text) { return g_pfnShowMessage(text, 1); }
-
 QString CameraShowP2PKindName(int kind) {
     switch (kind) {
     case 0:
@@ -50,8 +48,8 @@ QString CameraShowNotAuthorizedText(const char* context, bool infoKnown) {
 
 void ReportCameraListenFailure(CCameraShowMgr* mgr, const QString& deviceId, const char* context, int errorCode) {
     if (mgr->GetListenDeviceID() == deviceId) mgr->StopListenDevice(deviceId, false);
-    ShowCameraShowMessage(
-        QStringLiteral("%1(%2)").arg(QCoreApplication::translate(context, "Fail to audio")).arg(errorCode));
+    g_pfnShowMessage(QStringLiteral("%1(%2)").arg(QCoreApplication::translate(context, "Fail to audio")).arg(errorCode),
+                     1);
 }
 
 void RestartLogicTimer(ILogicTimerSource* source, QObject* owner, int& id, int intervalMs) {

@@ -9,8 +9,6 @@ struct STRU_DEVICE_INFO;
 
 // Replaces the message box of listening failures (null: the common message box). Tests.
 void SetCameraShowMessageBox(int (*showMessage)(const QString& text, int buttons));
-// Shows a message box with an OK button through the installed function.
-int ShowCameraShowMessage(const QString& text);
 
 // "TNP", "TUTK", "TORVANE" or "unknown" for the P2P kind of a parameter record.
 QString CameraShowP2PKindName(int kind);

@@ -36,8 +36,6 @@ public:
     virtual void SetListen(bool on) { (void)on; }
     // The retry button of the cell's failure page: connect again from the start.
     virtual void ResetState() {}
-    // Pushes a view state to the cell without keeping it.
-    virtual void ShowState(int state) { (void)state; }
 
 protected:
     ~ILogicCameraShowGroupItem() = default;

@@ -6,10 +6,10 @@
 #include "liveview/cell/CameraShowGroupWidgets.h"
 #include "liveview/cell/GroupCellShowMgr.h"
 #include "liveview/cell/VideoShowFailWidgetGroupItem.h"
+#include "liveview/overlay/VideoShowFailTexts.h"
 #include "liveview/tips/UICameraShowTips.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/chrome/FramelessChrome.h"
-#include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
 
 #include <QCursor>
@@ -18,10 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
 
 namespace {
 
@@ -155,14 +153,6 @@ void CCameraShowGroupItem::Release() {
 
 // ---- states
 
-QImage CCameraShowGroupItem::CaptureMaskedFrame() {
-    QImage image = widget_video->GrabVideoFrame();
-    if (image.isNull()) return image;
-    QPainter painter(&image);
-    painter.drawImage(image.rect(), QImage(QStringLiteral(":/VQClient/Resources/videodefault_mask.png")));
-    return image;
-}
-
 void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
     const int state = record.state;
     if (state == CameraShowPauseCountdown || state == CameraShowSDCardCannotPlay || state == CameraShowNoChange ||
@@ -174,7 +164,7 @@ void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
     }
     stackedWidget_video->setCurrentIndex(1);
     auto cover = [this] {
-        QImage image = CaptureMaskedFrame();
+        QImage image = liveview::MaskedVideoFrame(widget_video);
         if (!image.isNull()) widget_connecting->SetBackgroundImage(image);
     };
     switch (state) {
@@ -215,7 +205,7 @@ void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
         break;
     case CameraShow4GNotPlayable:
         widget_connecting->ShowStatePage(0);
-        widget_connecting->SetBackgroundImage(CaptureMaskedFrame());
+        widget_connecting->SetBackgroundImage(liveview::MaskedVideoFrame(widget_video));
         widget_connecting->Show4GWarning(Tr("The PC Client does not support 4G camera live") + QLatin1Char('\n') +
                                          Tr("Please watch it on the VO Dedi Roz"));
         ShowTip(0, Tr("Unable to connect"));
@@ -313,19 +303,7 @@ void CCameraShowGroupItem::SetCameraInfoText(const QString& linkType, const QStr
 
 void CCameraShowGroupItem::ToggleCameraInfoText() { widget_video->ToggleShowCameraInfo(); }
 
-void CCameraShowGroupItem::SaveLastFrame() {
-    if (!widget_video->HasVideoFrame()) return;
-    int width = 0, height = 0, size = 0;
-    bool yuv = false;
-    uint8_t* data = widget_video->LockVideoFrame(width, height, size, yuv);
-    // Pictures of cameras with a PIN code are never stored.
-    if (data && size > 0 && !CVQUserInfoMgr::GetInstance()->IsDeviceHasPincode(DeviceId())) {
-        if (auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()))
-            frames->SaveCameraOneFrame(DeviceId(), QByteArray(reinterpret_cast<const char*>(data), size), width, height,
-                                       yuv);
-    }
-    widget_video->UnlockVideoFrame();
-}
+void CCameraShowGroupItem::SaveLastFrame() { liveview::SaveLastVideoFrame(widget_video, DeviceId()); }
 
 // ---- popups
 

@@ -103,8 +103,6 @@ protected:
 private:
     void SetupUi();
     QString DeviceId() const { return m_stItem.DeviceId(); }
-    // The current picture under the mask; a null image while there is no picture.
-    QImage CaptureMaskedFrame();
     void PlaceOverlay();
 
     CUICameraVideoShowCommonTip* m_pCommonTip = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/GlobalApplication.h"
 #include "camera/showlogic/LogicTimers.h"
+#include "camera/showlogic/ShowLogicShared.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/showmgr/CameraShowRecords.h"
@@ -78,7 +79,9 @@ CCameraShowGroupItemBottomPanel::CCameraShowGroupItemBottomPanel(STRU_CAMERASHOW
     pushButton_ShowNormal->hide();
 }
 
-CCameraShowGroupItemBottomPanel::~CCameraShowGroupItemBottomPanel() { StopRepeatTimer(); }
+CCameraShowGroupItemBottomPanel::~CCameraShowGroupItemBottomPanel() {
+    StopLogicTimer(GetLogicTimerSource(), this, m_nRepeatTimerId);
+}
 
 void CCameraShowGroupItemBottomPanel::SetupUi() {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowGroupItemBottomPanel"));
@@ -205,7 +208,7 @@ void CCameraShowGroupItemBottomPanel::OnDirectionKey(bool pressed, int direction
         if (m_nRepeatTimerId == 0) m_nRepeatTimerId = GetLogicTimerSource()->StartTimer(this, kRepeatMs);
     } else if (m_nDirection == direction) {
         GetCameraShowBackend()->stopCtrlPTZDirection(deviceId);
-        StopRepeatTimer();
+        StopLogicTimer(GetLogicTimerSource(), this, m_nRepeatTimerId);
         m_nDirection = 0;
     }
 }
@@ -221,14 +224,8 @@ void CCameraShowGroupItemBottomPanel::ReleasePTZButton() {
 void CCameraShowGroupItemBottomPanel::StopPTZ() {
     if (m_nDirection == 0) return;
     m_nDirection = 0;
-    StopRepeatTimer();
+    StopLogicTimer(GetLogicTimerSource(), this, m_nRepeatTimerId);
     GetCameraShowBackend()->stopCtrlPTZDirection(DeviceId());
-}
-
-void CCameraShowGroupItemBottomPanel::StopRepeatTimer() {
-    if (m_nRepeatTimerId == 0) return;
-    GetLogicTimerSource()->StopTimer(this, m_nRepeatTimerId);
-    m_nRepeatTimerId = 0;
 }
 
 void CCameraShowGroupItemBottomPanel::timerEvent(QTimerEvent* event) {
@@ -346,7 +343,7 @@ CCameraShowGroupTopHelp::CCameraShowGroupTopHelp(QWidget* page) : QWidget(page, 
     SetTabState(0);
 }
 
-CCameraShowGroupTopHelp::~CCameraShowGroupTopHelp() { StopRestTimer(); }
+CCameraShowGroupTopHelp::~CCameraShowGroupTopHelp() { StopLogicTimer(GetLogicTimerSource(), this, m_nRestTimerId); }
 
 void CCameraShowGroupTopHelp::SetTabState(int state) {
     m_nTabState = state;
@@ -355,21 +352,14 @@ void CCameraShowGroupTopHelp::SetTabState(int state) {
                                    .arg(state == 1 ? QStringLiteral("0 0 10 0") : QStringLiteral("10 0 0 0")));
 }
 
-void CCameraShowGroupTopHelp::StopRestTimer() {
-    if (m_nRestTimerId == 0) return;
-    GetLogicTimerSource()->StopTimer(this, m_nRestTimerId);
-    m_nRestTimerId = 0;
-}
-
 void CCameraShowGroupTopHelp::showEvent(QShowEvent* event) {
     m_lastCursor = QCursor::pos();
-    StopRestTimer();
-    m_nRestTimerId = GetLogicTimerSource()->StartTimer(this, kRestMs);
+    RestartLogicTimer(GetLogicTimerSource(), this, m_nRestTimerId, kRestMs);
     QWidget::showEvent(event);
 }
 
 void CCameraShowGroupTopHelp::hideEvent(QHideEvent* event) {
-    StopRestTimer();
+    StopLogicTimer(GetLogicTimerSource(), this, m_nRestTimerId);
     QWidget::hideEvent(event);
 }
 

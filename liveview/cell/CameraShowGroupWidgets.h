@@ -82,7 +82,6 @@ protected:
 private:
     void SetupUi();
     QString DeviceId() const;
-    void StopRepeatTimer();
 
     STRU_CAMERASHOW_ITEM* m_pItem;
     bool m_bPTZModel = false;
@@ -131,8 +130,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void StopRestTimer();
-
     int m_nTabState = 0;
     QPoint m_lastCursor;
     int m_nRestTimerId = 0;

@@ -1,12 +1,15 @@
 #include "liveview/overlay/VideoShowFailTexts.h"
 
 #include "app/GlobalApplication.h"
+#include "camera/render/UICameraShowWidget.h"
+#include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+
 
 namespace {
 const char* const kOffline = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne", "The camera is offline, please reconnect it");
@@ -82,6 +85,29 @@ void PaintFailBackgroundImage(QWidget* widget, const QImage& image) {
     QPainter painter(widget);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(widget->rect(), image);
+}
+
+QImage MaskedVideoFrame(CUICameraShowWidget* video) {
+    QImage image = video->GrabVideoFrame();
+    if (image.isNull()) return image;
+    QPainter painter(&image);
+    painter.drawImage(image.rect(), QImage(QStringLiteral(":/VQClient/Resources/videodefault_mask.png")));
+    return image;
+}
+
+void SaveLastVideoFrame(CUICameraShowWidget* video, const QString& deviceId) {
+    if (!video->HasVideoFrame()) return;
+    int width = 0, height = 0, size = 0;
+    bool yuv = false;
+    const uint8_t* data = video->LockVideoFrame(width, height, size, yuv);
+    if (!data || width <= 0 || height <= 0 || size <= 0 || CVQUserInfoMgr::GetInstance()->IsDeviceHasPincode(deviceId)) {
+        video->UnlockVideoFrame();
+        return;
+    }
+    const QByteArray bytes(reinterpret_cast<const char*>(data), size);
+    video->UnlockVideoFrame();
+    if (auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()))
+        frames->SaveCameraOneFrame(deviceId, bytes, width, height, yuv);
 }
 
 }  // namespace liveview

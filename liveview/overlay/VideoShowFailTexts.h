@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class CUICameraShowWidget;
 class QImage;
 class QObject;
 class QWidget;
@@ -37,5 +38,11 @@ bool LoadFailBackgroundImage(QObject* owner, const QString& deviceId, bool hasPi
 void DisconnectFailBackgroundImage(QObject* owner);
 // Paints the background scaled over the whole widget (nothing while it is null).
 void PaintFailBackgroundImage(QWidget* widget, const QImage& image);
+// The video widget's current picture under the dark mask, as the overlay's background; a null
+// image while the widget holds no complete picture.
+QImage MaskedVideoFrame(CUICameraShowWidget* video);
+// Hands the video widget's current picture to the frame-image logic as the camera's last frame;
+// pictures of cameras with a PIN code are never stored.
+void SaveLastVideoFrame(CUICameraShowWidget* video, const QString& deviceId);
 
 }  // namespace liveview

@@ -6,6 +6,7 @@
 #include "liveview/cell/CameraShowGroupWidgets.h"
 #include "liveview/page/GroupCellSelection.h"
 #include "liveview/tips/UICameraShowTips.h"
+#include "services/stores/CameraGroupMgr.h"
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIMain.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
@@ -231,7 +232,6 @@ void CUICameraShowMainWidget::ShowGroup(const STRU_CAMERA_GROUP& group, const st
     m_bMainWindowHidden = false;
     m_bRelayWatching = false;
 
-    m_group = group;
     m_pGroupName->setText(group.name);
 
     int count = 0;

@@ -6,7 +6,6 @@
 // grid, the selection frame, the group's top bar with its fold-away help tab, and the group's
 // inactivity notice. Interface 15 (IUIVQCameraVideoShowMain). GUI thread only.
 
-#include "services/stores/CameraGroupMgr.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
 
@@ -118,7 +117,6 @@ private:
     QWidget* m_pGroupMain = nullptr;
     QGridLayout* m_pGrid = nullptr;
 
-    STRU_CAMERA_GROUP m_group;
     QPointer<QObject> m_pSelected;
     QList<QPointer<QWidget>> m_emptyCells;
     QList<QPointer<QWidget>> m_cells;

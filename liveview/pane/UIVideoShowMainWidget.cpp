@@ -81,26 +81,19 @@ void CUIVideoShowMainWidget::BuildForm() {
     m_pStack->addWidget(empty);
 
     // the other pages; their own widgets take the places below once they are part of the program
-    auto addPage = [this](const char* pageName, const char* layoutName, const char* placeName) {
+    auto addPage = [this](const char* pageName, const char* layoutName, QWidget* place, const char* placeName) {
         auto* page = new CStyledWidget;
         page->setObjectName(pageName);
         auto* layout = MakeBoxLayout(page, QBoxLayout::LeftToRight, layoutName, 0, 0);
-        QWidget* place = nullptr;
-        if (QLatin1String(placeName) == QLatin1String("widget_CloudStorageBuy")) {
-            m_pBuyHost = new CUICloudStorageBuyMain(page);
-            place = m_pBuyHost;
-        } else {
-            place = new CStyledWidget(page);
-        }
         place->setObjectName(placeName);
         layout->addWidget(place);
         m_pStack->addWidget(page);
-        return page;
     };
-    addPage("page_AlertMsg", "horizontalLayout", "widget_videoAlertMsg");
-    addPage("page_CloudStorageWatch", "horizontalLayout_2", "widget_CloudstorageWatch");
-    addPage("page_CloudStorageBuy", "horizontalLayout_3", "widget_CloudStorageBuy");
-    addPage("page_bindDevice", "horizontalLayout_4", "widget_bindDevice");
+    m_pBuyHost = new CUICloudStorageBuyMain;
+    addPage("page_AlertMsg", "horizontalLayout", new CStyledWidget, "widget_videoAlertMsg");
+    addPage("page_CloudStorageWatch", "horizontalLayout_2", new CStyledWidget, "widget_CloudstorageWatch");
+    addPage("page_CloudStorageBuy", "horizontalLayout_3", m_pBuyHost, "widget_CloudStorageBuy");
+    addPage("page_bindDevice", "horizontalLayout_4", new CStyledWidget, "widget_bindDevice");
 
     m_pPages[0] = empty;
     m_pPages[1] = videoBk;
@@ -113,10 +106,6 @@ void CUIVideoShowMainWidget::BuildForm() {
 void CUIVideoShowMainWidget::RetranslateUi() {
     setWindowTitle("CUIVideoShowMainWidget");
     m_pWelcome->setText(tr("Welcome to DO Rozu VO Diroviz! More features are coming soon..."));
-}
-
-QWidget* CUIVideoShowMainWidget::PageWidget(int page) const {
-    return page >= 0 && page <= 5 ? m_pPages[page] : nullptr;
 }
 
 int CUIVideoShowMainWidget::GetPage() {

@@ -38,8 +38,6 @@ public:
 
     CUICameraShowMainWidget* LiveViewPage() const { return m_pLiveView; }
     CUICloudStorageBuyMain* BuyHost() const { return m_pBuyHost; }
-    // The stack page of a page number (null outside 0..5).
-    QWidget* PageWidget(int page) const;
 
 protected:
     void changeEvent(QEvent* event) override;

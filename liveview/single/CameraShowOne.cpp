@@ -8,6 +8,7 @@
 #include "camera/showmgr/ILogicCameraShowOne.h"
 #include "liveview/LiveViewResources.h"
 #include "liveview/menus/MenuSelectValue.h"
+#include "liveview/overlay/VideoShowFailTexts.h"
 #include "liveview/overlay/VideoShowFailWidgetOne.h"
 #include "liveview/ptz/UICameraPTZDirection.h"
 #include "liveview/single/UIADVideoPauseDlg.h"
@@ -16,7 +17,6 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
-#include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUICloudStorageList.h"
 #include "shell/interface/IUIDeviceList.h"
@@ -30,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -461,21 +460,7 @@ void CCameraShowOne::SetShowState(const STRU_CAMERASHOW_STATE& state) {
     }
 }
 
-void CCameraShowOne::SaveLastFrame() {
-    if (!ui.widget_video->HasVideoFrame()) return;
-    const QString deviceId = m_stCameraShowItem.DeviceId();
-    int width = 0, height = 0, size = 0;
-    bool yuv = false;
-    const uint8_t* data = ui.widget_video->LockVideoFrame(width, height, size, yuv);
-    if (data && width > 0 && height > 0 && size > 0 && !CVQUserInfoMgr::GetInstance()->IsDeviceHasPincode(deviceId)) {
-        const QByteArray bytes(reinterpret_cast<const char*>(data), size);
-        ui.widget_video->UnlockVideoFrame();
-        if (auto* frames = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr()))
-            frames->SaveCameraOneFrame(deviceId, bytes, width, height, yuv);
-        return;
-    }
-    ui.widget_video->UnlockVideoFrame();
-}
+void CCameraShowOne::SaveLastFrame() { liveview::SaveLastVideoFrame(ui.widget_video, m_stCameraShowItem.DeviceId()); }
 
 void CCameraShowOne::SetPlayState(bool playing) {
     if (m_nPlayMode != 0) return;  // the SD-card timeline keeps its own buttons
@@ -676,12 +661,8 @@ void CCameraShowOne::ShowOverlayPage(int page) {
 }
 
 void CCameraShowOne::ApplyFrameBackground() {
-    QImage image = ui.widget_video->GrabVideoFrame();
-    if (image.isNull()) return;
-    QPainter painter(&image);
-    painter.drawImage(image.rect(), QImage(":/VQClient/Resources/videodefault_mask.png"));
-    painter.end();
-    ui.widget_connecting->SetBackgroundImage(image);
+    const QImage image = liveview::MaskedVideoFrame(ui.widget_video);
+    if (!image.isNull()) ui.widget_connecting->SetBackgroundImage(image);
 }
 
 bool CCameraShowOne::MayShowPopups() const {

@@ -6,6 +6,7 @@
 #include "liveview_test_support.h"
 
 #include "camera/showmgr/ICameraShowMgr.h"
+#include "services/stores/CameraGroupMgr.h"
 #include "liveview/page/GroupCellSelection.h"
 #include "liveview/page/UICameraShowMainWidget.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
