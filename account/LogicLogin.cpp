@@ -1,6 +1,5 @@
 #include "account/LogicLogin.h"
 
-#include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
 #include "app/common/JsonHelpers.h"
 #include "app/crypto/CryptoHelpers.h"
@@ -15,6 +14,7 @@
 #include "services/stores/LoginDatStore.h"
 #include "shell/interface/IUILogin.h"
 #include "shell/interface/IUIMain.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,10 +1,10 @@
 #include "account/LoginSessionHost.h"
 
-#include "app/GlobalApplication.h"
 #include "services/stores/LoginDatStore.h"
 #include "shell/interface/ILogicLogin.h"
 #include "shell/interface/IUILogin.h"
 #include "shell/interface/IUIMainFrame.h"
+#include "shell/interface/IVQInterface.h"
 
 void CLoginSessionHost::SetUserPhoto(const QPixmap& photo) {
     if (auto* frame = QueryInterface<IUIMainFrame>(GetInterfaceMgr())) frame->SetUserPhoto(photo);

@@ -1,11 +1,12 @@
 #include "account/UIVQLogin.h"
 
-#include "app/GlobalApplication.h"
+#include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/common/ShellHelpers.h"
 #include "shell/interface/ILogicLogin.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-QWidget* g_pMainWindow = nullptr;
-
 namespace {
 
 struct STRU_KEY_SEQUENCE {
@@ -162,8 +160,6 @@ bool CGlobalApplication::notify(QObject* receiver, QEvent* event) {
     }
     return QApplication::notify(receiver, event);
 }
-
-IVQInterfaceMgr* GetInterfaceMgr() { return dynamic_cast<IVQInterfaceMgr*>(g_pMainWindow); }
 
 void OnHiddenKeySequence() {
     if (ICameraShowMgr* show = GetCameraShowMgr()) show->ToggleInfoOverlay();

@@ -1,8 +1,7 @@
 #pragma once
-#include <QApplication>
+#include "shell/interface/IVQInterface.h"
 
-class IVQInterfaceMgr;
-class QWidget;
+#include <QApplication>
 
 // The process's application object. Every event of the process passes through notify:
 // arrow keys and Space become camera controls, Esc leaves full-screen live view and closes
@@ -16,12 +15,6 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// The one main window while it exists (set by main right after construction,
-// cleared right after deletion).
-extern QWidget* g_pMainWindow;
-// The main window's lookup of interfaces by number, or null while there is no main window.
-IVQInterfaceMgr* GetInterfaceMgr();
 
 // Action of the hidden key sequence: every open live view toggles its camera-information text.
 void OnHiddenKeySequence();

@@ -8,14 +8,12 @@
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
-#include "camera/showmgr/AdapterCameraShowBackend.h"
-#include "camera/showmgr/CameraShowMgr.h"
-#include "liveview/LiveViewFactory.h"
 #include "logdll/VQLog.h"
 #include "pbase/p2p/CameraAuth.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
 #include "shell/CefWebView/CefApp.h"
+#include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 
 #include <QIcon>
@@ -64,9 +62,7 @@ int main(int argc, char* argv[]) {
         CVQClientDAMgr::GetInstance()->SendPCSystemInfo();
         CDeskClientDA::GetInstance()->BeginStayOnTop();
 
-        CCameraShowMgr::InstallProvider();
-        InstallAdapterCameraShowBackend();
-        InstallLiveViewFactory();
+        InstallProgramParts();
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
 

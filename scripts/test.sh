@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test.
-# The sanitizer builds (fuzzing, thread checks) run first; the main suite last.
+# The layer check first, then the sanitizer builds (fuzzing, thread checks); the main suite last.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 export CTEST_OUTPUT_ON_FAILURE=1
 jobs=${OMD_JOBS:-$(nproc)}
+
+echo "== layers (includes and links point down only)"
+"$root/scripts/check-layers.py" "$root"
 
 echo "== fuzz targets (clang, libFuzzer, ASan, UBSan)"
 "$root/scripts/build.sh" fuzz omd_fuzzers

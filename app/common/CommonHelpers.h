@@ -1,17 +1,13 @@
 #pragma once
 // Helpers shared by many windows: validation rules, the P2P kind of a camera UID, the
-// version text, QR-code images, round photos, text elision, popup placement, opening web
-// pages and folders, and the plain error box. GUI thread unless noted.
+// version text, QR-code images, round photos, elided text, opening web pages and folders.
+// No widgets. GUI thread unless noted.
 #include <QImage>
 #include <QPixmap>
-#include <QRect>
 #include <QString>
 #include <QUrl>
 
 class QFontMetrics;
-class QLabel;
-class QLineEdit;
-class QWidget;
 
 // Whole text matches ^[a-zA-Z0-9_\.%+-]+@[a-zA-Z0-9-\.]+\.[a-zA-Z]{2,4}$ (case-sensitive).
 bool IsValidEmail(const QString& text);
@@ -35,18 +31,7 @@ QPixmap CreateRoundPixmap(const QPixmap& source, int side);
 
 // Right-elided text that ends in "..." (three full stops) when it does not fit width.
 QString GetElidedText(const QFontMetrics& metrics, const QString& text, int width);
-// Tooltip = full text, text = elided to the contents width - margin.
-void SetLabelElidedText(QLabel* label, const QString& text, int margin);
-void SetLineEditElidedText(QLineEdit* edit, const QString& text, int margin);
-// Re-elide from the tooltip after a resize.
-void RefreshLabelElidedText(QLabel* label, int margin);
-void RefreshLineEditElidedText(QLineEdit* edit, int margin);
-
-// Where to show widget centred on parent (or on the main window), kept inside the available
-// area of the default screen; empty when the main window's interface is not available.
-QRect GetCenterShowRect(QWidget* widget, QWidget* parent = nullptr);
-// Moves widget, size kept, into the available area of the default screen.
-void MoveWidgetIntoScreen(QWidget* widget);
+// The helpers that place, elide into or show widgets are in shell/common/WidgetHelpers.h.
 
 // Opens an http or https address in the user's browser; any other address is refused.
 // Returns whether the address was handed on.
@@ -55,5 +40,3 @@ bool OpenUrl(const QUrl& url);
 bool OpenCloudStorageBuyPage();
 // Opens the file manager with the file selected (or, without a file manager service, its folder).
 void ShowFileInExplorer(const QString& path);
-// About-box titled "globalShowHttpError" over the main window.
-void ShowHttpError(const QString& text);

@@ -215,3 +215,14 @@ void ReloadCryptoKeySettings() {
     std::lock_guard<std::mutex> lock(g_keyMutex);
     g_keys.reset();
 }
+
+bool ReadSetIniEncrypted(const QString& key, QString& out) {
+    QString value;
+    if (!ReadSetIni(key, value)) return false;
+    out = value.isEmpty() ? value : DecryptText(value);
+    return true;
+}
+
+void WriteSetIniEncrypted(const QString& key, const QString& value) {
+    WriteSetIni(key, value.isEmpty() ? value : EncryptText(value));
+}

@@ -60,3 +60,9 @@ QString DecryptText(QString text);
 
 // Drops the cached key settings so that the next call reads them again (tests).
 void ReloadCryptoKeySettings();
+
+// Set.ini values stored enciphered.
+// As ReadSetIni; a non-empty value is then deciphered with DecryptText.
+bool ReadSetIniEncrypted(const QString& key, QString& out);
+// A non-empty value is enciphered with EncryptText first; an empty one is stored empty.
+void WriteSetIniEncrypted(const QString& key, const QString& value);

@@ -1,7 +1,5 @@
 #include "app/paths/DataPaths.h"
 
-#include "app/crypto/CryptoHelpers.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -117,17 +115,6 @@ bool ReadSetIni(const QString& key, QString& out) {
 void WriteSetIni(const QString& key, const QString& value) {
     QSettings settings(GetSetIniPath(), QSettings::IniFormat);
     settings.setValue(key, value);
-}
-
-bool ReadSetIniEncrypted(const QString& key, QString& out) {
-    QString value;
-    if (!ReadSetIni(key, value)) return false;
-    out = value.isEmpty() ? value : DecryptText(value);
-    return true;
-}
-
-void WriteSetIniEncrypted(const QString& key, const QString& value) {
-    WriteSetIni(key, value.isEmpty() ? value : EncryptText(value));
 }
 
 QString ReadConfigValue(const QString& name) {

@@ -76,10 +76,7 @@ QString SafeFileName(const QString& name);
 // untouched otherwise.
 bool ReadSetIni(const QString& key, QString& out);
 void WriteSetIni(const QString& key, const QString& value);
-// As ReadSetIni; a non-empty value is then deciphered with DecryptText.
-bool ReadSetIniEncrypted(const QString& key, QString& out);
-// A non-empty value is enciphered with EncryptText first; an empty one is stored empty.
-void WriteSetIniEncrypted(const QString& key, const QString& value);
+// The enciphered values (ReadSetIniEncrypted, WriteSetIniEncrypted) are in app/crypto/CryptoHelpers.h.
 
 // "Config/" + name of <executable dir>/set/config.ini; empty when missing or unreadable.
 QString ReadConfigValue(const QString& name);

@@ -1,6 +1,5 @@
 #include "camera/adapter/PBaseCameraStateMgr.h"
 
-#include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
 #include "camera/adapter/CameraReplyParsers.h"
 #include "camera/showmgr/CameraShowItem.h"
@@ -10,6 +9,7 @@
 #include "services/analytics/VQClientDAMgr.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QDebug>
 #include <QMetaType>

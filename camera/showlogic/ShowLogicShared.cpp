@@ -2,18 +2,18 @@
 
 #include "camera/showlogic/LogicTimers.h"
 #include "camera/showmgr/CameraShowMgr.h"
+#include "logdll/VQLog.h"
 #include "services/session/DeviceInfo.h"
-#include "shell/popup/VQCommonShowDlg.h"
 
 #include <QCoreApplication>
 
 namespace {
-int (*g_pfnShowMessage)(const QString&, int) = &CVQCommonShowDlg::ShowMsg;
+CameraShowMessageBox g_pfnShowMessage = nullptr;
 }
 
-void SetCameraShowMessageBox(int (*showMessage)(const QString&, int)) {
-    g_pfnShowMessage = showMessage ? showMessage : &CVQCommonShowDlg::ShowMsg;
-}
+void SetCameraShowMessageBox(CameraShowMessageBox showMessage) { g_pfnShowMessage = showMessage; }
+
+CameraShowMessageBox GetCameraShowMessageBox() { return g_pfnShowMessage; }
 
 QString CameraShowP2PKindName(int kind) {
     switch (kind) {
@@ -48,8 +48,11 @@ QString CameraShowNotAuthorizedText(const char* context, bool infoKnown) {
 
 void ReportCameraListenFailure(CCameraShowMgr* mgr, const QString& deviceId, const char* context, int errorCode) {
     if (mgr->GetListenDeviceID() == deviceId) mgr->StopListenDevice(deviceId, false);
-    g_pfnShowMessage(QStringLiteral("%1(%2)").arg(QCoreApplication::translate(context, "Fail to audio")).arg(errorCode),
-                     1);
+    const QString text = QStringLiteral("%1(%2)").arg(QCoreApplication::translate(context, "Fail to audio")).arg(errorCode);
+    if (g_pfnShowMessage)
+        g_pfnShowMessage(text, 1);
+    else
+        VQ_LOG(L"LogicCameraShow.log", 2, __FUNCTION__, "%s (no message box installed)", text.toUtf8().constData());
 }
 
 void RestartLogicTimer(ILogicTimerSource* source, QObject* owner, int& id, int intervalMs) {

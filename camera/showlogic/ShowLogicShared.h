@@ -7,8 +7,12 @@ class ILogicTimerSource;
 class QObject;
 struct STRU_DEVICE_INFO;
 
-// Replaces the message box of listening failures (null: the common message box). Tests.
-void SetCameraShowMessageBox(int (*showMessage)(const QString& text, int buttons));
+// The message box of listening failures: modal, returns the button pressed. The program installs
+// the common message box at start-up (InstallProgramParts); tests install their own. While none
+// is installed the message is only logged. GUI thread.
+using CameraShowMessageBox = int (*)(const QString& text, int buttons);
+void SetCameraShowMessageBox(CameraShowMessageBox showMessage);
+CameraShowMessageBox GetCameraShowMessageBox();
 
 // "TNP", "TUTK", "TORVANE" or "unknown" for the P2P kind of a parameter record.
 QString CameraShowP2PKindName(int kind);

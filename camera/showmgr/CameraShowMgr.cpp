@@ -1,6 +1,5 @@
 #include "camera/showmgr/CameraShowMgr.h"
 
-#include "app/GlobalApplication.h"
 #include "camera/showlogic/CameraShowLogicOne.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowUsage.h"
@@ -18,6 +17,7 @@
 #include "shell/interface/IUIVQVideoShowGroupItem.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/interface/IUIVQVideoShowOne.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QApplication>
 #include <map>

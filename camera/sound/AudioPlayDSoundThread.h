@@ -2,6 +2,15 @@
 // Plays the decoded sound of one camera: pulls its frames from the engine and keeps a looping
 // buffer of four chunks (one frame each) filled, silence where no frame has arrived. The
 // buffer takes each frame's own format and is rebuilt when the format changes.
+//
+// Threads:
+//  - StartPlay, StopPlay and SetWindowHandle: the GUI thread (the live-view manager's sound
+//    backend). StartPlay while playing only swaps the camera id; StopPlay sets the stop event and
+//    joins the thread before it returns;
+//  - run and everything it calls (the device, the looping buffer, pulling frames from the
+//    engine): the playback thread itself;
+//  - CurrentFormat, CurrentChunkSize, PlayedChunks and SilentChunks: any thread (under m_mutex
+//    or atomic).
 
 #include "platform/dsound/DSound.h"
 

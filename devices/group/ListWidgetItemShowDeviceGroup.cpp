@@ -1,6 +1,5 @@
 #include "devices/group/ListWidgetItemShowDeviceGroup.h"
 
-#include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
 #include "devices/DevicesResources.h"
 #include "devices/rows/DeviceTileCover.h"

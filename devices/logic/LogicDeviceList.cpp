@@ -1,6 +1,5 @@
 #include "devices/logic/LogicDeviceList.h"
 
-#include "app/GlobalApplication.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "devices/logic/AcceptedPinCodes.h"
@@ -19,6 +18,7 @@
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIMainFrame.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QSet>
 

@@ -1,6 +1,5 @@
 #include "devices/page/UISetDeviceList.h"
 
-#include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "camera/showmgr/CameraShowMgr.h"
@@ -16,6 +15,7 @@
 #include "shell/interface/ILogicDeivceList.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
+#include "shell/interface/IVQInterface.h"
 #include "shell/popup/VQCommonShowDlg.h"
 
 #include <QEvent>

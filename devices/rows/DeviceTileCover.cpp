@@ -1,7 +1,7 @@
 #include "devices/rows/DeviceTileCover.h"
 
-#include "app/GlobalApplication.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
+#include "shell/interface/IVQInterface.h"
 
 namespace devicetile {
 

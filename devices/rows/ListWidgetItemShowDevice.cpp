@@ -1,6 +1,5 @@
 #include "devices/rows/ListWidgetItemShowDevice.h"
 
-#include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "devices/DevicesResources.h"
@@ -9,6 +8,7 @@
 #include "services/stores/CameraGroupMgr.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IUIDeviceList.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

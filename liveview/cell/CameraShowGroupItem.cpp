@@ -1,6 +1,5 @@
 #include "liveview/cell/CameraShowGroupItem.h"
 
-#include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "liveview/cell/CameraShowGroupWidgets.h"
@@ -11,7 +10,9 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
+#include "shell/interface/IVQInterface.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QEvent>

@@ -1,17 +1,17 @@
 #include "liveview/cell/CameraShowGroupWidgets.h"
 
-#include "app/GlobalApplication.h"
 #include "camera/showlogic/LogicTimers.h"
 #include "camera/showlogic/ShowLogicShared.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/showmgr/CameraShowRecords.h"
 #include "camera/showmgr/ILogicCameraShowGroupItem.h"
-#include "liveview/cell/GroupCellShowMgr.h"
 #include "liveview/LiveViewResources.h"
+#include "liveview/cell/GroupCellShowMgr.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
 #include "shell/interface/IUIVQVideoShowGroupItem.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QCoreApplication>
 #include <QCursor>

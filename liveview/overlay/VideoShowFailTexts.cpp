@@ -1,9 +1,9 @@
 #include "liveview/overlay/VideoShowFailTexts.h"
 
-#include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QCoreApplication>
 #include <QImage>

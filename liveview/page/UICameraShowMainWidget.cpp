@@ -1,6 +1,5 @@
 #include "liveview/page/UICameraShowMainWidget.h"
 
-#include "app/GlobalApplication.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "liveview/LiveViewResources.h"
 #include "liveview/cell/CameraShowGroupWidgets.h"
@@ -10,6 +9,7 @@
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIMain.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QCloseEvent>
 #include <QCursor>

@@ -1,6 +1,5 @@
 #include "liveview/pane/UIVideoShowMainWidget.h"
 
-#include "app/GlobalApplication.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "liveview/LiveViewResources.h"
 #include "liveview/page/UICameraShowMainWidget.h"
@@ -9,6 +8,7 @@
 #include "liveview/pin/UIPinCodeInputWidget.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QApplication>
 #include <QBoxLayout>

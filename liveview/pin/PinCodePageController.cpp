@@ -1,8 +1,8 @@
 #include "liveview/pin/PinCodePageController.h"
 
-#include "app/GlobalApplication.h"
 #include "liveview/pin/UIPinCodeInputWidget.h"
 #include "shell/interface/ILogicDeivceList.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QLabel>
 #include <QTimerEvent>

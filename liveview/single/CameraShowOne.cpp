@@ -1,6 +1,5 @@
 #include "liveview/single/CameraShowOne.h"
 
-#include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/showmgr/CameraShowUsage.h"
@@ -23,6 +22,7 @@
 #include "shell/interface/IUIMain.h"
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -6,7 +6,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
 }
 
 #include <cstdlib>
@@ -22,22 +24,22 @@ void AudioCodec::process(const void* in, int inLength, void* out, int* outLength
 
 // ---- AAC decoding ----
 
-AACDecoder::AACDecoder() : frameInfo(new NeAACDecFrameInfo()) {}
+AACDecoder::AACDecoder() : m_frameInfo(new NeAACDecFrameInfo()) {}
 
 AACDecoder::~AACDecoder() {
     close();
-    delete frameInfo;
+    delete m_frameInfo;
 }
 
 int AACDecoder::open() {
-    if (!handle) handle = NeAACDecOpen();
-    return handle ? 0 : -1;
+    if (!m_handle) m_handle = NeAACDecOpen();
+    return m_handle ? 0 : -1;
 }
 
 void AACDecoder::close() {
-    if (handle) NeAACDecClose(static_cast<NeAACDecHandle>(handle));
-    handle = nullptr;
-    initialised = false;
+    if (m_handle) NeAACDecClose(static_cast<NeAACDecHandle>(m_handle));
+    m_handle = nullptr;
+    m_initialised = false;
 }
 
 void AACDecoder::process(const void* in, int inLength, void* out, int* outLength) {
@@ -47,10 +49,10 @@ void AACDecoder::process(const void* in, int inLength, void* out, int* outLength
         *outLength = 0;
         return;
     }
-    if (!handle) open();
-    if (!handle) return;
+    if (!m_handle) open();
+    if (!m_handle) return;
     auto* buffer = static_cast<unsigned char*>(const_cast<void*>(in));
-    if (!initialised) {
+    if (!m_initialised) {
         // Initialised from a real stream start only: from anything else the library falls
         // back to a raw stream of its default format and would reject every later frame.
         const bool adts = inLength >= 7 && buffer[0] == 0xFF && (buffer[1] & 0xF6) == 0xF0;
@@ -62,7 +64,7 @@ void AACDecoder::process(const void* in, int inLength, void* out, int* outLength
         }
         unsigned long rate = 0;
         unsigned char channels = 0;
-        const long rc = NeAACDecInit(static_cast<NeAACDecHandle>(handle), buffer,
+        const long rc = NeAACDecInit(static_cast<NeAACDecHandle>(m_handle), buffer,
                                      static_cast<unsigned long>(inLength), &rate, &channels);
         if (rc < 0) {
             // A damaged first buffer would leave the decoder unusable for the whole listen:
@@ -72,45 +74,43 @@ void AACDecoder::process(const void* in, int inLength, void* out, int* outLength
             *outLength = 0;
             return;
         }
-        initialised = true;
+        m_initialised = true;
     }
-    std::memset(frameInfo, 0, sizeof *frameInfo);
-    NeAACDecDecode2(static_cast<NeAACDecHandle>(handle), frameInfo, buffer, static_cast<unsigned long>(inLength),
+    std::memset(m_frameInfo, 0, sizeof *m_frameInfo);
+    NeAACDecDecode2(static_cast<NeAACDecHandle>(m_handle), m_frameInfo, buffer, static_cast<unsigned long>(inLength),
                     &out, static_cast<unsigned long>(capacity));
-    if (frameInfo->error != 0 || frameInfo->samples == 0) {
+    if (m_frameInfo->error != 0 || m_frameInfo->samples == 0) {
         *outLength = 0;
         return;
     }
-    const unsigned long bytes = frameInfo->samples * 2;
+    const unsigned long bytes = m_frameInfo->samples * 2;
     *outLength = bytes <= static_cast<unsigned long>(capacity) ? static_cast<int>(bytes) : 0;
-    m_outRate = static_cast<int>(frameInfo->samplerate);
-    m_outChannels = frameInfo->channels;
+    m_outRate = static_cast<int>(m_frameInfo->samplerate);
+    m_outChannels = m_frameInfo->channels;
 }
 
 // ---- AAC encoding ----
 
-void writeAdtsHeader(uint8_t* h, int sampleRate, int channels, int payloadSize) {
-    static const int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
-    int index = 15;
-    for (int i = 0; i < 13; ++i)
-        if (kRates[i] == sampleRate) index = i;
-    const int length = payloadSize + AACEncoder::kAdtsHeaderSize;
-    const int profile = 1;  // AAC LC (object type 2) minus one
-    h[0] = 0xFF;
-    h[1] = 0xF1;  // MPEG-4, layer 0, no CRC
-    h[2] = static_cast<uint8_t>((profile << 6) | (index << 2) | ((channels >> 2) & 1));
-    h[3] = static_cast<uint8_t>(((channels & 3) << 6) | ((length >> 11) & 3));
-    h[4] = static_cast<uint8_t>((length >> 3) & 0xFF);
-    h[5] = static_cast<uint8_t>(((length & 7) << 5) | 0x1F);
-    h[6] = 0xFC;  // buffer fullness 0x7FF (variable rate), one raw data block
+namespace {
+// libavformat's output callback: appends the muxed bytes to the caller's buffer while they fit.
+int writeFramed(void* opaque, uint8_t* data, int size) {
+    auto* framed = static_cast<AACEncoder::Framed*>(opaque);
+    if (framed->overflow || !framed->data || framed->size + size > framed->capacity) {
+        framed->overflow = true;
+        return size;
+    }
+    std::memcpy(framed->data + framed->size, data, static_cast<size_t>(size));
+    framed->size += size;
+    return size;
 }
+}  // namespace
 
 AACEncoder::AACEncoder() = default;
 
 AACEncoder::~AACEncoder() { close(); }
 
 int AACEncoder::open() {
-    if (handle) return 0;
+    if (m_handle) return 0;
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (!codec) {
         PB_LOG(4, 32, "no AAC encoder");
@@ -124,6 +124,7 @@ int AACEncoder::open() {
     ctx->profile = FF_PROFILE_AAC_LOW;
     ctx->bit_rate = 32000 * channels;
     ctx->time_base = AVRational{1, sampleRate};
+    ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // the stream description the ADTS muxer needs
     if (avcodec_open2(ctx, codec, nullptr) < 0) {
         PB_LOG(4, 32, "cannot open the AAC encoder");
         avcodec_free_context(&ctx);
@@ -148,7 +149,14 @@ int AACEncoder::open() {
         return -1;
     }
     m_frame->nb_samples = 0;
-    handle = ctx;
+    if (!openFramer(ctx)) {
+        PB_LOG(4, 32, "cannot open the ADTS muxer");
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        avcodec_free_context(&ctx);
+        return -1;
+    }
+    m_handle = ctx;
     m_pts = 0;
     inputSamples = static_cast<unsigned long>(ctx->frame_size) * static_cast<unsigned long>(channels);
     // An AAC frame never exceeds 6144 bits per channel.
@@ -156,26 +164,66 @@ int AACEncoder::open() {
     return 0;
 }
 
+bool AACEncoder::openFramer(AVCodecContext* ctx) {
+    if (avformat_alloc_output_context2(&m_framer, nullptr, "adts", nullptr) < 0 || !m_framer) return false;
+    AVStream* stream = avformat_new_stream(m_framer, nullptr);
+    constexpr int kIoBufferSize = 4096;
+    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    if (!stream || !ioBuffer || avcodec_parameters_from_context(stream->codecpar, ctx) < 0) {
+        av_free(ioBuffer);
+        closeFramer();
+        return false;
+    }
+    stream->time_base = ctx->time_base;
+    m_framer->pb = avio_alloc_context(ioBuffer, kIoBufferSize, 1, &m_framed, nullptr, &writeFramed, nullptr);
+    if (!m_framer->pb) {
+        av_free(ioBuffer);
+        closeFramer();
+        return false;
+    }
+    m_framed = Framed();
+    if (avformat_write_header(m_framer, nullptr) < 0) {
+        closeFramer();
+        return false;
+    }
+    avio_flush(m_framer->pb);
+    return true;
+}
+
+void AACEncoder::closeFramer() {
+    if (!m_framer) return;
+    if (m_framer->pb) {
+        av_freep(&m_framer->pb->buffer);
+        avio_context_free(&m_framer->pb);
+    }
+    avformat_free_context(m_framer);
+    m_framer = nullptr;
+}
+
 void AACEncoder::close() {
+    closeFramer();
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
-    if (handle) avcodec_free_context(&handle);
-    handle = nullptr;
+    if (m_handle) avcodec_free_context(&m_handle);
+    m_handle = nullptr;
 }
 
 bool AACEncoder::receive(uint8_t* out, int capacity, int* written) {
     for (;;) {
-        const int rc = avcodec_receive_packet(handle, m_packet);
+        const int rc = avcodec_receive_packet(m_handle, m_packet);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) return false;
-        const int size = m_packet->size + kAdtsHeaderSize;
-        if (*written + size <= capacity) {
-            writeAdtsHeader(out + *written, sampleRate, channels, m_packet->size);
-            std::memcpy(out + *written + kAdtsHeaderSize, m_packet->data, static_cast<size_t>(m_packet->size));
-            *written += size;
+        m_framed = Framed{out + *written, capacity - *written, 0, false};
+        m_packet->stream_index = 0;
+        const int rc2 = av_write_frame(m_framer, m_packet);
+        avio_flush(m_framer->pb);
+        if (rc2 < 0 || m_framed.overflow) {
+            PB_LOG(2, 32, "encoded AAC frame of %d bytes does not fit %d bytes, dropped",
+                   m_packet->size + kAdtsHeaderSize, capacity - *written);
         } else {
-            PB_LOG(2, 32, "encoded AAC frame of %d bytes does not fit %d bytes, dropped", size, capacity - *written);
+            *written += m_framed.size;
         }
+        m_framed = Framed();
         av_packet_unref(m_packet);
     }
 }
@@ -185,7 +233,7 @@ void AACEncoder::process(const void* in, int inLength, void* out, int* outLength
     const int capacity = *outLength > 0 ? *outLength : static_cast<int>(maxOutputBytes);
     *outLength = 0;
     if (!in || !out) return;
-    if (!handle && open() != 0) return;
+    if (!m_handle && open() != 0) return;
     const auto* pcm = static_cast<const int16_t*>(in);
     const int frames = (inLength / 2) / channels;
     int written = 0;
@@ -193,10 +241,10 @@ void AACEncoder::process(const void* in, int inLength, void* out, int* outLength
         if (m_frame->nb_samples == 0 && av_frame_make_writable(m_frame) < 0) return;
         for (int c = 0; c < channels; ++c)
             reinterpret_cast<float*>(m_frame->data[c])[m_frame->nb_samples] = pcm[i * channels + c] / 32768.0f;
-        if (++m_frame->nb_samples < handle->frame_size) continue;
+        if (++m_frame->nb_samples < m_handle->frame_size) continue;
         m_frame->pts = m_pts;
         m_pts += m_frame->nb_samples;
-        const int rc = avcodec_send_frame(handle, m_frame);
+        const int rc = avcodec_send_frame(m_handle, m_frame);
         m_frame->nb_samples = 0;
         if (rc < 0 || !receive(static_cast<uint8_t*>(out), capacity, &written)) {
             PB_LOG(3, 32, "AAC encoding failed");
@@ -208,38 +256,38 @@ void AACEncoder::process(const void* in, int inLength, void* out, int* outLength
 
 // ---- G.726 encoding ----
 
-G726Encoder::G726Encoder() { std::memset(samples, 0, sizeof samples); }
+G726Encoder::G726Encoder() { std::memset(m_samples, 0, sizeof m_samples); }
 
 G726Encoder::~G726Encoder() { close(); }
 
 int G726Encoder::open() {
-    if (state) return 0;
+    if (m_state) return 0;
     auto* s = static_cast<G726State*>(std::malloc(sizeof(G726State)));
     if (!s) return -1;
     if (!g726StateInit(s, 16000)) {
         std::free(s);
         return -1;
     }
-    state = s;
+    m_state = s;
     return 0;
 }
 
 void G726Encoder::close() {
-    if (state) std::free(state);
-    state = nullptr;
+    if (m_state) std::free(m_state);
+    m_state = nullptr;
 }
 
 void G726Encoder::process(const void* in, int inLength, void* out, int* outLength) {
     if (!outLength) return;
     *outLength = 0;
     if (!in || !out || inLength <= 0) return;
-    if (inLength > static_cast<int>(sizeof samples)) {
-        PB_LOG(3, 32, "talk block of %d bytes is longer than %d, dropped", inLength, static_cast<int>(sizeof samples));
+    if (inLength > static_cast<int>(sizeof m_samples)) {
+        PB_LOG(3, 32, "talk block of %d bytes is longer than %d, dropped", inLength, static_cast<int>(sizeof m_samples));
         return;
     }
-    if (!state && open() != 0) return;
-    std::memcpy(samples, in, static_cast<size_t>(inLength));
-    *outLength = g726Encode(state, static_cast<uint8_t*>(out), samples, inLength / 2);
+    if (!m_state && open() != 0) return;
+    std::memcpy(m_samples, in, static_cast<size_t>(inLength));
+    *outLength = g726Encode(m_state, static_cast<uint8_t*>(out), m_samples, inLength / 2);
 }
 
 }  // namespace pbase

@@ -10,6 +10,7 @@
 
 struct NeAACDecFrameInfo;
 struct AVCodecContext;
+struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 
@@ -41,15 +42,17 @@ public:
     int outputChannels() const { return m_outChannels; }
 
 private:
-    void* handle = nullptr;
-    NeAACDecFrameInfo* frameInfo = nullptr;
-    bool initialised = false;
+    void* m_handle = nullptr;
+    NeAACDecFrameInfo* m_frameInfo = nullptr;
+    bool m_initialised = false;
     int m_outRate = 0;
     int m_outChannels = 0;
 };
 
 // 16-bit mono PCM at 16 kHz to AAC-LC in ADTS frames. Blocks of 1024 samples each give one
-// frame; the first calls give none while the encoder fills its look-ahead.
+// frame; the first calls give none while the encoder fills its look-ahead. FFmpeg's AAC encoder
+// codes the frames and libavformat's ADTS muxer frames them (MPEG-4, no CRC, buffer fullness
+// 0x7FF, one raw data block per frame).
 class AACEncoder : public AudioCodec {
 public:
     AACEncoder();
@@ -66,10 +69,22 @@ public:
 
     static constexpr int kAdtsHeaderSize = 7;
 
+    // Where the ADTS muxer's bytes of one frame go: the free part of the caller's buffer.
+    struct Framed {
+        uint8_t* data = nullptr;
+        int capacity = 0;
+        int size = 0;
+        bool overflow = false;
+    };
+
 private:
     bool receive(uint8_t* out, int capacity, int* written);
+    bool openFramer(AVCodecContext* ctx);
+    void closeFramer();
 
-    AVCodecContext* handle = nullptr;
+    AVCodecContext* m_handle = nullptr;
+    AVFormatContext* m_framer = nullptr;  // the ADTS muxer, writing into m_framed
+    Framed m_framed;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     int64_t m_pts = 0;
@@ -88,11 +103,8 @@ public:
     void process(const void* in, int inLength, void* out, int* outLength) override;
 
 private:
-    G726State* state = nullptr;
-    int16_t samples[kMaxSamples];
+    G726State* m_state = nullptr;
+    int16_t m_samples[kMaxSamples];
 };
-
-// The 7-byte ADTS header of one AAC-LC frame of payloadSize bytes.
-void writeAdtsHeader(uint8_t* header, int sampleRate, int channels, int payloadSize);
 
 }  // namespace pbase

@@ -25,16 +25,16 @@ VoiceEngineImpl* VoiceEngineImpl::instance(VoiceEngineHandler* handler) {
     return engine;
 }
 
-VoiceEngineImpl::VoiceEngineImpl(VoiceEngineHandler* h) : handler(h) {}
+VoiceEngineImpl::VoiceEngineImpl(VoiceEngineHandler* h) : m_handler(h) {}
 
 VoiceEngineImpl::~VoiceEngineImpl() {
     stopTalk();
     {
-        PBLockGuard guard(listenLock);
-        if (listenDecoder) {
-            listenDecoder->close();
-            delete listenDecoder;
-            listenDecoder = nullptr;
+        PBLockGuard guard(m_listenLock);
+        if (m_listenDecoder) {
+            m_listenDecoder->close();
+            delete m_listenDecoder;
+            m_listenDecoder = nullptr;
         }
     }
     clearDecodedQueue();
@@ -43,54 +43,54 @@ VoiceEngineImpl::~VoiceEngineImpl() {
 void VoiceEngineImpl::setHandler(VoiceEngineHandler* h) {
     if (!h) return;
     VoiceEngineHandler* none = nullptr;
-    handler.compare_exchange_strong(none, h);
+    m_handler.compare_exchange_strong(none, h);
 }
 
-void VoiceEngineImpl::setRecordManager(PBMediaLocalRecordManager* manager) { recordManager = manager; }
+void VoiceEngineImpl::setRecordManager(PBMediaLocalRecordManager* manager) { m_recordManager = manager; }
 
 void VoiceEngineImpl::clearDecodedQueue() {
-    PBLockGuard guard(queueLock);
-    for (PBAudioFrame* f : decodedQueue) delete f;
-    decodedQueue.clear();
+    PBLockGuard guard(m_queueLock);
+    for (PBAudioFrame* f : m_decodedQueue) delete f;
+    m_decodedQueue.clear();
 }
 
 size_t VoiceEngineImpl::queuedDecodedFrames() {
-    PBLockGuard guard(queueLock);
-    return decodedQueue.size();
+    PBLockGuard guard(m_queueLock);
+    return m_decodedQueue.size();
 }
 
 size_t VoiceEngineImpl::queuedTalkBlocks() {
-    PBLockGuard guard(talkLock);
-    return talkQueue.size();
+    PBLockGuard guard(m_talkLock);
+    return m_talkQueue.size();
 }
 
 // ---- listening ----
 
 int VoiceEngineImpl::processAudioFrame(PBAudioFrame* frame) {
     if (!frame) return -1;
-    PBLockGuard guard(listenLock);
+    PBLockGuard guard(m_listenLock);
     PB_LOG(0, 32, "processAudioFrame ==> seqNumber:%d,timestamp:%u,timestamp_ms:%u", frame->seqNumber,
            frame->timestamp, frame->timestamp_ms);
-    if (listenCameraID.empty() || frame->cameraID != listenCameraID) {
+    if (m_listenCameraID.empty() || frame->cameraID != m_listenCameraID) {
         delete frame;
         return -1;
     }
-    if (recording.load()) {
-        if (PBMediaLocalRecordManager* manager = recordManager.load()) manager->inputAudioFrame(listenCameraID, frame);
+    if (m_recording.load()) {
+        if (PBMediaLocalRecordManager* manager = m_recordManager.load()) manager->inputAudioFrame(m_listenCameraID, frame);
     }
-    if (!listenDecoder) {
+    if (!m_listenDecoder) {
         auto* decoder = new AACDecoder();
         decoder->open();
-        listenDecoder = decoder;
+        m_listenDecoder = decoder;
     }
     int length = kDecodeBufferSize;
-    listenDecoder->process(frame->data, frame->dataSize, decodeBuffer, &length);
+    m_listenDecoder->process(frame->data, frame->dataSize, m_decodeBuffer, &length);
     int result = -1;
     if (length > 0 && length <= kDecodeBufferSize) {
-        frame->setData(decodeBuffer, length);
+        frame->setData(m_decodeBuffer, length);
         // The PCM's own format: the decoder may have doubled the rate (implicit SBR) or made
         // two channels of one, whatever the camera's flags said.
-        auto* aac = static_cast<AACDecoder*>(listenDecoder);
+        auto* aac = static_cast<AACDecoder*>(m_listenDecoder);
         if (aac->outputSampleRate() > 0) frame->sampleRate = aac->outputSampleRate();
         if (aac->outputChannels() > 0) frame->channels = aac->outputChannels();
         frame->bitsPerSample = 16;
@@ -104,12 +104,12 @@ int VoiceEngineImpl::processAudioFrame(PBAudioFrame* frame) {
     }
     PBAudioFrame* dropped = nullptr;
     {
-        PBLockGuard queueGuard(queueLock);
-        if (decodedQueue.size() >= kMaxDecodedFrames) {
-            dropped = decodedQueue.front();
-            decodedQueue.pop_front();
+        PBLockGuard queueGuard(m_queueLock);
+        if (m_decodedQueue.size() >= kMaxDecodedFrames) {
+            dropped = m_decodedQueue.front();
+            m_decodedQueue.pop_front();
         }
-        decodedQueue.push_back(frame);
+        m_decodedQueue.push_back(frame);
     }
     if (dropped) {
         const uint64_t total = ++m_droppedDecoded;
@@ -124,10 +124,10 @@ int VoiceEngineImpl::processAudioFrame(PBAudioFrame* frame) {
 PBAudioFrame* VoiceEngineImpl::getAudioFrame(const std::string& cameraID) {
     PBAudioFrame* frame = nullptr;
     {
-        PBLockGuard guard(queueLock);
-        if (decodedQueue.empty()) return nullptr;
-        frame = decodedQueue.front();
-        decodedQueue.pop_front();
+        PBLockGuard guard(m_queueLock);
+        if (m_decodedQueue.empty()) return nullptr;
+        frame = m_decodedQueue.front();
+        m_decodedQueue.pop_front();
     }
     if (frame->cameraID == cameraID) return frame;
     delete frame;
@@ -144,22 +144,22 @@ int VoiceEngineImpl::copyAudioData(const std::string& cameraID, void* buffer, in
     auto* out = static_cast<uint8_t*>(buffer);
     int copied = 0;
     auto stillListened = [&] {
-        PBLockGuard guard(listenLock);
-        return cameraID == listenCameraID;
+        PBLockGuard guard(m_listenLock);
+        return cameraID == m_listenCameraID;
     };
     while (copied < requested && stillListened()) {
         bool empty;
         {
-            PBLockGuard guard(queueLock);
-            empty = decodedQueue.empty();
+            PBLockGuard guard(m_queueLock);
+            empty = m_decodedQueue.empty();
             if (!empty) {
-                PBAudioFrame* f = decodedQueue.front();
+                PBAudioFrame* f = m_decodedQueue.front();
                 const int n = std::min(f->dataSize - f->readOffset, requested - copied);
                 if (n > 0) std::memcpy(out + copied, f->data + f->readOffset, static_cast<size_t>(n));
                 copied += std::max(n, 0);
                 f->readOffset += std::max(n, 0);
                 if (f->readOffset >= f->dataSize) {
-                    decodedQueue.pop_front();
+                    m_decodedQueue.pop_front();
                     delete f;
                 }
             }
@@ -171,78 +171,78 @@ int VoiceEngineImpl::copyAudioData(const std::string& cameraID, void* buffer, in
 }
 
 int VoiceEngineImpl::startListen(const std::string& cameraID) {
-    PBLockGuard guard(listenLock);
-    if (cameraID == listenCameraID) return 0;
-    if (!listenCameraID.empty()) {
-        listenCameraID.clear();
+    PBLockGuard guard(m_listenLock);
+    if (cameraID == m_listenCameraID) return 0;
+    if (!m_listenCameraID.empty()) {
+        m_listenCameraID.clear();
         clearDecodedQueue();
     }
-    if (listenDecoder) {
-        listenDecoder->close();
-        delete listenDecoder;
+    if (m_listenDecoder) {
+        m_listenDecoder->close();
+        delete m_listenDecoder;
     }
     auto* decoder = new AACDecoder();
     decoder->open();
-    listenDecoder = decoder;
-    listenCameraID = cameraID;
+    m_listenDecoder = decoder;
+    m_listenCameraID = cameraID;
     return 0;
 }
 
 void VoiceEngineImpl::stopListen(const std::string& cameraID) {
-    PBLockGuard guard(listenLock);
-    if (cameraID != listenCameraID) return;
-    listenCameraID.clear();
+    PBLockGuard guard(m_listenLock);
+    if (cameraID != m_listenCameraID) return;
+    m_listenCameraID.clear();
     clearDecodedQueue();
-    if (listenDecoder) {
-        listenDecoder->close();
-        delete listenDecoder;
-        listenDecoder = nullptr;
+    if (m_listenDecoder) {
+        m_listenDecoder->close();
+        delete m_listenDecoder;
+        m_listenDecoder = nullptr;
     }
 }
 
-void VoiceEngineImpl::setRecording(const std::string&, bool on) { recording = on; }
+void VoiceEngineImpl::setRecording(const std::string&, bool on) { m_recording = on; }
 
 // ---- talking ----
 
 void VoiceEngineImpl::stopTalkThread() {
-    if (!talkThread) return;
-    talkThread->stop(-1);
-    delete talkThread;
-    talkThread = nullptr;
+    if (!m_talkThread) return;
+    m_talkThread->stop(-1);
+    delete m_talkThread;
+    m_talkThread = nullptr;
 }
 
 int VoiceEngineImpl::startTalk(bool aac) {
     stopTalkThread();
-    if (!encodeBuffer) {
-        encodeBuffer = new uint8_t[kEncodeBufferSize];
-        encodeBufferSize = kEncodeBufferSize;
+    if (!m_encodeBuffer) {
+        m_encodeBuffer = new uint8_t[kEncodeBufferSize];
+        m_encodeBufferSize = kEncodeBufferSize;
     }
-    if (talkEncoder) {
-        talkEncoder->close();
-        delete talkEncoder;
+    if (m_talkEncoder) {
+        m_talkEncoder->close();
+        delete m_talkEncoder;
     }
-    talkEncoder = aac ? static_cast<AudioCodec*>(new AACEncoder()) : static_cast<AudioCodec*>(new G726Encoder());
-    talkIsAAC = aac;
-    talkThread = createThread([this](void*, uintptr_t) { return encodeLoop(); }, nullptr, "VOICE_ENCODE");
-    return talkThread->start(false) ? 1 : 0;
+    m_talkEncoder = aac ? static_cast<AudioCodec*>(new AACEncoder()) : static_cast<AudioCodec*>(new G726Encoder());
+    m_talkIsAAC = aac;
+    m_talkThread = createThread([this](void*, uintptr_t) { return encodeLoop(); }, nullptr, "VOICE_ENCODE");
+    return m_talkThread->start(false) ? 1 : 0;
 }
 
 bool VoiceEngineImpl::encodeLoop() {
-    if (talkEncoder && encodeBuffer) {
+    if (m_talkEncoder && m_encodeBuffer) {
         for (;;) {
             PBAudioFrame* block = nullptr;
             {
-                PBLockGuard guard(talkLock);
-                if (talkQueue.empty()) break;
-                block = talkQueue.front();
-                talkQueue.pop_front();
+                PBLockGuard guard(m_talkLock);
+                if (m_talkQueue.empty()) break;
+                block = m_talkQueue.front();
+                m_talkQueue.pop_front();
             }
-            encodeBufferSize = kEncodeBufferSize;
-            int length = encodeBufferSize;
-            talkEncoder->process(block->data, block->dataSize, encodeBuffer, &length);
+            m_encodeBufferSize = kEncodeBufferSize;
+            int length = m_encodeBufferSize;
+            m_talkEncoder->process(block->data, block->dataSize, m_encodeBuffer, &length);
             if (length > 0 && length <= kEncodeBufferSize) {
-                block->setData(encodeBuffer, length);
-                if (VoiceEngineHandler* h = handler.load()) h->onTalkFrameEncoded(block, talkIsAAC.load());
+                block->setData(m_encodeBuffer, length);
+                if (VoiceEngineHandler* h = m_handler.load()) h->onTalkFrameEncoded(block, m_talkIsAAC.load());
             }
             delete block;
         }
@@ -253,17 +253,17 @@ bool VoiceEngineImpl::encodeLoop() {
 
 void VoiceEngineImpl::stopTalk() {
     stopTalkThread();
-    if (talkEncoder) {
-        talkEncoder->close();
-        delete talkEncoder;
-        talkEncoder = nullptr;
+    if (m_talkEncoder) {
+        m_talkEncoder->close();
+        delete m_talkEncoder;
+        m_talkEncoder = nullptr;
     }
-    delete[] encodeBuffer;
-    encodeBuffer = nullptr;
-    encodeBufferSize = 0;
-    PBLockGuard guard(talkLock);
-    for (PBAudioFrame* f : talkQueue) delete f;
-    talkQueue.clear();
+    delete[] m_encodeBuffer;
+    m_encodeBuffer = nullptr;
+    m_encodeBufferSize = 0;
+    PBLockGuard guard(m_talkLock);
+    for (PBAudioFrame* f : m_talkQueue) delete f;
+    m_talkQueue.clear();
 }
 
 void VoiceEngineImpl::sendTalkAudio(int64_t, const void* pcm, int length) {
@@ -272,18 +272,18 @@ void VoiceEngineImpl::sendTalkAudio(int64_t, const void* pcm, int length) {
     uint64_t total = 0;
     std::string id;
     {
-        PBLockGuard listen(listenLock);
-        id = listenCameraID;
+        PBLockGuard listen(m_listenLock);
+        id = m_listenCameraID;
     }
     auto* block = new PBAudioFrame(id, pcm, length, nullptr);
     {
-        PBLockGuard guard(talkLock);
-        if (talkQueue.size() >= kMaxTalkBlocks) {
-            dropped = talkQueue.front();
-            talkQueue.pop_front();
+        PBLockGuard guard(m_talkLock);
+        if (m_talkQueue.size() >= kMaxTalkBlocks) {
+            dropped = m_talkQueue.front();
+            m_talkQueue.pop_front();
             total = ++m_droppedTalk;
         }
-        talkQueue.push_back(block);
+        m_talkQueue.push_back(block);
     }
     if (dropped) {
         if (shouldLogDrop(total))

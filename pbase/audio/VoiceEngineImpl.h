@@ -2,6 +2,18 @@
 // The voice engine: camera audio of the one listened camera decoded from AAC and queued for
 // the sound output to pull; microphone blocks queued and encoded to AAC or G.726 on the
 // "VOICE_ENCODE" thread, each encoded block handed to the handler.
+//
+// Threads:
+//  - processAudioFrame: the P2P engine's receive thread of the listened camera (decodes under
+//    m_listenLock, queues under m_queueLock);
+//  - getAudioFrame and copyAudioData: the sound output's playback thread, pulling decoded frames;
+//  - startListen, stopListen and setRecording: the facade's caller (the client's camera adapter,
+//    GUI thread);
+//  - startTalk and stopTalk: the camera's thread of the engine facade, as the talk messages run;
+//    both join the "VOICE_ENCODE" thread before they return;
+//  - sendTalkAudio: the microphone's capture thread; it only queues under m_talkLock;
+//  - encodeLoop: the "VOICE_ENCODE" thread; the handler's onTalkFrameEncoded runs there;
+//  - setHandler, setRecordManager, the counters: any thread (atomic or locked).
 
 #include "pbase/PBObject.h"
 #include "pbase/audio/VoiceEngine.h"
@@ -61,22 +73,22 @@ private:
     void stopTalkThread();
     void clearDecodedQueue();
 
-    std::atomic<VoiceEngineHandler*> handler{nullptr};
-    std::atomic<PBMediaLocalRecordManager*> recordManager{nullptr};
-    AudioCodec* talkEncoder = nullptr;
-    AudioCodec* listenDecoder = nullptr;
-    uint8_t decodeBuffer[kDecodeBufferSize];
-    std::deque<PBAudioFrame*> decodedQueue;
-    std::string listenCameraID;
-    PBLock listenLock;
-    PBLock queueLock;
-    std::atomic<bool> recording{false};
-    PBThreadWindows* talkThread = nullptr;
-    std::deque<PBAudioFrame*> talkQueue;
-    PBLock talkLock;
-    std::atomic<bool> talkIsAAC{false};
-    uint8_t* encodeBuffer = nullptr;
-    int encodeBufferSize = 0;
+    std::atomic<VoiceEngineHandler*> m_handler{nullptr};
+    std::atomic<PBMediaLocalRecordManager*> m_recordManager{nullptr};
+    AudioCodec* m_talkEncoder = nullptr;
+    AudioCodec* m_listenDecoder = nullptr;
+    uint8_t m_decodeBuffer[kDecodeBufferSize];
+    std::deque<PBAudioFrame*> m_decodedQueue;
+    std::string m_listenCameraID;
+    PBLock m_listenLock;
+    PBLock m_queueLock;
+    std::atomic<bool> m_recording{false};
+    PBThreadWindows* m_talkThread = nullptr;
+    std::deque<PBAudioFrame*> m_talkQueue;
+    PBLock m_talkLock;
+    std::atomic<bool> m_talkIsAAC{false};
+    uint8_t* m_encodeBuffer = nullptr;
+    int m_encodeBufferSize = 0;
 
     std::atomic<uint64_t> m_droppedDecoded{0};
     std::atomic<uint64_t> m_droppedTalk{0};

@@ -1,5 +1,14 @@
 #pragma once
 // The live video path as the engine facade drives it: one processor per camera.
+//
+// Threads:
+//  - start, stop, setRecording and setRecordInput: the facade's caller (the client's camera
+//    adapter, on the GUI thread), never while the same camera's start or stop runs elsewhere;
+//  - processVideoFrame: the P2P engine's receive thread of the camera; it only queues the frame;
+//  - onVideoFrameDecoded: the camera's decode thread (one per processor, made by start and
+//    joined by stop); the handler's onVideoFrameReadyForRender runs there too;
+//  - processor: any thread. Processors are made under m_processorsLock and never removed before
+//    the engine ends, so a pointer it returns stays valid.
 
 #include "pbase/PBObject.h"
 #include "pbase/video/VideoProcessor.h"

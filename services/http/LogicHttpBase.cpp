@@ -1,6 +1,5 @@
 #include "services/http/LogicHttpBase.h"
 
-#include "app/GlobalApplication.h"
 #include "app/common/JsonHelpers.h"
 #include "logdll/VQLog.h"
 #include "services/http/VQHttpManager.h"

@@ -1,6 +1,7 @@
 #include "services/session/VQUserInfoMgr.h"
 
 #include "app/common/CommonHelpers.h"
+#include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "services/stores/ADSDataMgr.h"
 
-#include "app/GlobalApplication.h"
 #include "app/paths/DataPaths.h"
 #include "services/stores/DatCodings.h"
 #include "shell/interface/IUIMain.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -56,3 +56,10 @@ I* QueryInterface(IVQInterfaceMgr* mgr) {
     if (!mgr) return nullptr;
     return static_cast<I*>(mgr->GetInterface(I::kInterfaceId));
 }
+
+// The main window while it exists, as the object interfaces are looked up in. The program sets
+// it right after constructing the main window and clears it right after deleting it; a test sets
+// its stand-in the same way. GUI thread.
+extern QObject* g_pMainWindow;
+// The main window's lookup of interfaces by number, or null while there is no main window.
+IVQInterfaceMgr* GetInterfaceMgr();

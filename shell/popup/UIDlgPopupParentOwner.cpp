@@ -1,6 +1,6 @@
 #include "shell/popup/UIDlgPopupParentOwner.h"
 
-#include "app/common/CommonHelpers.h"
+#include "shell/common/WidgetHelpers.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "shell/popup/VQCommonShowDlg.h"
 
-#include "app/GlobalApplication.h"
 #include "shell/common/ShellHelpers.h"
 #include "shell/interface/IUIMain.h"
+#include "shell/interface/IVQInterface.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

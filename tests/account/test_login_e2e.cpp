@@ -4,6 +4,7 @@
 #include "AccountTestSupport.h"
 
 #include "account/UIVQLogin.h"
+#include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "services/session/VQUserInfoMgr.h"

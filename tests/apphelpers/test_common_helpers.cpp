@@ -1,8 +1,8 @@
 // Common helpers: JSON getters, validation rules, UID kinds, QR images, elision, popup
 // placement and opening addresses.
-#include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
 #include "app/common/JsonHelpers.h"
+#include "shell/common/WidgetHelpers.h"
 #include "shell/interface/IUIMain.h"
 
 #include <gtest/gtest.h>
@@ -292,7 +292,7 @@ TEST_F(PlacementTest, MoveWidgetIntoScreenKeepsTheSize) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CGlobalApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

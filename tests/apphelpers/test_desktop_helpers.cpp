@@ -1,12 +1,12 @@
 // Opening addresses and folders, and the Wi-Fi list, against a private message bus that
 // carries stand-ins for the network manager and the file manager.
-#include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
 #include "app/region/LocationLanguage.h"
 #include "app/common/NetworkHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     int result = 0;
     {
-        CGlobalApplication app(argc, argv);
+        QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

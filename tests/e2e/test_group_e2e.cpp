@@ -7,12 +7,10 @@
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
-#include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "devices/page/UISetDeviceList.h"
 #include "devices/rows/ListWidgetItemShowDevice.h"
 #include "devices/rows/ListWidgetShowDeviceList.h"
-#include "liveview/LiveViewFactory.h"
 #include "liveview/cell/CameraShowGroupItem.h"
 #include "liveview/cell/VideoShowFailWidgetGroupItem.h"
 #include "liveview/overlay/CameraShowFailPages.h"
@@ -21,6 +19,7 @@
 #include "liveview/pin/UIPinCodeInputWidget.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "services/stores/CameraGroupMgr.h"
+#include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 #include "shell/interface/IUIMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
@@ -305,10 +304,7 @@ int main(int argc, char** argv) {
     QTemporaryDir root;
     omdtest::UsePrivateDataRoot(root.path());
     CGlobalApplication app(argc, argv);  // the program's application object: it routes Escape
-    // the live view as the program wires it
-    CCameraShowMgr::InstallProvider();
-    InstallAdapterCameraShowBackend();
-    InstallLiveViewFactory();
+    InstallProgramParts();  // the program's own start-up wiring
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,17 +7,16 @@
 #include "app/paths/DataPaths.h"
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
-#include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/sound/AudioPlayDSoundThread.h"
 #include "devices/page/UISetDeviceList.h"
 #include "devices/rows/ListWidgetItemShowDevice.h"
 #include "devices/rows/ListWidgetShowDeviceList.h"
-#include "liveview/LiveViewFactory.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "liveview/ptz/UICameraPTZDirection.h"
 #include "liveview/single/CameraShowOne.h"
 #include "services/session/VQUserInfoMgr.h"
+#include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 #include "shell/interface/IUIMain.h"
 #include "tests/support/DemoSimulators.h"
@@ -110,10 +109,7 @@ protected:
     static void SetUpTestSuite() {
         DemoSimulatorsSuite::SetUpTestSuite();
         if (HasFatalFailure()) return;
-        // the program's start-up
-        CCameraShowMgr::InstallProvider();
-        InstallAdapterCameraShowBackend();
-        InstallLiveViewFactory();
+        InstallProgramParts();  // the program's own start-up wiring
     }
     void SetUp() override {
         window = new VQClient;

@@ -5,7 +5,10 @@
 
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
+#include "camera/showlogic/ShowLogicShared.h"
+#include "camera/showmgr/CameraShowMgr.h"
 #include "account/UIVQLogin.h"
+#include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/common/ShellHelpers.h"
@@ -668,6 +671,29 @@ TEST(Resources, PicturesStylesAndTranslationsAreCompiledIn) {
     ASSERT_TRUE(chinese.load(":/QM/Resources/qm/zh-rCH.qm"));
     EXPECT_EQ(chinese.translate("CVQCommonShowDlg", "OK"), QString::fromUtf8("确定"));
     EXPECT_EQ(chinese.translate("CUIVQMainFrame", "Cameras"), QString::fromUtf8("摄像机"));
+}
+
+// The program's start-up wiring: the live view's logic reports through the common message box
+// over the main window, and the live-view manager answers the process-wide lookup.
+TEST(ProgramParts, StartUpInstallsTheCommonMessageBoxAndTheLiveViewManager) {
+    SetCameraShowMessageBox(nullptr);
+    InstallProgramParts();
+    EXPECT_EQ(GetCameraShowMessageBox(), &CVQCommonShowDlg::ShowMsg);
+    EXPECT_EQ(GetCameraShowMgr(), CCameraShowMgr::GetInstance());
+
+    CRecordingServices services;
+    services.Install();
+    VQClient window;
+    g_pMainWindow = &window;
+    window.show();
+    QString seen;
+    QWidget* parent = nullptr;
+    AnswerNextMessageBox("pushButton_OK", &seen, [&](CVQCommonShowDlg* dlg) { parent = dlg->parentWidget(); });
+    ReportCameraListenFailure(CCameraShowMgr::GetInstance(), "CAM-1", "CCameraShowOne", 7);
+    EXPECT_EQ(seen, "Fail to audio(7)");
+    EXPECT_EQ(parent, &window);
+    g_pMainWindow = nullptr;
+    SetMainWindowServices(nullptr);
 }
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 // Codecs of the voice engine: own G.726 (packing, continuity, interoperation with FFmpeg's
-// decoder), AAC encoding with ADTS framing, AAC decoding at the rate the stream really has.
+// decoder, why not FFmpeg's encoder), AAC encoding with ADTS framing, AAC decoding at the rate
+// the stream really has.
 #include "pbase/audio/AudioCodec.h"
 #include "pbase/audio/G726.h"
 #include "tests/sound/SoundTestSupport.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace pbase;
@@ -132,6 +134,50 @@ TEST(G726, At32kbitBothDecodersTrackTheSameState) {
     EXPECT_LT(diff / double(own.size()), 16.0);
 }
 
+// FFmpeg's own G.726 encoders, over the same 8 kHz talk as ours: "g726le" packs the codes the
+// other way round (least significant first) and "g726" is another rendition of the algorithm
+// whose codes part from the standard's after a few dozen bytes. Neither gives the bytes the
+// cameras expect, so the engine keeps its own encoder.
+TEST(G726, FfmpegsEncodersDoNotGiveTheSameBytes) {
+    std::vector<int16_t> pcm = soundtest::tone(440, 8000, 8000, 12000);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(pcm[i] + ((i * 7919) % 2001) - 1000);
+    const auto own = encodeAll(16000, pcm, {});
+    for (const char* name : {"g726", "g726le"}) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(name);
+        ASSERT_NE(codec, nullptr) << name;
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        ctx->sample_rate = 8000;
+        ctx->bit_rate = 16000;
+        ctx->sample_fmt = AV_SAMPLE_FMT_S16;
+        av_channel_layout_default(&ctx->ch_layout, 1);
+        ASSERT_EQ(avcodec_open2(ctx, codec, nullptr), 0) << name;
+        AVFrame* frame = av_frame_alloc();
+        AVPacket* packet = av_packet_alloc();
+        std::vector<uint8_t> ff;
+        for (size_t at = 0; at < pcm.size(); at += size_t(ctx->frame_size)) {
+            frame->nb_samples = int(std::min(pcm.size() - at, size_t(ctx->frame_size)));
+            frame->format = AV_SAMPLE_FMT_S16;
+            frame->sample_rate = 8000;
+            av_channel_layout_default(&frame->ch_layout, 1);
+            ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+            std::memcpy(frame->data[0], pcm.data() + at, size_t(frame->nb_samples) * 2);
+            ASSERT_EQ(avcodec_send_frame(ctx, frame), 0);
+            av_frame_unref(frame);
+            while (avcodec_receive_packet(ctx, packet) == 0) {
+                ff.insert(ff.end(), packet->data, packet->data + packet->size);
+                av_packet_unref(packet);
+            }
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&ctx);
+        ASSERT_EQ(ff.size(), own.size()) << name;  // same rate: four codes a byte
+        const auto firstDiff = std::mismatch(own.begin(), own.end(), ff.begin()).first - own.begin();
+        EXPECT_LT(size_t(firstDiff), own.size()) << name;
+        if (std::string(name) == "g726") EXPECT_GT(firstDiff, 8) << "same packing, same start";
+    }
+}
+
 TEST(G726Encoder, NullBuffersAndOversizedBlocksGiveNothing) {
     G726Encoder enc;
     const auto pcm = soundtest::tone(440, 8000, 400);
@@ -180,6 +226,8 @@ TEST(AACEncoder, PrimesThenGivesOneAdtsFramePerBlockThatFfmpegDecodesToTheTone) 
         EXPECT_EQ((out[2] >> 2) & 0xF, 8);               // 16000 Hz
         EXPECT_EQ(((out[2] & 1) << 2) | (out[3] >> 6), 1);  // mono
         EXPECT_EQ(((out[3] & 3) << 11) | (out[4] << 3) | (out[5] >> 5), n);
+        EXPECT_EQ(((out[5] & 0x1F) << 6) | (out[6] >> 2), 0x7FF);  // buffer fullness: variable rate
+        EXPECT_EQ(out[6] & 3, 0);                                  // one raw data block
         frames.emplace_back(out, out + n);
     }
     EXPECT_EQ(enc.inputSamples, 1024u);

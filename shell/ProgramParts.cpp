@@ -1,0 +1,14 @@
+#include "shell/ProgramParts.h"
+
+#include "camera/showlogic/ShowLogicShared.h"
+#include "camera/showmgr/AdapterCameraShowBackend.h"
+#include "camera/showmgr/CameraShowMgr.h"
+#include "liveview/LiveViewFactory.h"
+#include "shell/popup/VQCommonShowDlg.h"
+
+void InstallProgramParts() {
+    CCameraShowMgr::InstallProvider();
+    InstallAdapterCameraShowBackend();
+    InstallLiveViewFactory();
+    SetCameraShowMessageBox(&CVQCommonShowDlg::ShowMsg);
+}
