@@ -48,7 +48,8 @@ QString CameraShowNotAuthorizedText(const char* context, bool infoKnown) {
 
 void ReportCameraListenFailure(CCameraShowMgr* mgr, const QString& deviceId, const char* context, int errorCode) {
     if (mgr->GetListenDeviceID() == deviceId) mgr->StopListenDevice(deviceId, false);
-    const QString text = QStringLiteral("%1(%2)").arg(QCoreApplication::translate(context, "Fail to audio")).arg(errorCode);
+    const QString text =
+        QStringLiteral("%1(%2)").arg(QCoreApplication::translate(context, "Fail to audio")).arg(errorCode);
     if (g_pfnShowMessage)
         g_pfnShowMessage(text, 1);
     else

@@ -282,7 +282,8 @@ void G726Encoder::process(const void* in, int inLength, void* out, int* outLengt
     *outLength = 0;
     if (!in || !out || inLength <= 0) return;
     if (inLength > static_cast<int>(sizeof m_samples)) {
-        PB_LOG(3, 32, "talk block of %d bytes is longer than %d, dropped", inLength, static_cast<int>(sizeof m_samples));
+        PB_LOG(3, 32, "talk block of %d bytes is longer than %d, dropped", inLength,
+               static_cast<int>(sizeof m_samples));
         return;
     }
     if (!m_state && open() != 0) return;

@@ -76,7 +76,8 @@ int VoiceEngineImpl::processAudioFrame(PBAudioFrame* frame) {
         return -1;
     }
     if (m_recording.load()) {
-        if (PBMediaLocalRecordManager* manager = m_recordManager.load()) manager->inputAudioFrame(m_listenCameraID, frame);
+        if (PBMediaLocalRecordManager* manager = m_recordManager.load())
+            manager->inputAudioFrame(m_listenCameraID, frame);
     }
     if (!m_listenDecoder) {
         auto* decoder = new AACDecoder();

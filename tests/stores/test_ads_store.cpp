@@ -2,7 +2,6 @@
 // clean-up at load, and deletions that stay inside the image folder.
 #include "services/stores/ADSDataMgr.h"
 
-#include "app/GlobalApplication.h"
 #include "shell/interface/IUIMain.h"
 
 #include "StoreTestSupport.h"
