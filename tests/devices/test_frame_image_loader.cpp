@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QListWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace devpage_test {
@@ -53,11 +54,15 @@ protected:
 
     // Every earlier request has been handled once an answer to a later one arrived: the
     // worker handles requests in order. Saves a frame of a marker camera and waits for it.
+    // The loader answers in the order it was asked: once the marker's thumbnail is here, every
+    // earlier answer is too. Earlier answers may arrive in separate turns of the event loop, so
+    // it is the marker's own answer that is waited for and taken out.
     void Settle() {
-        const size_t before = receiver.thumbs.size();
         loader->SaveCameraOneFrame("zz-marker", I420(4, 4), 4, 4, true);
-        ASSERT_TRUE(WaitFor([&] { return receiver.thumbs.size() > before; }));
-        receiver.thumbs.pop_back();
+        ASSERT_TRUE(WaitFor([&] { return ThumbsFor("zz-marker") > 0; }));
+        auto& thumbs = receiver.thumbs;
+        thumbs.erase(std::remove_if(thumbs.begin(), thumbs.end(), [](const auto& t) { return t.first == "zz-marker"; }),
+                     thumbs.end());
     }
     size_t ThumbsFor(const QString& id) const {
         size_t n = 0;
