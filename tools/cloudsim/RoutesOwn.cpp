@@ -57,7 +57,10 @@ Reply Login(Context& ctx) {
     if (!IsSha256Base64(digest)) return BadQuery("bad-digest");
     OwnAccount* account = ctx.data->FindAccountByLogin(email, mobile);
     if (!account) return OwnReply("20253");
-    if (!SameText(digest, PasswordDigest(ctx.data->settings.passwordKey, account->password)))
+    const std::string expected = account->passwordDigest.empty()
+                                     ? PasswordDigest(ctx.data->settings.passwordKey, account->password)
+                                     : account->passwordDigest;
+    if (!SameText(digest, expected))
         return OwnReply("20261");
     if (!account->activated) return OwnReply("40110");
     if (ctx.data->settings.rotateTokensOnLogin || !account->sessionValid) {
