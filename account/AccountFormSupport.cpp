@@ -1,6 +1,10 @@
 #include "account/AccountFormSupport.h"
 
+#include "app/GlobalApplication.h"
 #include "app/region/LocationLanguage.h"
+#include "shell/interface/ILogicRegister.h"
+#include "shell/interface/IUILogin.h"
+#include "shell/popup/VQCommonShowDlg.h"
 
 #include <QEvent>
 #include <QImage>
@@ -34,6 +38,30 @@ QString RegistrationLanguage() {
     languages->GetCurLanguage(current);
     return languages->GetLanguageName(current) == QString::fromUtf8("简体中文") ? QStringLiteral("zh-CN")
                                                                                 : QStringLiteral("en-US");
+}
+
+bool LoginWindowShows(int page) {
+    auto* login = QueryInterface<IUILogin>(GetInterfaceMgr());
+    return login && login->GetCurrentPage() == page;
+}
+
+bool CPictureCode::Request() {
+    if (m_bOutstanding) return false;
+    ShowCodePlaceholder(m_pPicture);
+    m_pCode->clear();
+    if (auto* logic = QueryInterface<ILogicRegister>(GetInterfaceMgr())) logic->SendValidationCodeRequest(m_nTarget);
+    m_bOutstanding = true;
+    return true;
+}
+
+void CPictureCode::OnResult(const QImage& image) {
+    if (!m_bOutstanding) return;
+    m_bOutstanding = false;
+    if (!LoginWindowShows(m_nLoginPage)) return;
+    if (image.isNull())
+        CVQCommonShowDlg::ShowMsg(QObject::tr("Get verification code fail"), 1);
+    else
+        ShowCodePicture(m_pPicture, image);
 }
 
 CLoadingDots::CLoadingDots(QWidget* page, QLabel* dot1, QLabel* dot2, QLabel* dot3) : QObject(page) {

@@ -19,6 +19,29 @@ void ShowCodePlaceholder(QLabel* label);
 void ShowCodePicture(QLabel* label, const QImage& image);
 // The sign-up language: "zh-CN" when Simplified Chinese is chosen, else "en-US".
 QString RegistrationLanguage();
+// Whether the login window shows the given page of its own.
+bool LoginWindowShows(int page);
+
+// A page's picture code: at most one request at a time, a grey placeholder meanwhile, the
+// picture or a message when it comes back while the page is shown.
+class CPictureCode {
+public:
+    // target: what the registration logic hands the picture to (0 sign-up, 1 reset page);
+    // loginPage: the login window's number of the page that owns the picture.
+    CPictureCode(QLabel* picture, QLineEdit* code, int target, int loginPage)
+        : m_pPicture(picture), m_pCode(code), m_nTarget(target), m_nLoginPage(loginPage) {}
+    // False, doing nothing, while a request is outstanding.
+    bool Request();
+    void OnResult(const QImage& image);
+    bool IsOutstanding() const { return m_bOutstanding; }
+
+private:
+    QLabel* m_pPicture;
+    QLineEdit* m_pCode;
+    int m_nTarget;
+    int m_nLoginPage;
+    bool m_bOutstanding = false;
+};
 
 // The three dots of a loading page, one step every 300 ms while the page is shown.
 class CLoadingDots : public QObject {

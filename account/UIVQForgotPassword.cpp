@@ -35,14 +35,13 @@ CUIVQForgotPassword::CUIVQForgotPassword(QWidget* parent)
             &CUIVQForgotPassword::on_pushButton_pushButton_inputSecurityCodeResetPassword_clicked);
     m_pDots = new CLoadingDots(ui->page_loading, ui->widget_load1, ui->widget_load2, ui->widget_load3);
     m_pError = new CErrorText(this, {ui->label_error, ui->label_error_securitycode});
+    m_pPictureCode = std::make_unique<CPictureCode>(ui->label_clientcodeshow, ui->lineEdit_clientcode, 1,
+                                                    kLoginPageForgotPassword);
 }
 
 CUIVQForgotPassword::~CUIVQForgotPassword() = default;
 
-bool CUIVQForgotPassword::IsShown() const {
-    auto* login = QueryInterface<IUILogin>(GetInterfaceMgr());
-    return login && login->GetCurrentPage() == kLoginPageForgotPassword;
-}
+bool CUIVQForgotPassword::IsCodeRequestOutstanding() const { return m_pPictureCode->IsOutstanding(); }
 
 QString CUIVQForgotPassword::ErrorText(int code, const char* defaultText) const {
     const QString text = tr(defaultText);
@@ -59,23 +58,10 @@ void CUIVQForgotPassword::ResetPage() {
 }
 
 void CUIVQForgotPassword::RequestValidationCode() {
-    if (m_bCodeOutstanding) return;
-    ShowCodePlaceholder(ui->label_clientcodeshow);
-    ui->lineEdit_clientcode->clear();
-    if (auto* logic = QueryInterface<ILogicRegister>(GetInterfaceMgr())) logic->SendValidationCodeRequest(1);
-    m_bCodeOutstanding = true;
-    ui->stackedWidget->setCurrentWidget(ui->page_inputEmail);
+    if (m_pPictureCode->Request()) ui->stackedWidget->setCurrentWidget(ui->page_inputEmail);
 }
 
-void CUIVQForgotPassword::OnGetValidationCodeResult(QImage image) {
-    if (!m_bCodeOutstanding) return;
-    m_bCodeOutstanding = false;
-    if (!IsShown()) return;
-    if (image.isNull())
-        CVQCommonShowDlg::ShowMsg(QObject::tr("Get verification code fail"), 1);
-    else
-        ShowCodePicture(ui->label_clientcodeshow, image);
-}
+void CUIVQForgotPassword::OnGetValidationCodeResult(QImage image) { m_pPictureCode->OnResult(image); }
 
 void CUIVQForgotPassword::on_pushButton_inputEmailNext_clicked() {
     const QString email = ui->lineEdit_email->text().trimmed();
@@ -103,7 +89,7 @@ void CUIVQForgotPassword::on_pushButton_inputEmailNext_clicked() {
 void CUIVQForgotPassword::on_lineEdit_clientcode_returnPressed() { on_pushButton_inputEmailNext_clicked(); }
 
 void CUIVQForgotPassword::OnRequestResetPwdResult(bool ok, int code) {
-    if (!IsShown()) return;
+    if (!LoginWindowShows(kLoginPageForgotPassword)) return;
     if (!ok) {
         CVQCommonShowDlg::ShowMsg(QObject::tr("Send Http Fail"), 1);
         ui->stackedWidget->setCurrentWidget(ui->page_inputEmail);
@@ -159,7 +145,7 @@ void CUIVQForgotPassword::on_lineEdit_lineEdit_securitycode_passwordAgain_return
 }
 
 void CUIVQForgotPassword::OnResetPwdResult(bool ok, int code) {
-    if (!IsShown()) return;
+    if (!LoginWindowShows(kLoginPageForgotPassword)) return;
     if (!ok) {
         ui->stackedWidget->setCurrentWidget(ui->page_inputEmailCode);
         CVQCommonShowDlg::ShowMsg(QObject::tr("Send Http Fail"), 1);

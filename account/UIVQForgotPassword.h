@@ -15,6 +15,7 @@ class CUIVQForgotPassword;
 namespace account_form {
 class CErrorText;
 class CLoadingDots;
+class CPictureCode;
 }  // namespace account_form
 
 class CUIVQForgotPassword : public QWidget, public IUIForgotPassword {
@@ -37,7 +38,7 @@ public:
     // Step 2, "Reset password"; its name does not follow the button's, so the constructor
     // connects it.
     void on_pushButton_pushButton_inputSecurityCodeResetPassword_clicked();
-    bool IsCodeRequestOutstanding() const { return m_bCodeOutstanding; }
+    bool IsCodeRequestOutstanding() const;
 
 public slots:
     void on_pushButton_inputEmailNext_clicked();
@@ -56,11 +57,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    bool IsShown() const;  // the login window shows this page
     QString ErrorText(int code, const char* defaultText) const;
 
     std::unique_ptr<Ui::CUIVQForgotPassword> ui;
     account_form::CLoadingDots* m_pDots = nullptr;
     account_form::CErrorText* m_pError = nullptr;
-    bool m_bCodeOutstanding = false;
+    std::unique_ptr<account_form::CPictureCode> m_pPictureCode;
 };

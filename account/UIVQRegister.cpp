@@ -32,14 +32,13 @@ CUIVQRegister::CUIVQRegister(QWidget* parent) : QWidget(parent), ui(std::make_un
     ui->page_inputUserInfo->installEventFilter(this);
     m_pDots = new CLoadingDots(ui->page_loading, ui->widget_load1, ui->widget_load2, ui->widget_load3);
     m_pError = new CErrorText(this, {ui->label_error});
+    m_pPictureCode = std::make_unique<CPictureCode>(ui->label_clientcodeshow, ui->lineEdit_clientcode, 0,
+                                                    kLoginPageRegister);
 }
 
 CUIVQRegister::~CUIVQRegister() = default;
 
-bool CUIVQRegister::IsShown() const {
-    auto* login = QueryInterface<IUILogin>(GetInterfaceMgr());
-    return login && login->GetCurrentPage() == kLoginPageRegister;
-}
+bool CUIVQRegister::IsCodeRequestOutstanding() const { return m_pPictureCode->IsOutstanding(); }
 
 void CUIVQRegister::ResetPage() {
     for (QLineEdit* edit : {ui->lineEdit_email, ui->lineEdit_nickname, ui->lineEdit_password,
@@ -53,23 +52,10 @@ void CUIVQRegister::ResetPage() {
 }
 
 void CUIVQRegister::RequestValidationCode() {
-    if (m_bCodeOutstanding) return;
-    ShowCodePlaceholder(ui->label_clientcodeshow);
-    ui->lineEdit_clientcode->clear();
-    if (auto* logic = QueryInterface<ILogicRegister>(GetInterfaceMgr())) logic->SendValidationCodeRequest(0);
-    m_bCodeOutstanding = true;
-    ui->stackedWidget->setCurrentWidget(ui->page_inputUserInfo);
+    if (m_pPictureCode->Request()) ui->stackedWidget->setCurrentWidget(ui->page_inputUserInfo);
 }
 
-void CUIVQRegister::OnGetValidationCodeResult(QImage image) {
-    if (!m_bCodeOutstanding) return;
-    m_bCodeOutstanding = false;
-    if (!IsShown()) return;
-    if (image.isNull())
-        CVQCommonShowDlg::ShowMsg(QObject::tr("Get verification code fail"), 1);
-    else
-        ShowCodePicture(ui->label_clientcodeshow, image);
-}
+void CUIVQRegister::OnGetValidationCodeResult(QImage image) { m_pPictureCode->OnResult(image); }
 
 void CUIVQRegister::ShowErrorText(const QString& text) { m_pError->Show(ui->label_error, text); }
 
@@ -109,7 +95,7 @@ void CUIVQRegister::on_pushButton_register_clicked() {
 }
 
 void CUIVQRegister::OnRegisterResult(bool ok, int code) {
-    if (!IsShown()) return;
+    if (!LoginWindowShows(kLoginPageRegister)) return;
     if (!ok) {
         CVQCommonShowDlg::ShowMsg(QObject::tr("Send Http Fail"), 1);
         ui->stackedWidget->setCurrentWidget(ui->page_inputUserInfo);

@@ -15,6 +15,7 @@ class CUIVQRegister;
 namespace account_form {
 class CErrorText;
 class CLoadingDots;
+class CPictureCode;
 }  // namespace account_form
 
 class CUIVQRegister : public QWidget, public IUIRegister {
@@ -33,7 +34,7 @@ public:
     void OnRegisterResult(bool ok, int code) override;
 
     Ui::CUIVQRegister* Form() const { return ui.get(); }
-    bool IsCodeRequestOutstanding() const { return m_bCodeOutstanding; }
+    bool IsCodeRequestOutstanding() const;
 
 public slots:
     void on_pushButton_register_clicked();
@@ -53,10 +54,9 @@ protected:
 
 private:
     void ShowErrorText(const QString& text);
-    bool IsShown() const;  // the login window shows this page
 
     std::unique_ptr<Ui::CUIVQRegister> ui;
     account_form::CLoadingDots* m_pDots = nullptr;
     account_form::CErrorText* m_pError = nullptr;
-    bool m_bCodeOutstanding = false;
+    std::unique_ptr<account_form::CPictureCode> m_pPictureCode;
 };

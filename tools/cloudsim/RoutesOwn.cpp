@@ -22,6 +22,8 @@ cJSON* DeviceEntry(const Camera& camera, const DeviceGrant& grant) {
     return d;
 }
 
+}  // namespace
+
 Reply BadQuery(const char* verdict) {
     Reply reply;
     reply.status = 400;
@@ -31,7 +33,6 @@ Reply BadQuery(const char* verdict) {
     return reply;
 }
 
-// Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=".
 bool IsSha256Base64(const std::string& text) {
     if (text.size() != 44 || text[43] != '=') return false;
     for (size_t i = 0; i < 43; ++i) {
@@ -40,6 +41,8 @@ bool IsSha256Base64(const std::string& text) {
     }
     return true;
 }
+
+namespace {
 
 // Password sign-in. The fixed items must hold their fixed values, the account travels in
 // exactly one of "email" and "mobile", and the password only as its HMAC-SHA256 digest.

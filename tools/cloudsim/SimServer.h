@@ -132,6 +132,10 @@ void RegisterPartnerRoutes(SimServer& server);
 void RegisterCredentialRoutes(SimServer& server);
 void RegisterAnalyticsRoutes(SimServer& server);
 void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
+// HTTP 400 "40000" with the given verdict, for a query whose fixed items are wrong (RoutesOwn.cpp).
+Reply BadQuery(const char* verdict);
+// Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=" (RoutesOwn.cpp).
+bool IsSha256Base64(const std::string& text);
 // "__sim/mailbox": what the simulated mail and picture codes hold (RoutesAccount.cpp).
 cJSON* MailboxState(DataSet& data, const std::string& email);
 // "__sim/activate": the activation link of an address was followed; false for no such account.
