@@ -47,16 +47,14 @@ inline std::string HlsFixtureDir(int seconds = 6) {
     int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0) return std::string();
     ::flock(lock, LOCK_EX);
-    if (!fs::exists(dir + "/main/index.m3u8")) {
-        const std::string work = dir + ".tmp";
-        fs::remove_all(work, ignored);
-        const std::string command = "'" + script + "' '" + work + "' " + std::to_string(seconds);
-        if (std::system(command.c_str()) == 0) {
-            fs::remove_all(dir, ignored);
-            fs::rename(work, dir, ignored);
-        }
+    // Made in place (playlists hold absolute file: URLs); ".complete" marks a finished folder.
+    const std::string complete = dir + "/.complete";
+    if (!fs::exists(complete)) {
+        fs::remove_all(dir, ignored);
+        const std::string command = "'" + script + "' '" + dir + "' " + std::to_string(seconds);
+        if (std::system(command.c_str()) == 0) std::ofstream(complete) << "ok\n";
     }
-    const bool ok = fs::exists(dir + "/main/index.m3u8");
+    const bool ok = fs::exists(complete);
     ::flock(lock, LOCK_UN);
     ::close(lock);
     return ok ? dir : std::string();

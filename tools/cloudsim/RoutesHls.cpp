@@ -68,7 +68,7 @@ Reply MediaFile(const std::string& dir, const std::string& path, Stall stall) {
 // GET hls-stall/body/<path>  answers 200 with the file's full Content-Length, sends
 //                            half the body and then nothing more
 // A stalled request is let go when its client hangs up or cloudsim stops.
-// The fixture folders (main, restart, stall-body, stall-head, missing-segment)
+// The fixture folders (main, restart, stall-body, stall-head, missing-segment, file-segment)
 // are described in hls/make-hls-fixtures.sh. The usual faults apply (route
 // paths "hls/*", "hls-stall/head/*", "hls-stall/body/*").
 void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir) {

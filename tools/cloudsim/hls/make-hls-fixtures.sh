@@ -16,11 +16,14 @@
 #   stall-head/      main's first segment, then its second through the
 #                    /hls-stall/head/ route (no answer at all)
 #   missing-segment/ main's first segment, then one that answers 404
+#   file-segment/    main's first segment, then main's second as a file: URL
+#                    (a client must refuse to open it)
 # Each folder also holds "duration.txt": the sum of its playlist's EXTINF values.
 set -euo pipefail
 out=${1:?usage: make-hls-fixtures.sh OUTDIR [SECONDS]}
 seconds=${2:-6}
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 
 # encode DIR PREFIX PATTERN TONE: one clip as 2-second segments DIR/PREFIX<n>.ts
 # and its playlist DIR/PREFIX.m3u8.
@@ -89,3 +92,4 @@ with_second() {
 with_second "$out/stall-body" /hls-stall/body/main/seg1.ts
 with_second "$out/stall-head" /hls-stall/head/main/seg1.ts
 with_second "$out/missing-segment" /hls/main/no-such-segment.ts
+with_second "$out/file-segment" "file://$out/main/seg1.ts"
