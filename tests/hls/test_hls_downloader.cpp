@@ -246,6 +246,22 @@ TEST_F(HlsDownloaderTest, FailedDownloadKeepsAnOlderFile) {
     EXPECT_EQ(std::vector<std::string>{"clip.mp4"}, FolderEntries());
 }
 
+// Failures after the temporary file was made: the muxer refuses the streams (a WAVE file holds
+// one audio stream), or the finished file cannot take the target's place (a folder is there).
+TEST_F(HlsDownloaderTest, LateFailuresRemoveTheTemporaryFile) {
+    fs::create_directory(folder_ + "/taken.mp4");
+    for (const char* name : {"clip.wav", "taken.mp4"}) {
+        SCOPED_TRACE(name);
+        Recorder recorder;
+        Download(Url("/hls/main/index.m3u8"), folder_ + "/" + name, &recorder);
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        EXPECT_EQ(std::vector<std::string>{"taken.mp4"}, FolderEntries());
+        EXPECT_TRUE(fs::is_directory(folder_ + "/taken.mp4"));
+    }
+}
+
 TEST_F(HlsDownloaderTest, CancelDuringAStalledReadEndsPromptlyAndLeavesNothing) {
     for (const char* kind : {"head", "body"}) {
         SCOPED_TRACE(kind);
