@@ -315,6 +315,27 @@ TEST_F(HlsDownloaderTest, RefusedUrlsGiveAnErrorAndOpenNothing) {
     EXPECT_EQ((std::vector<int>{-1, -1}), missing.States());
 }
 
+// https is opened with the server's certificate checked: a self-signed one is refused, while
+// the same playlist is readable when the check is switched off (as the ffmpeg tool can).
+TEST_F(HlsDownloaderTest, HttpsChecksTheServerCertificate) {
+    CloudSimProcess::Options options;
+    options.tls = true;
+    options.extraArgs = {"--hls-dir", fixtures_};
+    CloudSimProcess tls(options);
+    ASSERT_TRUE(tls.Start());
+    const std::string url = tls.BaseUrl().toStdString() + "/hls/main/index.m3u8";
+    ASSERT_EQ(0, url.rfind("https://", 0));
+    ASSERT_EQ(0, std::system(("ffmpeg -nostdin -v quiet -tls_verify 0 -i '" + url + "' -c copy -f null - </dev/null").c_str()));
+
+    Recorder recorder;
+    Download(url, folder_ + "/clip.mp4", &recorder);
+    const std::vector<int> states = recorder.States();
+    ASSERT_EQ(1u, states.size());
+    EXPECT_LT(states[0], 0);
+    EXPECT_TRUE(recorder.Progress().empty());
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
 // A playlist on this machine that names a local file as a segment: that segment is not read.
 TEST_F(HlsDownloaderTest, FileSegmentInsideAPlaylistIsNotOpened) {
     Recorder recorder;
