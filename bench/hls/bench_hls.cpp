@@ -57,9 +57,12 @@ struct Setup {
     std::string Url(const std::string& path) const { return sim->BaseUrl().toStdString() + path; }
 };
 
-Setup& Shared() {
+// The shared server and fixtures, or null after marking the benchmark skipped.
+Setup* Ready(benchmark::State& state) {
     static Setup setup;
-    return setup;
+    if (setup.ok) return &setup;
+    state.SkipWithError("no cloudsim or no fixtures");
+    return nullptr;
 }
 
 // Wall seconds of one download by the engine; negative on failure.
@@ -85,11 +88,9 @@ double ToolDownload(const Setup& s) {
 }
 
 void BM_RemuxAgainstFfmpegTool(benchmark::State& state) {
-    Setup& s = Shared();
-    if (!s.ok) {
-        state.SkipWithError("no cloudsim or no fixtures");
-        return;
-    }
+    Setup* ready = Ready(state);
+    if (!ready) return;
+    const Setup& s = *ready;
     double client = 0, tool = 0;
     int round = 0;
     for (auto _ : state) {
@@ -114,15 +115,13 @@ void BM_RemuxAgainstFfmpegTool(benchmark::State& state) {
     state.counters["ffmpeg_MBps"] = mb / tool;
     state.counters["ratio"] = tool / client;
 }
-BENCHMARK(BM_RemuxAgainstFfmpegTool)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RemuxAgainstFfmpegTool)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From cancel to the end of wait while the worker is blocked in a read that gets no answer.
 void BM_CancelStalledRead(benchmark::State& state) {
-    Setup& s = Shared();
-    if (!s.ok) {
-        state.SkipWithError("no cloudsim or no fixtures");
-        return;
-    }
+    Setup* ready = Ready(state);
+    if (!ready) return;
+    const Setup& s = *ready;
     double worst = 0, total = 0;
     int rounds = 0;
     for (auto _ : state) {

@@ -126,6 +126,17 @@ protected:
         if (bytes) *bytes = d->takeResult();
     }
 
+    // A download that fails: exactly one negative state, no progress, nothing in the folder.
+    void ExpectFailureLeavingNothing(const std::string& url) {
+        Recorder recorder;
+        Download(url, folder_ + "/clip.mp4", &recorder);
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        EXPECT_TRUE(recorder.Progress().empty());
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+
     static std::string fixtures_;
     static CloudSimProcess* sim_;
     std::string folder_;
@@ -224,13 +235,7 @@ TEST_F(HlsDownloaderTest, RestartingPlaylistBecomesOneContinuousMp4) {
 }
 
 TEST_F(HlsDownloaderTest, MissingPlaylistGivesOneNegativeStateAndNoFile) {
-    Recorder recorder;
-    Download(Url("/hls/missing/index.m3u8"), folder_ + "/clip.mp4", &recorder);
-    const std::vector<int> states = recorder.States();
-    ASSERT_EQ(1u, states.size());
-    EXPECT_LT(states[0], 0);
-    EXPECT_TRUE(recorder.Progress().empty());
-    EXPECT_TRUE(FolderEntries().empty());
+    ExpectFailureLeavingNothing(Url("/hls/missing/index.m3u8"));
 }
 
 TEST_F(HlsDownloaderTest, FailedDownloadKeepsAnOlderFile) {
@@ -326,14 +331,7 @@ TEST_F(HlsDownloaderTest, HttpsChecksTheServerCertificate) {
     const std::string url = tls.BaseUrl().toStdString() + "/hls/main/index.m3u8";
     ASSERT_EQ(0, url.rfind("https://", 0));
     ASSERT_EQ(0, std::system(("ffmpeg -nostdin -v quiet -tls_verify 0 -i '" + url + "' -c copy -f null - </dev/null").c_str()));
-
-    Recorder recorder;
-    Download(url, folder_ + "/clip.mp4", &recorder);
-    const std::vector<int> states = recorder.States();
-    ASSERT_EQ(1u, states.size());
-    EXPECT_LT(states[0], 0);
-    EXPECT_TRUE(recorder.Progress().empty());
-    EXPECT_TRUE(FolderEntries().empty());
+    ExpectFailureLeavingNothing(url);
 }
 
 // A playlist on this machine that names a local file as a segment: that segment is not read.
