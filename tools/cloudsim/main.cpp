@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterPartnerRoutes(server);
     cloudsim::RegisterCredentialRoutes(server);
     cloudsim::RegisterAnalyticsRoutes(server);
+    cloudsim::RegisterAccountRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
     std::string error;
     if (!server.Start(&error)) {
