@@ -1,9 +1,10 @@
 // Live video throughput: frames per second per core through the whole path (queue, decode thread,
 // I420 hand-off) next to bare libavcodec decoding of the same stream, and peak memory per camera.
 //
-// The path runs with a clock whose sleeps only yield and with frames whose timestamps ask for no
-// waiting, so that both sides measure decoding work. CPU time is the process's, so the feeding
-// thread, the decode thread and the hand-off all count.
+// Frames carry timestamps that ask for no waiting, so that both sides measure decoding work. The
+// path runs twice: with the engine's own clock and waits (what the program does), and with a
+// clock whose sleeps only yield. CPU time is the process's, so the feeding thread, the decode
+// thread, its waits and the hand-off all count.
 
 #include "pbase/PBLog.h"
 #include "pbase/VideoEngineHandler.h"
@@ -144,7 +145,7 @@ void feedCamera(VideoEngine& engine, const std::string& id, const std::vector<En
     }
 }
 
-void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height) {
+void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height, bool realWaits) {
     av_log_set_level(AV_LOG_QUIET);
     const auto& stream = benchStream(codec, width, height);
     std::vector<AVPacket*> packets;
@@ -156,7 +157,7 @@ void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height)
     }
     CountingHandler handler;
     VideoPathOptions options;
-    options.clock = std::make_shared<YieldingClock>();
+    if (!realWaits) options.clock = std::make_shared<YieldingClock>();
     VideoEngine engine(&handler, options);
     const int frames = static_cast<int>(stream.size());
     // Other work on the machine disturbs single runs: the halves alternate, and besides the totals
@@ -259,10 +260,12 @@ int main(int argc, char** argv) {
     } cases[] = {{"h264/720p", kH264, 1280, 720}, {"h264/1080p", kH264, 1920, 1080},
                  {"h265/720p", kH265, 1280, 720}, {"h265/1080p", kH265, 1920, 1080}};
     for (const auto& c : cases)
-        benchmark::RegisterBenchmark((std::string("BM_LivePath/") + c.name).c_str(), BM_LivePath, c.codec, c.width,
-                                     c.height)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(12);
+        for (bool realWaits : {true, false})
+            benchmark::RegisterBenchmark(
+                (std::string("BM_LivePath/") + c.name + (realWaits ? "/waits" : "/yields")).c_str(), BM_LivePath,
+                c.codec, c.width, c.height, realWaits)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(12);
     for (uint16_t codec : {kH264, kH265})
         benchmark::RegisterBenchmark(codec == kH264 ? "BM_Memory1080p/h264" : "BM_Memory1080p/h265", BM_Memory1080p,
                                      codec)
