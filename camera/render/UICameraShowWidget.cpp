@@ -62,9 +62,10 @@ uint8_t* CUICameraShowWidget::LockVideoFrame(int& width, int& height, int& size,
     if (m_bD3DMode) {
         m_render.LockFrame();
         m_locked = Locked::Renderer;
-        width = m_render.FrameWidth();
-        height = m_render.FrameHeight();
-        size = m_render.FrameBuffer() ? m_render.FrameSize() : 0;
+        const I420Picture* picture = m_render.LentFrame();
+        width = picture ? picture->width : m_render.FrameWidth();
+        height = picture ? picture->height : m_render.FrameHeight();
+        size = picture ? picture->size : 0;
         yuv = true;
         return m_render.FrameBuffer();
     }

@@ -59,6 +59,7 @@ void CVideoShowD3D::Destroy() {
     {
         std::lock_guard<std::recursive_mutex> g(m_frameLock);
         m_frames.Clear();
+        m_frameWidth = m_frameHeight = m_frameSize = 0;
     }
     m_rgb.reset();
     m_rgbWidth = m_rgbHeight = 0;
@@ -74,10 +75,14 @@ void CVideoShowD3D::SetFrame(const uint8_t* data, int length, int width, int hei
     if (!data || width <= 0 || height <= 0 || length < 0) return;
     // Sizes are kept in 16 bits and the buffer size in an int; larger frames cannot be held.
     const int64_t size = static_cast<int64_t>(width) * height * 3 / 2;
-    if (width > 0xffff || height > 0xffff || size > INT_MAX || length > size) return;
-    const bool resized = width != m_frames.LatestWidth() || height != m_frames.LatestHeight();
-    if (!m_frames.Put(data, length, width, height)) return;
-    if (resized) SetFlag(FLAG_SURFACE);
+    if (width > 0xffff || height > 0xffff || size > INT_MAX) return;
+    if (width != m_frameWidth.load() || height != m_frameHeight.load()) {
+        m_frameWidth = width;
+        m_frameHeight = height;
+        m_frameSize = static_cast<int>(size);
+        SetFlag(FLAG_SURFACE);
+    }
+    if (length > size || !m_frames.Put(data, length, width, height)) return;
     m_noFrame = false;
     SetFlag(FLAG_COPY);
 }
@@ -90,21 +95,6 @@ void CVideoShowD3D::LockFrame() {
 uint8_t* CVideoShowD3D::FrameBuffer() const {
     const I420Picture* p = m_frames.Current();
     return p ? const_cast<uint8_t*>(p->Y()) : nullptr;
-}
-
-int CVideoShowD3D::FrameWidth() const {
-    const I420Picture* p = m_frames.Current();
-    return p ? p->width : 0;
-}
-
-int CVideoShowD3D::FrameHeight() const {
-    const I420Picture* p = m_frames.Current();
-    return p ? p->height : 0;
-}
-
-int CVideoShowD3D::FrameSize() const {
-    const I420Picture* p = m_frames.Current();
-    return p ? p->size : 0;
 }
 
 void CVideoShowD3D::SetPosition(const QRect& rect) {
@@ -264,7 +254,7 @@ bool CVideoShowD3D::CreateFrameSurface() {
     if (!m_device) return false;
     m_surface.reset();
     m_surfaceFilled = false;
-    const int w = m_frames.LatestWidth(), h = m_frames.LatestHeight();
+    const int w = m_frameWidth.load(), h = m_frameHeight.load();
     // YV12 surfaces need even sizes; other frames go through the RGB conversion.
     const bool yv12 = m_yv12 && !(w & 1) && !(h & 1);
     const d3d::Format format = yv12 ? d3d::Format::YV12 : d3d::Format::X8R8G8B8;
@@ -329,7 +319,7 @@ bool CVideoShowD3D::CopyFrameToSurface() {
 
 void CVideoShowD3D::ComputeDestRect() {
     const QSize s = WindowSize();
-    const int w = m_frames.LatestWidth(), h = m_frames.LatestHeight();
+    const int w = m_frameWidth.load(), h = m_frameHeight.load();
     const QRect d = AspectFitRect(s.width(), s.height(), w, h);
     if (d.isNull()) return;
     const int right = d.left() + d.width();

@@ -67,11 +67,13 @@ public:
     // Lends the newest frame until UnlockFrame (the decoder thread goes on meanwhile).
     void LockFrame();
     void UnlockFrame() { m_frameLock.unlock(); }
-    // Under LockFrame: the I420 buffer and its size.
+    // Under LockFrame: the lent I420 picture (null when none) and its buffer.
+    const I420Picture* LentFrame() const { return m_frames.Current(); }
     uint8_t* FrameBuffer() const;
-    int FrameWidth() const;
-    int FrameHeight() const;
-    int FrameSize() const;
+    // Any thread: the size of the newest frame offered and of its buffer.
+    int FrameWidth() const { return m_frameWidth.load(); }
+    int FrameHeight() const { return m_frameHeight.load(); }
+    int FrameSize() const { return m_frameSize.load(); }
     // Frames taken in by SetFrame so far, and distinct frames copied to the surface to be drawn.
     uint64_t FrameCount() const { return m_frames.PutCount(); }
     uint64_t DrawnFrameCount() const { return m_drawnFrames.load(); }
@@ -146,6 +148,9 @@ private:
     // The newest frame; its readers (the render thread, lenders) hold m_frameLock.
     LatestPictureSlot m_frames;
     std::recursive_mutex m_frameLock;
+    std::atomic<int> m_frameWidth{0};
+    std::atomic<int> m_frameHeight{0};
+    std::atomic<int> m_frameSize{0};
 
     mutable std::mutex m_rectsLock;  // the destination and text rectangles, for readers off the thread
     QRect m_dest;
