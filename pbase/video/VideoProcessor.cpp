@@ -154,9 +154,26 @@ int VideoProcessor::dropQueuedFrames() {
     return removed;
 }
 
+int64_t VideoProcessor::aheadOfClock(const PBVideoFrame* front, uint32_t now, uint32_t* step) const {
+    uint32_t timestampDiff = front->timestamp_ms < m_lastTimestampMs ? front->timestamp_ms + 1000u - m_lastTimestampMs
+                                                                     : front->timestamp_ms - m_lastTimestampMs;
+    timestampDiff = std::min(timestampDiff, kMaxTimestampStepMs);
+    if (step) *step = timestampDiff;
+    const int64_t timeDiff = static_cast<uint32_t>(now - m_lastDecodeTick);
+    return static_cast<int64_t>(timestampDiff) - timeDiff;
+}
+
+bool VideoProcessor::frontIsDue() {
+    PBLockGuard queue(m_queueLock);
+    if (m_videoFrameQueue.empty() || m_videoFrameQueue.size() >= kDropThreshold) return !m_videoFrameQueue.empty();
+    return m_lastDecodeTick == 0 || aheadOfClock(m_videoFrameQueue.front(), m_clock->tickMs(), nullptr) <= 20;
+}
+
 bool VideoProcessor::decodeThreadProcessor() {
     decodeVideo();
-    m_clock->wait(m_sleepTime.load(), m_wake);
+    // The wait ends at the pacing deadline, or when a frame reaches the empty queue; a queued
+    // frame that is already due (the stream is behind) is not kept waiting.
+    if (!frontIsDue()) m_clock->wait(m_sleepTime.load(), m_wake);
     return true;
 }
 
@@ -174,12 +191,8 @@ void VideoProcessor::decodeVideo() {
         PBVideoFrame* front = m_videoFrameQueue.front();
         now = m_clock->tickMs();
         if (m_lastDecodeTick != 0) {
-            uint32_t timestampDiff = front->timestamp_ms < m_lastTimestampMs
-                                         ? front->timestamp_ms + 1000u - m_lastTimestampMs
-                                         : front->timestamp_ms - m_lastTimestampMs;
-            timestampDiff = std::min(timestampDiff, kMaxTimestampStepMs);
-            const int64_t timeDiff = static_cast<uint32_t>(now - m_lastDecodeTick);
-            const int64_t ttDiff = static_cast<int64_t>(timestampDiff) - timeDiff;
+            uint32_t timestampDiff = 0;
+            const int64_t ttDiff = aheadOfClock(front, now, &timestampDiff);
             if (ttDiff < 0) {
                 m_sleepTime = 10;  // behind the stream's clock
             } else if (ttDiff > 20) {

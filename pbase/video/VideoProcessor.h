@@ -101,7 +101,8 @@ public:
     // One pass of the decode thread without its wait: drop rule, pacing, decoding, hand-off.
     void decodeVideo();
     // How long the decode thread waits after the last pass at most; a frame that reaches an
-    // empty queue ends the wait, so a picture that is due is decoded when it arrives.
+    // empty queue ends the wait, so a picture that is due is decoded when it arrives, and no wait
+    // is made while the frame at the front is due already.
     int sleepTime() const { return m_sleepTime.load(); }
 
     const std::string& cameraID() const { return m_curCameraID; }
@@ -117,6 +118,11 @@ private:
     bool decodeThreadProcessor();
     // Under queueLock: the drop rule (at least kMinDropped, then up to the next I-frame).
     int dropQueuedFrames();
+    // Under queueLock: how many ms the frame is ahead of the stream's clock since the last decoded
+    // one (negative: behind); step gets its timestamp step (at most kMaxTimestampStepMs).
+    int64_t aheadOfClock(const PBVideoFrame* front, uint32_t now, uint32_t* step) const;
+    // The next pass would decode (or drop) at once.
+    bool frontIsDue();
 
     VideoProcessorHandler* m_handler;
     VideoDecoder* m_decoder = nullptr;
