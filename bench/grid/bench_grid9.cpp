@@ -51,6 +51,7 @@ extern "C" {
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <future>
@@ -73,7 +74,7 @@ constexpr int kFps = 15;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kBitRate = 1000000;
-constexpr int kRounds = 3;         // cells and engine phases each, alternating
+constexpr int kRounds = 5;         // cells and engine phases each, alternating
 constexpr int kPhaseSeconds = 3;
 
 double cpuSeconds() {
@@ -387,7 +388,12 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         }
         double cellsCpu = 0, engineCpu = 0, bareCpu = 0, cellsWall = 0;
         int64_t drawn = 0, handedInCells = 0, handedInEngine = 0, decoded = 0;
+        // Per round: cells per drawn picture against bare per decoded picture, and against the
+        // engine per handed picture (the median is what other work on the machine disturbs least).
+        std::vector<double> roundVsBare, roundVsEngine;
         for (int round = 0; round < kRounds; ++round) {
+            double rCells = 0, rBare = 0, rEngine = 0;
+            int64_t rDrawn = 0, rDecoded = 0, rHanded = 0;
             for (int phase = 0; phase < 2; ++phase) {
                 const bool cells = (phase == 0) == (round % 2 == 0);  // cells first in even rounds
                 run.handler.toCells = cells;
@@ -402,22 +408,38 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
                 const double cpu = cpuSeconds() - cpu0;
                 const int handed = run.handler.totalShown() - handed0;
                 if (cells) {
-                    cellsCpu += cpu;
+                    rCells = cpu;
                     cellsWall += double(wall.nsecsElapsed()) * 1e-9;
-                    drawn += int64_t(run.drawn() - drawn0);
+                    rDrawn = int64_t(run.drawn() - drawn0);
                     handedInCells += handed;
                     run.video->setRecording(false);
                     // The same frames, decoded with nothing around them, right away.
                     auto recorded = run.video->takeFrames();
                     const double bare0 = cpuSeconds();
-                    for (auto& r : recorded) decoded += bareDecode(r.second);
-                    bareCpu += cpuSeconds() - bare0;
+                    for (auto& r : recorded) rDecoded += bareDecode(r.second);
+                    rBare = cpuSeconds() - bare0;
                 } else {
-                    engineCpu += cpu;
-                    handedInEngine += handed;
+                    rEngine = cpu;
+                    rHanded = handed;
                 }
             }
+            cellsCpu += rCells;
+            bareCpu += rBare;
+            engineCpu += rEngine;
+            drawn += rDrawn;
+            decoded += rDecoded;
+            handedInEngine += rHanded;
+            if (rDrawn > 0 && rDecoded > 0 && rHanded > 0) {
+                const double perDrawn = rCells / double(rDrawn);
+                roundVsBare.push_back(perDrawn / (rBare / double(rDecoded)));
+                roundVsEngine.push_back(perDrawn / (rEngine / double(rHanded)));
+            }
         }
+        auto median = [](std::vector<double> v) {
+            if (v.empty()) return 0.0;
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
         run.handler.toCells = true;
         int softwareCells = 0, playingCells = 0;
         for (auto& c : run.cells) {
@@ -432,6 +454,9 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         state.counters["bare_cpu_ms_per_picture"] = perDecoded * 1e3;
         state.counters["cells_vs_bare"] = perDecoded > 0 ? perDrawn / perDecoded : 0;
         state.counters["engine_vs_bare"] = perDecoded > 0 ? perHanded / perDecoded : 0;
+        state.counters["cells_vs_engine"] = perHanded > 0 ? perDrawn / perHanded : 0;
+        state.counters["median_round_cells_vs_bare"] = median(roundVsBare);
+        state.counters["median_round_cells_vs_engine"] = median(roundVsEngine);
         state.counters["drawn_per_handed"] = handedInCells > 0 ? double(drawn) / double(handedInCells) : 0;
         state.counters["drawn_fps_per_camera"] = cellsWall > 0 ? double(drawn) / cellsWall / kCameras : 0;
         state.counters["software_cells"] = softwareCells;

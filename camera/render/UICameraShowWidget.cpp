@@ -178,9 +178,17 @@ void CUICameraShowWidget::paintEvent(QPaintEvent*) {
         });
     }
     if (m_shownSerial == 0) return;
+    // The widget covers all of itself from now on: what lies behind it need not be painted.
+    if (!testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent, true);
     QPainter p(this);
-    p.fillRect(rect(), QColor(32, 28, 23));
-    p.drawImage(m_shownRect.topLeft(), m_shown, QRect(QPoint(0, 0), m_shownRect.size()));
+    // The dark bars around the picture, then the picture at 1:1.
+    const QColor background(32, 28, 23);
+    const QRect& r = m_shownRect;
+    p.fillRect(QRect(0, 0, width(), r.top()), background);
+    p.fillRect(QRect(0, r.bottom() + 1, width(), height() - r.bottom() - 1), background);
+    p.fillRect(QRect(0, r.top(), r.left(), r.height()), background);
+    p.fillRect(QRect(r.right() + 1, r.top(), width() - r.right() - 1, r.height()), background);
+    p.drawImage(r.topLeft(), m_shown, QRect(QPoint(0, 0), r.size()));
 }
 
 void CUICameraShowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
