@@ -23,6 +23,8 @@
 // video widget.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/showmgr/CameraShowRecords.h"
@@ -69,6 +71,9 @@ using namespace pbase;
 
 namespace {
 
+using omdbench::cpuSeconds;
+using omdbench::statusKb;
+
 constexpr int kCameras = 9;
 constexpr int kFps = 15;
 constexpr int kWidth = 1280;
@@ -76,12 +81,6 @@ constexpr int kHeight = 720;
 constexpr int kBitRate = 1000000;
 constexpr int kRounds = 5;         // cells and engine phases each, alternating
 constexpr int kPhaseSeconds = 3;
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 std::string cameraId(int i) { return "GRID-TNP-00000" + std::to_string(i + 1) + "-ABCDE"; }
 std::string cameraPassword(int i) { return "Kp4Wz8Qm2Xr6Tn" + std::to_string(i); }
@@ -293,15 +292,6 @@ bool spinUntil(const std::function<bool()>& cond, int ms) {
     return true;
 }
 
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0) return std::stol(line.substr(n + 1));
-    return 0;
-}
-
 // Nine cells in a window, the engine's sessions to camsim, every cell showing pictures.
 class GridRun {
 public:
@@ -361,7 +351,14 @@ public:
     std::unique_ptr<PBaseImpl> engine;
 };
 
-bool startSim(benchmark::State& state, CamSimProcess& sim) {
+// Chooses the drawing path and starts camsim; false (the benchmark skipped) when either fails.
+bool prepare(benchmark::State& state, bool openGL, CamSimProcess& sim) {
+    av_log_set_level(AV_LOG_QUIET);
+    if (openGL && !d3d::ProbeOpenGL()) {
+        state.SkipWithError("no OpenGL context on this display");
+        return false;
+    }
+    d3d::SetOpenGLEnabled(openGL);
     const std::string path = "/tmp/bench_grid9_" + std::to_string(::getpid()) + ".json";
     CamSimProcess::writeFile(path, dataSet());
     const bool started = sim.start(path);
@@ -371,14 +368,8 @@ bool startSim(benchmark::State& state, CamSimProcess& sim) {
 }
 
 void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& makeCell) {
-    av_log_set_level(AV_LOG_QUIET);
-    if (openGL && !d3d::ProbeOpenGL()) {
-        state.SkipWithError("no OpenGL context on this display");
-        return;
-    }
-    d3d::SetOpenGLEnabled(openGL);
     CamSimProcess sim;
-    if (!startSim(state, sim)) return;
+    if (!prepare(state, openGL, sim)) return;
 
     for (auto _ : state) {
         GridRun run(makeCell, sim);
@@ -467,14 +458,8 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
 
 // One cell's picture held for 15 s by a lender that does not let go (the lock its painting takes).
 void BM_Grid9Stall(benchmark::State& state, bool openGL) {
-    av_log_set_level(AV_LOG_QUIET);
-    if (openGL && !d3d::ProbeOpenGL()) {
-        state.SkipWithError("no OpenGL context on this display");
-        return;
-    }
-    d3d::SetOpenGLEnabled(openGL);
     CamSimProcess sim;
-    if (!startSim(state, sim)) return;
+    if (!prepare(state, openGL, sim)) return;
     const CellFactory groupItem = [](QWidget* parent, const std::string& id) {
         return std::make_unique<GroupItemCell>(parent, id);
     };

@@ -20,6 +20,8 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <time.h>
 
 #include <algorithm>
@@ -40,11 +42,8 @@ using namespace video_test;
 
 namespace {
 
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+using omdbench::cpuSeconds;
+using omdbench::statusKb;
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -200,15 +199,6 @@ void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height,
     state.counters["best_path_vs_bare"] = bareBest / pathBest;
     state.counters["path_fps_wall"] = pathFrames / pathWall;
     state.SetItemsProcessed(pathFrames);
-}
-
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0) return std::stol(line.substr(n + 1));
-    return 0;
 }
 
 // Peak resident memory that cameras add while they decode 1080p, with the drop rule at work:

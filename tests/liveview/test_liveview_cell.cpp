@@ -392,6 +392,10 @@ TEST_F(CellTest, AHeldPictureHoldsUpNoCamera) {
     }
     CUICameraShowWidget* held = Cell(kA)->VideoWidget();
     CUICameraShowWidget* other = Cell(kB)->VideoWidget();
+    // The renderers have settled (a fallback to software stops a renderer, which waits for a
+    // lender of its frame).
+    for (CUICameraShowWidget* w : {held, other})
+        ASSERT_TRUE(omdtest::WaitFor([&] { return !w->IsD3DMode() || w->Renderer().HasDevice(); }));
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> lent{false};
