@@ -83,7 +83,7 @@ TEST(LatestPicture, WriterNeverWaitsForReadersAndReadersSeeWholePictures) {
     std::thread painter(read, 0), lender(read, 20000);
     const uint64_t before = slot.PutCount();
     // The lender holds the reader lock for 20 ms at a time; the writer must not notice.
-    while (slot.PutCount() < before + 2000) std::this_thread::yield();
+    while (slot.PutCount() < before + 2000 || seen.load() < 20) std::this_thread::yield();
     stop = true;
     writer.join();
     painter.join();
