@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterAnalyticsRoutes(server);
     cloudsim::RegisterAccountRoutes(server);
     cloudsim::RegisterQRCodeRoutes(server);
+    cloudsim::RegisterUpdateRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
