@@ -186,10 +186,9 @@ void VQClient::InitConnections() {
     connect(m_pBtnRestore, &QPushButton::clicked, this, &VQClient::slot_btnClickRestore);
     connect(m_pBtnClose, &QPushButton::clicked, this, &VQClient::slot_btnClickClose);
     connect(m_pStack, &QStackedWidget::currentChanged, this, &VQClient::slot_stackedWidgetCurrentChanged);
-    connect(m_pMainFrame, &CUIVQMainFrame::signal_updateClicked, this, [] {
-        // the user asked for the new version: the window's own update checker takes over
-        // once it has an update step
+    connect(m_pMainFrame, &CUIVQMainFrame::signal_updateClicked, this, [this] {
         VQ_LOG(L"OMDeskClient.log", 4, "VQClient::signal_updateClicked", "update asked by the user");
+        m_pUpdate->DealCompleteUpdate(false, true);
     });
     GetMainWindowServices()->SendUsage(EShellUsage::ShowLoginPage);
 }

@@ -5,6 +5,7 @@
 // decides whether the program may close, answers the activation request of a second copy,
 // and lets the user move and resize it without a system frame.
 
+#include "auxiliary/update/UpdateHost.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/IUIMain.h"
 
@@ -27,7 +28,7 @@ class QLabel;
 class QLocalServer;
 class QPushButton;
 
-class VQClient : public QMainWindow, public IUIMain, public IVQInterfaceMgr, public ISessionExpiryUi {
+class VQClient : public QMainWindow, public IUIMain, public IVQInterfaceMgr, public ISessionExpiryUi, public IUpdateHost {
     Q_OBJECT
 public:
     explicit VQClient(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
@@ -61,9 +62,11 @@ public:
     int RegisteredSignalCount() const { return m_signalRegistry.size(); }
 
     // Cleared while the update prompt is open: activation requests are then ignored.
-    void SetActivateEnable(bool enable) { m_bActivateEnable = enable; }
+    void SetActivateEnable(bool enable) override { m_bActivateEnable = enable; }
     bool IsActivateEnable() const { return m_bActivateEnable; }
-    void SetHasNewVersion(bool hasNewVersion);
+    void SetHasNewVersion(bool hasNewVersion) override;
+    void CloseMainWindow() override { close(); }
+    CLogicUpdate* UpdateChecker() const { return m_pUpdate.get(); }
 
     // Answer to a second copy of the program: shown, restored, raised and activated.
     void ActivateFromOtherInstance();
