@@ -22,14 +22,6 @@ const QSize kItemSize(178, 120);
 
 }  // namespace
 
-QString CUICameraGroupCreate::OkButtonStyle() {
-    return "#pushButton_OK { background-color: #30C67E; border: none; border-radius: 19px; color: white;"
-           " font-family: \"微软雅黑\"; font-size: 15px; }"
-           "#pushButton_OK:hover { background-color: #38DA8C; }"
-           "#pushButton_OK:pressed { background-color: #29AA6C; }"
-           "#pushButton_OK:disabled { background-color: rgba(0,202,119,50%); }";
-}
-
 CUICameraGroupCreate::CUICameraGroupCreate(int maxCount, QWidget* parent, int mode, QString name,
                                            std::map<int, QString> cameras)
     : CUIDlgPopupParentOwner(parent), m_iMaxCount(maxCount), m_iMode(mode), m_strName(name),

@@ -41,9 +41,6 @@ public:
 
     bool IsPointOnControl(const QPoint& point) override;
 
-    // The OK buttons' look, shared with the grid-type popup.
-    static QString OkButtonStyle();
-
     // For the page and tests.
     QListWidget* CameraList() const;
     QListWidget* GroupList() const;
