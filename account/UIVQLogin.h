@@ -10,7 +10,6 @@
 #include <QWidget>
 #include <memory>
 
-
 namespace Ui {
 class CUIVQLogin;
 }

@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <memory>
 
-
 namespace Ui {
 class CListWidgetItemShowDeviceGroup;
 }
@@ -49,7 +48,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-
     QString m_strId;
     QString m_strName;
     QImage m_cover;

@@ -3,7 +3,6 @@
 #include "shell/popup/UIDlgPopupParentOwner.h"
 #include <memory>
 
-
 namespace Ui {
 class CUICameraGroupCreateSelectType;
 }

@@ -101,8 +101,6 @@ private:
     bool IsCursorInGroupArea() const;
     bool IsGroupShown() const;
 
-    // the form
-
     QPointer<QObject> m_pSelected;
     QList<QPointer<QWidget>> m_emptyCells;
     QList<QPointer<QWidget>> m_cells;

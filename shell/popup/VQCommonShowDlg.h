@@ -6,7 +6,6 @@
 #include <QString>
 #include <memory>
 
-
 struct STRU_COMMONSHOWDLG_PARAM {
     QString strText;                // the message
     int nButtons = 1;               // bit 0 OK, bit 1 Cancel
@@ -48,7 +47,6 @@ private slots:
     void slot_btnClickCancel();
 
 private:
-
     int m_nResult = ResultClosed;
 
     // The form (VQCommonShowDlg.ui).
