@@ -125,7 +125,8 @@ void VQClient::Init() {
     for (auto it = m_signalRegistry.constBegin(); it != m_signalRegistry.constEnd(); ++it) {
         const QByteArray signature = it.value().signature.toLatin1();
         for (int id = 1; id <= 24; ++id)
-            if (IVQInterface* i = GetInterface(id)) i->OnSignalRegistered(it.key(), it.value().sender, signature.constData());
+            if (IVQInterface* i = GetInterface(id))
+                i->OnSignalRegistered(it.key(), it.value().sender, signature.constData());
     }
     m_signalRegistry.clear();
 
@@ -494,8 +495,8 @@ void VQClient::changeEvent(QEvent* event) {
 void VQClient::WatchSystemSleep() {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return;
-    bus.connect("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
-                this, SLOT(slot_prepareForSleep(bool)));
+    bus.connect("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                "PrepareForSleep", this, SLOT(slot_prepareForSleep(bool)));
 }
 
 void VQClient::slot_prepareForSleep(bool start) {

@@ -19,7 +19,8 @@ const char* const kSelectSprite = "url(:/VQClient/Resources/MultiVideoShow/Multi
 
 }  // namespace
 
-CListWidgetItemShowDeviceGroup::CListWidgetItemShowDeviceGroup(bool candidate) : QWidget(nullptr), m_bCandidate(candidate), ui(new Ui::CListWidgetItemShowDeviceGroup()) {
+CListWidgetItemShowDeviceGroup::CListWidgetItemShowDeviceGroup(bool candidate)
+    : QWidget(nullptr), m_bCandidate(candidate), ui(new Ui::CListWidgetItemShowDeviceGroup()) {
     InitDevicesResources();
     ui->setupUi(this);
     ui->widget->hide();

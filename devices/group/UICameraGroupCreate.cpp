@@ -36,7 +36,8 @@ CUICameraGroupCreate::CUICameraGroupCreate(int maxCount, QWidget* parent, int mo
     CNoFocusRectangleStyle::InstallOn(ui->listWidget_Group);
     connect(ui->pushButton_close, &QPushButton::clicked, this, &CUICameraGroupCreate::slot_btnClickClose);
     connect(ui->pushButton_OK, &QPushButton::clicked, this, &CUICameraGroupCreate::slot_btnClickOK);
-    connect(ui->lineEdit_filterdevicename, &QLineEdit::textChanged, this, &CUICameraGroupCreate::slot_lineedit_filterDeviceNameChanged);
+    connect(ui->lineEdit_filterdevicename, &QLineEdit::textChanged, this,
+            &CUICameraGroupCreate::slot_lineedit_filterDeviceNameChanged);
     ui->widgeterrorshow->hide();
     InitCameraList();
     ui->lineEdit_gourpname->setFocus();
@@ -191,13 +192,15 @@ void CUICameraGroupCreate::slot_lineedit_filterDeviceNameChanged(const QString& 
 QString CUICameraGroupCreate::GetGroupName() const { return ui->lineEdit_gourpname->text(); }
 
 void CUICameraGroupCreate::GetSelectedCameras(std::map<int, QString>& out) const {
-    for (int i = 0; i < ui->listWidget_Group->count(); ++i) out.emplace(i, ui->listWidget_Group->item(i)->data(Qt::UserRole).toString());
+    for (int i = 0; i < ui->listWidget_Group->count(); ++i)
+        out.emplace(i, ui->listWidget_Group->item(i)->data(Qt::UserRole).toString());
 }
 
 void CUICameraGroupCreate::OnEscapeKey() {}
 
 bool CUICameraGroupCreate::IsPointOnControl(const QPoint& point) {
-    return IsPointOnAnyOf(point, {ui->lineEdit_gourpname, ui->pushButton_close, ui->pushButton_OK, ui->listWidget, ui->listWidget_Group, ui->lineEdit_filterdevicename});
+    return IsPointOnAnyOf(point, {ui->lineEdit_gourpname, ui->pushButton_close, ui->pushButton_OK, ui->listWidget,
+                                  ui->listWidget_Group, ui->lineEdit_filterdevicename});
 }
 
 void CUICameraGroupCreate::ShowErrorMsg(bool showFlag, QString text) {

@@ -16,7 +16,8 @@ int CUICameraGroupCreateSelectType::SelectGroupType(QWidget* parent) {
     return popup.GetChoice();
 }
 
-CUICameraGroupCreateSelectType::CUICameraGroupCreateSelectType(QWidget* parent) : CUIDlgPopupParentOwner(parent), ui(new Ui::CUICameraGroupCreateSelectType()) {
+CUICameraGroupCreateSelectType::CUICameraGroupCreateSelectType(QWidget* parent)
+    : CUIDlgPopupParentOwner(parent), ui(new Ui::CUICameraGroupCreateSelectType()) {
     InitDevicesResources();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -64,10 +64,12 @@ CUISetDeviceList::CUISetDeviceList(QWidget* parent) : QWidget(parent), ui(new Ui
     connect(ui->listWidget, &QListWidget::itemClicked, this, &CUISetDeviceList::slot_itemClicked);
     connect(ui->pushButton_refresh, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnClickRefresh);
     connect(ui->pushButton_bindDevice, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnClickBindDevice);
-    connect(ui->pushButton_CreateCameraGroup, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnClickCreateCameraGroup);
+    connect(ui->pushButton_CreateCameraGroup, &QPushButton::clicked, this,
+            &CUISetDeviceList::slot_btnClickCreateCameraGroup);
     connect(ui->pushButton_buyCloudStorage, &QPushButton::clicked, this,
             &CUISetDeviceList::slot_pushButton_buyCloudStorage_clicked);
-    connect(ui->lineEdit_filterDeviceName, &QLineEdit::textChanged, this, &CUISetDeviceList::slot_lineedit_filterDeviceNameChanged);
+    connect(ui->lineEdit_filterDeviceName, &QLineEdit::textChanged, this,
+            &CUISetDeviceList::slot_lineedit_filterDeviceNameChanged);
     connect(ui->pushButton_filter, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnclick_Filter);
     connect(ui->pushButton_filterCancel, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnclick_cancelFilter);
     ConnectAdapter();
@@ -212,7 +214,8 @@ void CUISetDeviceList::FillDeviceList() {
             row->SetCameraGroups(list);
         }
         m_rows.insert(device.uid, row);
-        if (!selectedCamera.isEmpty() && device.uid == selectedCamera) select(ui->listWidget->item(ui->listWidget->count() - 1));
+        if (!selectedCamera.isEmpty() && device.uid == selectedCamera)
+            select(ui->listWidget->item(ui->listWidget->count() - 1));
     }
 
     if (ui->listWidget->count() == 0) {
@@ -455,7 +458,8 @@ void CUISetDeviceList::slot_editCameraGroup() {
     for (const auto& c : cameras) after.insert(c.second);
     if (name == group.name && before == after) return;
     groups->ModifyGroup(id, name, group.gridType, cameras);
-    if (CloseShownGroup(id)) CCameraShowMgr::GetInstance()->OpenCameraShowGroup(QString::number(id), groups->GetGroup(id));
+    if (CloseShownGroup(id))
+        CCameraShowMgr::GetInstance()->OpenCameraShowGroup(QString::number(id), groups->GetGroup(id));
     FillDeviceList();
 }
 
@@ -511,7 +515,8 @@ void CUISetDeviceList::slot_btnclick_cancelFilter() {
 }
 
 void CUISetDeviceList::slot_UpdateDeviceStatus(bool bOnline, QString strCameraID, int nLastOnlineTime) {
-    if (CListWidgetItemShowDevice* row = m_rows.value(strCameraID, nullptr)) row->SetOnlineState(bOnline, nLastOnlineTime);
+    if (CListWidgetItemShowDevice* row = m_rows.value(strCameraID, nullptr))
+        row->SetOnlineState(bOnline, nLastOnlineTime);
 }
 
 // ---- loading dots and usage time ----

@@ -36,7 +36,8 @@ CListWidgetItemShowDevice::MenuRunner g_menuRunner = &ExecAtCursor;
 
 void CListWidgetItemShowDevice::SetMenuRunner(MenuRunner runner) { g_menuRunner = runner ? runner : &ExecAtCursor; }
 
-CListWidgetItemShowDevice::CListWidgetItemShowDevice(QListWidget* list) : QWidget(nullptr), m_pList(list), ui(new Ui::CListWidgetItemShowDevice()) {
+CListWidgetItemShowDevice::CListWidgetItemShowDevice(QListWidget* list)
+    : QWidget(nullptr), m_pList(list), ui(new Ui::CListWidgetItemShowDevice()) {
     InitDevicesResources();
     ui->setupUi(this);
     ui->widget->hide();

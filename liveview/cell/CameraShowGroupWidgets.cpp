@@ -195,7 +195,8 @@ void CCameraShowGroupItemBottomPanel::slot_btnTogglePTZDirection(bool checked) {
     if (checked) {
         if (m_pItem && m_pItem->pShowGroupItem)
             m_pItem->pShowGroupItem->ShowCommonTip(
-                QCoreApplication::translate("CCameraShowGroupItemBottomPanel", "Please use the keyboard to control"), 3000);
+                QCoreApplication::translate("CCameraShowGroupItemBottomPanel", "Please use the keyboard to control"),
+                3000);
     } else {
         StopPTZ();
     }

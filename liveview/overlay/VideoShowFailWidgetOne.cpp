@@ -21,7 +21,8 @@ const char* const kContext = "CVideoShowFailWidgetOne";
 
 }  // namespace
 
-CVideoShowFailWidgetOne::CVideoShowFailWidgetOne(QWidget* parent) : QWidget(parent), ui(new Ui::CVideoShowFailWidgetOne) {
+CVideoShowFailWidgetOne::CVideoShowFailWidgetOne(QWidget* parent)
+    : QWidget(parent), ui(new Ui::CVideoShowFailWidgetOne) {
     InitLiveViewResources();
     ui->setupUi(this);
     ui->stackedWidget_videoconnectstate->setCurrentIndex(ShowFailPageCameraOff);
@@ -35,7 +36,8 @@ CVideoShowFailWidgetOne::CVideoShowFailWidgetOne(QWidget* parent) : QWidget(pare
         connect(b, SIGNAL(clicked()), this, SLOT(slot_btnClickGoBackToLive()));
     for (QPushButton* b : {ui->pushButton_ReselectDate, ui->pushButton_ReselectDate2})
         connect(b, SIGNAL(clicked()), this, SLOT(slot_btnClickReSelectDate()));
-    connect(ui->widget_pincode, SIGNAL(signal_PinCodeInputComplete(QString)), this, SLOT(slot_PinCodeInputComplete(QString)));
+    connect(ui->widget_pincode, SIGNAL(signal_PinCodeInputComplete(QString)), this,
+            SLOT(slot_PinCodeInputComplete(QString)));
 
     m_pinCode = new CPinCodePageController(kContext, this);
     m_pinCode->SetWidgets(ui->widget_pincode, ui->widget_pincode_flag, ui->label_pincode_msg);
@@ -135,7 +137,8 @@ void CVideoShowFailWidgetOne::ShowSDCardReason(int reason) {
     ui->stackedWidget_sdcardcannotplayreason->setCurrentIndex(reason);
 }
 
-CVideoShowFailWidgetOne::STRU_VIEW_STATE_RESULT CVideoShowFailWidgetOne::ShowViewState(const STRU_CAMERASHOW_STATE& state) {
+CVideoShowFailWidgetOne::STRU_VIEW_STATE_RESULT CVideoShowFailWidgetOne::ShowViewState(
+    const STRU_CAMERASHOW_STATE& state) {
     STRU_VIEW_STATE_RESULT result;
     result.use = ViewShowsOverlay;
     switch (state.state) {
@@ -191,13 +194,15 @@ CVideoShowFailWidgetOne::STRU_VIEW_STATE_RESULT CVideoShowFailWidgetOne::ShowVie
 }
 
 QString CVideoShowFailWidgetOne::FourGCameraText() {
-    return QCoreApplication::translate("CCameraShowOne", "The PC Client does not support 4G camera live") + QLatin1Char('\n') +
-           QCoreApplication::translate("CCameraShowOne", "Please watch it on the VO Dedi Roz");
+    return QCoreApplication::translate("CCameraShowOne", "The PC Client does not support 4G camera live") +
+           QLatin1Char('\n') + QCoreApplication::translate("CCameraShowOne", "Please watch it on the VO Dedi Roz");
 }
 
 int CVideoShowFailWidgetOne::CurrentPage() const { return ui->stackedWidget_videoconnectstate->currentIndex(); }
 
-int CVideoShowFailWidgetOne::CurrentSDCardReason() const { return ui->stackedWidget_sdcardcannotplayreason->currentIndex(); }
+int CVideoShowFailWidgetOne::CurrentSDCardReason() const {
+    return ui->stackedWidget_sdcardcannotplayreason->currentIndex();
+}
 
 bool CVideoShowFailWidgetOne::IsPinLockTimerRunning() const { return m_pinCode->IsLockTimerRunning(); }
 

@@ -36,15 +36,18 @@ QRect GlobalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), 
 
 }  // namespace
 
-CUICameraShowMainWidget::CUICameraShowMainWidget(QWidget* parent) : CWidgetBottomRightTransparent(parent), ui(new Ui::CUICameraShowMainWidget()) {
+CUICameraShowMainWidget::CUICameraShowMainWidget(QWidget* parent)
+    : CWidgetBottomRightTransparent(parent), ui(new Ui::CUICameraShowMainWidget()) {
     InitLiveViewResources();
     ui->setupUi(this);
 
     ui->widget_groupmain->installEventFilter(this);
     ui->widget_multiVideoMain->installEventFilter(this);
     connect(ui->pushButton_groupclose, &QPushButton::clicked, this, &CUICameraShowMainWidget::slot_btnClickGroupClose);
-    connect(ui->pushButton_showfullscreen, &QPushButton::clicked, this, &CUICameraShowMainWidget::slot_btnClickGroupShowFullScreen);
-    connect(ui->pushButton_shownormal, &QPushButton::clicked, this, &CUICameraShowMainWidget::slot_btnClickGroupShowNormal);
+    connect(ui->pushButton_showfullscreen, &QPushButton::clicked, this,
+            &CUICameraShowMainWidget::slot_btnClickGroupShowFullScreen);
+    connect(ui->pushButton_shownormal, &QPushButton::clicked, this,
+            &CUICameraShowMainWidget::slot_btnClickGroupShowNormal);
     ui->pushButton_shownormal->hide();
 
     m_pTopHelp = new CCameraShowGroupTopHelp(this);
@@ -53,7 +56,8 @@ CUICameraShowMainWidget::CUICameraShowMainWidget(QWidget* parent) : CWidgetBotto
             &CUICameraShowMainWidget::slot_cameraShowGroupTopHelpPressed);
 
     m_pTopAnimation = new QPropertyAnimation(ui->widget_grouptop, "maximumHeight");
-    connect(m_pTopAnimation, &QPropertyAnimation::finished, this, &CUICameraShowMainWidget::slot_cameraShowGroupTopAniFinished);
+    connect(m_pTopAnimation, &QPropertyAnimation::finished, this,
+            &CUICameraShowMainWidget::slot_cameraShowGroupTopAniFinished);
 }
 
 CUICameraShowMainWidget::~CUICameraShowMainWidget() {
@@ -248,7 +252,9 @@ void CUICameraShowMainWidget::PaintSelectionFrames() {
 
 // ---- top bar and help tab ------------------------------------------------------------------
 
-bool CUICameraShowMainWidget::IsCursorInGroupArea() const { return GlobalRect(ui->widget_multiVideoMain).contains(QCursor::pos()); }
+bool CUICameraShowMainWidget::IsCursorInGroupArea() const {
+    return GlobalRect(ui->widget_multiVideoMain).contains(QCursor::pos());
+}
 
 void CUICameraShowMainWidget::HideTopHelpIfOutside() {
     if (!IsCursorInGroupArea()) m_pTopHelp->hide();
@@ -468,7 +474,8 @@ bool CUICameraShowMainWidget::eventFilter(QObject* watched, QEvent* event) {
                 QStyleOption option;
                 option.initFrom(ui->widget_groupmain);
                 QPainter painter(ui->widget_groupmain);
-                ui->widget_groupmain->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, ui->widget_groupmain);
+                ui->widget_groupmain->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter,
+                                                             ui->widget_groupmain);
             }
             PaintSelectionFrames();
             return true;

@@ -25,7 +25,8 @@ I* Find() {
 
 }  // namespace
 
-CUIVideoShowMainWidget::CUIVideoShowMainWidget(QWidget* parent) : CWidgetBottomRightTransparent(parent), ui(new Ui::CUIVideoShowMainWidget()) {
+CUIVideoShowMainWidget::CUIVideoShowMainWidget(QWidget* parent)
+    : CWidgetBottomRightTransparent(parent), ui(new Ui::CUIVideoShowMainWidget()) {
     InitLiveViewResources();
     ui->setupUi(this);
     // The pane's page numbers: the welcome page, the live view, then the stack's own order.

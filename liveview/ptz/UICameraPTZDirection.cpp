@@ -17,7 +17,10 @@ const int kRepeatMs = 500;
 }  // namespace
 
 CUICameraPTZDirection::CUICameraPTZDirection(STRU_CAMERASHOW_ITEM* item, QWidget* parent)
-    : CUIDlgPopupParentOwner(parent), m_pCameraShowItem(item), m_pTimers(GetLogicTimerSource()), ui(new Ui::CUICameraPTZDirection()) {
+    : CUIDlgPopupParentOwner(parent),
+      m_pCameraShowItem(item),
+      m_pTimers(GetLogicTimerSource()),
+      ui(new Ui::CUICameraPTZDirection()) {
     InitLiveViewResources();
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);

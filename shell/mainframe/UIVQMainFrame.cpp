@@ -47,11 +47,13 @@ CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent), ui(new Ui::CU
     connect(ui->pushButton_devicelist, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickedDeviceList);
     connect(ui->pushButton_deviceset, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickedDeviceSet);
     connect(ui->pushButton_alertMsgList, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickedAlertMsgList);
-    connect(ui->pushButton_cloudstoragelist, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnCLickedCloudStorageList);
+    connect(ui->pushButton_cloudstoragelist, &QPushButton::clicked, this,
+            &CUIVQMainFrame::slot_btnCLickedCloudStorageList);
     connect(ui->pushButton_shop, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickShop);
     connect(ui->pushButton_feedback, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickFeedBack);
     connect(ui->pushButton_set, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickSet);
-    connect(ui->pushButton_cloudstoragedownload, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickCloudStorageDownload);
+    connect(ui->pushButton_cloudstoragedownload, &QPushButton::clicked, this,
+            &CUIVQMainFrame::slot_btnClickCloudStorageDownload);
 
     m_pAnimMaxWidth = new QPropertyAnimation(ui->stackedWidget_set, "maximumWidth");
     m_pAnimMinWidth = new QPropertyAnimation(ui->stackedWidget_set, "minimumWidth");
@@ -246,10 +248,12 @@ void CUIVQMainFrame::SetCloudStorageDownloadNew(bool isNew) {
     if (isNew) {
         if (m_bDownloadDialogOpen) return;
         WriteSetIni(kDownloadFlagKey, "1");
-        ui->pushButton_cloudstoragedownload->setStyleSheet(DownloadButtonStyle("mainframe_button_cloudstoragedownload_new.png"));
+        ui->pushButton_cloudstoragedownload->setStyleSheet(
+            DownloadButtonStyle("mainframe_button_cloudstoragedownload_new.png"));
     } else {
         WriteSetIni(kDownloadFlagKey, "0");
-        ui->pushButton_cloudstoragedownload->setStyleSheet(DownloadButtonStyle("mainframe_button_cloudstoragedownload.png"));
+        ui->pushButton_cloudstoragedownload->setStyleSheet(
+            DownloadButtonStyle("mainframe_button_cloudstoragedownload.png"));
     }
     m_bDownloadBadge = isNew;
 }

@@ -57,7 +57,8 @@ CVQCommonShowDlg::~CVQCommonShowDlg() = default;
 int CVQCommonShowDlg::GetCheckState() const { return ui->checkBox->isChecked() ? 1 : 2; }
 
 bool CVQCommonShowDlg::IsPointOnControl(const QPoint& point) {
-    return IsPointOnAnyOf(point, {ui->pushButton_close, ui->pushButton_OK, ui->pushButton_Cancel, ui->checkBox, ui->textBrowser});
+    return IsPointOnAnyOf(
+        point, {ui->pushButton_close, ui->pushButton_OK, ui->pushButton_Cancel, ui->checkBox, ui->textBrowser});
 }
 
 void CVQCommonShowDlg::slot_btnClickOK() {

@@ -54,7 +54,8 @@ inline void Props(const QObject* o, const QString& pad, QStringList* out) {
             continue;
         *out << pad + "  ." + name + " = " + Value(p.read(o));
     }
-    for (const QByteArray& name : o->dynamicPropertyNames()) *out << pad + "  +" + name + " = " + Value(o->property(name));
+    for (const QByteArray& name : o->dynamicPropertyNames())
+        *out << pad + "  +" + name + " = " + Value(o->property(name));
 }
 
 inline QString ItemText(QLayoutItem* item) {
@@ -90,8 +91,16 @@ inline void Layout(QLayout* l, const QString& pad, QStringList* out) {
         if (QLayout* sub = item->layout()) Layout(sub, pad + "    ", out);
     }
     if (grid) {
-        for (int r = 0; r < grid->rowCount(); ++r) *out << pad + QString("  row %1 stretch %2 min %3").arg(r).arg(grid->rowStretch(r)).arg(grid->rowMinimumHeight(r));
-        for (int c = 0; c < grid->columnCount(); ++c) *out << pad + QString("  col %1 stretch %2 min %3").arg(c).arg(grid->columnStretch(c)).arg(grid->columnMinimumWidth(c));
+        for (int r = 0; r < grid->rowCount(); ++r)
+            *out << pad + QString("  row %1 stretch %2 min %3")
+                              .arg(r)
+                              .arg(grid->rowStretch(r))
+                              .arg(grid->rowMinimumHeight(r));
+        for (int c = 0; c < grid->columnCount(); ++c)
+            *out << pad + QString("  col %1 stretch %2 min %3")
+                              .arg(c)
+                              .arg(grid->columnStretch(c))
+                              .arg(grid->columnMinimumWidth(c));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "liveview/timeline/CameraShowSDCardControl.h"
 #include "liveview/tips/UICameraShowTips.h"
 #include "shell/interface/IVQInterface.h"
+#include "shell/mainframe/UIVQMainFrame.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "services/session/DeviceInfo.h"
 
@@ -32,9 +33,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest/QTest>
 
 namespace {
@@ -118,7 +122,8 @@ TEST_F(FormSnapshots, SingleCameraOverlay) {
         if (overlay.CurrentPage() != p) continue;
         Snapshot(&overlay, QString("overlay_page_%1").arg(p));
     }
-    ExpectNamed(&overlay, {"stackedWidget_videoconnectstate", "pushButton_retry", "widget_pincode", "label_pincode_msg"});
+    ExpectNamed(&overlay,
+                {"stackedWidget_videoconnectstate", "pushButton_retry", "widget_pincode", "label_pincode_msg"});
 }
 
 TEST_F(FormSnapshots, LoginWindow) {
@@ -218,6 +223,37 @@ TEST_F(FormSnapshots, Tips) {
     Snapshot(&pause, "tip_pause");
     CUICameraShowCloudStorageSelectTimeTip select(&main);
     Snapshot(&select, "tip_select_time");
+}
+
+// Form texts go through the translation context of their class, and pages retranslate their
+// forms when the language changes.
+TEST_F(FormSnapshots, LanguageSwitch) {
+    auto* frame = new CUIVQMainFrame(&main);
+    CUIVQLogin login;
+    CCameraShowOne* page = new CCameraShowOne(&main);
+    auto* devices = frame->findChild<QPushButton*>("pushButton_devicelist");
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(devices->toolTip(), "Cameras");
+
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(":/QM/Resources/qm/zh-rCH.qm"));
+    QCoreApplication::installTranslator(&chinese);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(devices->toolTip(), QString::fromUtf8("摄像机"));
+    STRU_COMMONSHOWDLG_PARAM param;
+    param.nButtons = 3;
+    CVQCommonShowDlg box(param);
+    EXPECT_EQ(box.findChild<QPushButton*>("pushButton_OK")->text(), QString::fromUtf8("确定"));
+    EXPECT_EQ(box.findChild<QPushButton*>("pushButton_Cancel")->text(), QString::fromUtf8("取消"));
+    // Texts without a translation stay as they are.
+    EXPECT_EQ(page->findChild<QPushButton*>("pushButton_PTZDirection")->toolTip(), "Navigation Control");
+    EXPECT_EQ(login.findChild<QLabel*>("label_4")->text(), "click\"");
+
+    QCoreApplication::removeTranslator(&chinese);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(devices->toolTip(), "Cameras");
+    delete page;
+    delete frame;
 }
 
 }  // namespace

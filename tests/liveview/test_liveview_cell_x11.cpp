@@ -23,7 +23,8 @@ protected:
         QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (toolbar && toolbar->isVisible()) {
             // The toolbar is a window of its own over the cell's bottom edge.
-            QImage bar = toolbar->screen()->grabWindow(0, toolbar->x(), toolbar->y(), toolbar->width(), toolbar->height())
+            QImage bar = toolbar->screen()
+                             ->grabWindow(0, toolbar->x(), toolbar->y(), toolbar->width(), toolbar->height())
                              .toImage();
             QPainter painter(&image);
             painter.drawImage(w->mapFromGlobal(toolbar->pos()), bar);
