@@ -1,6 +1,9 @@
 #include "account/UIVQLogin.h"
 #include "ui_UIVQLogin.h"
 
+#include "account/UIVQForgotPassword.h"
+#include "account/UIVQRegister.h"
+
 #include "app/GlobalApplication.h"
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
@@ -21,7 +24,10 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-static void InitLoginResources() { Q_INIT_RESOURCE(login); }
+static void InitLoginResources() {
+    Q_INIT_RESOURCE(login);
+    Q_INIT_RESOURCE(register);
+}
 
 namespace {
 
@@ -69,6 +75,21 @@ CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent), ui(new Ui::CUIVQLogin
     ui->lineEdit_password->setGeometry(46, 211, 290, 40);
     ui->widget->setFixedSize(70, 70);
     UpdateLoginButtonTexts();
+    PlaceAccountPages();
+}
+
+void CUIVQLogin::PlaceAccountPages() {
+    auto place = [this](int page, QWidget* content, const char* name) {
+        QWidget* holder = ui->stackedWidget->widget(page);
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content->setObjectName(name);
+        layout->addWidget(content);
+    };
+    m_pRegister = new CUIVQRegister;
+    place(PageRegister, m_pRegister, "widget_registerMain");
+    m_pForgotPassword = new CUIVQForgotPassword;
+    place(PageForgotPassword, m_pForgotPassword, "widget_forgotPasswordMain");
 }
 
 CUIVQLogin::~CUIVQLogin() = default;
@@ -99,7 +120,13 @@ void CUIVQLogin::ShowPage(int page) {
         ui->stackedWidget->setCurrentIndex(PageQRCode);
         break;
     case PageRegister:
-    case PageForgotPassword: ui->stackedWidget->setCurrentIndex(page); break;
+        m_pRegister->ResetPage();
+        ui->stackedWidget->setCurrentIndex(PageRegister);
+        break;
+    case PageForgotPassword:
+        m_pForgotPassword->ResetPage();
+        ui->stackedWidget->setCurrentIndex(PageForgotPassword);
+        break;
     default: break;
     }
 }
@@ -143,9 +170,12 @@ QString CUIVQLogin::GetAccountName() {
 }
 
 IVQInterface* CUIVQLogin::GetInterface(int id) {
-    // 8 and 9 are the sign-up and password-reset pages, which are not part of the window yet
-    if (id == 11) return static_cast<IUILogin*>(this);
-    return nullptr;
+    switch (id) {
+    case IUIRegister::kInterfaceId: return static_cast<IUIRegister*>(m_pRegister);
+    case IUIForgotPassword::kInterfaceId: return static_cast<IUIForgotPassword*>(m_pForgotPassword);
+    case 11: return static_cast<IUILogin*>(this);
+    default: return nullptr;
+    }
 }
 
 // ---- remembered account ----------------------------------------------------------------

@@ -10,6 +10,9 @@
 #include <QWidget>
 #include <memory>
 
+class CUIVQForgotPassword;
+class CUIVQRegister;
+
 namespace Ui {
 class CUIVQLogin;
 }
@@ -48,6 +51,10 @@ public:
     // How long an error stays shown (5000 ms; tests shorten it).
     static void SetErrorShowTimeMs(int ms);
 
+    // pages 3 and 4
+    CUIVQRegister* RegisterPage() const { return m_pRegister; }
+    CUIVQForgotPassword* ForgotPasswordPage() const { return m_pForgotPassword; }
+
 public slots:
     void slot_btnClickLogin();
     void slot_btnClickLoginBrindle();
@@ -68,6 +75,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // the sign-up and password-reset pages in pages 3 and 4
+    void PlaceAccountPages();
     void RetranslateComposedTexts();
     void UpdateLoginButtonTexts();
     void HideLoginError();
@@ -79,6 +88,9 @@ private:
     // m_strLastLoginName masked.
     bool m_bAccountEdited = true;
     QString m_strLastLoginName;
+
+    CUIVQRegister* m_pRegister = nullptr;
+    CUIVQForgotPassword* m_pForgotPassword = nullptr;
 
     // The form (UIVQLogin.ui).
     std::unique_ptr<Ui::CUIVQLogin> ui;
