@@ -247,7 +247,7 @@ TEST_F(FormSnapshots, LanguageSwitch) {
     EXPECT_EQ(box.findChild<QPushButton*>("pushButton_Cancel")->text(), QString::fromUtf8("取消"));
     // Texts without a translation stay as they are.
     EXPECT_EQ(page->findChild<QPushButton*>("pushButton_PTZDirection")->toolTip(), "Navigation Control");
-    EXPECT_EQ(login.findChild<QLabel*>("label_4")->text(), "click\"");
+    EXPECT_EQ(login.findChild<QWidget*>("page_QRCode")->findChild<QLabel*>("label_4")->text(), "click\"");
 
     QCoreApplication::removeTranslator(&chinese);
     QCoreApplication::processEvents();
