@@ -1,6 +1,7 @@
 #include "account/UIVQLogin.h"
 #include "ui_UIVQLogin.h"
 
+#include "account/UILoginQRCode.h"
 #include "account/UIVQForgotPassword.h"
 #include "account/UIVQRegister.h"
 
@@ -78,6 +79,8 @@ CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent), ui(new Ui::CUIVQLogin
     PlaceAccountPages();
 }
 
+CUILoginQRCode* CUIVQLogin::QRCodePicture() const { return ui->widget_QRCode; }
+
 void CUIVQLogin::PlaceAccountPages() {
     auto place = [this](int page, QWidget* content, const char* name) {
         QWidget* holder = ui->stackedWidget->widget(page);
@@ -116,8 +119,8 @@ void CUIVQLogin::ShowPage(int page) {
         break;
     case PageLogging: ui->stackedWidget->setCurrentIndex(PageLogging); break;
     case PageQRCode:
-        // the QR picture asks for a new code when it is part of the page
         ui->stackedWidget->setCurrentIndex(PageQRCode);
+        ui->widget_QRCode->SetState(CUILoginQRCode::StateGenerating);
         break;
     case PageRegister:
         m_pRegister->ResetPage();
@@ -152,13 +155,15 @@ void CUIVQLogin::HideLoginError() {
 }
 
 void CUIVQLogin::OnGetQRCodeTokenResult(bool ok, QString code, QImage image) {
-    // the QR picture shows the code once it is part of the page
-    (void)ok;
-    (void)code;
-    (void)image;
+    if (!ok) {
+        ui->widget_QRCode->SetState(CUILoginQRCode::StateFailed);
+        return;
+    }
+    ui->widget_QRCode->SetQRCode(code, image);
+    ui->widget_QRCode->SetState(CUILoginQRCode::StateShown);
 }
 
-void CUIVQLogin::ScheduleQRCodeCheck(int seconds) { (void)seconds; }
+void CUIVQLogin::ScheduleQRCodeCheck(int seconds) { ui->widget_QRCode->ScheduleCheck(seconds); }
 
 bool CUIVQLogin::IsKeepLoggedInChecked() { return ui->checkBox_AutoLogin->isChecked(); }
 
@@ -267,7 +272,7 @@ void CUIVQLogin::slot_btnClickLoginFaceBook() {
 
 void CUIVQLogin::slot_btnClickSwitchToQRCode() { ShowPage(PageQRCode); }
 void CUIVQLogin::slot_btnClickSwitchToAccount() { ShowPage(PageLogin); }
-void CUIVQLogin::slot_btnClickQRcodeRefresh() {}
+void CUIVQLogin::slot_btnClickQRcodeRefresh() { ui->widget_QRCode->slot_btnClickRefresh(); }
 void CUIVQLogin::slot_btnClickSelectLocation() {}
 void CUIVQLogin::slot_btnClickSelectLanguage() {}
 void CUIVQLogin::on_pushButton_login_forgotPassword_clicked() { ShowPage(PageForgotPassword); }

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+class CUILoginQRCode;
 class CUIVQForgotPassword;
 class CUIVQRegister;
 
@@ -54,6 +55,7 @@ public:
     // pages 3 and 4
     CUIVQRegister* RegisterPage() const { return m_pRegister; }
     CUIVQForgotPassword* ForgotPasswordPage() const { return m_pForgotPassword; }
+    CUILoginQRCode* QRCodePicture() const;
 
 public slots:
     void slot_btnClickLogin();

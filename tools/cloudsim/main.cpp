@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterCredentialRoutes(server);
     cloudsim::RegisterAnalyticsRoutes(server);
     cloudsim::RegisterAccountRoutes(server);
+    cloudsim::RegisterQRCodeRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
