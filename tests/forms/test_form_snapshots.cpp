@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -71,12 +72,16 @@ void Snapshot(QWidget* w, const QString& name) {
 // Every page of every stacked widget in the tree, one at a time.
 void SnapshotPages(QWidget* w, const QString& name) {
     Snapshot(w, name);
+    QSet<QString> used;  // stacked widgets of the same name inside the pages get a number
     for (QStackedWidget* s : w->findChildren<QStackedWidget*>()) {
+        QString prefix = QString("%1_%2").arg(name, s->objectName());
+        for (int n = 2; used.contains(prefix); ++n) prefix = QString("%1_%2%3").arg(name, s->objectName()).arg(n);
+        used.insert(prefix);
         const int old = s->currentIndex();
         for (int i = 0; i < s->count(); ++i) {
             if (i == old) continue;
             s->setCurrentIndex(i);
-            Snapshot(w, QString("%1_%2_%3").arg(name, s->objectName()).arg(i));
+            Snapshot(w, QString("%1_%2").arg(prefix).arg(i));
         }
         s->setCurrentIndex(old);
     }
