@@ -59,11 +59,11 @@ private:
     void MouseReleaseDirection(int direction);
     QString DeviceId() const;
 
-    // The form (UICameraPTZDirection.ui).
-    std::unique_ptr<Ui::CUICameraPTZDirection> ui;
-
     int m_nTimerId = 0;
     int m_nDirection = 0;
     STRU_CAMERASHOW_ITEM* m_pCameraShowItem;
     ILogicTimerSource* m_pTimers;  // the repeat timer's source
+
+    // The form (UICameraPTZDirection.ui).
+    std::unique_ptr<Ui::CUICameraPTZDirection> ui;
 };

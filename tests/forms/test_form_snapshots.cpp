@@ -27,6 +27,7 @@
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "services/session/DeviceInfo.h"
+#include "tests/support/PrivateDataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,13 @@ void ExpectNamed(QWidget* w, std::initializer_list<const char*> names) {
 
 class FormSnapshots : public ::testing::Test {
 protected:
+    // Shows a page filling the main window at that size.
+    void ShowInMain(QWidget* page, QSize size) {
+        main.resize(size);
+        page->setGeometry(QRect(QPoint(), size));
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
     LookupWindow main;
 };
 
@@ -108,10 +116,7 @@ TEST_F(FormSnapshots, SingleCameraPage) {
     page->SetCameraInfo(item.deviceInfo);
     page->ShowTip(1, "Online");
     main.setWindowFlags(Qt::FramelessWindowHint);
-    main.resize(907, 517);
-    page->setGeometry(0, 0, 907, 517);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ShowInMain(page, QSize(907, 517));
     SnapshotPages(page, "single_page");
     ExpectNamed(page, {"widget_videotop", "label_videocameraname", "pushButton_videoclose", "stackedWidget_video",
                        "widget_video", "widget_connecting", "widget_videobottom", "pushButton_PTZDirection",
@@ -139,20 +144,14 @@ TEST_F(FormSnapshots, LoginWindow) {
 
 TEST_F(FormSnapshots, DeviceListPage) {
     auto* page = new CUISetDeviceList(&main);
-    main.resize(195, 584);
-    page->setGeometry(0, 0, 195, 584);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ShowInMain(page, QSize(195, 584));
     SnapshotPages(page, "device_list");
     delete page;
 }
 
 TEST_F(FormSnapshots, GridCell) {
     auto* cell = new CCameraShowGroupItem(&main);
-    main.resize(480, 300);
-    cell->setGeometry(0, 0, 480, 300);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ShowInMain(cell, QSize(480, 300));
     SnapshotPages(cell, "grid_cell");
     delete cell;
 }
@@ -195,20 +194,14 @@ TEST_F(FormSnapshots, MessageBox) {
 
 TEST_F(FormSnapshots, LiveViewPane) {
     auto* pane = new CUIVideoShowMainWidget(&main);
-    main.resize(907, 584);
-    pane->setGeometry(0, 0, 907, 584);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ShowInMain(pane, QSize(907, 584));
     SnapshotPages(pane, "pane");
     delete pane;
 }
 
 TEST_F(FormSnapshots, SDCardControlAndPad) {
     auto* sd = new CCameraShowSDCardControl(&main);
-    main.resize(700, 64);
-    sd->setGeometry(0, 0, 700, 64);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ShowInMain(sd, QSize(700, 64));
     Snapshot(sd, "sdcard_control");
     delete sd;
     STRU_CAMERASHOW_PARAM param;
@@ -265,7 +258,7 @@ TEST_F(FormSnapshots, LanguageSwitch) {
 
 int main(int argc, char** argv) {
     QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
+    omdtest::UsePrivateDataRoot(root.path());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
