@@ -28,6 +28,10 @@ class QLabel;
 class QLocalServer;
 class QPushButton;
 
+namespace Ui {
+class VQClient;
+}
+
 class VQClient : public QMainWindow, public IUIMain, public IVQInterfaceMgr, public ISessionExpiryUi, public IUpdateHost {
     Q_OBJECT
 public:
@@ -80,8 +84,8 @@ public:
     // maximize, restore, close or the title advertisement.
     bool IsPointOnTitleControl(const QPoint& point);
 
-    CUIVQMainFrame* MainFrame() const { return m_pMainFrame; }
-    CUIVQLogin* LoginWindow() const { return m_pLoginPage; }
+    CUIVQMainFrame* MainFrame() const;
+    CUIVQLogin* LoginWindow() const;
 
 public slots:
     void slot_btnClickMin();
@@ -116,8 +120,6 @@ private:
         QList<SlotEntry> slots_;
     };
 
-    void BuildForm();
-    void RetranslateUi();
     void InitWindowChrome();
     void InitConnections();
     void StartActivationListener();
@@ -144,20 +146,6 @@ private:
     QMap<int, SignalEntry> m_signalRegistry;
     QMap<QString, Connection> m_connections;
 
-    // the form
-    CMainCentralWidget* m_pCentral = nullptr;
-    CMainTitle* m_pTitle = nullptr;
-    QWidget* m_pLogo = nullptr;
-    QLabel* m_pTitleLabel = nullptr;
-    QWidget* m_pTitleAd = nullptr;
-    QPushButton* m_pBtnMin = nullptr;
-    QPushButton* m_pBtnMax = nullptr;
-    QPushButton* m_pBtnRestore = nullptr;
-    QPushButton* m_pBtnClose = nullptr;
-    CStackedWidgetBottomRightTransparent* m_pStack = nullptr;
-    CUIVQLogin* m_pLoginPage = nullptr;
-    CUIVQMainFrame* m_pMainFrame = nullptr;
-
     QLocalServer* m_pActivation = nullptr;
 
     // frame handling
@@ -168,4 +156,7 @@ private:
     bool m_bFrameCursor = false;
     bool m_bDispatchingMove = false;
     QList<QPointer<QDialog>> m_hiddenDialogs;
+
+    // The form (VQClient.ui).
+    std::unique_ptr<Ui::VQClient> ui;
 };

@@ -161,12 +161,13 @@ protected:
         std::map<QString, CCameraShowGroupItem*> cells;
         for (QWidget* w : LivePage()->Cells())
             if (auto* cell = qobject_cast<CCameraShowGroupItem*>(w))
-                cells[cell->label_videocameraname->text()] = cell;
+                cells[cell->findChild<QLabel*>("label_videocameraname")->text()] = cell;
         return cells;
     }
 
     static bool Playing(CCameraShowGroupItem* cell) {
-        return cell->stackedWidget_video->currentIndex() == 0 && cell->VideoWidget()->HasVideoFrame();
+        return cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex() == 0 &&
+               cell->VideoWidget()->HasVideoFrame();
     }
 
     VQClient* window = nullptr;
@@ -206,7 +207,8 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     QTest::qWait(300);
     QImage first[2], second[2];
     CCameraShowGroupItem* online[2] = {front, kitchen};
-    for (int i = 0; i < 2; ++i) first[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < 2; ++i)
+        first[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QTest::qWait(1000);
     for (int i = 0; i < 2; ++i) {
         second[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -221,18 +223,21 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
 
     // The PIN camera asks in its own cell only.
     ASSERT_TRUE(WaitFor([&] { return nursery->Overlay()->CurrentPage() == CameraShowFailPagePinCodeInput; }));
-    EXPECT_EQ(nursery->stackedWidget_video->currentIndex(), 1);
+    EXPECT_EQ(nursery->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex(), 1);
     for (CCameraShowGroupItem* cell : {front, kitchen, garage})
-        EXPECT_NE(cell->Overlay()->CurrentPage(), CameraShowFailPagePinCodeInput) << cell->label_videocameraname->text().toStdString();
+        EXPECT_NE(cell->Overlay()->CurrentPage(), CameraShowFailPagePinCodeInput)
+            << cell->findChild<QLabel*>("label_videocameraname")->text().toStdString();
 
     // The offline camera shows its failure.
     ASSERT_TRUE(WaitFor([&] { return garage->Overlay()->CurrentPage() == CameraShowFailPageConnectFail; }, 30000));
-    EXPECT_EQ(garage->label_camerastate->text(), "Offline");
-    auto* failPage = static_cast<CCameraShowFailWidgetConnectFail*>(garage->Overlay()->StatePage(CameraShowFailPageConnectFail));
-    EXPECT_TRUE(failPage->label_5->text().startsWith("The camera is offline, please reconnect it(")) << failPage->label_5->text().toStdString();
+    EXPECT_EQ(garage->findChild<QLabel*>("label_camerastate")->text(), "Offline");
+    auto* failPage =
+        static_cast<CCameraShowFailWidgetConnectFail*>(garage->Overlay()->StatePage(CameraShowFailPageConnectFail));
+    EXPECT_TRUE(failPage->label_5->text().startsWith("The camera is offline, please reconnect it("))
+        << failPage->label_5->text().toStdString();
     EXPECT_TRUE(failPage->label_5->isVisible());
     // The PIN camera is still waiting: no connection made meanwhile started its video.
-    EXPECT_EQ(nursery->stackedWidget_video->currentIndex(), 1);
+    EXPECT_EQ(nursery->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex(), 1);
     EXPECT_FALSE(nursery->VideoWidget()->HasVideoFrame());
 
     const QImage grid = Pane()->grab().toImage();
@@ -246,7 +251,8 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     QTest::mouseClick(nursery->Overlay(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(WaitFor([&] { return pin->hasFocus(); }, 5000));
     for (char digit : std::string("1234")) QTest::keyClick(pin, static_cast<Qt::Key>(Qt::Key_0 + (digit - '0')));
-    ASSERT_TRUE(WaitFor([&] { return Playing(nursery); }, 40000)) << nursery->label_camerastate->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Playing(nursery); }, 40000))
+        << nursery->findChild<QLabel*>("label_camerastate")->text().toStdString();
     for (CCameraShowGroupItem* cell : {front, kitchen}) EXPECT_TRUE(Playing(cell));
     EXPECT_EQ(garage->Overlay()->CurrentPage(), CameraShowFailPageConnectFail);
     QTest::qWait(500);
@@ -283,8 +289,10 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     EXPECT_NE(Pane()->windowHandle(), window->windowHandle());
     for (CCameraShowGroupItem* cell : {front, kitchen, nursery})
         EXPECT_TRUE(WaitFor([&] { return Playing(cell); }, 5000))
-            << cell->label_videocameraname->text().toStdString() << " stack " << cell->stackedWidget_video->currentIndex()
-            << " frame " << cell->VideoWidget()->HasVideoFrame() << " " << cell->label_camerastate->text().toStdString();
+            << cell->findChild<QLabel*>("label_videocameraname")->text().toStdString() << " stack "
+            << cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex() << " frame "
+            << cell->VideoWidget()->HasVideoFrame() << " "
+            << cell->findChild<QLabel*>("label_camerastate")->text().toStdString();
     QTest::qWait(300);
     EXPECT_TRUE(Pane()->grab().toImage().save(ShotPath("group_full_screen")));
 
