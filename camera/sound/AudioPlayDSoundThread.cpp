@@ -1,6 +1,7 @@
 #include "camera/sound/AudioPlayDSoundThread.h"
 
 #include "camera/sound/SoundEngineAccess.h"
+#include "logdll/VQLog.h"
 #include "pbase/PBAudioFrame.h"
 
 #include <algorithm>
@@ -70,6 +71,18 @@ void CAudioPlayDSoundThread::ReleaseDevice() {
     m_device = false;
 }
 
+bool CAudioPlayDSoundThread::OutputFailed() const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return dsound::SoundBuffer::IsPlayable(m_format, m_chunkSize * kChunks);
+}
+
+void CAudioPlayDSoundThread::ReportOutputUnavailable() {
+    const std::string reason = dsound::LastError();
+    VQ_LOG(L"sound.log", 3, "CAudioPlayDSoundThread::run", "output device cannot be opened, listening ends: %s",
+           reason.c_str());
+    emit signal_OutputUnavailable(QString::fromStdString(CameraId()));
+}
+
 bool CAudioPlayDSoundThread::CreateBuffer() {
     m_buffer.reset();
     dsound::WaveFormat format;
@@ -110,8 +123,8 @@ void CAudioPlayDSoundThread::run() {
 
     while (!m_stop) {
         if (!m_device && !CreateDevice()) {
-            WaitStop(50);
-            continue;
+            ReportOutputUnavailable();
+            break;
         }
         if (!pending) {
             pending = GetSoundEngineAccess()->GetAudioFrame(CameraId());
@@ -132,9 +145,14 @@ void CAudioPlayDSoundThread::run() {
                 m_chunkSize = pending->dataSize;
             }
             if (!CreateBuffer()) {
-                // A format the output cannot take: drop the frame and try the next one later.
                 delete pending;
                 pending = nullptr;
+                // No output device: retrying would only fail again, so playing ends here.
+                if (OutputFailed()) {
+                    ReportOutputUnavailable();
+                    break;
+                }
+                // A format the output cannot take: drop the frame and try the next one later.
                 WaitStop(50);
                 continue;
             }
