@@ -25,7 +25,7 @@ void CAudioPlayDSoundThread::StartPlay(const std::string& engineCameraId) {
         m_cameraId = engineCameraId;
     }
     if (isRunning()) return;
-    wait();  // a thread that ended by itself
+    JoinRun();  // a thread that ended by itself
     for (dsound::Event& e : m_events) e.Reset();
     m_stop = false;
     m_played = 0;
@@ -34,10 +34,16 @@ void CAudioPlayDSoundThread::StartPlay(const std::string& engineCameraId) {
 }
 
 void CAudioPlayDSoundThread::StopPlay() {
-    if (!isRunning()) return;
-    m_stop = true;
-    m_events[kChunks].Set();
+    if (isRunning()) {
+        m_stop = true;
+        m_events[kChunks].Set();
+    }
+    JoinRun();  // also after a run that ended by itself
+}
+
+void CAudioPlayDSoundThread::JoinRun() {
     wait();
+    std::lock_guard<std::mutex> ended(m_runLock);
 }
 
 dsound::WaveFormat CAudioPlayDSoundThread::CurrentFormat() const {
@@ -116,6 +122,7 @@ void CAudioPlayDSoundThread::Fill(void* region, int size, const pbase::PBAudioFr
 }
 
 void CAudioPlayDSoundThread::run() {
+    std::lock_guard<std::mutex> running(m_runLock);
     pbase::PBAudioFrame* pending = nullptr;
     int writeOffset = 0;
     dsound::Event* events[kChunks + 1];

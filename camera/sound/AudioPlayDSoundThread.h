@@ -73,4 +73,9 @@ private:
     bool m_device = false;
     std::unique_ptr<dsound::SoundBuffer> m_buffer;
     dsound::Event m_events[kChunks + 1];  // four notifications, then the stop event
+    // Held by run() for its whole length; taken after wait() (JoinRun) so that what the ended
+    // run did is ordered before what comes next in a way race checkers see too (wait() may
+    // return on a flag Qt set under its own lock).
+    std::mutex m_runLock;
+    void JoinRun();
 };
