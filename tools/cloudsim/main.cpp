@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterPartnerRoutes(server);
     cloudsim::RegisterCredentialRoutes(server);
     cloudsim::RegisterAnalyticsRoutes(server);
+    cloudsim::RegisterAccountRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
