@@ -6,9 +6,13 @@
 // Pictures of the grid are saved under screenshots/ in the build tree.
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
+#include "app/paths/DataPaths.h"
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
+#include "devices/group/ListWidgetItemShowDeviceGroup.h"
+#include "devices/group/UICameraGroupCreate.h"
+#include "devices/group/UICameraGroupCreateSelectType.h"
 #include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
 #include "devices/rows/ListWidgetItemShowDevice.h"
@@ -29,10 +33,6 @@
 #include "tests/support/DemoSimulators.h"
 #include "tests/support/PrivateDataRoot.h"
 #include "tests/support/WhenModal.h"
-#include "devices/group/ListWidgetItemShowDeviceGroup.h"
-#include "devices/group/UICameraGroupCreate.h"
-#include "devices/group/UICameraGroupCreateSelectType.h"
-#include "app/paths/DataPaths.h"
 
 #include <gtest/gtest.h>
 
