@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -344,6 +345,16 @@ TEST_F(GroupE2ETest, GroupsMadeInTheWindowSurviveARestartAndTheNextOneJoinsThem)
             });
             popup->slot_btnClickOK();
         });
+        // A popup that nobody answers (another box in the way) ends the test's wait with a failure.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "popup left open: " << modal->metaObject()->className();
+                modal->hide();
+            }
+        });
+        watchdog.start(30000);
         DeviceList()->slot_btnClickCreateCameraGroup();
     };
     const auto groupRowNames = [&] {
