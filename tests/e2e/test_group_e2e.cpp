@@ -337,13 +337,12 @@ TEST_F(GroupE2ETest, GroupsMadeInTheWindowSurviveARestartAndTheNextOneJoinsThem)
         ASSERT_EQ(CCameraGroupMgr::GetInstance()->GetGroupCount(), 0);
     };
     const auto createInWindow = [&](const QString& name, std::vector<int> rows) {
-        omdtest::WhenModal<CUICameraGroupCreateSelectType>([=](CUICameraGroupCreateSelectType* popup) {
-            omdtest::WhenModal<CUICameraGroupCreate>([=](CUICameraGroupCreate* editor) {
-                for (int row : rows) emit editor->Tile(editor->CameraList(), row)->signal_itemClick(QPoint(5, 5));
-                editor->NameEdit()->setText(name);
-                QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
-            });
-            popup->slot_btnClickOK();
+        omdtest::WhenModal<CUICameraGroupCreateSelectType>(
+            [](CUICameraGroupCreateSelectType* popup) { popup->slot_btnClickOK(); });
+        omdtest::WhenModal<CUICameraGroupCreate>([=](CUICameraGroupCreate* editor) {
+            for (int row : rows) emit editor->Tile(editor->CameraList(), row)->signal_itemClick(QPoint(5, 5));
+            editor->NameEdit()->setText(name);
+            editor->slot_btnClickOK();
         });
         // A popup that nobody answers (another box in the way) ends the test's wait with a failure.
         QTimer watchdog;
