@@ -16,6 +16,8 @@
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
 #include "shell/CefWebView/CefApp.h"
+#include "shell/ProgramDAHost.h"
+#include "shell/ProgramMainWindowServices.h"
 #include "shell/VQClient.h"
 
 #include <QIcon>
@@ -67,6 +69,10 @@ int main(int argc, char* argv[]) {
         CCameraShowMgr::InstallProvider();
         InstallAdapterCameraShowBackend();
         InstallLiveViewFactory();
+        CProgramMainWindowServices mainWindowServices;
+        SetMainWindowServices(&mainWindowServices);
+        CProgramDAHost usageHost;
+        SetVQDAHost(&usageHost);
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
 
@@ -81,6 +87,8 @@ int main(int argc, char* argv[]) {
 
         delete mainWindow;
         g_pMainWindow = nullptr;
+        SetMainWindowServices(nullptr);
+        SetVQDAHost(nullptr);
         UnInitCef();
         // Requests sent while the window closed get at most 500 ms each.
         CDeskClientDA::GetInstance()->WaitPendingReplies();

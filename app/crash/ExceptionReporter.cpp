@@ -353,14 +353,10 @@ void ExecutableName() {
 
 void ReadRegistryValues() {
     // Machine-wide options of the reporter, read-only, beside the settings file.
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                         "/OMDeskClient/Registry.ini";
-    if (!QFileInfo::exists(path)) return;
-    QSettings ini(path, QSettings::IniFormat);
-    const QVariant flags = ini.value("VQClient/Exception_Flags");
-    bool ok = false;
-    const int bits = flags.toInt(&ok);
-    if (flags.isValid() && ok) g_flags = bits;
+    int bits = 0;
+    if (CExceptionReporter::ReadExceptionFlagsFile(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/OMDeskClient/Registry.ini", &bits))
+        g_flags = bits;
 }
 
 void Install() {
@@ -399,6 +395,19 @@ CExceptionReporter::CExceptionReporter() {
 
 // The handlers stay installed until the process ends.
 CExceptionReporter::~CExceptionReporter() = default;
+
+bool CExceptionReporter::ReadExceptionFlagsFile(const QString& path, int* flags) {
+    const QFileInfo info(path);
+    // Only a plain file of settings size: a pipe or a device there must not hold up the start.
+    if (!flags || !info.isFile() || info.size() > kRegistryFileLimit) return false;
+    QSettings ini(path, QSettings::IniFormat);
+    const QVariant value = ini.value("VQClient/Exception_Flags");
+    bool ok = false;
+    const int bits = value.toInt(&ok);
+    if (!value.isValid() || !ok) return false;
+    *flags = bits;
+    return true;
+}
 
 bool CExceptionReporter::SetExceptionFlags(int bits) {
     g_flags = bits;

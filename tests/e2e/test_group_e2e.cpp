@@ -6,9 +6,13 @@
 // Pictures of the grid are saved under screenshots/ in the build tree.
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
+#include "app/paths/DataPaths.h"
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
+#include "devices/group/ListWidgetItemShowDeviceGroup.h"
+#include "devices/group/UICameraGroupCreate.h"
+#include "devices/group/UICameraGroupCreateSelectType.h"
 #include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
 #include "devices/rows/ListWidgetItemShowDevice.h"
@@ -22,11 +26,13 @@
 #include "liveview/pin/UIPinCodeInputWidget.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "services/stores/CameraGroupMgr.h"
+#include "shell/ProgramMainWindowServices.h"
 #include "shell/VQClient.h"
 #include "shell/interface/IUIMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "tests/support/DemoSimulators.h"
 #include "tests/support/PrivateDataRoot.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +46,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -328,6 +335,68 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     EXPECT_TRUE(info->grab().toImage().save(ShotPath("group_information")));
 }
 
+// Groups made in the window outlive a restart of the window, and one more made after the restart
+// joins them: the window loads the user's groups at sign-in before anything rewrites the file.
+TEST_F(GroupE2ETest, GroupsMadeInTheWindowSurviveARestartAndTheNextOneJoinsThem) {
+    QFile::remove(GetCameraGroupsPath(kDemoUser));
+    const auto forgetGroupsInMemory = [] {  // what a new process starts with
+        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(STRU_VQ_USER_INFO());
+        CCameraGroupMgr::GetInstance()->LoadUserGroups();
+        ASSERT_EQ(CCameraGroupMgr::GetInstance()->GetGroupCount(), 0);
+    };
+    const auto createInWindow = [&](const QString& name, std::vector<int> rows) {
+        omdtest::WhenModal<CUICameraGroupCreateSelectType>(
+            [](CUICameraGroupCreateSelectType* popup) { popup->slot_btnClickOK(); });
+        omdtest::WhenModal<CUICameraGroupCreate>([=](CUICameraGroupCreate* editor) {
+            for (int row : rows) emit editor->Tile(editor->CameraList(), row)->signal_itemClick(QPoint(5, 5));
+            editor->NameEdit()->setText(name);
+            editor->slot_btnClickOK();
+        });
+        // A popup that nobody answers (another box in the way) ends the test's wait with a failure.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "popup left open: " << modal->metaObject()->className();
+                modal->hide();
+            }
+        });
+        watchdog.start(30000);
+        DeviceList()->slot_btnClickCreateCameraGroup();
+    };
+    const auto groupRowNames = [&] {
+        QStringList names;
+        CUISetDeviceList* list = DeviceList();
+        for (int i = 0; i < list->ListWidget()->count(); ++i)
+            if (CListWidgetItemShowDevice* row = list->RowOf(list->ListWidget()->item(i)))
+                if (row->IsGroup()) names << CCameraGroupMgr::GetInstance()->GetGroup(row->GetDeviceId().toInt()).name;
+        names.sort();
+        return names;
+    };
+    const auto restart = [&] {
+        window->close();
+        TearDown();
+        forgetGroupsInMemory();
+        StartAndSignIn();
+        ASSERT_TRUE(WaitFor([&] { return DeviceList()->RowById(kGarage) != nullptr; }, 30000));
+    };
+
+    forgetGroupsInMemory();
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn());
+    ASSERT_TRUE(WaitFor([&] { return DeviceList()->RowById(kGarage) != nullptr; }, 30000));
+    createInWindow("Garden", {0});
+    createInWindow("Porch", {0, 1});
+    EXPECT_EQ(groupRowNames(), QStringList({"Garden", "Porch"}));
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_EQ(groupRowNames(), QStringList({"Garden", "Porch"}));
+    createInWindow("Attic", {1});
+    EXPECT_EQ(groupRowNames(), QStringList({"Attic", "Garden", "Porch"}));
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_EQ(groupRowNames(), QStringList({"Attic", "Garden", "Porch"}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -338,6 +407,8 @@ int main(int argc, char** argv) {
     CCameraShowMgr::InstallProvider();
     InstallAdapterCameraShowBackend();
     InstallLiveViewFactory();
+    CProgramMainWindowServices services;
+    SetMainWindowServices(&services);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,9 @@
 // The single-camera view logic driven through the live-view manager with a test page, a test
 // adapter and timers fired by the test.
+#include "camera/sound/AudioPlayDSoundThread.h"
 #include "tests/showmgr/ShowMgrFixture.h"
+
+#include <thread>
 
 using namespace showmgr_test;
 
@@ -315,6 +318,37 @@ TEST_F(ShowLogicOneTest, ListeningFailureKeepsVideoAndShowsTheMessage) {
     EXPECT_TRUE(page->log.Has("SetPlayState:1"));
     Callback(kCam)->OnCameraStateChanged(kCam, 3, true, 0);
     EXPECT_TRUE(page->log.Has("SetListenState:0"));
+}
+
+TEST_F(ShowLogicOneTest, NoSoundOutputDeviceSwitchesListeningOffWithOneMessage) {
+    OpenPlaying();
+    FakePage* page = Page();
+    Logic(kCam)->SetListen(true);
+    Callback(kCam)->OnCameraStateChanged(kCam, 1, true, 0);
+    EXPECT_TRUE(page->log.Has("SetListenState:1"));
+    page->log.Clear();
+
+    // The playing thread reports from its own thread; the manager acts on the GUI thread.
+    CAudioPlayDSoundThread* speaker = CAudioPlayDSoundThread::GetInstance();
+    std::thread([speaker] { emit speaker->signal_OutputUnavailable("PB-CAM-1"); }).join();
+    EXPECT_FALSE(page->log.Has("SetListenState:0")) << "nothing before the GUI thread runs";
+    Drain();
+    EXPECT_TRUE(page->log.Has("SetListenState:0"));
+    EXPECT_TRUE(mgr->GetListenDeviceID().isEmpty());
+    EXPECT_TRUE(backend.log.Has("StopListen:CAM-1"));
+    EXPECT_TRUE(backend.log.Has("StopPlaySound"));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find("No sound output device"), std::string::npos);
+
+    // A late second report changes nothing: listening is already off.
+    emit speaker->signal_OutputUnavailable("PB-CAM-1");
+    Drain();
+    EXPECT_EQ(g_messages.size(), 1u);
+    // Nor does a resume ask for sound again.
+    Logic(kCam)->PauseVideo();
+    backend.log.Clear();
+    Logic(kCam)->Resume();
+    EXPECT_FALSE(backend.log.Has("StartListen:CAM-1"));
 }
 
 TEST_F(ShowLogicOneTest, SuspendDisconnectsOnlyActiveSessions) {

@@ -5,14 +5,17 @@
 #include "camera/sound/AudioCaptureDSoundThread.h"
 #include "camera/sound/AudioPlayDSoundThread.h"
 #include "camera/sound/SoundEngineAccess.h"
+#include "logdll/VQLog.h"
 #include "pbase/PBAudioFrame.h"
 #include "tests/sound/SoundTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -144,6 +147,50 @@ TEST_F(SoundThreads, SpeakerWithoutFramesKeepsAskingAndStopsPromptly) {
     EXPECT_FALSE(speaker.isRunning());
 }
 
+TEST_F(SoundThreads, SpeakerWithoutAnOutputDeviceReportsOnceAndEnds) {
+    // A driver that does not exist: the audio subsystem cannot start, as on a machine without
+    // sound output.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine.make = [](int i) -> pbase::PBAudioFrame* {
+        return pcmFrame(std::vector<int16_t>(1024, int16_t(i)), 16000, 1);
+    };
+    std::atomic<int> reports{0};
+    std::string reported;
+    CAudioPlayDSoundThread speaker;
+    QObject::connect(
+        &speaker, &CAudioPlayDSoundThread::signal_OutputUnavailable, &speaker,
+        [&](QString id) {
+            reported = id.toStdString();
+            ++reports;
+        },
+        Qt::DirectConnection);
+    speaker.StartPlay("cam");
+    for (int i = 0; i < 500 && speaker.isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(speaker.isRunning()) << "it gave up instead of retrying";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(reports.load(), 1);
+    EXPECT_EQ(reported, "cam");
+    EXPECT_EQ(speaker.PlayedChunks(), 0);
+    speaker.StopPlay();
+    // One line in the sound log, however long the view stays open.
+    std::ifstream log(tempFile("logs/sound.log"));
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    size_t lines = 0;
+    for (size_t at = text.find("output device cannot be opened"); at != std::string::npos;
+         at = text.find("output device cannot be opened", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+
+    // With a driver again, the next start plays.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", tempFile("after.raw").c_str(), 1);
+    speaker.StartPlay("cam");
+    for (int i = 0; i < 500 && speaker.PlayedChunks() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    speaker.StopPlay();
+    EXPECT_GE(speaker.PlayedChunks(), 2);
+    EXPECT_EQ(reports.load(), 1);
+}
+
 TEST(CaptureDevice, ChosenByNameElseTheFirst) {
     const std::vector<dsound::CaptureDeviceInfo> devices = {{"Built-in", false}, {"USB headset", false}};
     EXPECT_EQ(CAudioCaptureDSoundThread::ChooseCaptureDevice(devices, "USB headset"), 1);
@@ -199,6 +246,12 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     QCoreApplication app(argc, argv);
+    // Warnings reach the per-module logs in the temporary folder.
+    const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
+    QDir().mkpath(QString::fromStdString(exeDir + "/set"));
+    std::ofstream(exeDir + "/set/config.ini") << "[Config]\nLogLevel=waring\nLogDifferent=1\n";
+    QDir().mkpath(dir.path() + "/logs");
+    LogInit((dir.path() + "/logs/").toStdWString());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
