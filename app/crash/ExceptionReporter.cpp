@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -348,7 +349,7 @@ void ExecutableName() {
         const char* slash = strrchr(exe, '/');
         base = slash ? slash + 1 : exe;
     }
-    strncpy(g_exeName, base, sizeof g_exeName - 1);
+    snprintf(g_exeName, sizeof g_exeName, "%s", base);  // a longer name is cut
 }
 
 void ReadRegistryValues() {

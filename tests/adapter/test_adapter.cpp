@@ -25,6 +25,8 @@
 
 using namespace adapter_test;
 
+static omdtest::TestMainSetup g_main(SetUpTestMain);
+
 namespace {
 
 const char kToken[] = "demoToken0123456789abcdef";

@@ -1,6 +1,8 @@
 // The video widget on a real X server: frames from a decoder thread shown letter-boxed
 // through the OpenGL presentation (YV12 and RGB surfaces) and through the widget's own
 // software path, the overlay, lost and failed devices, and lending the current frame.
+#include "tests/support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -65,16 +67,7 @@ int Diff(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (cond()) return true;
-        QThread::msleep(10);
-    }
-    return cond();
-}
+using omdtest::WaitFor;
 
 enum class Mode { OpenGLYV12, OpenGLRgb, Software };
 
@@ -449,9 +442,3 @@ TEST(AspectFit, LetterAndPillarBoxes) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -2,6 +2,7 @@
 // Doubles for the live-view manager's tests: a main window with the live-view pane's
 // interfaces, pages and grid cells that record what reaches them, grid-cell logics, the
 // adapter and sound back end, the usage recorder, and timers fired by the test.
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/ManualLogicTimers.h"
 #include "tests/support/NullVideoShowOne.h"
 #include "app/GlobalApplication.h"
@@ -389,14 +390,7 @@ public:
     }
 };
 
-class FakeMainWindow : public QWidget, public IVQInterfaceMgr {
-public:
-    std::map<int, IVQInterface*> interfaces;
-    IVQInterface* GetInterface(int id) override {
-        auto it = interfaces.find(id);
-        return it == interfaces.end() ? nullptr : it->second;
-    }
-};
+using omdtest::FakeMainWindow;
 
 // ---- adapter, sound and usage
 

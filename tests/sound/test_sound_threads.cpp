@@ -7,9 +7,9 @@
 #include "camera/sound/SoundEngineAccess.h"
 #include "pbase/PBAudioFrame.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/support/TestMain.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,8 @@
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
 
-std::string tempFile(const std::string& name) { return (g_dir->path() + "/").toStdString() + name; }
+std::string tempFile(const std::string& name) { return (omdtest::DataRoot() + "/").toStdString() + name; }
 
 // Frames made on demand by a generator; null once it says so.
 class FakeEngine : public ISoundEngineAccess {
@@ -193,12 +192,8 @@ TEST_F(SoundThreads, MicrophoneHandsOverExactChunksOfTheInput) {
     }
 }
 
-int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// Sound goes through SDL's disk driver into files under the data root.
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.beforeApp = [](const QString&) { setenv("SDL_AUDIODRIVER", "disk", 1); };
+    o.makeApp = omdtest::MakeApp<QCoreApplication>;
+});
