@@ -31,6 +31,12 @@
 
 namespace {
 
+#ifdef OMD_SANITIZED
+constexpr bool kSanitizerOwnsSignals = true;
+#else
+constexpr bool kSanitizerOwnsSignals = false;
+#endif
+
 // Everything the signal handler reads is prepared here beforehand: the handler itself only
 // uses async-signal-safe calls and fixed buffers.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
@@ -365,7 +371,8 @@ void ReadRegistryValues() {
 }
 
 void Install() {
-#ifndef OMD_SANITIZED
+    // under a sanitizer, the sanitizer reports these signals itself
+    if (kSanitizerOwnsSignals) return;
     // the first backtrace() loads the unwinder; do it now rather than inside the handler
     void* warm[2];
     backtrace(warm, 2);
@@ -383,7 +390,6 @@ void Install() {
     sigemptyset(&sa.sa_mask);
     for (int s : kFatalSignals) sigaddset(&sa.sa_mask, s);
     for (int s : kFatalSignals) sigaction(s, &sa, nullptr);
-#endif
 }
 
 CExceptionReporter g_reporter;
