@@ -54,7 +54,7 @@ struct Call {
     std::string id;
     long long a = 0;
     int b = 0;
-    std::string text;  // password of a registration
+    std::string text{};  // password of a registration
 };
 
 // The engine facade with every camera operation replaced by a recording that answers as the

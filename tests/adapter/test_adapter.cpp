@@ -255,8 +255,9 @@ TEST_F(AdapterTest, EveryUidKindGetsItsCredentialsAndIsRegisteredWithItsEngineId
     for (const QJsonValue& v : sim_->Requests()) {
         const QJsonObject entry = v.toObject();
         if (entry.value("path").toString().contains("password") || entry.value("path").toString().contains("nimbo") ||
-            entry.value("path").toString().contains("tnp"))
+            entry.value("path").toString().contains("tnp")) {
             EXPECT_EQ(entry.value("verdict").toString(), "ok") << entry.value("path").toString().toStdString();
+        }
     }
     EXPECT_EQ(pinView->logic.Count("failed"), 0u) << "the password of the PIN camera was accepted";
 
@@ -280,7 +281,7 @@ TEST_F(AdapterTest, EveryUidKindGetsItsCredentialsAndIsRegisteredWithItsEngineId
             EXPECT_TRUE(r.online);
             EXPECT_EQ(r.last, 77);
         }
-        if (r.id == kKind2) EXPECT_FALSE(r.online);
+        if (r.id == kKind2) { EXPECT_FALSE(r.online); }
     }
 }
 
