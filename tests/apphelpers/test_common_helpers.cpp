@@ -161,7 +161,7 @@ TEST(QRCode, DecodesBackAtThePartSizes) {
         EXPECT_EQ(image.format(), QImage::Format_RGB888);
         EXPECT_EQ(image.width(), image.height());
         EXPECT_EQ(image.width() % 8, 0);
-        if (c.side) EXPECT_EQ(image.width(), c.side) << c.text.toStdString();
+        if (c.side) { EXPECT_EQ(image.width(), c.side) << c.text.toStdString(); }
         EXPECT_EQ(DecodeQR(image), c.text.toStdString());
         // no quiet zone: the finder pattern starts at the first pixel, modules are 8x8 blocks
         EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));

@@ -248,7 +248,7 @@ protected:
     static void ExpectAllAccepted(const char* path) {
         for (const auto& v : g_sim->RequestsTo(QString::fromLatin1(path))) {
             const QJsonObject e = v.toObject();
-            if (!e.contains("fault")) EXPECT_EQ(e.value("verdict").toString(), "ok") << path;
+            if (!e.contains("fault")) { EXPECT_EQ(e.value("verdict").toString(), "ok") << path; }
         }
     }
 

@@ -257,7 +257,7 @@ TEST_F(CryptoTest, MediaDecryption) {
 // Fresh random inputs through the openssl tool, both ciphers and the HMAC.
 TEST_F(CryptoTest, AgreesWithOpensslToolOnRandomInputs) {
     const QString tool = QStandardPaths::findExecutable("openssl");
-    if (tool.isEmpty()) GTEST_SKIP() << "openssl tool not installed";
+    if (tool.isEmpty()) { GTEST_SKIP() << "openssl tool not installed"; }
     auto run = [&](const QStringList& args, const QByteArray& input) {
         QProcess p;
         p.start(tool, args);

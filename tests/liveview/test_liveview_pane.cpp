@@ -79,7 +79,7 @@ TEST(RightPane, LeavingAPageStopsWhatItDid) {
         f.pane->SetPage(c.to);
         EXPECT_EQ(g_paneEvents, c.events) << c.from << " -> " << c.to;
         EXPECT_EQ(f.pane->GetPage(), c.page) << c.from << " -> " << c.to;
-        if (c.groupOpen && c.to != 1) EXPECT_FALSE(f.pane->IsFullScreen());
+        if (c.groupOpen && c.to != 1) { EXPECT_FALSE(f.pane->IsFullScreen()); }
     }
 }
 
@@ -172,7 +172,7 @@ TEST(LiveViewPage, GridPlacesCellsByPositionAndFillsTheRestWithEmptyCells) {
             EXPECT_LT(at.first, columns);
         }
         for (size_t i = 0; i < made.size(); ++i)
-            if (c.cellPlaces[i].first < 0) EXPECT_TRUE(made[i]->isHidden());
+            if (c.cellPlaces[i].first < 0) { EXPECT_TRUE(made[i]->isHidden()); }
         EXPECT_EQ(page->findChild<QStackedWidget*>("stackedWidget_video")->currentWidget()->objectName(),
                   "page_multiVideo");
         EXPECT_EQ(page->findChild<QLabel*>("label_groupname")->text(), "Garden");

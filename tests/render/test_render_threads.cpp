@@ -60,7 +60,7 @@ TEST_F(RenderThreads, NoDeviceIsReportedFromTheRenderThreadOnce) {
     });
     for (int i = 0; i < 50; ++i) {
         r.LockFrame();
-        if (r.FrameBuffer()) EXPECT_EQ(r.FrameBuffer()[0], 90);
+        if (r.FrameBuffer()) { EXPECT_EQ(r.FrameBuffer()[0], 90); }
         r.UnlockFrame();
     }
     decoder.join();

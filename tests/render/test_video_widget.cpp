@@ -74,7 +74,7 @@ enum class Mode { OpenGLYV12, OpenGLRgb, Software };
 class VideoWidget : public ::testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
-        if (!d3d::ProbeOpenGL() && GetParam() != Mode::Software) GTEST_SKIP() << "no OpenGL context on this display";
+        if (!d3d::ProbeOpenGL() && GetParam() != Mode::Software) { GTEST_SKIP() << "no OpenGL context on this display"; }
         d3d::SetOpenGLEnabled(GetParam() != Mode::Software);
         d3d::SetYV12Enabled(GetParam() == Mode::OpenGLYV12);
         top.setWindowFlags(Qt::FramelessWindowHint);
@@ -134,7 +134,7 @@ TEST_P(VideoWidget, SolidFrameIsLetterBoxed) {
         EXPECT_EQ(img.pixel(x, 0), kBackground) << x;
         EXPECT_EQ(img.pixel(x, 299), kBackground) << x;
     }
-    if (GetParam() == Mode::Software) EXPECT_EQ(widget->FitRect(), QRect(0, 37, 400, 225));
+    if (GetParam() == Mode::Software) { EXPECT_EQ(widget->FitRect(), QRect(0, 37, 400, 225)); }
     else EXPECT_EQ(widget->Renderer().DestRect(), QRect(0, 37, 400, 225));
 }
 
@@ -201,7 +201,7 @@ TEST_P(VideoWidget, LendsTheCurrentFrame) {
     widget->ShowVideoFrame(f.data(), int(f.size()), 0, 36);
     p = widget->LockVideoFrame(w, h, size, yuv);
     EXPECT_EQ(w, 64);
-    if (GetParam() != Mode::Software) EXPECT_EQ(std::memcmp(p, f.data(), f.size()), 0);
+    if (GetParam() != Mode::Software) { EXPECT_EQ(std::memcmp(p, f.data(), f.size()), 0); }
     else EXPECT_EQ(qRgb(p[2], p[1], p[0]), Expected(kRed));
     widget->UnlockVideoFrame();
 }
@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenGLWidget, ::testing::Values(Mode::OpenGLYV12
 // Texts are drawn by the same engine over both surface kinds, so they must match to the
 // pixel: drawing YV12 frames must leave the GL state the text drawing relies on.
 TEST(OpenGLText, SameOverYV12AndRgbSurfaces) {
-    if (!d3d::ProbeOpenGL()) GTEST_SKIP() << "no OpenGL context on this display";
+    if (!d3d::ProbeOpenGL()) { GTEST_SKIP() << "no OpenGL context on this display"; }
     QImage grabs[2];
     for (int i = 0; i < 2; ++i) {
         d3d::SetYV12Enabled(i == 0);

@@ -301,7 +301,7 @@ TEST_F(ShowMgrTest, MouseMovesOnlyOverTheVideoWindows) {
         QApplication::setActiveWindow(w);
         mgr->DealMouseMove(10, 10);
     }
-    if (QApplication::activeWindow() != &main) GTEST_SKIP() << "no active window on this platform";
+    if (QApplication::activeWindow() != &main) { GTEST_SKIP() << "no active window on this platform"; }
     EXPECT_EQ(videoMain.log.Count("PlaceTopHelp"), 1);
 }
 

@@ -82,7 +82,7 @@ TEST_F(ADSStoreTest, PositionCodesAndSlots) {
     for (const Case& c : std::vector<Case>{{1, false, 0}, {2, true, 0}, {3, true, 1}, {4, false, 0}, {5, true, 2},
                                            {6, false, 0}}) {
         EXPECT_EQ(IsADSPositionSupported(c.code), c.supported) << c.code;
-        if (c.supported) EXPECT_EQ(ADSPositionToIndex(c.code), c.slot) << c.code;
+        if (c.supported) { EXPECT_EQ(ADSPositionToIndex(c.code), c.slot) << c.code; }
     }
     EXPECT_TRUE(IsADSIndexValid(0) && IsADSIndexValid(2));
     EXPECT_FALSE(IsADSIndexValid(-1) || IsADSIndexValid(3));
