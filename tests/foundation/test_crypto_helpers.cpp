@@ -1,8 +1,8 @@
 // Known answers for the signing and cipher helpers. The HMAC values are the published
 // RFC 2202 / RFC 4231 vectors; the DES and AES values were produced with the openssl
 // command-line tool on the same inputs, for example
-//   printf 'abc\0\0\0\0\0' | openssl enc -des-ecb -K 3745303444354143 -nopad \
-//       -provider legacy -provider default | base64 -w0
+//   printf 'abc\0\0\0\0\0' | openssl enc -des-ecb -K 3745303444354143 -nopad
+//       -provider legacy -provider default | base64 -w0   (one command line)
 // and the live cross-check at the end runs the tool again on fresh random inputs.
 #include "app/crypto/CryptoHelpers.h"
 

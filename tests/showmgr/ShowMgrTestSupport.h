@@ -98,7 +98,7 @@ public:
 
 struct Registry;
 
-class FakePage : public NullVideoShowOne {
+class FakePage final : public NullVideoShowOne {
 public:
     explicit FakePage(Registry* registry, QWidget* parent) : m_registry(registry), widget(new QWidget(parent)) {}
     ~FakePage() { delete widget; }
@@ -170,7 +170,7 @@ public:
     void SetStateText(QString) override {}
 };
 
-class FakeCell : public IUIVQVideoShowGroupItem {
+class FakeCell final : public IUIVQVideoShowGroupItem {
 public:
     FakeCell(Registry* registry, QWidget* parent) : m_registry(registry), widget(new QWidget(parent)) {}
     ~FakeCell() { delete widget; }
@@ -196,7 +196,7 @@ public:
     void ShowVideoFrame(const uchar*, uint, int, int) override {}
 };
 
-class FakeCellLogic : public ILogicCameraShowGroupItem, public IPBaseAdpaterCameraCallBack {
+class FakeCellLogic final : public ILogicCameraShowGroupItem, public IPBaseAdpaterCameraCallBack {
 public:
     explicit FakeCellLogic(Registry* registry) : m_registry(registry) {}
     Registry* m_registry;
