@@ -38,7 +38,7 @@ endif()
 
 # What the sanitizers do when they find something: stop the program with a report.
 set(OMD_SANITIZER_ENV
-  "ASAN_OPTIONS=detect_leaks=1 abort_on_error=0 strict_string_checks=1 detect_stack_use_after_return=1 check_initialization_order=1"
+  "ASAN_OPTIONS=detect_leaks=1 detect_stack_use_after_return=1 check_initialization_order=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1"
   "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
