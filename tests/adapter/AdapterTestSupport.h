@@ -346,7 +346,7 @@ struct OpenView {
 };
 
 // The live-view manager's lookups over views the test opens and closes.
-class FakeShowMgr : public ICameraShowMgr {
+class FakeShowMgr final : public ICameraShowMgr {
 public:
     static FakeShowMgr*& Instance() {
         static FakeShowMgr* instance = nullptr;
