@@ -28,11 +28,13 @@ endif()
 # Warnings in every tree; third-party headers come in as system headers and are not checked.
 add_compile_options(-Wall -Wextra)
 
+# The sanitizer trees build at -O1 with line tables only: enough for the reports' stack
+# traces, and much quicker to compile and link than the main tree's full debug information.
 if(OMD_BUILD_MODE STREQUAL "asan")
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -O1 -gline-tables-only)
   add_link_options(-fsanitize=address,undefined)
 elseif(OMD_BUILD_MODE STREQUAL "tsan")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -gline-tables-only)
   add_link_options(-fsanitize=thread)
 endif()
 

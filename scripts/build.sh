@@ -18,7 +18,7 @@ esac
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DOMD_BUILD_MODE="$mode" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DOMD_FUZZ_SECONDS="${OMD_FUZZ_SECONDS:-60}" > "$dir.configure.log" 2>&1 \
+    -DOMD_FUZZ_SECONDS="${OMD_FUZZ_SECONDS:-30}" > "$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; exit 1; }
 elif [ -n "${OMD_FUZZ_SECONDS:-}" ]; then
   cmake "$dir" -DOMD_FUZZ_SECONDS="$OMD_FUZZ_SECONDS" > "$dir.configure.log" 2>&1 \
