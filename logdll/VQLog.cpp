@@ -171,7 +171,7 @@ void VQ_LOG(const std::wstring& module, int level, const std::string& tag, const
         } else {
             std::snprintf(head, sizeof head, "[ThreadID:%04ld]%s", static_cast<long>(syscall(SYS_gettid)), levelWord(level));
         }
-        char when[40];
+        char when[96];  // room for any field values, so the line is never cut
         std::snprintf(when, sizeof when, "[%02d-%02d %02d:%02d:%02d.%03ld]", lt.tm_mon + 1, lt.tm_mday, lt.tm_hour,
                       lt.tm_min, lt.tm_sec, ts.tv_nsec / 1000000);
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,12 @@
 #endif
 
 namespace {
+
+#ifdef OMD_SANITIZED
+constexpr bool kSanitizerOwnsSignals = true;
+#else
+constexpr bool kSanitizerOwnsSignals = false;
+#endif
 
 // Everything the signal handler reads is prepared here beforehand: the handler itself only
 // uses async-signal-safe calls and fixed buffers.
@@ -348,7 +355,7 @@ void ExecutableName() {
         const char* slash = strrchr(exe, '/');
         base = slash ? slash + 1 : exe;
     }
-    strncpy(g_exeName, base, sizeof g_exeName - 1);
+    snprintf(g_exeName, sizeof g_exeName, "%s", base);  // a longer name is cut
 }
 
 void ReadRegistryValues() {
@@ -360,7 +367,8 @@ void ReadRegistryValues() {
 }
 
 void Install() {
-#ifndef OMD_SANITIZED
+    // under a sanitizer, the sanitizer reports these signals itself
+    if (kSanitizerOwnsSignals) return;
     // the first backtrace() loads the unwinder; do it now rather than inside the handler
     void* warm[2];
     backtrace(warm, 2);
@@ -378,7 +386,6 @@ void Install() {
     sigemptyset(&sa.sa_mask);
     for (int s : kFatalSignals) sigaddset(&sa.sa_mask, s);
     for (int s : kFatalSignals) sigaction(s, &sa, nullptr);
-#endif
 }
 
 CExceptionReporter g_reporter;

@@ -16,7 +16,6 @@ namespace pbase {
 
 namespace {
 
-constexpr int kNone = -100;
 constexpr int kMaxSessions = 32;
 constexpr int kMaxChannels = 32;
 constexpr uint32_t kLoginTimeoutSec = 30;

@@ -25,6 +25,8 @@
 
 using namespace adapter_test;
 
+static omdtest::TestMainSetup g_main(SetUpTestMain);
+
 namespace {
 
 const char kToken[] = "demoToken0123456789abcdef";
@@ -253,8 +255,9 @@ TEST_F(AdapterTest, EveryUidKindGetsItsCredentialsAndIsRegisteredWithItsEngineId
     for (const QJsonValue& v : sim_->Requests()) {
         const QJsonObject entry = v.toObject();
         if (entry.value("path").toString().contains("password") || entry.value("path").toString().contains("nimbo") ||
-            entry.value("path").toString().contains("tnp"))
+            entry.value("path").toString().contains("tnp")) {
             EXPECT_EQ(entry.value("verdict").toString(), "ok") << entry.value("path").toString().toStdString();
+        }
     }
     EXPECT_EQ(pinView->logic.Count("failed"), 0u) << "the password of the PIN camera was accepted";
 
@@ -278,7 +281,7 @@ TEST_F(AdapterTest, EveryUidKindGetsItsCredentialsAndIsRegisteredWithItsEngineId
             EXPECT_TRUE(r.online);
             EXPECT_EQ(r.last, 77);
         }
-        if (r.id == kKind2) EXPECT_FALSE(r.online);
+        if (r.id == kKind2) { EXPECT_FALSE(r.online); }
     }
 }
 

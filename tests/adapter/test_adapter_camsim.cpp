@@ -14,6 +14,8 @@
 
 using namespace adapter_test;
 
+static omdtest::TestMainSetup g_main(SetUpTestMain);
+
 namespace {
 
 const char kFrontDoor[] = "DEMO-TNP-000001-ABCDE";  // kind 0, SD card with recordings

@@ -31,7 +31,8 @@
 #include "shell/interface/IUIMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "tests/support/DemoSimulators.h"
-#include "tests/support/PrivateDataRoot.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
@@ -60,15 +61,7 @@ const QString kNursery = QStringLiteral("DEMOIOTC00000001UVWX");  // PIN 1234
 const QString kGarage = QStringLiteral("DEMO-TNP-000004-PQRST");  // offline
 const qint64 kDemoUser = 1234;
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using omdtest::WaitFor;
 
 QString ShotPath(const QString& name) {
     const QString dir = QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("screenshots");
@@ -399,16 +392,15 @@ TEST_F(GroupE2ETest, GroupsMadeInTheWindowSurviveARestartAndTheNextOneJoinsThem)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    omdtest::UsePrivateDataRoot(root.path());
-    CGlobalApplication app(argc, argv);  // the program's application object: it routes Escape
-    // the live view as the program wires it
-    CCameraShowMgr::InstallProvider();
-    InstallAdapterCameraShowBackend();
-    InstallLiveViewFactory();
-    CProgramMainWindowServices services;
-    SetMainWindowServices(&services);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// The program's application object (it routes Escape), the live view and the main window's
+// services as the program wires them.
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.makeApp = omdtest::MakeApp<CGlobalApplication>;
+    o.afterApp = [] {
+        CCameraShowMgr::InstallProvider();
+        InstallAdapterCameraShowBackend();
+        InstallLiveViewFactory();
+        static CProgramMainWindowServices services;
+        SetMainWindowServices(&services);
+    };
+});

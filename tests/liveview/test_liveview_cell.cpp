@@ -69,9 +69,9 @@ TEST_F(CellTest, EachStateShowsItsPageBadgeAndText) {
         record.errorCode = c.code;
         cell->SetShowState(record);
         EXPECT_EQ(cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex(), c.stack);
-        if (c.stack == 1) EXPECT_EQ(overlay->CurrentPage(), c.page);
+        if (c.stack == 1) { EXPECT_EQ(overlay->CurrentPage(), c.page); }
         EXPECT_EQ(cell->findChild<QLabel*>("label_camerastate")->text(), c.badge);
-        if (c.text) EXPECT_EQ(PageText(overlay, c.page), c.text);
+        if (c.text) { EXPECT_EQ(PageText(overlay, c.page), c.text); }
     }
     // The 4G warning: a still 120 x 96 picture, no animation.
     auto* connecting = static_cast<CCameraShowFailWidgetConnecting*>(overlay->StatePage(0));

@@ -487,7 +487,7 @@ TEST(PBaseFacade, DisconnectRacingConnectIsSafe) {
     });
     for (int i = 0; i < rounds; ++i) {
         ASSERT_EQ(world.pb->connectCamera("A", i % 2 == 0), 0);
-        if (i % 3 == 0) ASSERT_EQ(world.pb->startLiveVideo("A", 1, &resultCallback<9>), 0);
+        if (i % 3 == 0) { ASSERT_EQ(world.pb->startLiveVideo("A", 1, &resultCallback<9>), 0); }
         if (i % 2 == 0) std::this_thread::yield();
         EXPECT_EQ(world.pb->disconnectCamera("A"), 0);
         if (i % 5 == 0) world.pb->onSessionTooMany(world.pb->cameraManager()->findCamera("B"), 1, false);

@@ -194,7 +194,7 @@ TEST_F(ShowLogicOneTest, FailureStatesFromAdapterReports) {
             EXPECT_EQ(page->records.back().offline, std::string(c.name) == "offline");
             EXPECT_EQ(page->records.back().errorCode, std::string(c.name) == "offline" ? -3006 : -20009);
         }
-        if (c.state == CameraShowCameraOff) EXPECT_TRUE(backend.log.Has("PauseVideo:CAM-1"));
+        if (c.state == CameraShowCameraOff) { EXPECT_TRUE(backend.log.Has("PauseVideo:CAM-1")); }
         if (c.state == CameraShowNotSupport) {
             ASSERT_EQ(page->fail.log.Entries().size(), 1u);
             EXPECT_NE(page->fail.log.Entries()[0].find("Authorization acquisition failed"), std::string::npos);
@@ -225,7 +225,7 @@ TEST_F(ShowLogicOneTest, FourGCamerasThatMayNotPlayHereNeverConnect) {
         ASSERT_NE(Page(), nullptr);
         EXPECT_EQ(Page()->LastState(), c.playable ? CameraShowConnecting : CameraShow4GNotPlayable);
         EXPECT_EQ(backend.log.Has("StartVideo:CAM-1:2"), c.playable);
-        if (!c.playable) EXPECT_EQ(Logic(kCam)->GetState(), CameraShowConnecting);  // the logic's own state stays
+        if (!c.playable) { EXPECT_EQ(Logic(kCam)->GetState(), CameraShowConnecting); }  // the logic's own state stays
     }
 }
 

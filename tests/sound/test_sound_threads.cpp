@@ -8,10 +8,10 @@
 #include "logdll/VQLog.h"
 #include "pbase/PBAudioFrame.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,8 @@
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
 
-std::string tempFile(const std::string& name) { return (g_dir->path() + "/").toStdString() + name; }
+std::string tempFile(const std::string& name) { return (omdtest::DataRoot() + "/").toStdString() + name; }
 
 // Frames made on demand by a generator; null once it says so.
 class FakeEngine : public ISoundEngineAccess {
@@ -240,18 +239,16 @@ TEST_F(SoundThreads, MicrophoneHandsOverExactChunksOfTheInput) {
     }
 }
 
-int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    QCoreApplication app(argc, argv);
-    // Warnings reach the per-module logs in the temporary folder.
-    const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
-    QDir().mkpath(QString::fromStdString(exeDir + "/set"));
-    std::ofstream(exeDir + "/set/config.ini") << "[Config]\nLogLevel=waring\nLogDifferent=1\n";
-    QDir().mkpath(dir.path() + "/logs");
-    LogInit((dir.path() + "/logs/").toStdWString());
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// Sound goes through SDL's disk driver into files under the data root; warnings reach the
+// per-module logs in its logs folder.
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.beforeApp = [](const QString&) { setenv("SDL_AUDIODRIVER", "disk", 1); };
+    o.makeApp = omdtest::MakeApp<QCoreApplication>;
+    o.afterApp = [] {
+        const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
+        QDir().mkpath(QString::fromStdString(exeDir + "/set"));
+        std::ofstream(exeDir + "/set/config.ini") << "[Config]\nLogLevel=waring\nLogDifferent=1\n";
+        QDir().mkpath(omdtest::DataRoot() + "/logs");
+        LogInit((omdtest::DataRoot() + "/logs/").toStdWString());
+    };
+});

@@ -120,7 +120,7 @@ TEST_F(DatCodingsTest, StringLimitHoldsAt20000AndFailsAt20001WithoutReadingTheBy
         const bool ok = ReadDatString(&in, &value);
         EXPECT_EQ(ok, n == 20000) << n;
         EXPECT_EQ(value, ok ? text : QString()) << n;
-        if (!ok) EXPECT_EQ(in.pos(), 4) << "the bytes of an over-long text are not read";
+        if (!ok) { EXPECT_EQ(in.pos(), 4) << "the bytes of an over-long text are not read"; }
     }
 }
 
