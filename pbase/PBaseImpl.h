@@ -51,6 +51,7 @@ public:
     // PBase
     int start() override;
     void stop() override;
+    void shutdown() override;
     void registerCamera(const std::string& cameraID, int p2pType, const std::string& user,
                         const std::string& password, int wakeup, const std::string& serverString,
                         const std::string& connectKey) override;
@@ -171,6 +172,7 @@ private:
     PBaseHandler* handler() const { return m_handler.load(); }
 
     std::atomic<PBaseHandler*> m_handler{nullptr};
+    std::atomic<bool> m_shutDown{false};
     std::unique_ptr<PBCameraManager> m_ownCameraManager;
     PBCameraManager* m_cameraManager = nullptr;
     std::unique_ptr<P2PEngineManager> m_ownEngineManager;

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QMetaType>
+#include <QTimer>
 
 #include <atomic>
 
@@ -21,6 +22,7 @@ namespace {
 const std::wstring kLog = L"CameraPBaseAdapter.log";
 const char kUser[] = "admin";
 const int kMaxRetries = 3;
+const int kRetryBaseMs = 1000;  // first automatic retry; each further one waits twice as long
 const int kOnlineCheckSeconds = 5;
 const int kPTZPadChild = 2;  // the single view's pan-tilt pad
 
@@ -198,6 +200,14 @@ void CPBaseCameraStateMgr::UnInit() {
     m_logicCameraThread.ClearPending();
 }
 
+void CPBaseCameraStateMgr::Shutdown() {
+    VQ_LOG(kLog, 0, Tag("Shutdown"), "enter");
+    m_onlinePool.clear();
+    m_onlinePool.waitForDone();
+    m_logicCameraThread.ClearPending();
+    m_pPBase->shutdown();
+}
+
 void CPBaseCameraStateMgr::RegisterCamera(STRU_CAMERA_STATE* state, bool checkOnline) {
     const std::string pbaseId = U8(state->m_strPBaseID);
     m_pPBase->registerCamera(pbaseId, state->m_eP2PType, kUser, U8(state->m_strPassword), state->m_bWakeup ? 1 : 0,
@@ -244,6 +254,8 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(cameraId);
     if (!state) return;
     state->m_bTnpInfoAnswered = true;
+    // No answer from the cloud (a transport failure or an error code) is not a final word.
+    state->m_bTnpInfoMissing = !success && errorCode != 20000;
     if (success) {
         const int colon = License.indexOf(QLatin1Char(':'));
         if (colon >= 0) License.truncate(colon);
@@ -371,7 +383,8 @@ int CPBaseCameraStateMgr::ToPBaseResolution(int resolution) {
 
 bool CPBaseCameraStateMgr::PrepareCamera(STRU_CAMERA_STATE* state, int budget) {
     const bool hasPassword = state->HasPassword();
-    const bool infoReady = state->IsConnectInfoReady();
+    // Information the cloud did not give last time is asked for again.
+    const bool infoReady = state->IsConnectInfoReady() && !state->m_bTnpInfoMissing;
     if (hasPassword && infoReady) return true;
     if (!infoReady) m_logicCameraThread.SendRequestGetTNPServerInfo(state->m_strDeviceID, budget);
     if (!hasPassword && !m_logicCameraThread.SendRequestGetPassword(state->m_strDeviceID, budget)) {
@@ -392,6 +405,7 @@ void CPBaseCameraStateMgr::StartVideo(STRU_CAMERASHOW_PARAM* view, int resolutio
     view->m_bPaused = false;
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
+    CancelRetry(state);
     view->m_bNeedCameraInfo = true;
     SetViewPBaseID(view, U8(state->m_strPBaseID));
     state->m_iResolution = resolution;
@@ -422,6 +436,7 @@ void CPBaseCameraStateMgr::RestartVideo(STRU_CAMERASHOW_PARAM* view) {
     view->m_bPaused = false;
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
+    CancelRetry(state);
     if (PrepareCamera(state, kMaxRetries)) StartVideoOrConnect(state, view);
 }
 
@@ -433,6 +448,7 @@ void CPBaseCameraStateMgr::ReconnectVideo(STRU_CAMERASHOW_PARAM* view) {
     view->m_bPaused = false;
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
+    CancelRetry(state);
     m_pPBase->disconnectCamera(U8(state->m_strPBaseID));
     state->m_ePBaseConnectResult = 0;
     if (PrepareCamera(state, kMaxRetries)) StartVideoOrConnect(state, view);
@@ -525,6 +541,17 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
     if (!view) return false;
     const QString& deviceId = state->m_strDeviceID;
     const QString text = QStringLiteral("onPBError return %1").arg(code);
+    if (state->m_bTnpInfoMissing && view->m_iRetryCount < kMaxRetries) {
+        // The camera was tried without its TNP information: the retry asks for it first (its
+        // answer restarts the view).
+        ++view->m_iRetryCount;
+        CancelRetry(state);
+        m_logicCameraThread.SendRequestGetTNPServerInfo(deviceId, 1);
+        return true;
+    }
+    // A view that had video lost its camera: offline is then an outage (a camera restarting)
+    // and gets the spaced retries like any other failure.
+    const bool outage = view->hasReceivedVideo;
     switch (code) {
     case -20009:
     case -3030:  // the password was refused
@@ -541,6 +568,11 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
     case -3006:
     case -90:
     case -19:  // the camera is offline
+        if (outage && view->m_iRetryCount < kMaxRetries) {
+            ++view->m_iRetryCount;
+            ScheduleRetry(state, view->m_iRetryCount);
+            return true;
+        }
         view->m_iRetryCount = kMaxRetries;
         NotifyError(deviceId, true, text, code);
         return false;
@@ -554,12 +586,27 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
     default:
         if (view->m_iRetryCount < kMaxRetries) {
             ++view->m_iRetryCount;
-            StartVideoOrConnect(state, view);
+            ScheduleRetry(state, view->m_iRetryCount);
             return true;
         }
         NotifyError(deviceId, false, text, code);
         return false;
     }
+}
+
+void CPBaseCameraStateMgr::ScheduleRetry(STRU_CAMERA_STATE* state, int attempt) {
+    const quint64 ticket = ++state->m_uRetryTicket;
+    const QString deviceId = state->m_strDeviceID;
+    const int delayMs = kRetryBaseMs << qBound(0, attempt - 1, 5);
+    VQ_LOG(kLog, 0, Tag("ScheduleRetry"), "cameraid=%s, attempt=%d, in %d ms", U8(deviceId).c_str(), attempt,
+           delayMs);
+    QTimer::singleShot(delayMs, this, [this, deviceId, ticket] {
+        STRU_CAMERA_STATE* record = GetCameraStateByDeviceID(deviceId);
+        if (!record || record->m_uRetryTicket != ticket) return;
+        STRU_CAMERASHOW_ITEM item;
+        if (!FindView(deviceId, &item) || item.pParam->m_bPaused) return;
+        StartVideoOrConnect(record, item.pParam);
+    });
 }
 
 void CPBaseCameraStateMgr::PauseVideo(STRU_CAMERASHOW_PARAM* view) {
@@ -571,6 +618,7 @@ void CPBaseCameraStateMgr::PauseVideo(STRU_CAMERASHOW_PARAM* view) {
                U8(view->deviceId).c_str());
         return;
     }
+    CancelRetry(state);
     if (view->m_ePBaseStartVideoResult >= 2 && view->m_ePBaseStartVideoResult <= 4)
         m_pPBase->stopVideo(U8(state->m_strPBaseID));
     view->m_ePBaseStartVideoResult = 0;
@@ -585,6 +633,7 @@ void CPBaseCameraStateMgr::StopVideo(STRU_CAMERASHOW_PARAM* view) {
     VQ_LOG(kLog, 0, Tag("StopVideo"), "curid=%s", U8(view->deviceId).c_str());
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
+    CancelRetry(state);
     const std::string pbaseId = U8(state->m_strPBaseID);
     m_pPBase->stopVideo(pbaseId);
     m_pPBase->disconnectCamera(pbaseId);

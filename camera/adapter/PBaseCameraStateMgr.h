@@ -56,6 +56,10 @@ public:
     void UpdateDeviceList();
     void AddOneCameraThread(QString deviceId, QString password, QString name, bool wakeup);
     void UnInit();
+    // Before the process exits (GUI thread, after the windows are gone): waits for the online
+    // checks, ends the credential retries and shuts the engine down, joining every engine
+    // thread. The adapter does nothing with the engine afterwards.
+    void Shutdown();
     STRU_CAMERA_STATE* GetCameraStateByDeviceID(QString deviceId);
     STRU_CAMERA_STATE* GetCameraStateByPBaseID(QString pbaseId);
     int GetCameraCount() const { return static_cast<int>(m_mapCameraState.size()); }
@@ -166,6 +170,10 @@ private:
     void CallPBConnectCamera(STRU_CAMERA_STATE* state, bool doConnect);
     void CallPBStartVideo(STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view);
     bool HandleConnectError(int code, STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view);
+    // The view's next automatic retry, after 1 s, 2 s, 4 s ... by its retry count; a later
+    // start, pause, stop or retry of the camera cancels it.
+    void ScheduleRetry(STRU_CAMERA_STATE* state, int attempt);
+    static void CancelRetry(STRU_CAMERA_STATE* state) { ++state->m_uRetryTicket; }
     // The view's engine id, written inside the live-view manager's lock.
     void SetViewPBaseID(STRU_CAMERASHOW_PARAM* view, const std::string& pbaseId);
     void TellCloudPlayback(const QString& deviceId, int code, const QString& version = QString());
