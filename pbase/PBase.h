@@ -12,7 +12,8 @@
 // -10007 empty camera id or null argument; -10012 not supported (also: the part of the engine
 // that would do the work is not available); -10013 P2P library not initialised; -10014 too many
 // connections in progress; -10015 the system's random generator failed (no nonce, no
-// connection); -10002 no session; -10000 bad argument or engine not started;
+// connection); -10016 (through onPBError) the engine closed the camera's idle session to make
+// room for another camera; -10002 no session; -10000 bad argument or engine not started;
 // -1 message not posted. The P2P libraries' own codes pass through unchanged.
 
 #include <cstdint>
@@ -35,6 +36,7 @@ enum PBResultCode {
     PB_ERR_NOT_INITIALISED = -10013,
     PB_ERR_TOO_MANY_CONNECTIONS = -10014,
     PB_ERR_NO_RANDOM = -10015,
+    PB_ERR_SESSION_GIVEN_UP = -10016,
 };
 
 // Result of posted work or a camera's reply to a command. Runs on an engine thread; data is

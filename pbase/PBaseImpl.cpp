@@ -349,8 +349,11 @@ bool PBaseImpl::processMessage(PBCamera* camera, PBMessage* message) {
         case PBMessageConnect:
             result = engine->connectCamera(camera, static_cast<PBConnectMessage*>(message)->force);
             break;
-        case PBMessageDisconnect:
+        case PBMessageDisconnect:  // posted only to give up an idle session
+            // A start, listen or talk that ran since the camera was chosen keeps its session.
+            if (camera->streamFlags.load() != 0 || !engine->checkSession(camera)) break;
             result = engine->disconnectCamera(camera);
+            reportSessionGivenUp(camera);
             break;
         case PBMessageStartVideo: {
             auto* m = static_cast<PBStartVideoMessage*>(message);
@@ -514,9 +517,16 @@ void PBaseImpl::onSessionTooMany(PBCamera* camera, int count, bool post) {
         if (count <= 0) break;
         if (other->cameraID == camera->cameraID) continue;
         if (!other->hasSession() || other->streamFlags.load() != 0) continue;
+        // The camera's owner is told, so that it does not wait on a session that is gone:
+        // here, or on the camera's thread once the posted disconnect has run.
         int rc = post ? this->post(other, new PBMessage(PBMessageDisconnect)) : disconnectCamera(other->cameraID);
+        if (rc >= 0 && !post) reportSessionGivenUp(other);
         if (rc >= 0) --count;
     }
+}
+
+void PBaseImpl::reportSessionGivenUp(PBCamera* camera) {
+    if (PBaseHandler* h = handler()) h->onPBError(camera->cameraID, PB_ERR_SESSION_GIVEN_UP);
 }
 
 int PBaseImpl::applyRelayQualityPolicy(PBCamera* camera, int stream) {

@@ -169,6 +169,8 @@ private:
     void stopCameraStateTimer(PBCamera* camera);
     void cameraStateTimerProc(PBCamera* camera, const std::shared_ptr<unsigned>& timerId);
     void onUpdateCameraState(PBCamera* camera, int state);
+    // A session closed to make room for another camera: its owner hears -10016.
+    void reportSessionGivenUp(PBCamera* camera);
     PBaseHandler* handler() const { return m_handler.load(); }
 
     std::atomic<PBaseHandler*> m_handler{nullptr};

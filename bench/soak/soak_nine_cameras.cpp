@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
         STRU_DEVICE_INFO d;
         d.uid = c.first;
         d.name = c.first;
+        d.wakeup = c.first == "DEMO-TNP-000003-KLMNO";  // the battery camera sleeps between sessions
         map[c.first] = d;
     }
     CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();

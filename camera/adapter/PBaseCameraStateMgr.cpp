@@ -254,8 +254,9 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(cameraId);
     if (!state) return;
     state->m_bTnpInfoAnswered = true;
-    // No answer from the cloud (a transport failure or an error code) is not a final word.
-    state->m_bTnpInfoMissing = !success && errorCode != 20000;
+    // No answer from the cloud (the request failed, or its reply could not be read) is not a
+    // final word; an answer with an error code is.
+    state->m_bTnpInfoMissing = !success && errorCode == -1;
     if (success) {
         const int colon = License.indexOf(QLatin1Char(':'));
         if (colon >= 0) License.truncate(colon);
@@ -265,6 +266,19 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
 
     STRU_CAMERASHOW_ITEM item;
     const bool hasView = FindView(cameraId, &item);
+    if (state->m_bTnpInfoMissing && state->m_eUidType == 0) {
+        // The cloud was not reached: whether this is a TNP camera is not known yet. An open
+        // view asks again after its spaced retry; otherwise the next start does.
+        if (hasView) {
+            if (item.pParam->m_iRetryCount < kMaxRetries) {
+                ++item.pParam->m_iRetryCount;
+                ScheduleRetry(state, item.pParam->m_iRetryCount);
+            } else {
+                NotifyError(cameraId, false, QStringLiteral("get tnpinfo fail"), -100000);
+            }
+        }
+        return;
+    }
     if (state->m_eUidType == 0) {
         // Not a TNP camera: a TUTK camera known by its device id.
         state->m_eP2PType = 1;
@@ -311,7 +325,13 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
         }
         return;
     }
-    // Nothing usable: an open view stops waiting.
+    // Nothing usable: an open view asks again after its spaced retry while the cloud was not
+    // reached, else it stops waiting.
+    if (hasView && state->m_bTnpInfoMissing && item.pParam->m_iRetryCount < kMaxRetries) {
+        ++item.pParam->m_iRetryCount;
+        ScheduleRetry(state, item.pParam->m_iRetryCount);
+        return;
+    }
     if (hasView) NotifyError(cameraId, false, failText, -100000);
     TellCloudPlayback(cameraId, stored || state->m_eUidType != 2 ? -100000 : -100002);
 }
@@ -541,18 +561,15 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
     if (!view) return false;
     const QString& deviceId = state->m_strDeviceID;
     const QString text = QStringLiteral("onPBError return %1").arg(code);
-    if (state->m_bTnpInfoMissing && view->m_iRetryCount < kMaxRetries) {
-        // The camera was tried without its TNP information: the retry asks for it first (its
-        // answer restarts the view).
-        ++view->m_iRetryCount;
-        CancelRetry(state);
-        m_logicCameraThread.SendRequestGetTNPServerInfo(deviceId, 1);
-        return true;
-    }
     // A view that had video lost its camera: offline is then an outage (a camera restarting)
     // and gets the spaced retries like any other failure.
     const bool outage = view->hasReceivedVideo;
     switch (code) {
+    case pbase::PB_ERR_SESSION_GIVEN_UP:
+        // The engine closed the idle session to make room for another camera: not this
+        // camera's failure, so it costs no retry.
+        ScheduleRetry(state, 1);
+        return true;
     case -20009:
     case -3030:  // the password was refused
         if (m_logicCameraThread.IsPasswordRequestPending(deviceId)) return false;
@@ -605,7 +622,8 @@ void CPBaseCameraStateMgr::ScheduleRetry(STRU_CAMERA_STATE* state, int attempt) 
         if (!record || record->m_uRetryTicket != ticket) return;
         STRU_CAMERASHOW_ITEM item;
         if (!FindView(deviceId, &item) || item.pParam->m_bPaused) return;
-        StartVideoOrConnect(record, item.pParam);
+        // What the cloud did not give is asked for again; its answer restarts the view.
+        if (PrepareCamera(record, 1)) StartVideoOrConnect(record, item.pParam);
     });
 }
 

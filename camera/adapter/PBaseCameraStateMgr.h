@@ -170,8 +170,9 @@ private:
     void CallPBConnectCamera(STRU_CAMERA_STATE* state, bool doConnect);
     void CallPBStartVideo(STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view);
     bool HandleConnectError(int code, STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view);
-    // The view's next automatic retry, after 1 s, 2 s, 4 s ... by its retry count; a later
-    // start, pause, stop or retry of the camera cancels it.
+    // The view's next automatic retry, after 1 s, 2 s, 4 s ... by its retry count: credentials
+    // the cloud did not give are asked for again, else the camera is connected or started. A
+    // later start, pause, stop or retry of the camera cancels it.
     void ScheduleRetry(STRU_CAMERA_STATE* state, int attempt);
     static void CancelRetry(STRU_CAMERA_STATE* state) { ++state->m_uRetryTicket; }
     // The view's engine id, written inside the live-view manager's lock.

@@ -324,6 +324,10 @@ TEST(PBaseFacade, SessionLimitDisconnectsIdleCamerasInIdOrder) {
     EXPECT_EQ(calls[0].cameraID, "b");
     EXPECT_EQ(calls[1].cameraID, "c");
     EXPECT_EQ(calls[0].threadId, currentThreadId());
+    // Their owners hear it: they do not wait on sessions that are gone.
+    EXPECT_EQ(world.handler.eventsStarting("error:"),
+              (std::vector<std::string>{"error:b:-10016", "error:c:-10016"}));
+    world.handler.clear();
 
     // A listening camera is never chosen; post mode runs the disconnect on its thread.
     world.engine(0).clear();
@@ -341,6 +345,9 @@ TEST(PBaseFacade, SessionLimitDisconnectsIdleCamerasInIdOrder) {
     for (const EngineCall& call : calls)
         EXPECT_EQ(call.threadId, world.pb->cameraManager()->findCamera(call.cameraID)->thread.load()->getThreadId());
     EXPECT_TRUE(world.engine(1).callsOf("disconnect").empty());
+    auto errors = world.handler.eventsStarting("error:");
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors, (std::vector<std::string>{"error:b:-10016", "error:d:-10016"}));
 
     world.engine(0).clear();
     world.pb->onSessionTooMany(self, 0, false);
