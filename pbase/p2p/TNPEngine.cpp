@@ -300,8 +300,9 @@ void TNPEngine::receiveDataThreadProcessor(ReceiveContext& context) {
     const int session = context.session;
     // A body must stay below the channel's buffer size: header + body <= capacity + header - 1.
     const int capacity = receiveBufferSize(channel) + kHeaderSize - 1;
-    std::vector<uint8_t> buffer(static_cast<size_t>(capacity));
-    char* data = reinterpret_cast<char*>(buffer.data());
+    // Written before it is read: left uninitialised, its pages cost memory only once used.
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(capacity)]);
+    char* data = reinterpret_cast<char*>(buffer.get());
     int error = 0;
     while (!self->isStopRequested()) {
         // One whole message (header and body) per read.
@@ -320,13 +321,13 @@ void TNPEngine::receiveDataThreadProcessor(ReceiveContext& context) {
             break;
         }
         uint32_t dataSize = 0;
-        const int h = takeHeader(camera, channel, buffer.data(), dataSize);
+        const int h = takeHeader(camera, channel, buffer.get(), dataSize);
         if (h == 1) continue;
         if (h < 0) {
             error = h;
             break;
         }
-        processChannelMessage(camera, channel, buffer.data() + kHeaderSize, static_cast<int>(dataSize));
+        processChannelMessage(camera, channel, buffer.get() + kHeaderSize, static_cast<int>(dataSize));
     }
     if (error != 0 && channel == 0) onP2PError(camera, error);
     PB_LOG(1, 2, "cameraID:%s channel:%d receive thread ends (%d)", camera->cameraID.c_str(), channel, error);
