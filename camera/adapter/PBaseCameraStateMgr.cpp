@@ -23,6 +23,7 @@ const std::wstring kLog = L"CameraPBaseAdapter.log";
 const char kUser[] = "admin";
 const int kMaxRetries = 3;
 const int kRetryBaseMs = 1000;  // first automatic retry; each further one waits twice as long
+const int kWatchMs = 15000;     // a lost camera after its retries: tried again this often
 const int kOnlineCheckSeconds = 5;
 const int kPTZPadChild = 2;  // the single view's pan-tilt pad
 
@@ -76,7 +77,8 @@ CPBaseCameraStateMgr::~CPBaseCameraStateMgr() {
     m_onlinePool.waitForDone();
     CPBaseCameraStateMgr* self = this;
     g_current.compare_exchange_strong(self, nullptr);
-    m_pPBase->stop();
+    // The engine reports to this adapter from its threads and timers: they end before it goes.
+    m_pPBase->shutdown();
     for (auto& entry : m_mapCameraState) delete entry.second;
     m_mapCameraState.clear();
 }
@@ -564,6 +566,13 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
     // A view that had video lost its camera: offline is then an outage (a camera restarting)
     // and gets the spaced retries like any other failure.
     const bool outage = view->hasReceivedVideo;
+    const bool refused = code == -20009 || code == -3030;
+    if (outage && !refused && view->m_iRetryCount > kMaxRetries) {
+        // A lost camera whose failure the view already shows: tried again quietly, until it is
+        // back (its first frame ends the watch) or the view is restarted, paused or closed.
+        ScheduleRetry(state, 0);
+        return true;
+    }
     switch (code) {
     case pbase::PB_ERR_SESSION_GIVEN_UP:
         // The engine closed the idle session to make room for another camera: not this
@@ -592,6 +601,7 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
         }
         view->m_iRetryCount = kMaxRetries;
         NotifyError(deviceId, true, text, code);
+        if (outage) WatchLostCamera(state, view);
         return false;
     case -3029:
     case -48:
@@ -607,14 +617,21 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
             return true;
         }
         NotifyError(deviceId, false, text, code);
+        if (outage) WatchLostCamera(state, view);
         return false;
     }
+}
+
+void CPBaseCameraStateMgr::WatchLostCamera(STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view) {
+    view->m_iRetryCount = kMaxRetries + 1;
+    view->m_bPBError = true;  // the first frame again clears the retry count
+    ScheduleRetry(state, 0);
 }
 
 void CPBaseCameraStateMgr::ScheduleRetry(STRU_CAMERA_STATE* state, int attempt) {
     const quint64 ticket = ++state->m_uRetryTicket;
     const QString deviceId = state->m_strDeviceID;
-    const int delayMs = kRetryBaseMs << qBound(0, attempt - 1, 5);
+    const int delayMs = attempt <= 0 ? kWatchMs : kRetryBaseMs << qBound(0, attempt - 1, 5);
     VQ_LOG(kLog, 0, Tag("ScheduleRetry"), "cameraid=%s, attempt=%d, in %d ms", U8(deviceId).c_str(), attempt,
            delayMs);
     QTimer::singleShot(delayMs, this, [this, deviceId, ticket] {

@@ -168,6 +168,15 @@ TEST_F(AdapterCamSim, VideoComesBackAfterADropAndAShortOutage) {
     sims_->cameras.control("online " + id + " 1");
     ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= before + 5; }, 30000));
     EXPECT_EQ(view->logic.Count("failed"), 0u);
+
+    // Away longer than the spaced retries: the view is told, and the camera is still tried
+    // now and then, so that its video comes back by itself.
+    sims_->cameras.control("online " + id + " 0");
+    ASSERT_TRUE(WaitFor([&] { return view->logic.Count("failed") == 1; }, 30000));
+    before = view->logic.frames.load();
+    sims_->cameras.control("online " + id + " 1");
+    ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= before + 5; }, 40000));
+    EXPECT_EQ(view->logic.Count("failed"), 1u);
 }
 
 // No answer from the cloud for the TNP information at sign-in: the camera is not taken for a
