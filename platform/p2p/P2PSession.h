@@ -140,8 +140,8 @@ public:
     // Unread bytes one session may hold; a frame beyond it breaks the session.
     static constexpr size_t kMemoryLimit = 24u << 20;
     // Unread bytes kept for one channel and kind nobody has claimed yet, and for all of them.
-    static constexpr size_t kUnclaimedLimit = 64u << 10;
-    static constexpr size_t kUnclaimedTotal = 1u << 20;
+    static constexpr size_t kUnclaimedLimit = 1u << 20;
+    static constexpr size_t kUnclaimedTotal = 8u << 20;
 
 private:
     struct Queue {
