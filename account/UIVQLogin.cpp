@@ -1,5 +1,9 @@
 #include "account/UIVQLogin.h"
 
+#include "account/UILoginQRCode.h"
+#include "account/UIVQForgotPassword.h"
+#include "account/UIVQRegister.h"
+
 #include "app/GlobalApplication.h"
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
@@ -20,7 +24,10 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-static void InitLoginResources() { Q_INIT_RESOURCE(login); }
+static void InitLoginResources() {
+    Q_INIT_RESOURCE(login);
+    Q_INIT_RESOURCE(register);
+}
 
 namespace {
 
@@ -130,6 +137,37 @@ CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent) {
     m_pEditPassword->setGeometry(46, 211, 290, 40);
     m_pLogo->setFixedSize(70, 70);
     UpdateLoginButtonTexts();
+    PlaceQRCodePicture();
+    PlaceAccountPages();
+}
+
+void CUIVQLogin::PlaceQRCodePicture() {
+    // the picture takes the place (and the name) of the form's QR area
+    QWidget* place = m_pQRCode;
+    m_pQRCodePicture = new CUILoginQRCode(place->parentWidget());
+    QLayout* layout = place->parentWidget()->layout();
+    if (QLayoutItem* old = layout ? layout->replaceWidget(place, m_pQRCodePicture) : nullptr)
+        delete old;
+    else
+        m_pQRCodePicture->setGeometry(place->geometry());
+    const QString name = place->objectName();
+    delete place;
+    m_pQRCode = m_pQRCodePicture;
+    m_pQRCodePicture->setObjectName(name);
+}
+
+void CUIVQLogin::PlaceAccountPages() {
+    auto place = [this](int page, QWidget* content, const char* name) {
+        QWidget* holder = m_pStack->widget(page);
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content->setObjectName(name);
+        layout->addWidget(content);
+    };
+    m_pRegister = new CUIVQRegister;
+    place(PageRegister, m_pRegister, "widget_registerMain");
+    m_pForgotPassword = new CUIVQForgotPassword;
+    place(PageForgotPassword, m_pForgotPassword, "widget_forgotPasswordMain");
 }
 
 CUIVQLogin::~CUIVQLogin() = default;
@@ -358,11 +396,17 @@ void CUIVQLogin::ShowPage(int page) {
         break;
     case PageLogging: m_pStack->setCurrentIndex(PageLogging); break;
     case PageQRCode:
-        // the QR picture asks for a new code when it is part of the page
         m_pStack->setCurrentIndex(PageQRCode);
+        m_pQRCodePicture->SetState(CUILoginQRCode::StateGenerating);
         break;
     case PageRegister:
-    case PageForgotPassword: m_pStack->setCurrentIndex(page); break;
+        m_pRegister->ResetPage();
+        m_pStack->setCurrentIndex(PageRegister);
+        break;
+    case PageForgotPassword:
+        m_pForgotPassword->ResetPage();
+        m_pStack->setCurrentIndex(PageForgotPassword);
+        break;
     default: break;
     }
 }
@@ -388,13 +432,15 @@ void CUIVQLogin::HideLoginError() {
 }
 
 void CUIVQLogin::OnGetQRCodeTokenResult(bool ok, QString code, QImage image) {
-    // the QR picture shows the code once it is part of the page
-    (void)ok;
-    (void)code;
-    (void)image;
+    if (!ok) {
+        m_pQRCodePicture->SetState(CUILoginQRCode::StateFailed);
+        return;
+    }
+    m_pQRCodePicture->SetQRCode(code, image);
+    m_pQRCodePicture->SetState(CUILoginQRCode::StateShown);
 }
 
-void CUIVQLogin::ScheduleQRCodeCheck(int seconds) { (void)seconds; }
+void CUIVQLogin::ScheduleQRCodeCheck(int seconds) { m_pQRCodePicture->ScheduleCheck(seconds); }
 
 bool CUIVQLogin::IsKeepLoggedInChecked() { return m_pCheckAutoLogin->isChecked(); }
 
@@ -406,9 +452,12 @@ QString CUIVQLogin::GetAccountName() {
 }
 
 IVQInterface* CUIVQLogin::GetInterface(int id) {
-    // 8 and 9 are the sign-up and password-reset pages, which are not part of the window yet
-    if (id == 11) return static_cast<IUILogin*>(this);
-    return nullptr;
+    switch (id) {
+    case IUIRegister::kInterfaceId: return static_cast<IUIRegister*>(m_pRegister);
+    case IUIForgotPassword::kInterfaceId: return static_cast<IUIForgotPassword*>(m_pForgotPassword);
+    case 11: return static_cast<IUILogin*>(this);
+    default: return nullptr;
+    }
 }
 
 // ---- remembered account ----------------------------------------------------------------
@@ -500,7 +549,7 @@ void CUIVQLogin::slot_btnClickLoginFaceBook() {
 
 void CUIVQLogin::slot_btnClickSwitchToQRCode() { ShowPage(PageQRCode); }
 void CUIVQLogin::slot_btnClickSwitchToAccount() { ShowPage(PageLogin); }
-void CUIVQLogin::slot_btnClickQRcodeRefresh() {}
+void CUIVQLogin::slot_btnClickQRcodeRefresh() { m_pQRCodePicture->slot_btnClickRefresh(); }
 void CUIVQLogin::slot_btnClickSelectLocation() {}
 void CUIVQLogin::slot_btnClickSelectLanguage() {}
 void CUIVQLogin::on_pushButton_login_forgotPassword_clicked() { ShowPage(PageForgotPassword); }

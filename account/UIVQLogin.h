@@ -9,6 +9,9 @@
 
 #include <QWidget>
 
+class CUILoginQRCode;
+class CUIVQForgotPassword;
+class CUIVQRegister;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -50,6 +53,11 @@ public:
     // How long an error stays shown (5000 ms; tests shorten it).
     static void SetErrorShowTimeMs(int ms);
 
+    // pages 3 and 4
+    CUIVQRegister* RegisterPage() const { return m_pRegister; }
+    CUIVQForgotPassword* ForgotPasswordPage() const { return m_pForgotPassword; }
+    CUILoginQRCode* QRCodePicture() const { return m_pQRCodePicture; }
+
 public slots:
     void slot_btnClickLogin();
     void slot_btnClickLoginBrindle();
@@ -71,6 +79,10 @@ protected:
 
 private:
     void BuildForm();
+    // the sign-up and password-reset pages in pages 3 and 4
+    void PlaceAccountPages();
+    // the QR sign-in picture in the QR page
+    void PlaceQRCodePicture();
     void RetranslateUi();
     void UpdateLoginButtonTexts();
     void HideLoginError();
@@ -110,6 +122,9 @@ private:
     QSpacerItem* m_pOAuthSpacer = nullptr;
     QPushButton* m_pBtnFaceBook = nullptr;
     QPushButton* m_pBtnRegister = nullptr;
+    CUIVQRegister* m_pRegister = nullptr;
+    CUILoginQRCode* m_pQRCodePicture = nullptr;
+    CUIVQForgotPassword* m_pForgotPassword = nullptr;
     // page 1
     QLabel* m_pLabelLogging = nullptr;
     QPushButton* m_pBtnCancel = nullptr;

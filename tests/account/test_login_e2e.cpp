@@ -3,7 +3,10 @@
 // session-expiry message, and the automatic sign-in at the next start within seven days.
 #include "AccountTestSupport.h"
 
+#include "account/UILoginQRCode.h"
+#include "account/UIVQForgotPassword.h"
 #include "account/UIVQLogin.h"
+#include "account/UIVQRegister.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "services/session/VQUserInfoMgr.h"
@@ -12,6 +15,7 @@
 #include "shell/popup/VQCommonShowDlg.h"
 
 #include <gtest/gtest.h>
+#include <zbar.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +25,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
@@ -82,7 +88,10 @@ protected:
 
     template <class T>
     T* Find(const char* name) {
-        T* w = window->LoginWindow()->findChild<T*>(name);
+        // the sign-in page first: the sign-up page has fields of the same names
+        QWidget* page = window->LoginWindow()->findChild<QWidget*>("page_loginshow");
+        T* w = page ? page->findChild<T*>(name) : nullptr;
+        if (!w) w = window->LoginWindow()->findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
@@ -109,8 +118,9 @@ TEST_F(LoginE2ETest, TypingAccountAndPasswordReachesTheMainFrame) {
     // the lookup answers the sign-in logic and the login window along the registry chain
     EXPECT_NE(QueryInterface<ILogicLogin>(window), nullptr);
     EXPECT_EQ(QueryInterface<IUILogin>(window), static_cast<IUILogin*>(window->LoginWindow()));
-    EXPECT_EQ(window->GetInterface(8), nullptr);
-    EXPECT_EQ(window->GetInterface(9), nullptr);
+    EXPECT_EQ(window->GetInterface(8), static_cast<IUIRegister*>(window->LoginWindow()->RegisterPage()));
+    EXPECT_EQ(window->GetInterface(9), static_cast<IUIForgotPassword*>(window->LoginWindow()->ForgotPasswordPage()));
+    EXPECT_NE(window->GetInterface(7), nullptr);
     EXPECT_EQ(Page(), 0);
 
     TypeAndSignIn("demo@example.com", "Demo#2024");
@@ -268,6 +278,160 @@ TEST_F(LoginE2ETest, LoginWindowPicture) {
     QPushButton* login = Find<QPushButton>("pushButton_login");
     const QImage button = login->grab().toImage();
     EXPECT_EQ(button.pixelColor(24, 19).name(), "#e42749");
+}
+
+
+
+// The named widgets of a sign-up or password-reset page, as the user sees them.
+struct PageFields {
+    explicit PageFields(QWidget* page) : page(page) {}
+    template <class T>
+    T* W(const char* name) const {
+        T* w = page->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QWidget* page;
+};
+
+// A new account: the sign-up page with the code read from the picture (here: from the
+// simulated mail), the activation link, then a sign-in with it; then a password reset
+// with the mailed security code, and a sign-in with the new password.
+TEST_F(LoginE2ETest, SignUpActivateSignInThenResetThePassword) {
+    auto* login = window->LoginWindow();
+    CUIVQRegister* signUp = login->RegisterPage();
+    PageFields f(signUp);
+    login->ShowPage(3);
+    EXPECT_EQ(login->GetCurrentPage(), 3);
+    ASSERT_TRUE(WaitFor([&] { return !signUp->IsCodeRequestOutstanding(); }));
+    EXPECT_EQ(f.W<QLabel>("label_clientcodeshow")->pixmap()->size(), QSize(80, 30));
+    const QString code = sim_->Mailbox(QString()).value("pictureCode").toString();
+    ASSERT_EQ(code.size(), 4);
+
+    EXPECT_FALSE(f.W<QPushButton>("pushButton_register")->isEnabled());
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_email"), "  newbie@example.com ");
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_nickname"), "Newbie");
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_password"), "Start#2025");
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_passwordAgain"), "Start#2025");
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_clientcode"), code);
+    QTest::mouseClick(f.W<QCheckBox>("checkBox_agree"), Qt::LeftButton, {}, QPoint(8, f.W<QCheckBox>("checkBox_agree")->height() / 2));
+    ASSERT_TRUE(f.W<QPushButton>("pushButton_register")->isEnabled());
+    window->LoginWindow()->grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("signup_form.png"));
+    QTest::mouseClick(f.W<QPushButton>("pushButton_register"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return f.W<QStackedWidget>("stackedWidget")->currentWidget() == f.W<QWidget>("page_registersuccess"); }));
+    EXPECT_TRUE(f.W<QLabel>("label_toLoginEmail")->text().endsWith("\nnewbie@example.com"));
+    window->LoginWindow()->grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("signup_success.png"));
+
+    // not active yet; the link makes it so
+    QTest::mouseClick(f.W<QPushButton>("pushButton_registersuccessBack"), Qt::LeftButton);
+    EXPECT_EQ(login->GetCurrentPage(), 0);
+    auto* label = Find<QLabel>("label_loginerrorshow");
+    TypeAndSignIn("newbie@example.com", "Start#2025");
+    ASSERT_TRUE(WaitFor([&] { return label->text() == "Account not activated"; }));
+    ASSERT_TRUE(sim_->ActivateAccount("newbie@example.com"));
+    TypeAndSignIn("newbie@example.com", "Start#2025");
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    const qint64 newUser = CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid;
+    EXPECT_GT(newUser, 0);
+    EXPECT_NE(newUser, 1234);
+
+    // signed out again, the same user resets the password
+    QueryInterface<IUIMain>(GetInterfaceMgr())->OnLogout();
+    ASSERT_TRUE(WaitFor([&] { return Page() == 0; }));
+    CUIVQForgotPassword* reset = login->ForgotPasswordPage();
+    PageFields r(reset);
+    login->ShowPage(4);
+    ASSERT_TRUE(WaitFor([&] { return !reset->IsCodeRequestOutstanding(); }));
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_email"), "newbie@example.com");
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_clientcode"), sim_->Mailbox(QString()).value("pictureCode").toString());
+    QTest::keyClick(r.W<QLineEdit>("lineEdit_clientcode"), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return r.W<QStackedWidget>("stackedWidget")->currentWidget() == r.W<QWidget>("page_inputEmailCode"); }));
+    EXPECT_TRUE(r.W<QLabel>("label_tipSecurityCode")->text().contains("newbie@example.com"));
+    const QString mailed = sim_->Mailbox("newbie@example.com").value("securityCode").toString();
+    ASSERT_EQ(mailed.size(), 6);
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_securityCode"), mailed);
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_securitycode_password"), "Second#2026");
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_lineEdit_securitycode_passwordAgain"), "Second#2026");
+    window->LoginWindow()->grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("reset_code.png"));
+    QTest::keyClick(r.W<QLineEdit>("lineEdit_lineEdit_securitycode_passwordAgain"), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return r.W<QStackedWidget>("stackedWidget")->currentWidget() == r.W<QWidget>("page_resetSuccess"); }));
+    window->LoginWindow()->grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("reset_success.png"));
+    QTest::mouseClick(r.W<QPushButton>("pushButton_resetpasswordsuccessReturn"), Qt::LeftButton);
+    EXPECT_EQ(login->GetCurrentPage(), 0);
+
+    TypeAndSignIn("newbie@example.com", "Start#2025");
+    ASSERT_TRUE(WaitFor([&] { return label->text() == "Invalid user id or password"; }));
+    TypeAndSignIn("newbie@example.com", "Second#2026");
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid, newUser);
+}
+
+
+// What a phone camera reads from a picture of the screen; empty when it finds no QR code.
+QString ReadQRCode(const QImage& shot) {
+    using namespace zbar;
+    // the white border a printed or shown code has around it
+    QImage framed(shot.width() + 80, shot.height() + 80, QImage::Format_Grayscale8);
+    framed.fill(255);
+    {
+        QPainter painter(&framed);
+        painter.drawImage(40, 40, shot);
+    }
+    QByteArray bytes;
+    for (int y = 0; y < framed.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(framed.constScanLine(y)), framed.width());
+    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    zbar_image_t* image = zbar_image_create();
+    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image, framed.width(), framed.height());
+    zbar_image_set_data(image, bytes.constData(), bytes.size(), nullptr);
+    QString text;
+    if (zbar_scan_image(scanner, image) > 0)
+        text = QString::fromUtf8(zbar_symbol_get_data(zbar_image_first_symbol(image)));
+    zbar_image_destroy(image);
+    zbar_image_scanner_destroy(scanner);
+    return text;
+}
+
+// The QR face of the login window: the code on screen is what a phone reads, and the
+// phone's confirmation of each kind reaches the main frame.
+TEST_F(LoginE2ETest, QRCodeOnScreenSignsInWhenThePhoneConfirms) {
+    struct Case {
+        const char* kind;
+        int loginType;
+    } cases[] = {{"own", 1}, {"partner", 2}, {"facebook", 3}};
+    for (const Case& c : cases) {
+        QTest::mouseClick(Find<QPushButton>("pushButton_switchToQRCode"), Qt::LeftButton);
+        CUILoginQRCode* qr = window->LoginWindow()->QRCodePicture();
+        ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateShown; })) << c.kind;
+        const QJsonObject code = sim_->QRCodeControl({{"checkAfter", 1}});
+        ASSERT_FALSE(code.value("token").toString().isEmpty());
+        QTest::qWait(100);
+        const QImage shot = qr->grab().toImage();
+        shot.save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath(QString("qrcode_screen_%1.png").arg(c.kind)));
+        EXPECT_EQ(ReadQRCode(shot), "1&" + code.value("token").toString()) << c.kind;
+
+        // scanned, then confirmed: the next check signs in
+        ASSERT_TRUE(sim_->QRCodeControl({{"action", "scan"}}).value("ok").toBool());
+        ASSERT_TRUE(sim_->QRCodeControl({{"action", "confirm"}, {"kind", c.kind}, {"userid", 1234}}).value("ok").toBool());
+        ASSERT_TRUE(WaitFor([&] { return Page() == 1; }, 10000)) << c.kind;
+        EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), c.loginType) << c.kind;
+        QueryInterface<IUIMain>(GetInterfaceMgr())->OnLogout();
+        ASSERT_TRUE(WaitFor([&] { return Page() == 0; }));
+    }
+
+    // an expired code shows its face and is not checked again until Refresh
+    QTest::mouseClick(Find<QPushButton>("pushButton_switchToQRCode"), Qt::LeftButton);
+    CUILoginQRCode* qr = window->LoginWindow()->QRCodePicture();
+    ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateShown; }));
+    ASSERT_TRUE(sim_->QRCodeControl({{"action", "expire"}}).value("ok").toBool());
+    ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateExpired; }, 10000));
+    const int checks = sim_->QRCodeControl({}).value("checks").toInt();
+    QTest::qWait(2500);
+    EXPECT_EQ(sim_->QRCodeControl({}).value("checks").toInt(), checks);
+    QTest::mouseClick(Find<QPushButton>("pushButton_QRCodeRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateShown; }));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QLineEdit* user = window->LoginWindow()->findChild<QLineEdit*>("lineEdit_username");
-        QLineEdit* pass = window->LoginWindow()->findChild<QLineEdit*>("lineEdit_password");
+        QLineEdit* pass = window->LoginWindow()->findChild<QWidget*>("page_loginshow")->findChild<QLineEdit*>("lineEdit_password");
         ASSERT_TRUE(user && pass);
         user->setFocus();
         user->clear();

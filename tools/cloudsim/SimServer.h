@@ -46,6 +46,7 @@ struct Reply {
     std::string contentType = "application/json; charset=utf-8";
     std::string code;  // reply code as text, for the log
     std::string verdict;  // empty: "ok"; a handler that refuses the request names why
+    std::vector<std::pair<std::string, std::string>> headers;  // extra response headers
 };
 
 // Own-cloud reply {"code": code, "data": data}; takes data (may be null: no "data").
@@ -130,5 +131,19 @@ void RegisterOwnCloudRoutes(SimServer& server);
 void RegisterPartnerRoutes(SimServer& server);
 void RegisterCredentialRoutes(SimServer& server);
 void RegisterAnalyticsRoutes(SimServer& server);
+void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
+void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
+// "__sim/qrcode": the phone's side of a QR code (the last one issued unless "token" names
+// one): {"action": "scan" | "confirm" | "expire", "kind", "userid", "checkAfter"}; answers its
+// token, state and number of checks.
+cJSON* QRCodeControl(DataSet& data, const cJSON* body);
+// HTTP 400 "40000" with the given verdict, for a query whose fixed items are wrong (RoutesOwn.cpp).
+Reply BadQuery(const char* verdict);
+// Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=" (RoutesOwn.cpp).
+bool IsSha256Base64(const std::string& text);
+// "__sim/mailbox": what the simulated mail and picture codes hold (RoutesAccount.cpp).
+cJSON* MailboxState(DataSet& data, const std::string& email);
+// "__sim/activate": the activation link of an address was followed; false for no such account.
+bool ActivateAccount(DataSet& data, const std::string& email);
 
 }  // namespace cloudsim

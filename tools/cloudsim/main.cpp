@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
     cloudsim::RegisterPartnerRoutes(server);
     cloudsim::RegisterCredentialRoutes(server);
     cloudsim::RegisterAnalyticsRoutes(server);
+    cloudsim::RegisterAccountRoutes(server);
+    cloudsim::RegisterQRCodeRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
