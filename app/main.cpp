@@ -5,9 +5,11 @@
 #include "app/crash/ExceptionReporter.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
+#include "app/startup/MallocTuning.h"
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
+#include "camera/adapter/PBaseCameraStateMgr.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "liveview/LiveViewFactory.h"
@@ -39,6 +41,7 @@ void ApplyCameraProtocolSettings() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    TuneMallocForCameraThreads();
     const int cef = InitCef(argc, argv);
     if (cef >= 0) return cef;
 
@@ -89,6 +92,8 @@ int main(int argc, char* argv[]) {
         g_pMainWindow = nullptr;
         SetMainWindowServices(nullptr);
         SetVQDAHost(nullptr);
+        // The camera engine's threads end here, before anything they use goes.
+        if (CPBaseCameraStateMgr* cameras = CPBaseCameraStateMgr::Current()) cameras->Shutdown();
         UnInitCef();
         // Requests sent while the window closed get at most 500 ms each.
         CDeskClientDA::GetInstance()->WaitPendingReplies();

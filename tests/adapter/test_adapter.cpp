@@ -461,7 +461,8 @@ TEST_F(AdapterTest, EngineRefusalsAndErrorsWithoutAViewAreHandled) {
     OpenView* view = ReadyCameraWithView();
     engine_->connectResult = -10004;
     adapter_->StartVideo(&view->param, 1);
-    // Refused three more times, then reported.
+    // Refused three more times (after 1 s, 2 s and 4 s), then reported.
+    ASSERT_TRUE(WaitFor([&] { return view->logic.Count("failed") == 1; }, 20000));
     EXPECT_EQ(engine_->Count("connect", kKind2), 4u);
     ASSERT_EQ(view->logic.Count("failed"), 1u);
     EXPECT_EQ(view->logic.Of("failed")[0].b, -10004);
