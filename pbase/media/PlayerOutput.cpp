@@ -184,7 +184,8 @@ bool queuePicture(PlayerState* s, AVFrame* src, double pts, double duration, int
     vp->duration = duration;
     vp->pos = pos;
     vp->serial = serial;
-    av_frame_move_ref(vp->frame, src);
+    // The entry keeps only the converted copy: the decoder's picture goes back to its pool now.
+    av_frame_unref(src);
     s->pictq.push();
     return true;
 }

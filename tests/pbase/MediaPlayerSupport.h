@@ -4,7 +4,6 @@
 
 #include "pbase/media/VQPlayView.h"
 
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>

@@ -3,6 +3,8 @@
 // closing while a server stalls, and that nothing is left running.
 #include "MediaPlayerSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "pbase/media/PlayerDiagnostics.h"
 #include "pbase/media/PlayerState.h"
 #include "tests/support/PcmMeasure.h"
