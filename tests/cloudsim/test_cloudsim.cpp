@@ -1,5 +1,6 @@
 // The simulator checked on its own, with requests built here by hand.
 #include "tests/support/CloudSimSuite.h"
+#include "tests/support/HlsFixtures.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -9,6 +10,9 @@
 #include <QJsonDocument>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace {
 
@@ -274,3 +278,60 @@ TEST(CloudSimTls, ServesHttpsWithItsOwnCertificate) {
 }
 
 }  // namespace
+
+// The HLS media routes: files from the fixture folder, 404s, and the two stalls,
+// which the server lets go when it stops.
+TEST(CloudSimHls, ServesMediaFilesAndStallsOnDemand) {
+    const std::string dir = HlsFixtureDir();
+    ASSERT_FALSE(dir.empty());
+    CloudSimProcess::Options options;
+    options.extraArgs = {"--hls-dir", dir};
+    CloudSimProcess sim(options);
+    ASSERT_TRUE(sim.Start());
+    httplib::Client client("127.0.0.1", sim.Port());
+    client.set_read_timeout(5);
+
+    std::ifstream in(dir + "/main/seg1.ts", std::ios::binary);
+    std::string segment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(segment.size(), 1000u);
+
+    auto playlist = client.Get("/hls/restart/index.m3u8");
+    ASSERT_TRUE(playlist);
+    EXPECT_EQ(200, playlist->status);
+    EXPECT_EQ("application/vnd.apple.mpegurl", playlist->get_header_value("Content-Type"));
+    EXPECT_NE(std::string::npos, playlist->body.find("#EXT-X-DISCONTINUITY"));
+    EXPECT_NEAR(12.0, HlsPlaylistSeconds(dir, "restart"), 0.01);
+    auto file = client.Get("/hls/main/seg1.ts");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->body == segment);
+    for (const char* missing : {"/hls/missing/index.m3u8", "/hls/main/../main/seg1.ts", "/hls/main/no-such-segment.ts"}) {
+        auto reply = client.Get(missing);
+        ASSERT_TRUE(reply) << missing;
+        EXPECT_EQ(404, reply->status) << missing;
+    }
+
+    // Half the body arrives, then nothing: the read times out.
+    httplib::Client stalled("127.0.0.1", sim.Port());
+    stalled.set_read_timeout(1);
+    size_t received = 0;
+    auto body = stalled.Get("/hls-stall/body/main/seg1.ts", [&](const char*, size_t n) {
+        received += n;
+        return true;
+    });
+    EXPECT_FALSE(body && body->status == 200 && received == segment.size());
+    EXPECT_EQ(segment.size() / 2, received);
+    auto head = stalled.Get("/hls-stall/head/main/seg1.ts");
+    EXPECT_FALSE(head);
+
+    // A client that stays on a stalled request does not keep the server from stopping.
+    std::thread waiting([&] {
+        httplib::Client patient("127.0.0.1", sim.Port());
+        patient.set_read_timeout(60);
+        patient.Get("/hls-stall/head/main/seg1.ts");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto before = std::chrono::steady_clock::now();
+    sim.Stop();
+    waiting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+}

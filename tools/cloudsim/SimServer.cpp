@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -55,12 +56,12 @@ int SocketPort(const sockaddr_storage& address) {
     return -1;
 }
 
-// Closes the client's connection under the server's feet, so that the client
-// sees the connection end without a reply. The server library does not hand
-// the socket to handlers; the connection is found by its two port numbers.
-void DropConnection(const httplib::Request& req) {
+// The socket of the request's connection, or -1. The server library does not
+// hand the socket to handlers; the connection is found by its two port numbers.
+int ConnectionSocket(const httplib::Request& req) {
     DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return;
+    if (!dir) return -1;
+    int found = -1;
     while (dirent* entry = readdir(dir)) {
         int fd = std::atoi(entry->d_name);
         if (fd <= 2) continue;
@@ -69,11 +70,19 @@ void DropConnection(const httplib::Request& req) {
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) continue;
         if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) continue;
         if (SocketPort(local) == req.local_port && SocketPort(peer) == req.remote_port) {
-            shutdown(fd, SHUT_RDWR);
+            found = fd;
             break;
         }
     }
     closedir(dir);
+    return found;
+}
+
+// Closes the client's connection under the server's feet, so that the client
+// sees the connection end without a reply.
+void DropConnection(const httplib::Request& req) {
+    int fd = ConnectionSocket(req);
+    if (fd >= 0) shutdown(fd, SHUT_RDWR);
 }
 
 std::string CheckHeaders(const httplib::Request& req) {
@@ -208,6 +217,19 @@ void SimServer::Stop() {
 bool SimServer::Sleep(int ms) {
     std::unique_lock<std::mutex> lock(sleepMutex_);
     return !sleepWake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+}
+
+void SimServer::HoldWhileConnected(const httplib::Request& req) {
+    // A held request keeps one of the server's workers: it is let go as soon
+    // as its client hangs up, so that stalled clients do not starve the rest.
+    const int fd = ConnectionSocket(req);
+    while (!stopping_) {
+        if (fd >= 0) {
+            pollfd p{fd, POLLRDHUP, 0};
+            if (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) return;
+        }
+        if (!Sleep(100)) return;
+    }
 }
 
 bool SimServer::TakeFault(const std::string& method, const std::string& routePath, Fault* out) {
@@ -410,7 +432,23 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
         res.status = 500;
         return;
     }
+    if (reply.stall == Stall::Head) {
+        HoldWhileConnected(req);
+        DropConnection(req);
+        res.status = 500;
+        return;
+    }
     res.status = reply.status;
+    if (reply.stall == Stall::Body) {
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [this, body, &req](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0 && body->size() >= 2) return sink.write(body->data(), body->size() / 2);
+                                     HoldWhileConnected(req);
+                                     return false;
+                                 });
+        return;
+    }
     if (truncate) {
         std::string body = reply.body;
         std::string contentType = reply.contentType;

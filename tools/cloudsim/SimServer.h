@@ -40,12 +40,21 @@ struct Context {
     std::string Item(const std::string& name) const;  // decoded value, empty when absent
 };
 
+// How a reply reaches the client: whole, or held back until the client goes
+// away or the server stops (for clients that must cope with a stalled read).
+enum class Stall {
+    None,
+    Head,  // the request is accepted and never answered
+    Body,  // the status, the headers (with the full length) and half the body, then nothing more
+};
+
 struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
     std::string code;  // reply code as text, for the log
     std::string verdict;  // empty: "ok"; a handler that refuses the request names why
+    Stall stall = Stall::None;
 };
 
 // Own-cloud reply {"code": code, "data": data}; takes data (may be null: no "data").
@@ -106,6 +115,7 @@ private:
     void Control(const std::string& path, const httplib::Request& req, httplib::Response& res);
     bool TakeFault(const std::string& method, const std::string& routePath, Fault* out);
     bool Sleep(int ms);  // false when the server stops meanwhile
+    void HoldWhileConnected(const httplib::Request& req);  // until the client closes or the server stops
     void Record(cJSON* entry);
 
     ServerOptions options_;
@@ -130,5 +140,6 @@ void RegisterOwnCloudRoutes(SimServer& server);
 void RegisterPartnerRoutes(SimServer& server);
 void RegisterCredentialRoutes(SimServer& server);
 void RegisterAnalyticsRoutes(SimServer& server);
+void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir);  // RoutesHls.cpp
 
 }  // namespace cloudsim

@@ -17,7 +17,7 @@
 static void Usage() {
     std::fprintf(stderr,
                  "usage: cloudsim [--data FILE] [--host ADDR] [--port N] [--port-file FILE]\n"
-                 "                [--log-file FILE] [--tls --cert-out FILE]\n"
+                 "                [--log-file FILE] [--tls --cert-out FILE] [--hls-dir DIR]\n"
                  "Serves the maker's cloud at / and the partner cloud at /partner/; port 0 picks a free port.\n"
                  "Prints \"cloudsim listening on <host>:<port>\" once it accepts requests.\n");
 }
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     cloudsim::ServerOptions options;
     options.dataPath = CLOUDSIM_DEFAULT_DATA;
     std::string portFile;
+    std::string hlsDir;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&](std::string* out) {
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
             portFile = value;
         } else if (arg == "--log-file" && next(&value)) {
             options.logFile = value;
+        } else if (arg == "--hls-dir" && next(&value)) {
+            hlsDir = value;
         } else if (arg == "--tls") {
             options.tls = true;
         } else if (arg == "--cert-out" && next(&value)) {
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterPartnerRoutes(server);
     cloudsim::RegisterCredentialRoutes(server);
     cloudsim::RegisterAnalyticsRoutes(server);
+    cloudsim::RegisterHlsRoutes(server, hlsDir);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());

@@ -1,0 +1,334 @@
+#include "pbase/media/PBHLSDownloaderImpl.h"
+
+#include "pbase/PBLog.h"
+#include "pbase/PBThread.h"
+#include "pbase/media/HLSTimeline.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
+#include <libavutil/opt.h>
+}
+
+#include <arpa/inet.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace pbase {
+
+namespace {
+
+// A network read that brings nothing for this long fails (microseconds).
+const char kReadTimeoutUs[] = "30000000";
+// What an HLS download may open: the playlist, its segments and keys over http(s), and the
+// decryption wrapper around them.
+const char kProtocols[] = "http,https,tls,tcp,crypto";
+
+bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+bool isLoopbackHost(const char* host) {
+    if (av_strcasecmp(host, "localhost") == 0) return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host, &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, host, &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+    return false;
+}
+
+// The URL without its query and fragment, for the log (signed cloud URLs carry secrets there).
+std::string withoutQuery(const char* url) {
+    std::string text(url ? url : "");
+    size_t cut = text.find_first_of("?#");
+    return cut == std::string::npos ? text : text.substr(0, cut);
+}
+
+}  // namespace
+
+PBHLSDownloader* PBHLSDownloader::create(const char* sourceURL, const char* outputPath,
+                                         PBHLSDownloaderHandler* handler) {
+    return new (std::nothrow) PBHLSDownloaderImpl(sourceURL, outputPath, handler);
+}
+
+PBHLSDownloaderImpl::PBHLSDownloaderImpl(const char* sourceURL_, const char* outputPath_,
+                                         PBHLSDownloaderHandler* handler_)
+    : sourceURL(sourceURL_ ? strdup(sourceURL_) : nullptr),
+      outputPath(outputPath_ ? strdup(outputPath_) : nullptr),
+      handler(handler_) {
+    worker = createThread(copyProc, this, "TNP_RECV_DATA");
+}
+
+PBHLSDownloaderImpl::~PBHLSDownloaderImpl() {
+    // An owner that did not wait abandons the copy: end it promptly, then join.
+    cancelRequested = true;
+    delete worker;
+    std::free(sourceURL);
+    std::free(outputPath);
+}
+
+void PBHLSDownloaderImpl::start() {
+    if (started) return;
+    started = true;
+    worker->start(false);
+}
+
+void PBHLSDownloaderImpl::cancel() { cancelRequested = true; }
+
+int PBHLSDownloaderImpl::takeResult() { return bytesSinceTake.exchange(0); }
+
+bool PBHLSDownloaderImpl::wait() {
+    if (!started) return false;
+    worker->stop(-1);
+    return !worker->isRunning();
+}
+
+bool PBHLSDownloaderImpl::copyProc(void* userData, uintptr_t) {
+    static_cast<PBHLSDownloaderImpl*>(userData)->copy();
+    return false;
+}
+
+int PBHLSDownloaderImpl::interrupted(void* opaque) {
+    auto* self = static_cast<PBHLSDownloaderImpl*>(opaque);
+    return !self || self->cancelRequested.load() ? 1 : 0;
+}
+
+bool PBHLSDownloaderImpl::isAllowedURL(const char* url) {
+    if (!url) return false;
+    if (startsWith(url, "crypto+")) url += std::strlen("crypto+");
+    const bool https = startsWith(url, "https://");
+    if (!https && !startsWith(url, "http://")) return false;
+    char host[256] = {0};
+    int port = -1;
+    av_url_split(nullptr, 0, nullptr, 0, host, sizeof host, &port, nullptr, 0, url);
+    if (!host[0]) return false;
+    return https || isLoopbackHost(host);
+}
+
+// Every URL the input opens (the playlist, each segment, each key, playlist reloads) comes here.
+int PBHLSDownloaderImpl::openChecked(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                                     AVDictionary** options) {
+    auto* self = static_cast<PBHLSDownloaderImpl*>(s->opaque);
+    if (!self || !self->defaultOpen || !isAllowedURL(url)) {
+        PB_LOG(6, 1, "HLS download: refused to open %s", withoutQuery(url).c_str());
+        // The playlist reader may pass the connection of the previous segment, kept for reuse:
+        // it ends here, as it would when the default opener replaced it.
+        if (*pb) s->io_close2(s, *pb);
+        *pb = nullptr;
+        return AVERROR(EPERM);
+    }
+    AVDictionary* local = nullptr;
+    AVDictionary** opts = options ? options : &local;
+    av_dict_set(opts, "rw_timeout", kReadTimeoutUs, 0);
+    av_dict_set(opts, "tls_verify", "1", 0);
+    int ret = self->defaultOpen(s, pb, url, flags, opts);
+    av_dict_free(&local);
+    if (ret < 0) return ret;
+    // A redirect is followed inside the http protocol: where it ended must pass the same test.
+    uint8_t* location = nullptr;
+    if (av_opt_get(*pb, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location) {
+        const bool allowed = isAllowedURL(reinterpret_cast<const char*>(location)) ||
+                             !startsWith(reinterpret_cast<const char*>(location), "http");
+        av_free(location);
+        if (!allowed) {
+            PB_LOG(6, 1, "HLS download: refused a redirect from %s", withoutQuery(url).c_str());
+            s->io_close2(s, *pb);
+            *pb = nullptr;
+            return AVERROR(EPERM);
+        }
+    }
+    return ret;
+}
+
+void PBHLSDownloaderImpl::progress(int percent) {
+    if (handler) handler->onDownloadProgress(sourceURL, percent);
+}
+
+void PBHLSDownloaderImpl::state(int value) {
+    if (handler) handler->onDownloadState(sourceURL, value);
+}
+
+void PBHLSDownloaderImpl::copy() {
+    if (!sourceURL || !outputPath || !*sourceURL || !*outputPath) {
+        state(-1);
+        return;
+    }
+    std::string tempPath;
+    int result = copyStreams(&tempPath);
+
+    avformat_close_input(&input);
+    if (output) {
+        if (!(output->oformat->flags & AVFMT_NOFILE)) avio_closep(&output->pb);
+        avformat_free_context(output);
+        output = nullptr;
+    }
+    if (result == 0 && !cancelRequested && std::rename(tempPath.c_str(), outputPath) != 0) {
+        result = AVERROR(errno);
+    }
+    if (result != 0 || cancelRequested) {
+        if (!tempPath.empty()) unlink(tempPath.c_str());
+    }
+    if (cancelRequested) return;  // a cancelled download reports nothing
+    if (result <= 0) state(result);
+}
+
+int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
+    static std::once_flag network;
+    std::call_once(network, [] { avformat_network_init(); });
+    if (!isAllowedURL(sourceURL)) {
+        PB_LOG(6, 1, "HLS download: refused to open %s", withoutQuery(sourceURL).c_str());
+        return AVERROR(EPERM);
+    }
+
+    input = avformat_alloc_context();
+    if (!input) return AVERROR(ENOMEM);
+    input->interrupt_callback.callback = interrupted;
+    input->interrupt_callback.opaque = this;
+    input->opaque = this;
+    defaultOpen = input->io_open;
+    input->io_open = openChecked;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
+    int ret = avformat_open_input(&input, sourceURL, nullptr, &options);
+    av_dict_free(&options);
+    if (ret < 0) return ret;
+    ret = avformat_find_stream_info(input, nullptr);
+    if (ret < 0) return ret;
+    const std::string shownURL = withoutQuery(sourceURL);
+    av_dump_format(input, 0, shownURL.c_str(), 0);
+
+    avformat_alloc_output_context2(&output, nullptr, nullptr, outputPath);
+    if (!output) return AVERROR_UNKNOWN;
+    // Formats that write their files themselves (numbered pictures) would bypass the temporary file.
+    if (output->oformat->flags & AVFMT_NOFILE) return AVERROR_MUXER_NOT_FOUND;
+
+    // Video and audio are copied; other streams (timed metadata) are left out.
+    std::vector<int> outIndex(input->nb_streams, -1);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        AVStream* in = input->streams[i];
+        const AVMediaType type = in->codecpar->codec_type;
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) continue;
+        if (type == AVMEDIA_TYPE_VIDEO) {
+            videoStream = static_cast<int>(i);
+        } else {
+            audioStream = static_cast<int>(i);
+        }
+        AVStream* out = avformat_new_stream(output, nullptr);
+        if (!out) return AVERROR_UNKNOWN;
+        ret = avcodec_parameters_copy(out->codecpar, in->codecpar);
+        if (ret < 0) {
+            std::fprintf(stderr, "Failed to copy context from input to output stream codec context\n");
+            return ret;
+        }
+        out->codecpar->codec_tag = 0;
+        out->time_base = in->time_base;
+        outIndex[i] = out->index;
+    }
+    av_dump_format(output, 0, outputPath, 1);
+
+    // The file is written under a temporary name beside the target.
+    const std::string target(outputPath);
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    std::string pattern = dir + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    int fd = mkstemp(&pattern[0]);
+    if (fd < 0) {
+        ret = AVERROR(errno);
+        std::fprintf(stderr, "Could not open output file '%s'", outputPath);
+        return ret;
+    }
+    *tempPath = pattern;
+    fchmod(fd, 0644);
+    close(fd);
+    ret = avio_open(&output->pb, ("file:" + pattern).c_str(), AVIO_FLAG_WRITE);
+    if (ret < 0) {
+        std::fprintf(stderr, "Could not open output file '%s'", outputPath);
+        return ret;
+    }
+
+    // ADTS framing off the AAC audio: MP4 carries raw frames and the AudioSpecificConfig.
+    struct Resources {
+        AVBSFContext* filter = nullptr;
+        AVPacket* packet = nullptr;
+        ~Resources() {
+            av_bsf_free(&filter);
+            av_packet_free(&packet);
+        }
+    } res;
+    if (audioStream >= 0 && input->streams[audioStream]->codecpar->codec_id == AV_CODEC_ID_AAC) {
+        const AVBitStreamFilter* adtsToAsc = av_bsf_get_by_name("aac_adtstoasc");
+        if (adtsToAsc && av_bsf_alloc(adtsToAsc, &res.filter) >= 0) {
+            avcodec_parameters_copy(res.filter->par_in, input->streams[audioStream]->codecpar);
+            res.filter->time_base_in = input->streams[audioStream]->time_base;
+            if (av_bsf_init(res.filter) < 0) av_bsf_free(&res.filter);
+        }
+    }
+    res.packet = av_packet_alloc();
+    if (!res.packet) return AVERROR(ENOMEM);
+    const int64_t totalMs =
+        input->duration != AV_NOPTS_VALUE && input->duration > 0 ? input->duration * 1000 / AV_TIME_BASE : 0;
+
+    ret = avformat_write_header(output, nullptr);
+    if (ret < 0) {
+        std::fprintf(stderr, "Error occurred when opening output file\n");
+        return ret;
+    }
+    progress(0);
+    int64_t lastPercent = 0;
+
+    std::vector<HLSTimeline> timelines(input->nb_streams, HLSTimeline(AV_NOPTS_VALUE));
+    AVPacket* packet = res.packet;
+    int readResult = 0;
+    while ((readResult = av_read_frame(input, packet)) >= 0) {
+        const int i = packet->stream_index;
+        if (i < 0 || i >= static_cast<int>(outIndex.size()) || outIndex[i] < 0) {
+            av_packet_unref(packet);
+            continue;
+        }
+        if (i == audioStream && res.filter) {
+            if (av_bsf_send_packet(res.filter, packet) < 0 || av_bsf_receive_packet(res.filter, packet) < 0) {
+                av_packet_unref(packet);
+                continue;
+            }
+        }
+        AVStream* in = input->streams[i];
+        AVStream* out = output->streams[outIndex[i]];
+        const HLSTimeline::Out t = timelines[i].next(packet->pts, packet->dts, packet->duration);
+
+        if (i == videoStream && totalMs > 0) {
+            const int64_t start = in->start_time != AV_NOPTS_VALUE ? in->start_time : 0;
+            const int64_t percent = av_rescale_q(t.position - start, in->time_base, AVRational{1, 1000}) * 100 / totalMs;
+            if (percent > lastPercent) {
+                lastPercent = percent;
+                progress(percent > 99 ? 99 : static_cast<int>(percent));
+            }
+        }
+
+        const auto rounding = static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX);
+        packet->pts = av_rescale_q_rnd(t.pts, in->time_base, out->time_base, rounding);
+        packet->dts = av_rescale_q_rnd(t.dts, in->time_base, out->time_base, rounding);
+        packet->duration = av_rescale_q(packet->duration, in->time_base, out->time_base);
+        packet->pos = -1;
+        packet->stream_index = out->index;
+        bytesSinceTake += packet->size;
+        const int written = av_write_frame(output, packet);
+        av_packet_unref(packet);
+        if (written >= 0 && cancelRequested) break;  // a failed write only loses that packet
+    }
+    av_write_trailer(output);
+
+    if (cancelRequested) return 1;
+    if (readResult == AVERROR_EOF) return 0;
+    // The input broke off in the middle: the copy is incomplete.
+    return readResult < 0 ? readResult : AVERROR_UNKNOWN;
+}
+
+}  // namespace pbase

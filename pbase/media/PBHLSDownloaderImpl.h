@@ -1,0 +1,58 @@
+#pragma once
+// The downloader behind PBHLSDownloader::create: one worker thread runs the copy once.
+
+#include "pbase/media/PBHLSDownloader.h"
+
+#include <atomic>
+#include <string>
+
+struct AVFormatContext;
+struct AVIOContext;
+struct AVDictionary;
+
+namespace pbase {
+
+class PBThreadWindows;
+
+class PBHLSDownloaderImpl : public PBHLSDownloader {
+public:
+    PBHLSDownloaderImpl(const char* sourceURL, const char* outputPath, PBHLSDownloaderHandler* handler);
+    ~PBHLSDownloaderImpl() override;
+    PBHLSDownloaderImpl(const PBHLSDownloaderImpl&) = delete;
+    PBHLSDownloaderImpl& operator=(const PBHLSDownloaderImpl&) = delete;
+
+    void start() override;
+    void cancel() override;
+    int takeResult() override;
+    bool wait() override;
+
+    // Whether a URL may be opened: https anywhere, http only on this machine. Segments opened
+    // through the "crypto" wrapper ("crypto+https://...") are judged by the wrapped URL.
+    static bool isAllowedURL(const char* url);
+
+private:
+    static bool copyProc(void* userData, uintptr_t word);
+    static int interrupted(void* opaque);
+    static int openChecked(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                           AVDictionary** options);
+    void copy();
+    int copyStreams(std::string* tempPath);  // 0 at the end of the input, 1 when stopped, else < 0
+    void progress(int percent);
+    void state(int value);
+
+    char* sourceURL = nullptr;
+    char* outputPath = nullptr;
+    std::atomic<int> bytesSinceTake{0};
+    PBThreadWindows* worker = nullptr;
+    PBHLSDownloaderHandler* handler = nullptr;
+    AVFormatContext* input = nullptr;
+    AVFormatContext* output = nullptr;
+    int videoStream = -1;
+    int audioStream = -1;
+    std::atomic<bool> cancelRequested{false};
+
+    bool started = false;
+    int (*defaultOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+};
+
+}  // namespace pbase

@@ -1,0 +1,360 @@
+// The HLS downloader against cloudsim's playlists: the copied file, its timeline, progress,
+// failures, cancellation and the URLs it refuses.
+#include "pbase/media/HLSTimeline.h"
+#include "pbase/media/PBHLSDownloader.h"
+#include "tests/support/CloudSimProcess.h"
+#include "tests/support/HlsFixtures.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/avutil.h>
+#include <libavutil/error.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what a download reports.
+class Recorder : public pbase::PBHLSDownloaderHandler {
+public:
+    void onDownloadProgress(const char* url, int percent) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        urls.push_back(url ? url : "");
+        progress.push_back(percent);
+    }
+    void onDownloadState(const char* url, int state) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        urls.push_back(url ? url : "");
+        states.push_back(state);
+    }
+    std::vector<int> Progress() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return progress;
+    }
+    std::vector<int> States() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return states;
+    }
+    std::mutex mutex;
+    std::vector<std::string> urls;
+    std::vector<int> progress;
+    std::vector<int> states;
+};
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+struct Packet {
+    double pts, dts, duration;
+};
+
+// Per stream ("video", "audio") the packets of a file in file order, as ffprobe reads them.
+std::map<std::string, std::vector<Packet>> ProbePackets(const std::string& path) {
+    std::map<std::string, std::vector<Packet>> packets;
+    std::istringstream lines(RunCommand("ffprobe -v error -show_entries packet=codec_type,pts_time,dts_time,duration_time "
+                                 "-of csv=p=0 '" + path + "'"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string type, pts, dts, duration;
+        std::getline(fields, type, ',');
+        std::getline(fields, pts, ',');
+        std::getline(fields, dts, ',');
+        std::getline(fields, duration, ',');
+        packets[type].push_back({std::atof(pts.c_str()), std::atof(dts.c_str()), std::atof(duration.c_str())});
+    }
+    return packets;
+}
+
+class HlsDownloaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fixtures_ = HlsFixtureDir();
+        ASSERT_FALSE(fixtures_.empty()) << "the HLS fixtures could not be made";
+        CloudSimProcess::Options options;
+        options.extraArgs = {"--hls-dir", fixtures_};
+        sim_ = new CloudSimProcess(options);
+        ASSERT_TRUE(sim_->Start());
+    }
+    static void TearDownTestSuite() {
+        delete sim_;
+        sim_ = nullptr;
+    }
+    void SetUp() override {
+        char pattern[] = "/tmp/hls-download-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Url(const std::string& path) const { return sim_->BaseUrl().toStdString() + path; }
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // Runs one download to its end.
+    void Download(const std::string& url, const std::string& target, Recorder* recorder, int* bytes = nullptr) {
+        std::unique_ptr<pbase::PBHLSDownloader> d(pbase::PBHLSDownloader::create(url.c_str(), target.c_str(), recorder));
+        ASSERT_TRUE(d);
+        d->start();
+        d->wait();
+        if (bytes) *bytes = d->takeResult();
+    }
+
+    // A download that fails: exactly one negative state, no progress, nothing in the folder.
+    void ExpectFailureLeavingNothing(const std::string& url) {
+        Recorder recorder;
+        Download(url, folder_ + "/clip.mp4", &recorder);
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        EXPECT_TRUE(recorder.Progress().empty());
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+
+    static std::string fixtures_;
+    static CloudSimProcess* sim_;
+    std::string folder_;
+};
+
+std::string HlsDownloaderTest::fixtures_;
+CloudSimProcess* HlsDownloaderTest::sim_ = nullptr;
+
+const int64_t kNone = AV_NOPTS_VALUE;
+
+TEST(HlsTimeline, StartsAtZeroAndContinuesAfterEveryJumpBack) {
+    struct In {
+        int64_t pts, dts, duration;
+    };
+    struct Case {
+        const char* name;
+        std::vector<In> in;
+        std::vector<int64_t> outDts, outPts;
+    };
+    const std::vector<Case> cases = {
+        {"restart to an earlier time", {{900, 900, 10}, {910, 910, 10}, {920, 920, 10}, {900, 900, 10}, {910, 910, 10}},
+         {0, 10, 20, 30, 40}, {0, 10, 20, 30, 40}},
+        {"two restarts add up", {{500, 500, 10}, {510, 510, 10}, {500, 500, 10}, {510, 510, 10}, {500, 500, 10}},
+         {0, 10, 20, 30, 40}, {0, 10, 20, 30, 40}},
+        {"a forward jump closes up", {{100, 100, 10}, {110, 110, 10}, {5000, 5000, 10}}, {0, 10, 20}, {0, 10, 20}},
+        {"a first time of 0", {{0, 0, 10}, {10, 10, 10}, {20, 20, 10}}, {0, 10, 20}, {0, 10, 20}},
+        {"reordered frames keep their offset", {{120, 100, 10}, {150, 110, 10}, {130, 120, 10}, {140, 130, 10}},
+         {0, 10, 20, 30}, {20, 50, 30, 40}},
+        {"no durations: the input's own spacing", {{100, 100, 0}, {130, 130, 0}, {40, 40, 0}, {70, 70, 0}},
+         {0, 30, 31, 61}, {0, 30, 31, 61}},
+        {"missing times follow the previous packet", {{100, 100, 10}, {kNone, kNone, 10}, {kNone, 120, 10}},
+         {0, 10, 20}, {0, 10, 20}},
+    };
+    for (const Case& c : cases) {
+        pbase::HLSTimeline timeline(kNone);
+        std::vector<int64_t> dts, pts;
+        int64_t lastPosition = -1;
+        for (const In& in : c.in) {
+            pbase::HLSTimeline::Out out = timeline.next(in.pts, in.dts, in.duration);
+            dts.push_back(out.dts);
+            pts.push_back(out.pts);
+            EXPECT_GT(out.position, lastPosition) << c.name;
+            lastPosition = out.position;
+        }
+        EXPECT_EQ(c.outDts, dts) << c.name;
+        EXPECT_EQ(c.outPts, pts) << c.name;
+    }
+}
+
+TEST_F(HlsDownloaderTest, RestartingPlaylistBecomesOneContinuousMp4) {
+    const std::string url = Url("/hls/restart/index.m3u8");
+    const std::string target = folder_ + "/clip.mp4";
+    Recorder recorder;
+    int bytes = 0;
+    Download(url, target, &recorder, &bytes);
+
+    ASSERT_EQ(std::vector<int>{0}, recorder.States());
+    for (const std::string& reported : recorder.urls) EXPECT_EQ(url, reported);
+    const std::vector<int> progress = recorder.Progress();
+    ASSERT_GE(progress.size(), 10u);
+    EXPECT_EQ(0, progress.front());
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]);
+    EXPECT_LE(progress.back(), 99);
+    EXPECT_GE(progress.back(), 90);
+    EXPECT_EQ(std::vector<std::string>{"clip.mp4"}, FolderEntries());  // no temporary file left
+    EXPECT_GT(bytes, 1000000);
+
+    const std::string streams = RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + target + "'");
+    EXPECT_EQ("h264\naac\n", streams);
+    // The video lasts as long as the playlist says. The test clips' AAC carries its encoder
+    // delay, so each clip holds a little more sound than picture: the audio track lasts exactly
+    // as long as the sound in the segments, and the file as long as the longer track.
+    const double playlist = HlsPlaylistSeconds(fixtures_, "restart");
+    double sound = 0;
+    for (const char* segment : {"a0", "a1", "a2", "b0", "b1", "b2"})
+        for (const Packet& p : ProbePackets(fixtures_ + "/restart/" + segment + ".ts")["audio"]) sound += p.duration;
+    const double audioFrame = 1024.0 / 16000, videoFrame = 1.0 / 25;
+    const std::map<std::string, double> expectedEnd = {{"video", playlist}, {"audio", sound}};
+    const std::map<std::string, double> frame = {{"video", videoFrame}, {"audio", audioFrame}};
+
+    std::map<std::string, std::vector<Packet>> packets = ProbePackets(target);
+    for (const char* type : {"video", "audio"}) {
+        const std::vector<Packet>& list = packets[type];
+        ASSERT_GT(list.size(), 100u) << type;
+        EXPECT_NEAR(0.0, list.front().dts, 1e-6) << type;
+        for (size_t i = 1; i < list.size(); ++i) {
+            // Each packet follows the previous one without gap or overlap, across the restart too.
+            ASSERT_NEAR(list[i - 1].dts + list[i - 1].duration, list[i].dts, 0.002) << type << " packet " << i;
+        }
+        const double end = list.back().dts + list.back().duration;
+        EXPECT_NEAR(expectedEnd.at(type), end, frame.at(type)) << type;
+    }
+    const double duration =
+        std::atof(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + target + "'").c_str());
+    EXPECT_NEAR(std::max(playlist, sound), duration, audioFrame);
+}
+
+TEST_F(HlsDownloaderTest, MissingPlaylistGivesOneNegativeStateAndNoFile) {
+    ExpectFailureLeavingNothing(Url("/hls/missing/index.m3u8"));
+}
+
+TEST_F(HlsDownloaderTest, FailedDownloadKeepsAnOlderFile) {
+    const std::string target = folder_ + "/clip.mp4";
+    { std::ofstream(target) << "older"; }
+    Recorder recorder;
+    Download(Url("/hls/missing/index.m3u8"), target, &recorder);
+    ASSERT_EQ(1u, recorder.States().size());
+    std::ifstream in(target);
+    std::string text;
+    in >> text;
+    EXPECT_EQ("older", text);
+    EXPECT_EQ(std::vector<std::string>{"clip.mp4"}, FolderEntries());
+}
+
+// Failures after the temporary file was made: the muxer refuses the streams (a WAVE file holds
+// one audio stream), or the finished file cannot take the target's place (a folder is there).
+TEST_F(HlsDownloaderTest, LateFailuresRemoveTheTemporaryFile) {
+    fs::create_directory(folder_ + "/taken.mp4");
+    for (const char* name : {"clip.wav", "taken.mp4"}) {
+        SCOPED_TRACE(name);
+        Recorder recorder;
+        Download(Url("/hls/main/index.m3u8"), folder_ + "/" + name, &recorder);
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        EXPECT_EQ(std::vector<std::string>{"taken.mp4"}, FolderEntries());
+        EXPECT_TRUE(fs::is_directory(folder_ + "/taken.mp4"));
+    }
+}
+
+TEST_F(HlsDownloaderTest, CancelDuringAStalledReadEndsPromptlyAndLeavesNothing) {
+    for (const char* kind : {"head", "body"}) {
+        SCOPED_TRACE(kind);
+        const std::string stalledPath = std::string("hls-stall/") + kind + "/main/seg1.ts";
+        const int before = sim_->RequestsTo(QString::fromStdString(stalledPath)).size();
+        Recorder recorder;
+        std::unique_ptr<pbase::PBHLSDownloader> d(pbase::PBHLSDownloader::create(
+            Url(std::string("/hls/stall-") + kind + "/index.m3u8").c_str(), (folder_ + "/clip.mp4").c_str(), &recorder));
+        d->start();
+        ASSERT_TRUE(omdtest::WaitFor(
+            [&] { return sim_->RequestsTo(QString::fromStdString(stalledPath)).size() > before; }, 30000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the stalled read
+        const auto start = std::chrono::steady_clock::now();
+        d->cancel();
+        d->wait();
+        const auto took = std::chrono::steady_clock::now() - start;
+        // The read gives up on its own only after 30 s; cancelling ends it at once (about 0.1 s;
+        // the benchmark measures it).
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_TRUE(recorder.States().empty());
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+}
+
+TEST_F(HlsDownloaderTest, RefusedUrlsGiveAnErrorAndOpenNothing) {
+    const std::string playlist = fixtures_ + "/main/index.m3u8";
+    const std::vector<std::string> urls = {
+        "file://" + playlist,  // exists: opening it would succeed
+        playlist,
+        "ftp://127.0.0.1:" + std::to_string(sim_->Port()) + "/hls/main/index.m3u8",
+        "tcp://127.0.0.1:" + std::to_string(sim_->Port()),
+        "crypto:" + playlist,
+        "crypto+file://" + playlist,
+        "http://192.0.2.1/hls/main/index.m3u8",  // plain http beyond this machine
+        "HTTP://127.0.0.1.example.com/x.m3u8",
+    };
+    sim_->ClearLog();
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        Recorder recorder;
+        Download(url, folder_ + "/clip.mp4", &recorder);
+        EXPECT_EQ(std::vector<int>{AVERROR(EPERM)}, recorder.States());
+        EXPECT_TRUE(recorder.Progress().empty());
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+    EXPECT_EQ(0, sim_->Requests().size());
+
+    Recorder missing;
+    Download("", folder_ + "/clip.mp4", &missing);
+    Download(Url("/hls/main/index.m3u8"), "", &missing);
+    EXPECT_EQ((std::vector<int>{-1, -1}), missing.States());
+}
+
+// https is opened with the server's certificate checked: a self-signed one is refused, while
+// the same playlist is readable when the check is switched off (as the ffmpeg tool can).
+TEST_F(HlsDownloaderTest, HttpsChecksTheServerCertificate) {
+    CloudSimProcess::Options options;
+    options.tls = true;
+    options.extraArgs = {"--hls-dir", fixtures_};
+    CloudSimProcess tls(options);
+    ASSERT_TRUE(tls.Start());
+    const std::string url = tls.BaseUrl().toStdString() + "/hls/main/index.m3u8";
+    ASSERT_EQ(0, url.rfind("https://", 0));
+    ASSERT_EQ(0, std::system(("ffmpeg -nostdin -v quiet -tls_verify 0 -i '" + url + "' -c copy -f null - </dev/null").c_str()));
+    ExpectFailureLeavingNothing(url);
+}
+
+// A playlist on this machine that names a local file as a segment: that segment is not read.
+TEST_F(HlsDownloaderTest, FileSegmentInsideAPlaylistIsNotOpened) {
+    Recorder recorder;
+    const std::string target = folder_ + "/clip.mp4";
+    Download(Url("/hls/file-segment/index.m3u8"), target, &recorder);
+    ASSERT_EQ(std::vector<int>{0}, recorder.States());
+    const std::vector<Packet> video = ProbePackets(target)["video"];
+    ASSERT_FALSE(video.empty());
+    EXPECT_NEAR(HlsPlaylistSeconds(fixtures_, "main") / 3, video.back().dts + video.back().duration, 0.05);
+}
+
+TEST_F(HlsDownloaderTest, TakeResultCountsBytesOnce) {
+    Recorder recorder;
+    std::unique_ptr<pbase::PBHLSDownloader> d(pbase::PBHLSDownloader::create(
+        Url("/hls/main/index.m3u8").c_str(), (folder_ + "/clip.mp4").c_str(), &recorder));
+    d->start();
+    d->wait();
+    EXPECT_GT(d->takeResult(), 1000000);
+    EXPECT_EQ(0, d->takeResult());
+    EXPECT_TRUE(d->wait());
+    ASSERT_EQ(std::vector<int>{0}, recorder.States());
+}
+
+}  // namespace
