@@ -195,6 +195,7 @@ struct PlayerState {
 
     // set up by the read thread before the streams are opened
     AVFormatContext* input = nullptr;
+    bool networkInput = false;  // an http(s) URL: nothing local may be opened for it
     int (*defaultIoOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
     std::atomic<bool> inputOpen{false};
     std::atomic<int64_t> durationUs{AV_NOPTS_VALUE};

@@ -1,14 +1,15 @@
 // The media player's public operations, its read thread, its event loop and closing.
 #include "pbase/media/VQPlayView.h"
 
+#include "pbase/media/MediaUrl.h"
 #include "pbase/media/PlayerState.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/opt.h>
 }
 
-#include <arpa/inet.h>
 #include <pthread.h>
 
 #include <cctype>
@@ -32,7 +33,8 @@ std::atomic<VQPlayViewHandler*> g_handler{nullptr};
 std::atomic<int64_t> g_startOffset{AV_NOPTS_VALUE};
 
 // The protocols an input may use; nested URLs are checked one by one as they are opened.
-const char kProtocolWhitelist[] = "file,http,https,tcp,tls,crypto";
+const char kLocalProtocols[] = "file,http,https,tcp,tls,crypto";
+const char kNetworkProtocols[] = "http,https,tcp,tls,crypto";
 
 void ffmpegLog(void* avcl, int level, const char* format, va_list args) {
     if (level > AV_LOG_WARNING) return;
@@ -52,26 +54,38 @@ void ffmpegLog(void* avcl, int level, const char* format, va_list args) {
                  tm.tm_hour, tm.tm_min, tm.tm_sec, int(tv.tv_usec / 1000), line);
 }
 
-bool isLoopbackHost(const char* host) {
-    if (!av_strcasecmp(host, "localhost")) return true;
-    in_addr v4;
-    if (inet_pton(AF_INET, host, &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    std::string h(host);
-    if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
-    in6_addr v6;
-    return inet_pton(AF_INET6, h.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
-
 int interruptCallback(void* opaque) { return static_cast<PlayerState*>(opaque)->abortRequest.load() ? 1 : 0; }
 
-// Every URL the input opens (the main one, playlists, segments, keys) passes the same check.
+// Every URL the input opens (the main one, playlists, segments, keys) passes the same check; a
+// network input may open nothing local.
 int checkedIoOpen(AVFormatContext* ic, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
     PlayerState* s = static_cast<PlayerState*>(ic->opaque);
-    if (!isPlayableUrl(url)) {
+    const bool network = isAllowedNetworkUrl(url);
+    if (!(s->networkInput ? network : isPlayableUrl(url))) {
         av_log(ic, AV_LOG_ERROR, "URL refused: only local files, https and loopback http are played\n");
+        // a connection kept for reuse by the playlist reader ends here, as the default opener would end it
+        if (*pb) ic->io_close2(ic, *pb);
+        *pb = nullptr;
         return AVERROR(EPERM);
     }
-    return s->defaultIoOpen(ic, pb, url, flags, options);
+    AVDictionary* local = nullptr;
+    AVDictionary** opts = options ? options : &local;
+    if (network) av_dict_set(opts, "tls_verify", "1", 0);
+    int ret = s->defaultIoOpen(ic, pb, url, flags, opts);
+    av_dict_free(&local);
+    if (ret < 0 || !network) return ret;
+    // A redirect is followed inside the http protocol: where it ended must pass the same test.
+    uint8_t* location = nullptr;
+    if (av_opt_get(*pb, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location) {
+        const bool allowed = isAllowedNetworkUrl(reinterpret_cast<const char*>(location));
+        av_free(location);
+        if (!allowed) {
+            ic->io_close2(ic, *pb);
+            *pb = nullptr;
+            return AVERROR(EPERM);
+        }
+    }
+    return ret;
 }
 
 void reportEnd(PlayerState* s, bool truncated) {
@@ -127,7 +141,8 @@ int readInput(PlayerState* s, bool* truncated) {
     s->defaultIoOpen = ic->io_open;
     ic->io_open = checkedIoOpen;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", kProtocolWhitelist, 0);
+    s->networkInput = isAllowedNetworkUrl(s->url);
+    av_dict_set(&options, "protocol_whitelist", s->networkInput ? kNetworkProtocols : kLocalProtocols, 0);
     int err = isPlayableUrl(s->url) ? avformat_open_input(&ic, s->url, nullptr, &options) : AVERROR(EPERM);
     av_dict_free(&options);
     if (err < 0) {
@@ -403,18 +418,12 @@ void logLine(int level, const char* format, ...) {
 
 bool isPlayableUrl(const char* url) {
     if (!url || !*url) return false;
-    if (!std::strncmp(url, "crypto+", 7)) url += 7;  // encrypted segments name their carrier
     const char* p = url;
     while (*p && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.')) ++p;
     if (*p == ',' && !std::strncmp(url, "subfile,", 8)) return false;  // FFmpeg's option syntax
-    if (*p != ':' || p == url) return true;  // no scheme: a local path
-    const std::string scheme(url, size_t(p - url));
-    if (!av_strcasecmp(scheme.c_str(), "file") || !av_strcasecmp(scheme.c_str(), "https")) return true;
-    if (av_strcasecmp(scheme.c_str(), "http")) return false;
-    char proto[16], auth[256], host[256], path[8];
-    int port = -1;
-    av_url_split(proto, sizeof proto, auth, sizeof auth, host, sizeof host, &port, path, sizeof path, url);
-    return host[0] && isLoopbackHost(host);
+    if (*p != ':' || p == url) return true;                            // no scheme: a local path
+    if (av_strncasecmp(url, "file:", 5) == 0) return true;
+    return isAllowedNetworkUrl(url);
 }
 
 }  // namespace player

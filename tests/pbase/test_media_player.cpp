@@ -154,8 +154,14 @@ TEST_F(MediaPlayerTest, SoundThroughTheDiskDriverCarriesTheTone) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::vector<int16_t> pcm = soundtest::readPcm(out);
     ASSERT_GT(pcm.size(), 48000u);  // the fixture's sound is mono at 48 kHz
-    EXPECT_NEAR(soundtest::frequencyOfSound(pcm.data(), pcm.size(), 48000, 1, 4800), 1000.0, 10.0);
-    EXPECT_GT(soundtest::rms(pcm.data() + 4800, pcm.size() - 4800), 1000.0);
+    size_t first = 0;
+    while (first < pcm.size() && pcm[first] == 0) ++first;
+    ASSERT_GT(pcm.size(), first + 48000);
+    // The pitch before the drift correction may start (it may stretch the sound by up to 10 percent
+    // later to follow the master clock), then the loudness of the rest.
+    const size_t from = first + 960, to = first + 19200;
+    EXPECT_NEAR(soundtest::frequency(pcm.data() + from, to - from, 48000), 1000.0, 3.0);
+    EXPECT_GT(soundtest::rms(pcm.data() + from, pcm.size() - from), 1000.0);
 }
 
 TEST_F(MediaPlayerTest, BrokenInputsAndRefusedUrlsGiveExactlyOneError) {
