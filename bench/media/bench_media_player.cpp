@@ -98,7 +98,6 @@ void BM_PlayerCpuAgainstBareDecoding(benchmark::State& state) {
         view.start(1.0f);
         view.setMute(128);
         handler.waitEnded(60000);
-        if (getenv("OMD_CPU_TRACE")) std::system("for t in /proc/$PPID/task/*; do echo $(cat $t/comm) $(cat $t/schedstat); done >&2");
         view.stop();
         player = (processCpuSeconds() - t0) / videoSeconds;
     }
@@ -112,10 +111,8 @@ std::mutex g_driftMutex;
 double g_maxDrift = 0, g_sumDrift = 0;
 long g_samples = 0;
 
-double g_maxVideo = 0, g_maxAudio = 0;
-void recordDrift(double picturePts, double audioClock, double master) {
+void recordDrift(double picturePts, double audioClock, double) {
     if (std::isnan(picturePts) || std::isnan(audioClock)) return;
-    if (getenv("OMD_DRIFT_TRACE")) fprintf(stderr, "DRIFT v-m %.3f a-m %.3f\n", picturePts - master, audioClock - master);
     const double drift = std::fabs(picturePts - audioClock);
     std::lock_guard<std::mutex> lock(g_driftMutex);
     g_maxDrift = std::max(g_maxDrift, drift);

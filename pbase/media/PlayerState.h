@@ -200,7 +200,8 @@ struct PlayerState {
     std::atomic<bool> inputOpen{false};
     std::atomic<int64_t> durationUs{AV_NOPTS_VALUE};
     std::atomic<int64_t> startTimeUs{AV_NOPTS_VALUE};
-    bool realtime = false;
+    std::atomic<double> maxFrameDuration{3600.0};  // longer gaps between pictures are no durations
+    std::atomic<bool> realtime{false};
 
     std::atomic<int> audioStream{-1}, videoStream{-1}, subtitleStream{-1};
     AVStream* audioSt = nullptr;
@@ -254,7 +255,6 @@ struct PlayerState {
     // picture timing (event-loop thread)
     double frameTimer = 0;
     double lastVisTime = 0;
-    double maxFrameDuration = 3600.0;
     SwsContext* sws = nullptr;
     std::atomic<int> step{0};
     std::atomic<int> forceRefresh{0};

@@ -32,6 +32,12 @@ protected:
 std::string MediaPlayerThreadsTest::s_dir, MediaPlayerThreadsTest::s_clip;
 
 TEST_F(MediaPlayerThreadsTest, OperationsWhilePlayingAndClosingLeaveNothingRunning) {
+    {
+        // a first open and close: the sanitizer's own helper thread starts on the way
+        VQPlayView warmUp(s_clip.c_str());
+        ASSERT_TRUE(warmUp.start(1.0f));
+        warmUp.stop();
+    }
     const int before = threadCount();
     {
         RecordingHandler h;
