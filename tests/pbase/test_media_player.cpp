@@ -1,7 +1,7 @@
 // The media player on real files made at test time: playing to the end at rates 1 and 2,
 // pause, resume and seek, the sound through SDL's disk driver, error reports, refused URLs,
 // closing while a server stalls, and that nothing is left running.
-#include "MediaPlayerSupport.h"
+#include "MediaPlayerChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -61,25 +61,10 @@ TEST_F(MediaPlayerTest, PlaysAFileToItsEndAtRatesOneAndTwo) {
         RecordingHandler h;
         VQPlayView::setPlayViewHandler(&h);
         VQPlayView view(g_fixture.c_str());
-        const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(view.start(c.rate));
-        view.setMute(128);
-        ASSERT_TRUE(h.waitEnded(40000));
-        const double took = seconds(h.endTime - started);
+        const double took = playsWholeClipToItsEnd(view, h, c.rate == 1.0f ? 150 : 75);
         EXPECT_GE(took, c.minSeconds);
         EXPECT_LE(took, c.maxSeconds);
-        std::this_thread::sleep_for(Ms(300));
-        view.stop();
-        std::lock_guard<std::mutex> lock(h.m);
-        EXPECT_EQ(h.opened, 1);
-        EXPECT_EQ(h.openedSeconds, 20);
-        EXPECT_EQ(h.ends, 1);
-        EXPECT_TRUE(h.errors.empty());
-        EXPECT_EQ(h.frameWidth, 1280);
-        EXPECT_EQ(h.frameHeight, 720);
-        EXPECT_GT(h.frames, c.rate == 1.0f ? 500 : 250);
-        EXPECT_GE(h.lastPositionMs, 19000);
-        EXPECT_EQ(h.lastDurationMs / 100, 200);
     }
 }
 

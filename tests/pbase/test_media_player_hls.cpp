@@ -1,6 +1,6 @@
 // The media player on cloudsim's HLS routes: a 20 s playlist to its end, a missing playlist,
 // stalling servers while closing, and a network playlist naming a local file.
-#include "MediaPlayerSupport.h"
+#include "MediaPlayerChecks.h"
 
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/HlsFixtures.h"
@@ -41,23 +41,8 @@ CloudSimProcess* MediaPlayerHlsTest::s_sim = nullptr;
 
 TEST_F(MediaPlayerHlsTest, PlaysThePlaylistToItsEnd) {
     VQPlayView view(url("/hls/main/index.m3u8").c_str());
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(view.start(1.0f));
-    view.setMute(128);
-    ASSERT_TRUE(handler.waitEnded(45000));
-    const double took = std::chrono::duration<double>(handler.endTime - started).count();
-    EXPECT_GE(took, 18.0);
-    std::this_thread::sleep_for(Ms(300));
-    view.stop();
-    std::lock_guard<std::mutex> lock(handler.m);
-    EXPECT_EQ(handler.opened, 1);
-    EXPECT_EQ(handler.openedSeconds, 20);
-    EXPECT_EQ(handler.ends, 1);
-    EXPECT_TRUE(handler.errors.empty());
-    EXPECT_EQ(handler.frameWidth, 1280);
-    EXPECT_EQ(handler.frameHeight, 720);
-    EXPECT_GT(handler.frames, 400);
-    EXPECT_GE(handler.lastPositionMs, 19000);
+    EXPECT_GE(playsWholeClipToItsEnd(view, handler, 150), 18.0);
 }
 
 TEST_F(MediaPlayerHlsTest, AMissingPlaylistGivesExactlyOneError) {
