@@ -80,6 +80,32 @@ double decodeAll(const std::string& path) {
     return seconds;
 }
 
+// Counts pictures and waits for the end; wakes its waiter only then, so the measurement holds
+// the player's work and not a test handler's.
+class QuietHandler : public pbase::VQPlayViewHandler {
+public:
+    void onPlayPositionChanged(double, int64_t) override {}
+    void onVideoFrame(const uint8_t*, int, int) override { ++frames; }
+    void onVideoOpend(int) override {}
+    void onVideoPlayEnd() override { finish(); }
+    void onVideoPlayError(int) override { finish(); }
+    void waitEnded(int timeoutMs) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_ended; });
+    }
+    std::atomic<int> frames{0};
+
+private:
+    void finish() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_cond.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_ended = false;
+};
+
 void BM_PlayerCpuAgainstBareDecoding(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     FixtureSpec spec;
@@ -91,7 +117,7 @@ void BM_PlayerCpuAgainstBareDecoding(benchmark::State& state) {
         const double videoSeconds = decodeAll(clip);
         bare = (processCpuSeconds() - t0) / videoSeconds;
 
-        RecordingHandler handler;
+        QuietHandler handler;
         pbase::VQPlayView::setPlayViewHandler(&handler);
         pbase::VQPlayView view(clip.c_str());
         t0 = processCpuSeconds();
@@ -139,7 +165,7 @@ void BM_AvDrift(benchmark::State& state) {
             g_samples = 0;
         }
         pbase::player::setSyncProbe(recordDrift);
-        RecordingHandler handler;
+        QuietHandler handler;
         pbase::VQPlayView::setPlayViewHandler(&handler);
         pbase::VQPlayView view(clip.c_str());
         view.start(rate);

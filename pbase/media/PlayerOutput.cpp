@@ -26,6 +26,12 @@ void nameThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 void signalReadThread(PlayerState* s) { s->continueReadThread.notify_all(); }
 
+// The input's duration for the position reports (0 while unknown).
+int64_t durationMs(PlayerState* s) {
+    const int64_t us = s->durationUs;
+    return us == AV_NOPTS_VALUE ? 0 : us / 1000;
+}
+
 void decoderInit(Decoder* d, AVCodecContext* avctx, PacketQueue* queue) {
     d->packet = av_packet_alloc();
     d->avctx = avctx;
@@ -384,7 +390,7 @@ void audioCallback(void* opaque, Uint8* stream, int len) {
     VQPlayViewHandler* handler = currentHandler();
     const double master = masterClock(s);
     if (handler && !silent && !std::isnan(master))
-        handler->onPlayPositionChanged(master * 1000.0, s->durationUs.load() / 1000);
+        handler->onPlayPositionChanged(master * 1000.0, durationMs(s));
 }
 
 // Opens the sound device; its buffer size in bytes, or -1.
@@ -599,7 +605,7 @@ void refreshPicture(PlayerState* s, double* remaining) {
             VQPlayViewHandler* handler = currentHandler();
             const double master = masterClock(s);
             if (handler && s->audioStream < 0 && !std::isnan(master))
-                handler->onPlayPositionChanged(master * 1000.0, s->durationUs.load() / 1000);
+                handler->onPlayPositionChanged(master * 1000.0, durationMs(s));
             break;
         }
     }
