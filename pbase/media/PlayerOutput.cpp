@@ -561,8 +561,10 @@ void refreshPicture(PlayerState* s, double* remaining) {
             }
             if (lastvp->serial != vp->serial && !redisplay) s->frameTimer = nowSeconds();
             if (!s->paused) {
+                // Durations are media time; the frame timer runs on the wall clock, which the
+                // master outpaces by the playback rate.
                 const double lastDuration = frameDuration(s, lastvp, vp);
-                const double delay = redisplay ? 0.0 : targetDelay(s, lastDuration);
+                const double delay = redisplay ? 0.0 : targetDelay(s, lastDuration) / s->rate;
                 const double time = nowSeconds();
                 if (time < s->frameTimer + delay && !redisplay) {
                     *remaining = std::min(s->frameTimer + delay - time, *remaining);
@@ -579,7 +581,7 @@ void refreshPicture(PlayerState* s, double* remaining) {
                 }
                 if (s->pictq.remaining() > 1) {
                     Frame* nextvp = s->pictq.peekNext();
-                    const double duration = frameDuration(s, vp, nextvp);
+                    const double duration = frameDuration(s, vp, nextvp) / s->rate;
                     // late pictures are dropped unseen: the master is not the video clock
                     if (!s->step && time > s->frameTimer + duration) {
                         s->pictq.next();
