@@ -1,5 +1,8 @@
 #include "account/UIVQLogin.h"
 
+#include "account/UIVQForgotPassword.h"
+#include "account/UIVQRegister.h"
+
 #include "app/GlobalApplication.h"
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
@@ -20,7 +23,10 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-static void InitLoginResources() { Q_INIT_RESOURCE(login); }
+static void InitLoginResources() {
+    Q_INIT_RESOURCE(login);
+    Q_INIT_RESOURCE(register);
+}
 
 namespace {
 
@@ -130,6 +136,21 @@ CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent) {
     m_pEditPassword->setGeometry(46, 211, 290, 40);
     m_pLogo->setFixedSize(70, 70);
     UpdateLoginButtonTexts();
+    PlaceAccountPages();
+}
+
+void CUIVQLogin::PlaceAccountPages() {
+    auto place = [this](int page, QWidget* content, const char* name) {
+        QWidget* holder = m_pStack->widget(page);
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content->setObjectName(name);
+        layout->addWidget(content);
+    };
+    m_pRegister = new CUIVQRegister;
+    place(PageRegister, m_pRegister, "widget_registerMain");
+    m_pForgotPassword = new CUIVQForgotPassword;
+    place(PageForgotPassword, m_pForgotPassword, "widget_forgotPasswordMain");
 }
 
 CUIVQLogin::~CUIVQLogin() = default;
@@ -362,7 +383,13 @@ void CUIVQLogin::ShowPage(int page) {
         m_pStack->setCurrentIndex(PageQRCode);
         break;
     case PageRegister:
-    case PageForgotPassword: m_pStack->setCurrentIndex(page); break;
+        m_pRegister->ResetPage();
+        m_pStack->setCurrentIndex(PageRegister);
+        break;
+    case PageForgotPassword:
+        m_pForgotPassword->ResetPage();
+        m_pStack->setCurrentIndex(PageForgotPassword);
+        break;
     default: break;
     }
 }
@@ -406,9 +433,12 @@ QString CUIVQLogin::GetAccountName() {
 }
 
 IVQInterface* CUIVQLogin::GetInterface(int id) {
-    // 8 and 9 are the sign-up and password-reset pages, which are not part of the window yet
-    if (id == 11) return static_cast<IUILogin*>(this);
-    return nullptr;
+    switch (id) {
+    case IUIRegister::kInterfaceId: return static_cast<IUIRegister*>(m_pRegister);
+    case IUIForgotPassword::kInterfaceId: return static_cast<IUIForgotPassword*>(m_pForgotPassword);
+    case 11: return static_cast<IUILogin*>(this);
+    default: return nullptr;
+    }
 }
 
 // ---- remembered account ----------------------------------------------------------------

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class CUIVQForgotPassword;
+class CUIVQRegister;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -50,6 +52,10 @@ public:
     // How long an error stays shown (5000 ms; tests shorten it).
     static void SetErrorShowTimeMs(int ms);
 
+    // pages 3 and 4
+    CUIVQRegister* RegisterPage() const { return m_pRegister; }
+    CUIVQForgotPassword* ForgotPasswordPage() const { return m_pForgotPassword; }
+
 public slots:
     void slot_btnClickLogin();
     void slot_btnClickLoginBrindle();
@@ -71,6 +77,8 @@ protected:
 
 private:
     void BuildForm();
+    // the sign-up and password-reset pages in pages 3 and 4
+    void PlaceAccountPages();
     void RetranslateUi();
     void UpdateLoginButtonTexts();
     void HideLoginError();
@@ -110,6 +118,8 @@ private:
     QSpacerItem* m_pOAuthSpacer = nullptr;
     QPushButton* m_pBtnFaceBook = nullptr;
     QPushButton* m_pBtnRegister = nullptr;
+    CUIVQRegister* m_pRegister = nullptr;
+    CUIVQForgotPassword* m_pForgotPassword = nullptr;
     // page 1
     QLabel* m_pLabelLogging = nullptr;
     QPushButton* m_pBtnCancel = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/VQClient.h"
 
 #include "account/LogicLogin.h"
+#include "account/LogicRegister.h"
 #include "account/LoginSessionHost.h"
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
@@ -64,6 +65,7 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     m_pUpdate = std::make_unique<CLogicUpdate>(application, this);
     BuildForm();
     m_pLogicLogin = std::make_unique<CLogicLogin>();
+    m_pLogicRegister = std::make_unique<CLogicRegister>();
     m_pSessionHost = std::make_unique<CLoginSessionHost>();
     CVQUserInfoMgr::GetInstance()->SetSessionHost(m_pSessionHost.get());
     InitWindowChrome();
@@ -85,6 +87,7 @@ VQClient::~VQClient() {
     m_signalRegistry.clear();
     CVQUserInfoMgr::GetInstance()->SetSessionHost(nullptr);
     m_pSessionHost.reset();
+    m_pLogicRegister.reset();
     m_pLogicLogin.reset();
     m_pUpdate.reset();
     m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
@@ -216,6 +219,8 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. Numbers whose
     // object is not part of the program yet answer null.
     if (id == 1 && m_pLogicLogin) return static_cast<ILogicLogin*>(m_pLogicLogin.get());
+    if (id == ILogicRegister::kInterfaceId && m_pLogicRegister)
+        return static_cast<ILogicRegister*>(m_pLogicRegister.get());
     if (id == ILogicLoadCameraFrameImg::kInterfaceId && m_pLoadCameraFrameImg)
         return static_cast<ILogicLoadCameraFrameImg*>(m_pLoadCameraFrameImg.get());
     return nullptr;

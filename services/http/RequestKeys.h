@@ -45,4 +45,9 @@
 
 // Keys whose reply code the request base does not read.
 #define DEF_VQHTTP_REQUEST_URL_getuserphoto "DEF_VQHTTP_REQUEST_URL_getuserphoto"
+// Sign-up and password reset: the picture code (raw) and the replies their pages read themselves.
+#define DEF_VQHTTP_REQUEST_URL_vq_v4usersvalidation_code "DEF_VQHTTP_REQUEST_URL_vq_v4usersvalidation_code"
+#define DEF_VQHTTP_REQUEST_URL_vq_v4usersregister "DEF_VQHTTP_REQUEST_URL_vq_v4usersregister"
+#define DEF_VQHTTP_REQUEST_URL_vq_v4usersrequest_reset_pwd "DEF_VQHTTP_REQUEST_URL_vq_v4usersrequest_reset_pwd"
+#define DEF_VQHTTP_REQUEST_URL_vq_v4usersreset_pwd "DEF_VQHTTP_REQUEST_URL_vq_v4usersreset_pwd"
 #define DEF_VQHTTP_REQUEST_UTL_vq_v4usersresend_activation_code "DEF_VQHTTP_REQUEST_UTL_vq_v4usersresend_activation_code"

@@ -24,18 +24,26 @@ QString LoadStyleSheet(const QString& resourcePath) {
     return QString::fromUtf8(f.readAll());
 }
 
-QUrl ShopPageUrl() {
-    const QString fallback = "www.omdesk.example";
+QUrl HostSettingUrl(const char* setting, const QString& fallback) {
     QString host;
-    ReadEnvOrSetIni("OMDESK_SHOP_HOST", host);
+    ReadEnvOrSetIni(setting, host);
     host = host.trimmed();
     // a host with an optional port, nothing else
     QUrl url(QStringLiteral("https://") + (host.isEmpty() ? fallback : host), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || url.hasQuery() || url.hasFragment() ||
         !url.userInfo().isEmpty())
         url = QUrl(QStringLiteral("https://") + fallback);
+    return url;
+}
+
+QUrl ShopPageUrl() {
+    QUrl url = HostSettingUrl("OMDESK_SHOP_HOST", "www.omdesk.example");
     url.setPath("/buynow/buynow.html");
     return url;
 }
+
+QUrl MakerWebUrl() { return HostSettingUrl("OMDESK_WEB_HOST", "www.omdesk.example"); }
+
+QUrl MakerHelpUrl() { return HostSettingUrl("OMDESK_HELP_HOST", "help.omdesk.example"); }
 
 }  // namespace omdshell

@@ -18,4 +18,12 @@ QString LoadStyleSheet(const QString& resourcePath);
 // "www.omdesk.example" by default.
 QUrl ShopPageUrl();
 
+// https://<host> of a deployment setting (environment, else Set.ini) holding a host with an
+// optional port; the fallback host when it is unset or holds more than a host.
+QUrl HostSettingUrl(const char* setting, const QString& fallback);
+// The maker's web site (OMDESK_WEB_HOST, "www.omdesk.example") and help site
+// (OMDESK_HELP_HOST, "help.omdesk.example").
+QUrl MakerWebUrl();
+QUrl MakerHelpUrl();
+
 }  // namespace omdshell

@@ -16,7 +16,8 @@ public:
     // The camera-information page shows the current selection again.
     virtual void UpdateDeviceInfoPanel() = 0;
     virtual void OnFeedBackResult(bool ok) = 0;
-    virtual void UpdateDeviceInfoItem(const QString& cameraId, const QString& name) = 0;
+    // A camera's ID (its "did") became known: the camera-information page shows it.
+    virtual void UpdateDeviceInfoItem(const QString& cameraId, const QString& did) = 0;
     // The "new" badge of the download button (remembered in Set.ini).
     virtual void SetCloudStorageDownloadNew(bool isNew) = 0;
     // The cloud-download list dialog, modal.

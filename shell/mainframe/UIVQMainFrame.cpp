@@ -2,6 +2,7 @@
 
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
+#include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "shell/MainWindowServices.h"
@@ -54,6 +55,7 @@ QWidget* MakePage(const char* name) {
 
 CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent) {
     BuildForm();
+    PlaceDeviceInfoPanel();
     m_pPhoto->installEventFilter(this);
 
     connect(m_pBtnDeviceList, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickedDeviceList);
@@ -160,6 +162,14 @@ void CUIVQMainFrame::RetranslateUi() {
     m_pBtnSet->setToolTip(tr("Settings"));
 }
 
+void CUIVQMainFrame::PlaceDeviceInfoPanel() {
+    QWidget* place = m_pSidePanel->widget(SidePageDeviceInfo);
+    auto* layout = new QVBoxLayout(place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pDeviceInfo = new CUIDeviceInfo(place);
+    layout->addWidget(m_pDeviceInfo);
+}
+
 QStackedWidget* CUIVQMainFrame::SidePanel() const { return m_pSidePanel; }
 
 IVQInterface* CUIVQMainFrame::GetInterface(int id) {
@@ -221,7 +231,10 @@ void CUIVQMainFrame::ShowSidePage(int page) {
     if (page != SidePageAlertMsgList && m_pAlertMsgList) m_pAlertMsgList->ClearAlertMsgList();
     switch (page) {
     case SidePageDeviceList: m_pSidePanel->setCurrentIndex(SidePageDeviceList); break;
-    case SidePageDeviceInfo: m_pSidePanel->setCurrentIndex(SidePageDeviceInfo); break;
+    case SidePageDeviceInfo:
+        m_pDeviceInfo->RefreshCurrentSelection();
+        m_pSidePanel->setCurrentIndex(SidePageDeviceInfo);
+        break;
     case SidePageAlertMsgList: m_pSidePanel->setCurrentIndex(SidePageAlertMsgList); break;
     case SidePageCloudStorageList:
         m_pSidePanel->setCurrentIndex(SidePageCloudStorageList);
@@ -299,19 +312,15 @@ void CUIVQMainFrame::CloseFeedBack() {
     m_pFeedBack = nullptr;
 }
 
-void CUIVQMainFrame::UpdateDeviceInfoPanel() {
-    // the camera-information page refreshes its selection once it is part of the frame
-}
+void CUIVQMainFrame::UpdateDeviceInfoPanel() { m_pDeviceInfo->RefreshCurrentSelection(); }
 
 void CUIVQMainFrame::OnFeedBackResult(bool ok) {
     (void)ok;
     // handed to the feedback dialog while the frame holds one
 }
 
-void CUIVQMainFrame::UpdateDeviceInfoItem(const QString& cameraId, const QString& name) {
-    (void)cameraId;
-    (void)name;
-    // handed to the camera-information page once it is part of the frame
+void CUIVQMainFrame::UpdateDeviceInfoItem(const QString& cameraId, const QString& did) {
+    m_pDeviceInfo->UpdateDeviceP2PDid(cameraId, did);
 }
 
 void CUIVQMainFrame::SetCloudStorageDownloadNew(bool isNew) {

@@ -13,6 +13,7 @@
 
 class CStackedWidgetBottomRightTransparent;
 class CUIVideoShowMainWidget;
+class CUIDeviceInfo;
 class CUIDlgPopupParentOwner;
 class IUIAlertMsgList;
 class IUICloudStorageList;
@@ -37,7 +38,7 @@ public:
     void CloseFeedBack() override;
     void UpdateDeviceInfoPanel() override;
     void OnFeedBackResult(bool ok) override;
-    void UpdateDeviceInfoItem(const QString& cameraId, const QString& name) override;
+    void UpdateDeviceInfoItem(const QString& cameraId, const QString& did) override;
     void SetCloudStorageDownloadNew(bool isNew) override;
     void ShowCloudStorageDownload() override;
 
@@ -60,6 +61,7 @@ public:
     // For the window and tests: the side panel's stack and its current page.
     QStackedWidget* SidePanel() const;
     CUIVideoShowMainWidget* RightPane() const { return m_pRightPane; }
+    CUIDeviceInfo* DeviceInfoPanel() const { return m_pDeviceInfo; }
     bool IsDownloadBadgeShown() const { return m_bDownloadBadge; }
 
 signals:
@@ -81,6 +83,7 @@ protected:
 
 private:
     void BuildForm();
+    void PlaceDeviceInfoPanel();
     void RetranslateUi();
     void AnimateSidePanelTo(int width);
 
@@ -111,4 +114,5 @@ private:
     IUIAlertMsgList* m_pAlertMsgList = nullptr;
     IUICloudStorageList* m_pCloudStorageList = nullptr;
     CUIVideoShowMainWidget* m_pRightPane = nullptr;
+    CUIDeviceInfo* m_pDeviceInfo = nullptr;
 };

@@ -3,7 +3,9 @@
 // session-expiry message, and the automatic sign-in at the next start within seven days.
 #include "AccountTestSupport.h"
 
+#include "account/UIVQForgotPassword.h"
 #include "account/UIVQLogin.h"
+#include "account/UIVQRegister.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "services/session/VQUserInfoMgr.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
@@ -82,7 +85,10 @@ protected:
 
     template <class T>
     T* Find(const char* name) {
-        T* w = window->LoginWindow()->findChild<T*>(name);
+        // the sign-in page first: the sign-up page has fields of the same names
+        QWidget* page = window->LoginWindow()->findChild<QWidget*>("page_loginshow");
+        T* w = page ? page->findChild<T*>(name) : nullptr;
+        if (!w) w = window->LoginWindow()->findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
@@ -109,8 +115,9 @@ TEST_F(LoginE2ETest, TypingAccountAndPasswordReachesTheMainFrame) {
     // the lookup answers the sign-in logic and the login window along the registry chain
     EXPECT_NE(QueryInterface<ILogicLogin>(window), nullptr);
     EXPECT_EQ(QueryInterface<IUILogin>(window), static_cast<IUILogin*>(window->LoginWindow()));
-    EXPECT_EQ(window->GetInterface(8), nullptr);
-    EXPECT_EQ(window->GetInterface(9), nullptr);
+    EXPECT_EQ(window->GetInterface(8), static_cast<IUIRegister*>(window->LoginWindow()->RegisterPage()));
+    EXPECT_EQ(window->GetInterface(9), static_cast<IUIForgotPassword*>(window->LoginWindow()->ForgotPasswordPage()));
+    EXPECT_NE(window->GetInterface(7), nullptr);
     EXPECT_EQ(Page(), 0);
 
     TypeAndSignIn("demo@example.com", "Demo#2024");
@@ -268,6 +275,92 @@ TEST_F(LoginE2ETest, LoginWindowPicture) {
     QPushButton* login = Find<QPushButton>("pushButton_login");
     const QImage button = login->grab().toImage();
     EXPECT_EQ(button.pixelColor(24, 19).name(), "#e42749");
+}
+
+
+
+// The named widgets of a sign-up or password-reset page, as the user sees them.
+struct PageFields {
+    explicit PageFields(QWidget* page) : page(page) {}
+    template <class T>
+    T* W(const char* name) const {
+        T* w = page->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QWidget* page;
+};
+
+// A new account: the sign-up page with the code read from the picture (here: from the
+// simulated mail), the activation link, then a sign-in with it; then a password reset
+// with the mailed security code, and a sign-in with the new password.
+TEST_F(LoginE2ETest, SignUpActivateSignInThenResetThePassword) {
+    auto* login = window->LoginWindow();
+    CUIVQRegister* signUp = login->RegisterPage();
+    PageFields f(signUp);
+    login->ShowPage(3);
+    EXPECT_EQ(login->GetCurrentPage(), 3);
+    ASSERT_TRUE(WaitFor([&] { return !signUp->IsCodeRequestOutstanding(); }));
+    EXPECT_EQ(f.W<QLabel>("label_clientcodeshow")->pixmap()->size(), QSize(80, 30));
+    const QString code = sim_->Mailbox(QString()).value("pictureCode").toString();
+    ASSERT_EQ(code.size(), 4);
+
+    EXPECT_FALSE(f.W<QPushButton>("pushButton_register")->isEnabled());
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_email"), "  newbie@example.com ");
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_nickname"), "Newbie");
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_password"), "Start#2025");
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_passwordAgain"), "Start#2025");
+    QTest::keyClicks(f.W<QLineEdit>("lineEdit_clientcode"), code);
+    QTest::mouseClick(f.W<QCheckBox>("checkBox_agree"), Qt::LeftButton, {}, QPoint(8, f.W<QCheckBox>("checkBox_agree")->height() / 2));
+    ASSERT_TRUE(f.W<QPushButton>("pushButton_register")->isEnabled());
+    window->LoginWindow()->grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("signup_form.png"));
+    QTest::mouseClick(f.W<QPushButton>("pushButton_register"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return f.W<QStackedWidget>("stackedWidget")->currentWidget() == f.W<QWidget>("page_registersuccess"); }));
+    EXPECT_TRUE(f.W<QLabel>("label_toLoginEmail")->text().endsWith("\nnewbie@example.com"));
+    window->LoginWindow()->grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("signup_success.png"));
+
+    // not active yet; the link makes it so
+    QTest::mouseClick(f.W<QPushButton>("pushButton_registersuccessBack"), Qt::LeftButton);
+    EXPECT_EQ(login->GetCurrentPage(), 0);
+    auto* label = Find<QLabel>("label_loginerrorshow");
+    TypeAndSignIn("newbie@example.com", "Start#2025");
+    ASSERT_TRUE(WaitFor([&] { return label->text() == "Account not activated"; }));
+    ASSERT_TRUE(sim_->ActivateAccount("newbie@example.com"));
+    TypeAndSignIn("newbie@example.com", "Start#2025");
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    const qint64 newUser = CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid;
+    EXPECT_GT(newUser, 0);
+    EXPECT_NE(newUser, 1234);
+
+    // signed out again, the same user resets the password
+    QueryInterface<IUIMain>(GetInterfaceMgr())->OnLogout();
+    ASSERT_TRUE(WaitFor([&] { return Page() == 0; }));
+    CUIVQForgotPassword* reset = login->ForgotPasswordPage();
+    PageFields r(reset);
+    login->ShowPage(4);
+    ASSERT_TRUE(WaitFor([&] { return !reset->IsCodeRequestOutstanding(); }));
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_email"), "newbie@example.com");
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_clientcode"), sim_->Mailbox(QString()).value("pictureCode").toString());
+    QTest::keyClick(r.W<QLineEdit>("lineEdit_clientcode"), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return r.W<QStackedWidget>("stackedWidget")->currentWidget() == r.W<QWidget>("page_inputEmailCode"); }));
+    EXPECT_TRUE(r.W<QLabel>("label_tipSecurityCode")->text().contains("newbie@example.com"));
+    const QString mailed = sim_->Mailbox("newbie@example.com").value("securityCode").toString();
+    ASSERT_EQ(mailed.size(), 6);
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_securityCode"), mailed);
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_securitycode_password"), "Second#2026");
+    QTest::keyClicks(r.W<QLineEdit>("lineEdit_lineEdit_securitycode_passwordAgain"), "Second#2026");
+    window->LoginWindow()->grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("reset_code.png"));
+    QTest::keyClick(r.W<QLineEdit>("lineEdit_lineEdit_securitycode_passwordAgain"), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return r.W<QStackedWidget>("stackedWidget")->currentWidget() == r.W<QWidget>("page_resetSuccess"); }));
+    window->LoginWindow()->grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("reset_success.png"));
+    QTest::mouseClick(r.W<QPushButton>("pushButton_resetpasswordsuccessReturn"), Qt::LeftButton);
+    EXPECT_EQ(login->GetCurrentPage(), 0);
+
+    TypeAndSignIn("newbie@example.com", "Start#2025");
+    ASSERT_TRUE(WaitFor([&] { return label->text() == "Invalid user id or password"; }));
+    TypeAndSignIn("newbie@example.com", "Second#2026");
+    ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid, newUser);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // error row's time, the cancel button and its lookup.
 #include "AccountTestSupport.h"
 
+#include "account/UIVQForgotPassword.h"
 #include "account/UIVQLogin.h"
+#include "account/UIVQRegister.h"
 #include "app/paths/DataPaths.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +47,10 @@ protected:
 
     template <class T>
     T* Find(const char* name) {
-        T* w = window.findChild<T*>(name);
+        // the sign-in page first: the sign-up page has fields of the same names
+        QWidget* page = window.findChild<QWidget*>("page_loginshow");
+        T* w = page ? page->findChild<T*>(name) : nullptr;
+        if (!w) w = window.findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
@@ -103,9 +108,11 @@ TEST_F(LoginWindowTest, OffersOnlyThePasswordPartnerAndQRSignInAndTheKeepLoggedI
     EXPECT_EQ(window.GetCurrentPage(), 0);
     EXPECT_EQ(ErrorText(), "");
 
-    // the lookup: 11 the window itself, 12 never, 8 and 9 only with their pages
+    // the lookup: 11 the window itself, 8 and 9 its sign-up and password-reset pages, nothing else
     EXPECT_EQ(window.GetInterface(11), static_cast<IUILogin*>(&window));
-    for (int id : {12, 1, 8, 9, 13}) EXPECT_EQ(window.GetInterface(id), nullptr) << id;
+    EXPECT_EQ(window.GetInterface(8), static_cast<IUIRegister*>(window.RegisterPage()));
+    EXPECT_EQ(window.GetInterface(9), static_cast<IUIForgotPassword*>(window.ForgotPasswordPage()));
+    for (int id : {12, 1, 13}) EXPECT_EQ(window.GetInterface(id), nullptr) << id;
 }
 
 TEST_F(LoginWindowTest, RememberedAccountIsShownMaskedAndSentInFull) {

@@ -31,7 +31,7 @@ public:
     std::vector<std::string> log;
     void SendGetDeviceList() override { log.push_back("SendGetDeviceList"); }
     void SendCheckPinCode(QString, QString) override {}
-    void SendGetDeviceInfo(QString) override {}
+    void SendGetDeviceInfo(QString id) override { log.push_back("SendGetDeviceInfo:" + id.toStdString()); }
     void SendIsHavePinCode(QString id) override { log.push_back("SendIsHavePinCode:" + id.toStdString()); }
 };
 

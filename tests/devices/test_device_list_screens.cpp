@@ -4,6 +4,7 @@
 #include "devices/group/UICameraGroupCreate.h"
 #include "devices/group/UICameraGroupCreateSelectType.h"
 #include "devices/group/ListWidgetItemShowDeviceGroup.h"
+#include "devices/info/UIDeviceInfo.h"
 #include "tests/devices/DevicePageFixture.h"
 
 #include <QDir>
@@ -101,6 +102,34 @@ TEST_F(DeviceListScreens, GroupPopups) {
     editor.slot_btnClickOK();
     WaitFor([] { return false; }, 200);
     ASSERT_TRUE(editor.grab().toImage().save(ScreenPath("group_editor_error.png")));
+}
+
+TEST_F(DeviceListScreens, InformationPanelPages) {
+    window->show();
+    page->FillDeviceList();
+    CUIDeviceInfo panel;
+    panel.resize(195, 562);
+    panel.show();
+    panel.RefreshCurrentSelection();
+    WaitFor([] { return false; }, 200);
+    QImage shot = panel.grab().toImage();
+    ASSERT_TRUE(shot.save(ScreenPath("deviceinfo_empty.png")));
+    EXPECT_EQ(shot.size(), QSize(195, 562));
+    EXPECT_EQ(QColor(shot.pixel(100, 63)), QColor(222, 222, 222));  // the top bar's bottom line
+
+    QListWidget* list = page->ListWidget();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(ItemOf("cam-b")).center());
+    panel.RefreshCurrentSelection();
+    panel.UpdateDeviceP2PDid("cam-b", "TNPUSAF-123456-ABCDE");
+    WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(panel.grab().toImage().save(ScreenPath("deviceinfo_camera.png")));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(ItemOf("1")).center());
+    panel.RefreshCurrentSelection();
+    WaitFor([] { return false; }, 200);
+    shot = panel.grab().toImage();
+    ASSERT_TRUE(shot.save(ScreenPath("deviceinfo_group.png")));
+    EXPECT_EQ(panel.GroupItems().size(), 4);
 }
 
 }  // namespace

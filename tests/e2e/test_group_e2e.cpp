@@ -9,6 +9,7 @@
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
+#include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
 #include "devices/rows/ListWidgetItemShowDevice.h"
 #include "devices/rows/ListWidgetShowDeviceList.h"
@@ -129,7 +130,7 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QLineEdit* user = window->LoginWindow()->findChild<QLineEdit*>("lineEdit_username");
-        QLineEdit* pass = window->LoginWindow()->findChild<QLineEdit*>("lineEdit_password");
+        QLineEdit* pass = window->LoginWindow()->findChild<QWidget*>("page_loginshow")->findChild<QLineEdit*>("lineEdit_password");
         ASSERT_TRUE(user && pass);
         user->setFocus();
         user->clear();
@@ -297,6 +298,26 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     EXPECT_EQ(LivePage()->Cells().size(), 4);
     EXPECT_TRUE(fullScreen->isVisible());
     for (CCameraShowGroupItem* cell : {front, kitchen, nursery}) EXPECT_TRUE(Playing(cell));
+
+    // The "Information" tab describes the selected group: its size and its cameras in cell
+    // order, with the IDs the cloud reports for them.
+    auto* infoTab = window->MainFrame()->findChild<QPushButton*>("pushButton_deviceset");
+    ASSERT_NE(infoTab, nullptr);
+    QTest::mouseClick(infoTab, Qt::LeftButton);
+    CUIDeviceInfo* info = window->MainFrame()->DeviceInfoPanel();
+    ASSERT_TRUE(WaitFor([&] { return info->isVisible(); }, 5000));
+    EXPECT_EQ(info->CurrentPage(), CUIDeviceInfo::PageCameraGroup);
+    EXPECT_EQ(info->findChild<QLabel*>("label_GroupItemCount")->text(), "Live Feeds:4");
+    ASSERT_EQ(info->GroupItems().size(), 4);
+    QStringList names;
+    for (CUIDeviceInfoCameraGroupItem* row : info->GroupItems()) names << row->NameLabel()->toolTip();
+    EXPECT_EQ(names, (QStringList{"Front door", "Kitchen", "Nursery", "Garage (offline)"}));
+    EXPECT_TRUE(WaitFor([&] {
+        for (CUIDeviceInfoCameraGroupItem* row : info->GroupItems())
+            if (row->DidEdit()->toolTip().isEmpty()) return false;
+        return true;
+    }, 10000));
+    EXPECT_TRUE(info->grab().toImage().save(ShotPath("group_information")));
 }
 
 }  // namespace

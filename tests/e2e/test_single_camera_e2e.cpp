@@ -155,7 +155,7 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
     QWidget* login = window->LoginWindow();
     ASSERT_EQ(MainPage(), 0);
     QLineEdit* user = Child<QLineEdit>(login, "lineEdit_username");
-    QLineEdit* pass = Child<QLineEdit>(login, "lineEdit_password");
+    QLineEdit* pass = Child<QLineEdit>(Child<QWidget>(login, "page_loginshow"), "lineEdit_password");
     ASSERT_TRUE(user && pass);
     QTest::mouseClick(user, Qt::LeftButton);
     user->clear();

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <QJsonDocument>
+#include <QUrl>
 
 #include <cerrno>
 #include <chrono>
@@ -169,6 +170,19 @@ int CloudSimProcess::AddFault(const QJsonObject& fault) {
 bool CloudSimProcess::ClearFaults() {
     std::string reply;
     return Control("POST", "faults/clear", "", &reply);
+}
+
+QJsonObject CloudSimProcess::Mailbox(const QString& email) const {
+    std::string reply;
+    const QByteArray query = QUrl::toPercentEncoding(email);
+    if (!Control("GET", "mailbox?email=" + query.toStdString(), "", &reply)) return QJsonObject();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
+}
+
+bool CloudSimProcess::ActivateAccount(const QString& email) {
+    std::string reply;
+    const QJsonObject body{{"email", email}};
+    return Control("POST", "activate", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply);
 }
 
 bool CloudSimProcess::ExpireSession(qint64 userid) {

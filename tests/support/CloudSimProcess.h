@@ -50,6 +50,10 @@ public:
     bool ExpireSession(qint64 userid);                 // the maker's cloud answers "20202" from now on
     bool ExpirePartnerSession(const QString& accessToken);  // the partner cloud answers -13
     bool Reset();                                      // reload data, clear log and faults
+    // The simulated mail: the last picture code drawn and, for a known address, the security
+    // code mailed for a password reset, the activation mails and whether the account is active.
+    QJsonObject Mailbox(const QString& email) const;
+    bool ActivateAccount(const QString& email);        // the activation link was followed
 
     static std::string BinaryPath();
     static std::string DemoDataPath();

@@ -22,6 +22,8 @@ cJSON* DeviceEntry(const Camera& camera, const DeviceGrant& grant) {
     return d;
 }
 
+}  // namespace
+
 Reply BadQuery(const char* verdict) {
     Reply reply;
     reply.status = 400;
@@ -31,7 +33,6 @@ Reply BadQuery(const char* verdict) {
     return reply;
 }
 
-// Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=".
 bool IsSha256Base64(const std::string& text) {
     if (text.size() != 44 || text[43] != '=') return false;
     for (size_t i = 0; i < 43; ++i) {
@@ -40,6 +41,8 @@ bool IsSha256Base64(const std::string& text) {
     }
     return true;
 }
+
+namespace {
 
 // Password sign-in. The fixed items must hold their fixed values, the account travels in
 // exactly one of "email" and "mobile", and the password only as its HMAC-SHA256 digest.
@@ -57,7 +60,10 @@ Reply Login(Context& ctx) {
     if (!IsSha256Base64(digest)) return BadQuery("bad-digest");
     OwnAccount* account = ctx.data->FindAccountByLogin(email, mobile);
     if (!account) return OwnReply("20253");
-    if (!SameText(digest, PasswordDigest(ctx.data->settings.passwordKey, account->password)))
+    const std::string expected = account->passwordDigest.empty()
+                                     ? PasswordDigest(ctx.data->settings.passwordKey, account->password)
+                                     : account->passwordDigest;
+    if (!SameText(digest, expected))
         return OwnReply("20261");
     if (!account->activated) return OwnReply("40110");
     if (ctx.data->settings.rotateTokensOnLogin || !account->sessionValid) {

@@ -37,6 +37,9 @@ struct OwnAccount {
     int64_t userid = 0;
     std::string email, mobile, account, name, img, password;
     std::string token, tokenSecret;
+    std::string passwordDigest;  // set by sign-up and password reset: replaces password
+    std::string emailCode;       // the security code last mailed for a password reset
+    int activationMails = 0;     // activation mails sent (sign-up and resends)
     bool flag = false;
     bool activated = true;
     bool sessionValid = true;
@@ -75,6 +78,9 @@ public:
     std::vector<Camera> cameras;
     std::vector<OwnAccount> accounts;
     std::vector<PartnerAccount> partnerAccounts;
+    // picture codes by the browser session (cookie) they were drawn for; one use each
+    std::map<std::string, std::string> pictureCodes;
+    std::string lastPictureCode;
 
     const Camera* FindCamera(const std::string& uid) const;
     OwnAccount* FindAccountById(int64_t userid);

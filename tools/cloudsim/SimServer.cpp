@@ -439,6 +439,7 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     res.status = reply.status;
+<<<<<<< HEAD
     if (reply.stall == Stall::Body) {
         auto body = std::make_shared<std::string>(std::move(reply.body));
         res.set_content_provider(body->size(), reply.contentType,
@@ -449,6 +450,9 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
                                  });
         return;
     }
+=======
+    for (const auto& header : reply.headers) res.set_header(header.first.c_str(), header.second.c_str());
+>>>>>>> main
     if (truncate) {
         std::string body = reply.body;
         std::string contentType = reply.contentType;
@@ -589,6 +593,14 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
         cJSON_Delete(log_);
         log_ = cJSON_CreateArray();
         answer(200, ok());
+    } else if (path == "mailbox" && req.method == "GET") {
+        answer(200, MailboxState(*data_, req.get_param_value("email")));
+    } else if (path == "activate" && req.method == "POST") {
+        cJSON* body = cJSON_Parse(req.body.c_str());
+        const cJSON* email = cJSON_GetObjectItemCaseSensitive(body, "email");
+        const bool found = cJSON_IsString(email) && ActivateAccount(*data_, email->valuestring);
+        cJSON_Delete(body);
+        answer(found ? 200 : 404, found ? ok() : failure("no such account"));
     } else if (path == "data" && req.method == "GET") {
         answer(200, cJSON_Duplicate(data_->Root(), 1));
     } else {

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterCredentialRoutes(server);
     cloudsim::RegisterAnalyticsRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
+    cloudsim::RegisterAccountRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
