@@ -271,7 +271,7 @@ int synchronizeAudio(PlayerState* s, int samples) {
 
 // The next sound in s->audioBuf: its byte count, or -1 for none.
 int fetchSound(PlayerState* s) {
-    if (s->paused) return -1;
+    if (s->paused || s->audioq.aborted() || s->audioTgt.bytesPerSec <= 0) return -1;
     Frame* af = nullptr;
     do {
         while (s->sampq.remaining() == 0) {

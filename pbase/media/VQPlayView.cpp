@@ -154,6 +154,10 @@ int readInput(PlayerState* s, bool* truncated) {
 
     av_format_inject_global_side_data(ic);
     avformat_find_stream_info(ic, nullptr);
+    if (s->abortRequest) {  // closed while probing: no stream is opened
+        av_packet_free(&pkt);
+        return 0;
+    }
     if (ic->pb) ic->pb->eof_reached = 0;
     s->maxFrameDuration = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 10.0 : 3600.0;
     s->realtime = isRealtimeInput(ic);
@@ -340,7 +344,9 @@ void eventLoop(PlayerState* s) {
         }
         switch (event) {
         case kEventTogglePause:
-            togglePause(s);
+            // During the one-picture step after a seek the player only looks unpaused: the
+            // caller's toggle then resumes it for good.
+            if (!(s->step && !s->paused)) togglePause(s);
             s->step = 0;
             break;
         case kEventSeek:

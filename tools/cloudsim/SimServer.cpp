@@ -439,7 +439,7 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     res.status = reply.status;
-<<<<<<< HEAD
+    for (const auto& header : reply.headers) res.set_header(header.first.c_str(), header.second.c_str());
     if (reply.stall == Stall::Body) {
         auto body = std::make_shared<std::string>(std::move(reply.body));
         res.set_content_provider(body->size(), reply.contentType,
@@ -450,9 +450,6 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
                                  });
         return;
     }
-=======
-    for (const auto& header : reply.headers) res.set_header(header.first.c_str(), header.second.c_str());
->>>>>>> main
     if (truncate) {
         std::string body = reply.body;
         std::string contentType = reply.contentType;

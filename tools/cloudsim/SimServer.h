@@ -54,11 +54,8 @@ struct Reply {
     std::string contentType = "application/json; charset=utf-8";
     std::string code;  // reply code as text, for the log
     std::string verdict;  // empty: "ok"; a handler that refuses the request names why
-<<<<<<< HEAD
     Stall stall = Stall::None;
-=======
     std::vector<std::pair<std::string, std::string>> headers;  // extra response headers
->>>>>>> main
 };
 
 // Own-cloud reply {"code": code, "data": data}; takes data (may be null: no "data").
@@ -144,9 +141,7 @@ void RegisterOwnCloudRoutes(SimServer& server);
 void RegisterPartnerRoutes(SimServer& server);
 void RegisterCredentialRoutes(SimServer& server);
 void RegisterAnalyticsRoutes(SimServer& server);
-<<<<<<< HEAD
 void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir);  // RoutesHls.cpp
-=======
 void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
 // HTTP 400 "40000" with the given verdict, for a query whose fixed items are wrong (RoutesOwn.cpp).
 Reply BadQuery(const char* verdict);
@@ -156,6 +151,5 @@ bool IsSha256Base64(const std::string& text);
 cJSON* MailboxState(DataSet& data, const std::string& email);
 // "__sim/activate": the activation link of an address was followed; false for no such account.
 bool ActivateAccount(DataSet& data, const std::string& email);
->>>>>>> main
 
 }  // namespace cloudsim
