@@ -23,6 +23,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,6 +67,24 @@ std::wstring JsonText(cJSON* object, const char* name) {
 }
 
 // The operating system's product name without blanks, at most 32 characters.
+// The account members of a sign-in reply's "data".
+STRU_VQ_USER_INFO ReadUserRecord(cJSON* data) {
+    STRU_VQ_USER_INFO user;
+    bool flag = false;
+    if (GetJsonBool(data, "flag", &flag)) user.flag = flag;
+    double userid = 0;
+    if (GetJsonDouble(data, "userid", &userid) && std::isfinite(userid) && std::fabs(userid) < 9.2e18)
+        user.userid = static_cast<qint64>(userid);
+    user.email = JsonText(data, "email");
+    user.account = JsonText(data, "account");
+    user.mobile = JsonText(data, "mobile");
+    user.name = JsonText(data, "name");
+    user.img = JsonText(data, "img");
+    user.token = JsonText(data, "token");
+    user.token_secret = JsonText(data, "token_secret");
+    return user;
+}
+
 QString OsNameForSignIn() {
     char buffer[1024] = {0};
     GetOSNameText(buffer, sizeof buffer);
@@ -133,6 +152,10 @@ void CLogicLogin::DealHttpReplayJson(QString url, QString requestKey, cJSON* roo
             return;
         }
         DealLoginResult(root);
+    } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraGetQRCodeToken)) {
+        DealGetQRCodeTokenRequest(root);
+    } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraCheckQRCodeToken)) {
+        DealCheckQRCodeTokenRequest(root, param);
     }
 }
 
@@ -150,8 +173,8 @@ void CLogicLogin::DealHttpReplayJsonError(QString url, QString requestKey, int n
         return;
     }
     if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraCheckQRCodeToken)) {
-        auto* login = QueryInterface<IUILogin>(Registry());
-        if (login && login->GetCurrentPage() == 2) SendCheckQRCodeTokenRequest(param.var0.toString());
+        Log("DealHttpReplayJsonError", "QR check failed", QString::number(networkError));
+        RetryQRCodeCheck();
         return;
     }
     if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombralogin) && !IsCurrentAttempt(param)) {
@@ -182,19 +205,7 @@ void CLogicLogin::DealLoginResult(cJSON* root) {
             Log("DealLoginResult", "lpItemData == NULL || lpItemData->type != cJSON_Object");
             errorText = QStringLiteral("json invalid, data==NULL");
         } else {
-            STRU_VQ_USER_INFO user;
-            bool flag = false;
-            if (GetJsonBool(data, "flag", &flag)) user.flag = flag;
-            double userid = 0;
-            if (GetJsonDouble(data, "userid", &userid) && std::isfinite(userid) && std::fabs(userid) < 9.2e18)
-                user.userid = static_cast<qint64>(userid);
-            user.email = JsonText(data, "email");
-            user.account = JsonText(data, "account");
-            user.mobile = JsonText(data, "mobile");
-            user.name = JsonText(data, "name");
-            user.img = JsonText(data, "img");
-            user.token = JsonText(data, "token");
-            user.token_secret = JsonText(data, "token_secret");
+            const STRU_VQ_USER_INFO user = ReadUserRecord(data);
             // A sign-in the user has cancelled signs nobody in: its session is not kept.
             if (m_bCancelLogin)
                 Log("DealLoginResult", "sign-in cancelled, the reply's session is dropped");
@@ -294,15 +305,164 @@ bool CLogicLogin::TryAutoLogin() {
     return true;
 }
 
-// The requests of the partner, Facebook, QR-code and photo sign-in steps and those that
-// follow a sign-in (app configuration, advertisements) are not part of this program yet.
+// The requests of the partner, Facebook and photo sign-in steps and those that follow a
+// sign-in (app configuration, advertisements) are not part of this program yet.
 void CLogicLogin::SendBrindleUserProfileRequest() { m_bCancelLogin = false; }
 void CLogicLogin::SendFaceBookGetUserInfoRequest() { m_bCancelLogin = false; }
 void CLogicLogin::SendGetUserPhotoRequest(QString url, int kind) {
     (void)url;
     (void)kind;
 }
-void CLogicLogin::SendGetQRCodeTokenRequest() { m_bCancelLogin = false; }
-void CLogicLogin::SendCheckQRCodeTokenRequest(QString token) { (void)token; }
+// ---- QR-code sign-in ----
+
+void CLogicLogin::SendGetQRCodeTokenRequest() {
+    m_bCancelLogin = false;
+    m_nQRRetryDelay = 0;
+    SendRequest(MakeVQUrl(QStringLiteral("v4/users/auth_token")), DEF_VQHTTP_REQUEST_URL_OmbraGetQRCodeToken, true,
+                STRU_HTTP_REQUEST_PARAM());
+}
+
+void CLogicLogin::DealGetQRCodeTokenRequest(cJSON* root) {
+    QString code, token;
+    cJSON* data = nullptr;
+    if (!GetJsonString(root, "code", &code))
+        Log("DealGetQRCodeTokenRequest", "get code fail");
+    else if (code != QLatin1String("20000"))
+        Log("DealGetQRCodeTokenRequest", "code!=20000", code);
+    else if (!(data = cJSON_GetObjectItem(root, "data")) || !cJSON_IsObject(data))
+        Log("DealGetQRCodeTokenRequest", "get data fail");
+    else if (!GetJsonString(data, "token", &token))
+        Log("DealGetQRCodeTokenRequest", "get token failt");
+    else if (token.isEmpty())
+        Log("DealGetQRCodeTokenRequest", "token is empty");
+    auto* login = QueryInterface<IUILogin>(Registry());
+    if (!login) return;
+    if (token.isEmpty())
+        login->OnGetQRCodeTokenResult(false, QString(), QImage());
+    else
+        login->OnGetQRCodeTokenResult(true, token, CreateQRCodeImage(QStringLiteral("%1&%2").arg("1", token)));
+}
+
+void CLogicLogin::SendCheckQRCodeTokenRequest(QString token) {
+    QUrl url = MakeVQUrl(QStringLiteral("v4/users/check_auth_token"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("token"), PercentEncodeValue(token));
+    query.addQueryItem(QStringLiteral("dev_id"), QString());
+    query.addQueryItem(QStringLiteral("dev_name"), QStringLiteral("windows"));
+    query.addQueryItem(QStringLiteral("dev_type"), PercentEncodeValue(GetOSVersionText()));
+    query.addQueryItem(QStringLiteral("dev_os_version"), PercentEncodeValue(OsNameForSignIn()));
+    url.setQuery(query);
+    SendRequest(url, DEF_VQHTTP_REQUEST_URL_OmbraCheckQRCodeToken, true, STRU_HTTP_REQUEST_PARAM(token));
+}
+
+int CLogicLogin::NextQRCodeRetryDelay() {
+    m_nQRRetryDelay = m_nQRRetryDelay <= 0 ? 2 : std::min(m_nQRRetryDelay * 2, 30);
+    return m_nQRRetryDelay;
+}
+
+void CLogicLogin::RetryQRCodeCheck() {
+    // The QR picture's own timer brings the next check, so leaving the page ends the cycle.
+    auto* login = QueryInterface<IUILogin>(Registry());
+    if (login && login->GetCurrentPage() == 2) login->ScheduleQRCodeCheck(NextQRCodeRetryDelay());
+}
+
+void CLogicLogin::DealCheckQRCodeTokenRequest(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) {
+    (void)param;
+    enum { Waiting = 0, OwnAccount = 1, Partner = 2, FaceBook = 3 };
+    bool goOn = false;
+    int kind = Waiting;
+    int delay = 0;
+    STRU_VQ_USER_INFO user;
+    STRU_BR_OAUTH_TOKEN partnerToken;
+    STRU_BR_USER_PROFILE partnerProfile;
+    STRU_FACEBOOK_OAUTH_TOKEN faceBookToken;
+    STRU_FACEBOOK_USER_INFO faceBookUser;
+    QString code;
+    cJSON* data = nullptr;
+    double checkAfter = 0;
+    if (!GetJsonString(root, "code", &code)) {
+        Log("DealCheckQRCodeTokenRequest", "获取code失败");
+    } else if (code == QLatin1String("20219")) {
+        goOn = true;  // expired
+    } else if (code != QLatin1String("20000")) {
+        Log("DealCheckQRCodeTokenRequest", "code!=20000", code);
+    } else if (!(data = cJSON_GetObjectItem(root, "data")) || !cJSON_IsObject(data)) {
+        Log("DealCheckQRCodeTokenRequest", "lpItemData == NULL || lpItemData->type != cJSON_Object");
+    } else if (!GetJsonDouble(data, "check_after", &checkAfter) || !std::isfinite(checkAfter)) {
+        Log("DealCheckQRCodeTokenRequest", "get check_after fail");
+    } else {
+        goOn = true;
+        delay = static_cast<int>(std::max(-1.0, std::min(checkAfter, 86400.0)));
+        double userid = 0;
+        if (delay == 0 && GetJsonDouble(data, "userid", &userid)) {
+            user = ReadUserRecord(data);
+            kind = OwnAccount;
+            cJSON* auth = cJSON_GetObjectItem(data, "auth");
+            if (auth && cJSON_IsObject(auth)) {
+                bool digits = false;
+                const qint64 authCode = QString::fromStdWString(JsonText(auth, "authCode")).toLongLong(&digits);
+                const std::wstring accessToken = JsonText(auth, "accessToken");
+                const std::wstring expiresIn = JsonText(auth, "expiresIn");
+                const std::wstring authName = JsonText(auth, "authName");
+                const std::wstring authImg = JsonText(auth, "authImg");
+                double authType = 0;
+                GetJsonDouble(auth, "authType", &authType);
+                if (cJSON_GetObjectItem(auth, "authImg")) user.img = authImg;
+                if (authType == 1) {
+                    kind = Partner;
+                    partnerToken.access_token = accessToken;
+                    partnerToken.mac_key = JsonText(auth, "otherKey");
+                    partnerToken.scope = JsonText(auth, "scope");
+                    partnerToken.expires_in = expiresIn;
+                    partnerProfile.userId = digits ? authCode : 0;
+                    partnerProfile.tovrelNick = authName;
+                    partnerProfile.tovrelIcon = authImg;
+                } else if (authType == 9) {
+                    kind = FaceBook;
+                    faceBookToken.access_token = accessToken;
+                    faceBookToken.expires_in = expiresIn;
+                    faceBookUser.id = QString::number(digits ? authCode : 0).toStdWString();
+                    faceBookUser.name = authName;
+                    faceBookUser.pictureUrl = authImg;
+                }
+            }
+        }
+    }
+
+    auto* login = QueryInterface<IUILogin>(Registry());
+    if (login && login->GetCurrentPage() != 2) {
+        Log("DealCheckQRCodeTokenRequest", "the QR page is no longer shown");
+        return;
+    }
+    if (!goOn) {
+        RetryQRCodeCheck();
+        return;
+    }
+    m_nQRRetryDelay = 0;
+    CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
+    switch (kind) {
+    case Waiting:
+        if (login) login->ScheduleQRCodeCheck(delay);
+        return;
+    case OwnAccount:
+        session->SetVQUserInfo(user);
+        m_nLoginType = LoginVQ;
+        break;
+    case Partner:
+        session->SetVQUserInfo(user);
+        session->SetBROAuthToken(partnerToken);
+        session->SetBRUserProfile(partnerProfile);
+        m_nLoginType = LoginBR;
+        break;
+    default:
+        session->SetVQUserInfo(user);
+        session->SetFaceBookOAuthToken(faceBookToken);
+        session->SetFaceBookUserInfo(faceBookUser);
+        m_nLoginType = LoginFaceBook;
+        break;
+    }
+    Log("DealCheckQRCodeTokenRequest", "signed in by QR code");
+    OnLoginResult(true, QString(), -3);
+}
 void CLogicLogin::SendGetAppConfigRequest(bool isDogFood) { (void)isDogFood; }
 void CLogicLogin::SendGetADSRequest() {}

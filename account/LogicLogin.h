@@ -63,8 +63,15 @@ public:
     // login page.
     void OnLoginResult(bool ok, QString errorText, int code);
 
+    // Seconds before the next QR check after an unusable or failed one: 2, doubling up to 30.
+    int NextQRCodeRetryDelay();
+
 private:
     void DealLoginResult(cJSON* root);
+    void DealGetQRCodeTokenRequest(cJSON* root);
+    void DealCheckQRCodeTokenRequest(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
+    // An unusable or failed check: the next one after the back-off, while the QR page shows.
+    void RetryQRCodeCheck();
     // After a sign-in: the app configuration and the advertisements.
     void SendGetAppConfigRequest(bool isDogFood);
     void SendGetADSRequest();
@@ -74,4 +81,6 @@ private:
     int m_nLoginType = 0;
     // Numbers the password sign-ins; a reply of an earlier one is ignored.
     int m_nLoginAttempt = 0;
+    // Back-off of the QR checks; 0 after a usable reply and for a new code.
+    int m_nQRRetryDelay = 0;
 };

@@ -1,5 +1,6 @@
 #include "account/UIVQLogin.h"
 
+#include "account/UILoginQRCode.h"
 #include "account/UIVQForgotPassword.h"
 #include "account/UIVQRegister.h"
 
@@ -136,7 +137,23 @@ CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent) {
     m_pEditPassword->setGeometry(46, 211, 290, 40);
     m_pLogo->setFixedSize(70, 70);
     UpdateLoginButtonTexts();
+    PlaceQRCodePicture();
     PlaceAccountPages();
+}
+
+void CUIVQLogin::PlaceQRCodePicture() {
+    // the picture takes the place (and the name) of the form's QR area
+    QWidget* place = m_pQRCode;
+    m_pQRCodePicture = new CUILoginQRCode(place->parentWidget());
+    QLayout* layout = place->parentWidget()->layout();
+    if (QLayoutItem* old = layout ? layout->replaceWidget(place, m_pQRCodePicture) : nullptr)
+        delete old;
+    else
+        m_pQRCodePicture->setGeometry(place->geometry());
+    const QString name = place->objectName();
+    delete place;
+    m_pQRCode = m_pQRCodePicture;
+    m_pQRCodePicture->setObjectName(name);
 }
 
 void CUIVQLogin::PlaceAccountPages() {
@@ -379,8 +396,8 @@ void CUIVQLogin::ShowPage(int page) {
         break;
     case PageLogging: m_pStack->setCurrentIndex(PageLogging); break;
     case PageQRCode:
-        // the QR picture asks for a new code when it is part of the page
         m_pStack->setCurrentIndex(PageQRCode);
+        m_pQRCodePicture->SetState(CUILoginQRCode::StateGenerating);
         break;
     case PageRegister:
         m_pRegister->ResetPage();
@@ -415,13 +432,15 @@ void CUIVQLogin::HideLoginError() {
 }
 
 void CUIVQLogin::OnGetQRCodeTokenResult(bool ok, QString code, QImage image) {
-    // the QR picture shows the code once it is part of the page
-    (void)ok;
-    (void)code;
-    (void)image;
+    if (!ok) {
+        m_pQRCodePicture->SetState(CUILoginQRCode::StateFailed);
+        return;
+    }
+    m_pQRCodePicture->SetQRCode(code, image);
+    m_pQRCodePicture->SetState(CUILoginQRCode::StateShown);
 }
 
-void CUIVQLogin::ScheduleQRCodeCheck(int seconds) { (void)seconds; }
+void CUIVQLogin::ScheduleQRCodeCheck(int seconds) { m_pQRCodePicture->ScheduleCheck(seconds); }
 
 bool CUIVQLogin::IsKeepLoggedInChecked() { return m_pCheckAutoLogin->isChecked(); }
 
@@ -530,7 +549,7 @@ void CUIVQLogin::slot_btnClickLoginFaceBook() {
 
 void CUIVQLogin::slot_btnClickSwitchToQRCode() { ShowPage(PageQRCode); }
 void CUIVQLogin::slot_btnClickSwitchToAccount() { ShowPage(PageLogin); }
-void CUIVQLogin::slot_btnClickQRcodeRefresh() {}
+void CUIVQLogin::slot_btnClickQRcodeRefresh() { m_pQRCodePicture->slot_btnClickRefresh(); }
 void CUIVQLogin::slot_btnClickSelectLocation() {}
 void CUIVQLogin::slot_btnClickSelectLanguage() {}
 void CUIVQLogin::on_pushButton_login_forgotPassword_clicked() { ShowPage(PageForgotPassword); }

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+class CUILoginQRCode;
 class CUIVQForgotPassword;
 class CUIVQRegister;
 class QCheckBox;
@@ -55,6 +56,7 @@ public:
     // pages 3 and 4
     CUIVQRegister* RegisterPage() const { return m_pRegister; }
     CUIVQForgotPassword* ForgotPasswordPage() const { return m_pForgotPassword; }
+    CUILoginQRCode* QRCodePicture() const { return m_pQRCodePicture; }
 
 public slots:
     void slot_btnClickLogin();
@@ -79,6 +81,8 @@ private:
     void BuildForm();
     // the sign-up and password-reset pages in pages 3 and 4
     void PlaceAccountPages();
+    // the QR sign-in picture in the QR page
+    void PlaceQRCodePicture();
     void RetranslateUi();
     void UpdateLoginButtonTexts();
     void HideLoginError();
@@ -119,6 +123,7 @@ private:
     QPushButton* m_pBtnFaceBook = nullptr;
     QPushButton* m_pBtnRegister = nullptr;
     CUIVQRegister* m_pRegister = nullptr;
+    CUILoginQRCode* m_pQRCodePicture = nullptr;
     CUIVQForgotPassword* m_pForgotPassword = nullptr;
     // page 1
     QLabel* m_pLabelLogging = nullptr;

@@ -1,8 +1,17 @@
 // CPU cost of a 3x3 live grid: nine 720p / 15 fps H.264 cameras served by camsim over loopback,
 // received and deciphered by the engine (pbase, TNP), decoded by its video path and drawn by nine
-// video widgets in a QGridLayout, next to bare FFmpeg decoding of the very frames the engine
-// received in the same run. Reports process CPU seconds per second of video for both and their
-// ratio. camsim is a process of its own, so its encoding is not counted.
+// video widgets in a QGridLayout. camsim is a process of its own, so its encoding is not counted.
+//
+// Within one run, rounds alternate three variants over the same sessions, so that other work on
+// the machine weighs on each alike:
+//   cells   the engine hands every picture to the cells, which draw them;
+//   engine  the same sessions, the hand-off only counts the pictures (no cell sees them);
+//   bare    FFmpeg decoding alone of the very frames the engine received in the cells phase.
+// Each is reported as process CPU per picture: per picture drawn for the cells, per picture handed
+// off for the engine, per picture decoded for bare; *_vs_bare divide by the bare figure.
+//
+// BM_Grid9Stall holds one cell's picture (as a painting that hangs would) for 15 s and reports
+// the other eight cameras' pictures per second and the resident memory before, during and after.
 //
 //   build/bench/grid/bench_grid9                         offscreen: the widgets paint in software
 //   QT_QPA_PLATFORM=xcb scripts/with-xvfb.sh build/bench/grid/bench_grid9   OpenGL where the
@@ -13,6 +22,8 @@
 // logic under the manager's lock as the camera-session adapter does; for comparison, the bare
 // video widget.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
 
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/showmgr/CameraShowMgr.h"
@@ -42,7 +53,11 @@ extern "C" {
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <future>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -56,18 +71,16 @@ using namespace pbase;
 
 namespace {
 
+using omdbench::cpuSeconds;
+using omdbench::statusKb;
+
 constexpr int kCameras = 9;
 constexpr int kFps = 15;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kBitRate = 1000000;
-constexpr int kVideoSeconds = 8;  // measured after every camera shows pictures
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+constexpr int kRounds = 5;         // cells and engine phases each, alternating
+constexpr int kPhaseSeconds = 3;
 
 std::string cameraId(int i) { return "GRID-TNP-00000" + std::to_string(i + 1) + "-ABCDE"; }
 std::string cameraPassword(int i) { return "Kp4Wz8Qm2Xr6Tn" + std::to_string(i); }
@@ -100,6 +113,7 @@ public:
     virtual int renders() const { return 0; }
     // The cell shows its video (a grid cell may show a state page instead).
     virtual bool playing() const { return true; }
+    virtual CUICameraShowWidget* video() const = 0;
 };
 using CellFactory = std::function<std::unique_ptr<GridCell>(QWidget* parent, const std::string& cameraId)>;
 
@@ -112,6 +126,7 @@ public:
     void showFrame(const PBVideoFrame& f) override { m_widget->ShowVideoFrame(f.videoData, f.dataSize, f.width, f.height); }
     bool software() const override { return !m_widget->IsD3DMode(); }
     int renders() const override { return m_widget->Renderer().RenderCount(); }
+    CUICameraShowWidget* video() const override { return m_widget; }
 
 private:
     CUICameraShowWidget* m_widget;  // owned by its parent
@@ -155,6 +170,8 @@ public:
     bool playing() const override {
         return m_logic->GetState() == CameraShowPlaying && Video()->isVisible();
     }
+
+    CUICameraShowWidget* video() const override { return Video(); }
 
 private:
     CUICameraShowWidget* Video() const { return static_cast<CCameraShowGroupItem*>(m_cell)->VideoWidget(); }
@@ -200,7 +217,8 @@ public:
     void onVideoFrameReadyForRender(PBVideoFrame* frame) override {
         auto it = cells.find(frame->cameraID);
         if (it == cells.end()) return;
-        it->second->showFrame(*frame);
+        if (toCells.load()) it->second->showFrame(*frame);
+        benchmark::DoNotOptimize(frame->videoData[frame->dataSize - 1]);
         std::lock_guard<std::mutex> lock(mutex);
         ++shown[frame->cameraID];
     }
@@ -220,9 +238,15 @@ public:
         return n;
     }
 
+    int shownBy(const std::string& id) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return shown[id];
+    }
+
     std::map<std::string, GridCell*> cells;  // fixed before the engine starts
+    std::atomic<bool> toCells{true};
     std::mutex mutex;
-    std::map<std::string, int> shown;
+    std::map<std::string, int> shown;  // pictures handed off per camera
 };
 
 // FFmpeg decoding alone, set up as the engine's decoder is (one thread, low delay).
@@ -268,33 +292,15 @@ bool spinUntil(const std::function<bool()>& cond, int ms) {
     return true;
 }
 
-void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& makeCell) {
-    av_log_set_level(AV_LOG_QUIET);
-    if (openGL && !d3d::ProbeOpenGL()) {
-        state.SkipWithError("no OpenGL context on this display");
-        return;
-    }
-    d3d::SetOpenGLEnabled(openGL);
-
-    const std::string path = "/tmp/bench_grid9_" + std::to_string(::getpid()) + ".json";
-    CamSimProcess::writeFile(path, dataSet());
-    CamSimProcess sim;
-    const bool started = sim.start(path);
-    std::remove(path.c_str());
-    if (!started) {
-        state.SkipWithError(sim.error().c_str());
-        return;
-    }
-
-    for (auto _ : state) {
-        QWidget window;
+// Nine cells in a window, the engine's sessions to camsim, every cell showing pictures.
+class GridRun {
+public:
+    GridRun(const CellFactory& makeCell, CamSimProcess& sim) {
         window.setWindowFlags(Qt::FramelessWindowHint);
         window.resize(1440, 810);
         auto* grid = new QGridLayout(&window);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(2);
-        std::vector<std::unique_ptr<GridCell>> cells;
-        GridHandler handler;
         for (int i = 0; i < kCameras; ++i) {
             cells.push_back(makeCell(&window, cameraId(i)));
             grid->addWidget(cells.back()->widget(), i / 3, i % 3);
@@ -304,75 +310,218 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         QApplication::processEvents();
         for (auto& c : cells) c->start();
 
-        std::unique_ptr<RecordingVideoEngine> video;
         PBaseParts parts = defaultPBaseParts();
-        parts.videoEngine = [&video](VideoEngineHandler* h) -> VideoEngine* {
+        parts.videoEngine = [this](VideoEngineHandler* h) -> VideoEngine* {
             video = std::make_unique<RecordingVideoEngine>(h);
             return video.get();
         };
         parts.voiceEngine = nullptr;
         parts.recordManager = nullptr;
-        auto engine = std::make_unique<PBaseImpl>(parts);
+        engine = std::make_unique<PBaseImpl>(parts);
         engine->setHandler(&handler);
         engine->start();
         for (int i = 0; i < kCameras; ++i) {
             engine->registerCamera(cameraId(i), 0, "admin", cameraPassword(i), 0, sim.rendezvous(), "");
             engine->startLiveVideo(cameraId(i), 1, nullptr);
         }
-        // Warm-up: every cell shows pictures and has settled on its renderer.
-        if (!spinUntil([&] { return handler.camerasShowing() == kCameras; }, 30000)) {
-            state.SkipWithError("not every camera showed video");
-            break;
-        }
-        spinUntil([] { return false; }, 1500);
-
-        const int shown0 = handler.totalShown();
-        int renders0 = 0;
-        for (auto& c : cells) renders0 += c->renders();
-        video->setRecording(true);
-        QElapsedTimer wall;
-        wall.start();
-        const double cpu0 = cpuSeconds();
-        spinUntil([] { return false; }, kVideoSeconds * 1000);
-        const double gridCpu = cpuSeconds() - cpu0;
-        const double gridWall = double(wall.nsecsElapsed()) * 1e-9;
-        video->setRecording(false);
-        const int shown = handler.totalShown() - shown0;
-        int renders = -renders0;
-        for (auto& c : cells) renders += c->renders();
-
-        int softwareCells = 0, playingCells = 0;
-        for (auto& c : cells) {
-            softwareCells += c->software();
-            playingCells += c->playing();
-        }
+    }
+    ~GridRun() {
         for (int i = 0; i < kCameras; ++i) engine->disconnectCamera(cameraId(i));
         engine->stop();
         for (auto& c : cells) c->stop();
-
-        // The same frames, decoded with nothing around them.
-        auto recorded = video->takeFrames();
-        const double bare0 = cpuSeconds();
-        int decoded = 0;
-        for (auto& r : recorded) decoded += bareDecode(r.second);
-        const double bareCpu = cpuSeconds() - bare0;
         engine.reset();
         video.reset();
+    }
+    // Warm-up: every cell shows pictures and has settled on its renderer.
+    bool warmUp() {
+        if (!spinUntil([&] { return handler.camerasShowing() == kCameras; }, 30000)) return false;
+        spinUntil([] { return false; }, 1500);
+        return true;
+    }
+    uint64_t drawn() const {
+        uint64_t n = 0;
+        for (auto& c : cells) n += c->video()->DrawnFrameCount();
+        return n;
+    }
 
-        // Seconds of grid video: nine streams of kFps pictures each.
-        const double gridVideoSeconds = gridWall;
-        const double bareVideoSeconds = double(decoded) / (kCameras * kFps);
-        const double gridPerSecond = gridCpu / gridVideoSeconds;
-        const double barePerSecond = decoded > 0 ? bareCpu / bareVideoSeconds : 0;
-        state.counters["grid_cpu_s_per_video_s"] = gridPerSecond;
-        state.counters["bare_decode_cpu_s_per_video_s"] = barePerSecond;
-        state.counters["grid_vs_bare"] = barePerSecond > 0 ? gridPerSecond / barePerSecond : 0;
-        state.counters["shown_fps_per_camera"] = double(shown) / gridWall / kCameras;
-        state.counters["renders_per_s_per_cell"] = double(renders) / gridWall / kCameras;
-        state.counters["bare_frames"] = decoded;
+    QWidget window;
+    std::vector<std::unique_ptr<GridCell>> cells;
+    GridHandler handler;
+    std::unique_ptr<RecordingVideoEngine> video;
+    std::unique_ptr<PBaseImpl> engine;
+};
+
+// Chooses the drawing path and starts camsim; false (the benchmark skipped) when either fails.
+bool prepare(benchmark::State& state, bool openGL, CamSimProcess& sim) {
+    av_log_set_level(AV_LOG_QUIET);
+    if (openGL && !d3d::ProbeOpenGL()) {
+        state.SkipWithError("no OpenGL context on this display");
+        return false;
+    }
+    d3d::SetOpenGLEnabled(openGL);
+    const std::string path = "/tmp/bench_grid9_" + std::to_string(::getpid()) + ".json";
+    CamSimProcess::writeFile(path, dataSet());
+    const bool started = sim.start(path);
+    std::remove(path.c_str());
+    if (!started) state.SkipWithError(sim.error().c_str());
+    return started;
+}
+
+void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& makeCell) {
+    CamSimProcess sim;
+    if (!prepare(state, openGL, sim)) return;
+
+    for (auto _ : state) {
+        GridRun run(makeCell, sim);
+        if (!run.warmUp()) {
+            state.SkipWithError("not every camera showed video");
+            break;
+        }
+        double cellsCpu = 0, engineCpu = 0, bareCpu = 0, cellsWall = 0;
+        int64_t drawn = 0, handedInCells = 0, handedInEngine = 0, decoded = 0;
+        // Per round: cells per drawn picture against bare per decoded picture, and against the
+        // engine per handed picture (the median is what other work on the machine disturbs least).
+        std::vector<double> roundVsBare, roundVsEngine;
+        for (int round = 0; round < kRounds; ++round) {
+            double rCells = 0, rBare = 0, rEngine = 0;
+            int64_t rDrawn = 0, rDecoded = 0, rHanded = 0;
+            for (int phase = 0; phase < 2; ++phase) {
+                const bool cells = (phase == 0) == (round % 2 == 0);  // cells first in even rounds
+                run.handler.toCells = cells;
+                if (cells) run.video->setRecording(true);
+                spinUntil([] { return false; }, 300);  // the switch settles
+                const int handed0 = run.handler.totalShown();
+                const uint64_t drawn0 = run.drawn();
+                QElapsedTimer wall;
+                wall.start();
+                const double cpu0 = cpuSeconds();
+                spinUntil([] { return false; }, kPhaseSeconds * 1000);
+                const double cpu = cpuSeconds() - cpu0;
+                const int handed = run.handler.totalShown() - handed0;
+                if (cells) {
+                    rCells = cpu;
+                    cellsWall += double(wall.nsecsElapsed()) * 1e-9;
+                    rDrawn = int64_t(run.drawn() - drawn0);
+                    handedInCells += handed;
+                    run.video->setRecording(false);
+                    // The same frames, decoded with nothing around them, right away.
+                    auto recorded = run.video->takeFrames();
+                    const double bare0 = cpuSeconds();
+                    for (auto& r : recorded) rDecoded += bareDecode(r.second);
+                    rBare = cpuSeconds() - bare0;
+                } else {
+                    rEngine = cpu;
+                    rHanded = handed;
+                }
+            }
+            cellsCpu += rCells;
+            bareCpu += rBare;
+            engineCpu += rEngine;
+            drawn += rDrawn;
+            decoded += rDecoded;
+            handedInEngine += rHanded;
+            if (rDrawn > 0 && rDecoded > 0 && rHanded > 0) {
+                const double perDrawn = rCells / double(rDrawn);
+                roundVsBare.push_back(perDrawn / (rBare / double(rDecoded)));
+                roundVsEngine.push_back(perDrawn / (rEngine / double(rHanded)));
+            }
+        }
+        auto median = [](std::vector<double> v) {
+            if (v.empty()) return 0.0;
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        run.handler.toCells = true;
+        int softwareCells = 0, playingCells = 0;
+        for (auto& c : run.cells) {
+            softwareCells += c->software();
+            playingCells += c->playing();
+        }
+        const double perDrawn = drawn > 0 ? cellsCpu / double(drawn) : 0;
+        const double perHanded = handedInEngine > 0 ? engineCpu / double(handedInEngine) : 0;
+        const double perDecoded = decoded > 0 ? bareCpu / double(decoded) : 0;
+        state.counters["cells_cpu_ms_per_drawn"] = perDrawn * 1e3;
+        state.counters["engine_cpu_ms_per_picture"] = perHanded * 1e3;
+        state.counters["bare_cpu_ms_per_picture"] = perDecoded * 1e3;
+        state.counters["cells_vs_bare"] = perDecoded > 0 ? perDrawn / perDecoded : 0;
+        state.counters["engine_vs_bare"] = perDecoded > 0 ? perHanded / perDecoded : 0;
+        state.counters["cells_vs_engine"] = perHanded > 0 ? perDrawn / perHanded : 0;
+        state.counters["median_round_cells_vs_bare"] = median(roundVsBare);
+        state.counters["median_round_cells_vs_engine"] = median(roundVsEngine);
+        state.counters["drawn_per_handed"] = handedInCells > 0 ? double(drawn) / double(handedInCells) : 0;
+        state.counters["drawn_fps_per_camera"] = cellsWall > 0 ? double(drawn) / cellsWall / kCameras : 0;
         state.counters["software_cells"] = softwareCells;
         state.counters["playing_cells"] = playingCells;
-        state.SetIterationTime(gridWall);
+        state.SetIterationTime(cellsWall);
+    }
+}
+
+// One cell's picture held for 15 s by a lender that does not let go (the lock its painting takes).
+void BM_Grid9Stall(benchmark::State& state, bool openGL) {
+    CamSimProcess sim;
+    if (!prepare(state, openGL, sim)) return;
+    const CellFactory groupItem = [](QWidget* parent, const std::string& id) {
+        return std::make_unique<GroupItemCell>(parent, id);
+    };
+    for (auto _ : state) {
+        GridRun run(groupItem, sim);
+        if (!run.warmUp()) {
+            state.SkipWithError("not every camera showed video");
+            break;
+        }
+        CUICameraShowWidget* held = run.cells[0]->video();
+        // Pictures per second of the eight other cameras: handed off and drawn.
+        auto others = [&](int ms, double& handedFps, double& drawnFps) {
+            int handed0 = 0;
+            uint64_t drawn0 = 0;
+            for (int i = 1; i < kCameras; ++i) {
+                handed0 += run.handler.shownBy(cameraId(i));
+                drawn0 += run.cells[size_t(i)]->video()->DrawnFrameCount();
+            }
+            QElapsedTimer wall;
+            wall.start();
+            spinUntil([] { return false; }, ms);
+            const double s = double(wall.nsecsElapsed()) * 1e-9;
+            int handed = -handed0;
+            int64_t drawn = -int64_t(drawn0);
+            for (int i = 1; i < kCameras; ++i) {
+                handed += run.handler.shownBy(cameraId(i));
+                drawn += int64_t(run.cells[size_t(i)]->video()->DrawnFrameCount());
+            }
+            handedFps = handed / s / (kCameras - 1);
+            drawnFps = double(drawn) / s / (kCameras - 1);
+        };
+        double handedBefore, drawnBefore, handedDuring, drawnDuring, handedAfter, drawnAfter;
+        others(3000, handedBefore, drawnBefore);
+        const long rssBefore = statusKb("VmRSS:");
+        const uint64_t heldHanded0 = held->VideoFrameCount();
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::thread lender([&] {
+            int w = 0, h = 0, size = 0;
+            bool yuv = false;
+            held->LockVideoFrame(w, h, size, yuv);
+            released.wait();
+            held->UnlockVideoFrame();
+        });
+        others(15000, handedDuring, drawnDuring);
+        const long rssDuring = statusKb("VmRSS:");
+        const double heldFps = double(held->VideoFrameCount() - heldHanded0) / 15.0;
+        release.set_value();
+        lender.join();
+        spinUntil([] { return false; }, 3000);
+        const long rssAfter = statusKb("VmRSS:");
+        others(3000, handedAfter, drawnAfter);
+        state.counters["others_handed_fps_before"] = handedBefore;
+        state.counters["others_handed_fps_during"] = handedDuring;
+        state.counters["others_handed_fps_after"] = handedAfter;
+        state.counters["others_drawn_fps_before"] = drawnBefore;
+        state.counters["others_drawn_fps_during"] = drawnDuring;
+        state.counters["held_camera_taken_fps_during"] = heldFps;
+        state.counters["rss_mb_before"] = rssBefore / 1024.0;
+        state.counters["rss_mb_during"] = rssDuring / 1024.0;
+        state.counters["rss_mb_after"] = rssAfter / 1024.0;
+        state.SetIterationTime(21);
     }
 }
 
@@ -402,6 +551,11 @@ int main(int argc, char** argv) {
     };
     for (const auto& run : runs)
         benchmark::RegisterBenchmark(run.name, BM_Grid9Live720p, run.openGL, *run.cell)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (bool openGL : {false, true})
+        benchmark::RegisterBenchmark(openGL ? "BM_Grid9Stall/opengl" : "BM_Grid9Stall/software", BM_Grid9Stall, openGL)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

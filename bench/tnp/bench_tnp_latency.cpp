@@ -1,6 +1,8 @@
 // Live video latency through the TNP engine: from camsim's hand-off of an encoded frame to its
 // session (the frame's time fields, --stamp-send) to the decoded I420 picture reaching the
-// application's handler, at 1280x720, 25 fps, over loopback. Reports p50 and p99 in ms.
+// application's handler, at 1280x720, 25 fps, over loopback. Reports p50 and p99 in ms, for the
+// engine's video path (queue, paced decode thread) and, in the same run and alternating with it, a
+// bare loop that decodes each frame on the receive thread as it arrives.
 //
 //   OMD_BINARY_DIR=build build/bench/tnp/bench_tnp_latency
 #include <benchmark/benchmark.h>
@@ -8,6 +10,7 @@
 #include "pbase/PBaseImpl.h"
 #include "pbase/PBaseParts.h"
 #include "pbase/video/PBVideoFrame.h"
+#include "pbase/video/VideoDecoder.h"
 #include "pbase/video/VideoEngine.h"
 #include "tests/support/CamSimProcess.h"
 
@@ -31,6 +34,27 @@ const char kDataSet[] = R"({
      "video": {"codec": "h265", "width": 1280, "height": 720, "fps": 25, "keyInterval": 50, "bitrate": 2000000}}
   ]
 })";
+
+// The bare intake loop: every frame decoded at once on the thread that receives it.
+class IntakeDecodingEngine : public VideoEngine {
+public:
+    explicit IntakeDecodingEngine(VideoEngineHandler* handler) : VideoEngine(handler), m_target(handler) {}
+    int processVideoFrame(PBVideoFrame* frame) override {
+        if (!frame) return -1;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_decoder.processVideoFrame(frame) == 0 && m_target) {
+            m_target->onVideoFrameReadyForRender(frame);
+            m_decoder.reclaimPicture(frame);
+        }
+        delete frame;
+        return 0;
+    }
+
+private:
+    VideoEngineHandler* m_target;
+    std::mutex m_mutex;
+    FFVideoDecoder m_decoder;
+};
 
 int64_t wallMs() {
     using namespace std::chrono;
@@ -66,6 +90,38 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// One session of `samples` pictures after the warm-up; false when too few arrived.
+bool collect(CamSimProcess& sim, const char* cameraID, const char* password, bool bare, int samples,
+             std::vector<double>& latencies, int& width) {
+    LatencyHandler handler;
+    std::unique_ptr<VideoEngine> video;
+    {
+        PBaseParts parts = defaultPBaseParts();
+        parts.videoEngine = [&](VideoEngineHandler* h) -> VideoEngine* {
+            if (bare)
+                video = std::make_unique<IntakeDecodingEngine>(h);
+            else
+                video = std::make_unique<VideoEngine>(h);
+            return video.get();
+        };
+        PBaseImpl pb(parts);
+        pb.setHandler(&handler);
+        pb.start();
+        pb.registerCamera(cameraID, 0, "admin", password, 0, sim.rendezvous(), "");
+        pb.startLiveVideo(cameraID, 1, nullptr);
+        {
+            std::unique_lock<std::mutex> lock(handler.m);
+            handler.cv.wait_for(lock, std::chrono::seconds(30),
+                                [&] { return handler.latencies.size() >= size_t(samples); });
+        }
+        pb.disconnectCamera(cameraID);
+    }
+    std::lock_guard<std::mutex> lock(handler.m);
+    latencies.insert(latencies.end(), handler.latencies.begin(), handler.latencies.end());
+    width = handler.width;
+    return handler.latencies.size() >= size_t(samples);
+}
+
 void runLatency(benchmark::State& state, const char* cameraID, const char* password) {
     const std::string path = "/tmp/bench_tnp_latency.json";
     CamSimProcess::writeFile(path, kDataSet);
@@ -74,38 +130,26 @@ void runLatency(benchmark::State& state, const char* cameraID, const char* passw
         state.SkipWithError(sim.error().c_str());
         return;
     }
-    const int samples = 250;  // 10 s of video after the warm-up
+    const int samples = 125;  // 5 s of video after the warm-up, per session
+    const int rounds = 2;     // path, bare, path, bare
     for (auto _ : state) {
-        LatencyHandler handler;
-        std::unique_ptr<VideoEngine> video;
-        {
-            PBaseParts parts = defaultPBaseParts();
-            parts.videoEngine = [&](VideoEngineHandler* h) -> VideoEngine* {
-                video = std::make_unique<VideoEngine>(h);
-                return video.get();
-            };
-            PBaseImpl pb(parts);
-            pb.setHandler(&handler);
-            pb.start();
-            pb.registerCamera(cameraID, 0, "admin", password, 0, sim.rendezvous(), "");
-            pb.startLiveVideo(cameraID, 1, nullptr);
-            {
-                std::unique_lock<std::mutex> lock(handler.m);
-                handler.cv.wait_for(lock, std::chrono::seconds(30),
-                                    [&] { return handler.latencies.size() >= size_t(samples); });
+        std::vector<double> path, bare;
+        int width = 0;
+        for (int round = 0; round < rounds; ++round) {
+            if (!collect(sim, cameraID, password, false, samples, path, width) ||
+                !collect(sim, cameraID, password, true, samples, bare, width)) {
+                state.SkipWithError("too few decoded frames");
+                return;
             }
-            pb.disconnectCamera(cameraID);
         }
-        std::lock_guard<std::mutex> lock(handler.m);
-        if (handler.latencies.size() < size_t(samples)) {
-            state.SkipWithError("too few decoded frames");
-            return;
-        }
-        state.counters["p50_ms"] = percentile(handler.latencies, 0.50);
-        state.counters["p99_ms"] = percentile(handler.latencies, 0.99);
-        state.counters["max_ms"] = percentile(handler.latencies, 1.0);
-        state.counters["frames"] = double(handler.latencies.size());
-        state.counters["width"] = handler.width;
+        state.counters["p50_ms"] = percentile(path, 0.50);
+        state.counters["p99_ms"] = percentile(path, 0.99);
+        state.counters["max_ms"] = percentile(path, 1.0);
+        state.counters["bare_p50_ms"] = percentile(bare, 0.50);
+        state.counters["bare_p99_ms"] = percentile(bare, 0.99);
+        state.counters["p99_over_bare_ms"] = percentile(path, 0.99) - percentile(bare, 0.99);
+        state.counters["frames"] = double(path.size());
+        state.counters["width"] = width;
     }
 }
 

@@ -1,9 +1,10 @@
 // Live video throughput: frames per second per core through the whole path (queue, decode thread,
 // I420 hand-off) next to bare libavcodec decoding of the same stream, and peak memory per camera.
 //
-// The path runs with a clock whose sleeps only yield and with frames whose timestamps ask for no
-// waiting, so that both sides measure decoding work. CPU time is the process's, so the feeding
-// thread, the decode thread and the hand-off all count.
+// Frames carry timestamps that ask for no waiting, so that both sides measure decoding work. The
+// path runs twice: with the engine's own clock and waits (what the program does), and with a
+// clock whose sleeps only yield. CPU time is the process's, so the feeding thread, the decode
+// thread, its waits and the hand-off all count.
 
 #include "pbase/PBLog.h"
 #include "pbase/VideoEngineHandler.h"
@@ -18,6 +19,8 @@ extern "C" {
 }
 
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
 
 #include <time.h>
 
@@ -39,11 +42,8 @@ using namespace video_test;
 
 namespace {
 
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+using omdbench::cpuSeconds;
+using omdbench::statusKb;
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -144,7 +144,7 @@ void feedCamera(VideoEngine& engine, const std::string& id, const std::vector<En
     }
 }
 
-void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height) {
+void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height, bool realWaits) {
     av_log_set_level(AV_LOG_QUIET);
     const auto& stream = benchStream(codec, width, height);
     std::vector<AVPacket*> packets;
@@ -156,7 +156,7 @@ void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height)
     }
     CountingHandler handler;
     VideoPathOptions options;
-    options.clock = std::make_shared<YieldingClock>();
+    if (!realWaits) options.clock = std::make_shared<YieldingClock>();
     VideoEngine engine(&handler, options);
     const int frames = static_cast<int>(stream.size());
     // Other work on the machine disturbs single runs: the halves alternate, and besides the totals
@@ -199,15 +199,6 @@ void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height)
     state.counters["best_path_vs_bare"] = bareBest / pathBest;
     state.counters["path_fps_wall"] = pathFrames / pathWall;
     state.SetItemsProcessed(pathFrames);
-}
-
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0) return std::stol(line.substr(n + 1));
-    return 0;
 }
 
 // Peak resident memory that cameras add while they decode 1080p, with the drop rule at work:
@@ -259,10 +250,12 @@ int main(int argc, char** argv) {
     } cases[] = {{"h264/720p", kH264, 1280, 720}, {"h264/1080p", kH264, 1920, 1080},
                  {"h265/720p", kH265, 1280, 720}, {"h265/1080p", kH265, 1920, 1080}};
     for (const auto& c : cases)
-        benchmark::RegisterBenchmark((std::string("BM_LivePath/") + c.name).c_str(), BM_LivePath, c.codec, c.width,
-                                     c.height)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(12);
+        for (bool realWaits : {true, false})
+            benchmark::RegisterBenchmark(
+                (std::string("BM_LivePath/") + c.name + (realWaits ? "/waits" : "/yields")).c_str(), BM_LivePath,
+                c.codec, c.width, c.height, realWaits)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(12);
     for (uint16_t codec : {kH264, kH265})
         benchmark::RegisterBenchmark(codec == kH264 ? "BM_Memory1080p/h264" : "BM_Memory1080p/h265", BM_Memory1080p,
                                      codec)

@@ -2,12 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
-#include <climits>
 
 #include "camera/render/YuvToRgb.h"
 
-CUICameraShowWidget::CUICameraShowWidget(QWidget* parent) : QWidget(parent), m_size(size()) {
+CUICameraShowWidget::CUICameraShowWidget(QWidget* parent) : QWidget(parent) {
     // Automatic connection: emitted on the render thread, run on the GUI thread.
     connect(this, &CUICameraShowWidget::signal_onD3DNotSupport, this, &CUICameraShowWidget::slot_onD3DNotSupport);
 }
@@ -30,23 +30,23 @@ void CUICameraShowWidget::ShowVideoFrame(const uint8_t* data, int length, int wi
         m_render.SetFrame(data, length, width, height);
         return;
     }
-    if (!data || width <= 0 || height <= 0 || width > 0xffff || height > 0xffff) return;
     // A frame shorter than its planes would be read past its end.
-    const int64_t wh = static_cast<int64_t>(width) * height;
-    if (length < wh * 5 / 4 + static_cast<int64_t>(width / 2) * (height / 2) || wh * 4 > INT_MAX) return;
-    {
-        std::lock_guard<std::recursive_mutex> g(m_frameMutex);
-        if (width != m_width || height != m_height || !m_image) {
-            m_image.reset();
-            m_rgb.reset(new uint8_t[wh * 4]());
-            m_image.reset(new QImage(m_rgb.get(), width, height, width * 4, QImage::Format_RGB32));
-            m_width = width;
-            m_height = height;
-            m_fitRect = AspectFitRect(m_size.width(), m_size.height(), width, height);
-        }
-        ConvertI420ToRGB32(data, data + wh, data + wh * 5 / 4, m_rgb.get(), width, height);
-    }
-    QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
+    if (!m_frames.Put(data, length, width, height)) return;
+    RequestRepaint();
+}
+
+uint64_t CUICameraShowWidget::VideoFrameCount() const { return m_frames.PutCount() + m_render.FrameCount(); }
+
+void CUICameraShowWidget::RequestRepaint() {
+    // One request on its way at most; pictures arriving meanwhile are drawn by it.
+    if (m_repaintQueued.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_repaintQueued = false;
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 void CUICameraShowWidget::ClearVideoFrame() {
@@ -55,22 +55,32 @@ void CUICameraShowWidget::ClearVideoFrame() {
 
 bool CUICameraShowWidget::HasVideoFrame() {
     if (m_bD3DMode) return !m_render.NoFrame();
-    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
-    return m_image != nullptr;
+    return m_frames.HasPicture();
 }
 
 uint8_t* CUICameraShowWidget::LockVideoFrame(int& width, int& height, int& size, bool& yuv) {
     if (m_bD3DMode) {
         m_render.LockFrame();
         m_locked = Locked::Renderer;
-        width = m_render.FrameWidth();
-        height = m_render.FrameHeight();
-        size = m_render.FrameBuffer() ? m_render.FrameSize() : 0;
+        const I420Picture* picture = m_render.LentFrame();
+        width = picture ? picture->width : m_render.FrameWidth();
+        height = picture ? picture->height : m_render.FrameHeight();
+        size = picture ? picture->size : 0;
         yuv = true;
         return m_render.FrameBuffer();
     }
     m_frameMutex.lock();
     m_locked = Locked::Software;
+    const I420Picture* picture = m_frames.Take();
+    if (picture && picture->serial != m_rgbSerial) {
+        if (!m_rgb || picture->width != m_width || picture->height != m_height) {
+            m_rgb.reset(new uint8_t[static_cast<size_t>(picture->width) * picture->height * 4]());
+            m_width = picture->width;
+            m_height = picture->height;
+        }
+        ConvertI420ToRGB32(picture->Y(), picture->U(), picture->V(), m_rgb.get(), m_width, m_height);
+        m_rgbSerial = picture->serial;
+    }
     width = m_width;
     height = m_height;
     size = m_rgb ? m_width * m_height * 4 : 0;
@@ -121,8 +131,7 @@ void CUICameraShowWidget::SetCameraInfoText(const QString& line1, const QString&
 }
 
 QRect CUICameraShowWidget::FitRect() {
-    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
-    return m_fitRect;
+    return AspectFitRect(width(), height(), m_frames.LatestWidth(), m_frames.LatestHeight());
 }
 
 void CUICameraShowWidget::OnD3DNotSupport() { emit signal_onD3DNotSupport(); }
@@ -134,23 +143,52 @@ void CUICameraShowWidget::slot_onD3DNotSupport() {
 
 void CUICameraShowWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
-    m_size = size();
-    if (m_bD3DMode) {
-        m_render.SetPosition(QRect(0, 0, width(), height()));
-        return;
-    }
-    if (m_image) m_fitRect = AspectFitRect(width(), height(), m_width, m_height);
+    if (m_bD3DMode) m_render.SetPosition(QRect(0, 0, width(), height()));
+}
+
+bool CUICameraShowWidget::RefreshShownPicture() {
+    std::unique_lock<std::recursive_mutex> lock(m_frameMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    const I420Picture* picture = m_frames.Take();
+    if (!picture) return true;
+    const QRect fit = AspectFitRect(width(), height(), picture->width, picture->height);
+    if (fit.width() < 2 || fit.height() < 2) return true;
+    if (picture->serial == m_shownSerial && fit == m_shownRect) return true;
+    // Converted at the size it is shown; even sizes for the 2 x 2 blocks (one column or row
+    // more than shown at most, never drawn).
+    const QSize size((fit.width() + 1) & ~1, (fit.height() + 1) & ~1);
+    if (m_shown.size() != size) m_shown = QImage(size, QImage::Format_RGB32);
+    if (m_shown.isNull()) return true;
+    ConvertI420ToRGB32Scaled(picture->Y(), picture->U(), picture->V(), picture->width, picture->height,
+                             m_shown.bits(), size.width(), size.height(), m_scaled);
+    if (picture->serial != m_shownSerial) ++m_drawnFrames;
+    m_shownSerial = picture->serial;
+    m_shownRect = fit;
+    return true;
 }
 
 void CUICameraShowWidget::paintEvent(QPaintEvent*) {
     if (m_bD3DMode) return;
-    std::lock_guard<std::recursive_mutex> g(m_frameMutex);
-    if (!m_image) return;
+    if (!RefreshShownPicture() && !m_retryQueued) {
+        // A lender holds the frame: the last picture stays, the newest one comes a little later.
+        m_retryQueued = true;
+        QTimer::singleShot(20, this, [this] {
+            m_retryQueued = false;
+            update();
+        });
+    }
+    if (m_shownSerial == 0) return;
+    // The widget covers all of itself from now on: what lies behind it need not be painted.
+    if (!testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent, true);
     QPainter p(this);
-    p.fillRect(rect(), QColor(32, 28, 23));
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(m_fitRect, *m_image);
+    // The dark bars around the picture, then the picture at 1:1.
+    const QColor background(32, 28, 23);
+    const QRect& r = m_shownRect;
+    p.fillRect(QRect(0, 0, width(), r.top()), background);
+    p.fillRect(QRect(0, r.bottom() + 1, width(), height() - r.bottom() - 1), background);
+    p.fillRect(QRect(0, r.top(), r.left(), r.height()), background);
+    p.fillRect(QRect(r.right() + 1, r.top(), width() - r.right() - 1, r.height()), background);
+    p.drawImage(r.topLeft(), m_shown, QRect(QPoint(0, 0), r.size()));
 }
 
 void CUICameraShowWidget::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -2,6 +2,10 @@
 // The live picture of one camera: decoded I420 frames from the engine's decoder thread,
 // shown letter-boxed on a dark background through the hardware renderer, or, once the
 // renderer has reported that it cannot work here, converted and painted by the widget.
+//
+// The decoder thread only stores the newest picture (LatestPictureSlot); it never waits for
+// painting or for a lender of the frame, and at most one repaint request is on its way per
+// widget. Painting scales the picture's planes to the size it is shown at and converts that.
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -9,7 +13,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "camera/render/LatestPicture.h"
 #include "camera/render/VideoShowD3D.h"
 
 class CUICameraShowWidget : public QWidget, public IVideoShowD3DCallBack {
@@ -23,13 +29,18 @@ public:
     bool IsVideoRenderStarted() const { return m_bStarted; }
 
     // Decoder thread. `data` is packed I420 (Y, then U, then V) of width*height*3/2 bytes;
-    // it is copied (or converted) before the call returns.
+    // it is copied before the call returns, which never waits for the GUI thread.
     void ShowVideoFrame(const uint8_t* data, int length, int width, int height);
+    // Pictures taken in by ShowVideoFrame so far, and distinct pictures drawn (either mode);
+    // any thread.
+    uint64_t VideoFrameCount() const;
+    uint64_t DrawnFrameCount() const { return m_drawnFrames.load() + m_render.DrawnFrameCount(); }
     void ClearVideoFrame();
     bool HasVideoFrame();
 
     // Lends the current frame: I420 (yuv true) while the renderer draws, RGB32 (yuv false)
-    // in software mode. Always pair with UnlockVideoFrame, and be brief.
+    // in software mode. Always pair with UnlockVideoFrame. Decoding goes on meanwhile; in
+    // software mode this widget's painting keeps its last picture until the unlock.
     uint8_t* LockVideoFrame(int& width, int& height, int& size, bool& yuv);
     void UnlockVideoFrame();
     // A copy of the current frame as an RGB32 picture; null without a frame.
@@ -65,14 +76,27 @@ private:
     std::atomic<bool> m_bD3DMode{true};
     std::atomic<bool> m_bStarted{false};
 
-    // software frame, under m_frameMutex
+    // Software mode. The newest picture; its readers (painting, lenders) hold m_frameMutex.
+    LatestPictureSlot m_frames;
     std::recursive_mutex m_frameMutex;
+    // The lent RGB32 picture (under m_frameMutex): converted from picture m_rgbSerial.
     std::unique_ptr<uint8_t[]> m_rgb;
-    std::unique_ptr<QImage> m_image;
     int m_width = 0;
     int m_height = 0;
-    QRect m_fitRect;
-    QSize m_size;  // the widget's size as the decoder thread may read it
+    uint64_t m_rgbSerial = 0;
+    // GUI thread: the picture as painted, converted at the size of the fit rectangle (rounded
+    // up to even sizes), and the scaled planes it came from.
+    QImage m_shown;
+    QRect m_shownRect;
+    uint64_t m_shownSerial = 0;
+    std::vector<uint8_t> m_scaled;
+    std::atomic<bool> m_repaintQueued{false};
+    std::atomic<uint64_t> m_drawnFrames{0};
+    bool m_retryQueued = false;
+
+    void RequestRepaint();
+    // GUI thread: brings m_shown up to the newest picture; false when a lender holds the frame.
+    bool RefreshShownPicture();
 
     enum class Locked { None, Renderer, Software };
     Locked m_locked = Locked::None;

@@ -58,8 +58,8 @@ void CVideoShowD3D::Destroy() {
     ReleaseAll();
     {
         std::lock_guard<std::recursive_mutex> g(m_frameLock);
-        m_frame.reset();
-        m_frameSize = 0;
+        m_frames.Clear();
+        m_frameWidth = m_frameHeight = m_frameSize = 0;
     }
     m_rgb.reset();
     m_rgbWidth = m_rgbHeight = 0;
@@ -76,20 +76,25 @@ void CVideoShowD3D::SetFrame(const uint8_t* data, int length, int width, int hei
     // Sizes are kept in 16 bits and the buffer size in an int; larger frames cannot be held.
     const int64_t size = static_cast<int64_t>(width) * height * 3 / 2;
     if (width > 0xffff || height > 0xffff || size > INT_MAX) return;
-    std::lock_guard<std::recursive_mutex> g(m_frameLock);
-    if (width != m_frameWidth || height != m_frameHeight || !m_frame) {
-        m_frame.reset();
-        m_frameWidth = static_cast<uint16_t>(width);
-        m_frameHeight = static_cast<uint16_t>(height);
+    if (width != m_frameWidth.load() || height != m_frameHeight.load()) {
+        m_frameWidth = width;
+        m_frameHeight = height;
         m_frameSize = static_cast<int>(size);
-        m_frame.reset(new uint8_t[m_frameSize]());
         SetFlag(FLAG_SURFACE);
     }
-    if (length <= m_frameSize) {
-        std::memcpy(m_frame.get(), data, static_cast<size_t>(length));
-        m_noFrame = false;
-        SetFlag(FLAG_COPY);
-    }
+    if (length > size || !m_frames.Put(data, length, width, height)) return;
+    m_noFrame = false;
+    SetFlag(FLAG_COPY);
+}
+
+void CVideoShowD3D::LockFrame() {
+    m_frameLock.lock();
+    m_frames.Take();
+}
+
+uint8_t* CVideoShowD3D::FrameBuffer() const {
+    const I420Picture* p = m_frames.Current();
+    return p ? const_cast<uint8_t*>(p->Y()) : nullptr;
 }
 
 void CVideoShowD3D::SetPosition(const QRect& rect) {
@@ -249,12 +254,7 @@ bool CVideoShowD3D::CreateFrameSurface() {
     if (!m_device) return false;
     m_surface.reset();
     m_surfaceFilled = false;
-    int w, h;
-    {
-        std::lock_guard<std::recursive_mutex> g(m_frameLock);
-        w = m_frameWidth;
-        h = m_frameHeight;
-    }
+    const int w = m_frameWidth.load(), h = m_frameHeight.load();
     // YV12 surfaces need even sizes; other frames go through the RGB conversion.
     const bool yv12 = m_yv12 && !(w & 1) && !(h & 1);
     const d3d::Format format = yv12 ? d3d::Format::YV12 : d3d::Format::X8R8G8B8;
@@ -271,7 +271,8 @@ bool CVideoShowD3D::CreateFrameSurface() {
 bool CVideoShowD3D::CopyFrameToSurface() {
     if (!m_d3d || !m_device || !m_surface) return false;
     std::lock_guard<std::recursive_mutex> g(m_frameLock);
-    if (!m_frame) return false;
+    const I420Picture* picture = m_frames.Take();
+    if (!picture) return false;
     d3d::LockedRect lr;
     d3d::Result r;
     while ((r = m_surface->LockRect(&lr, true)) == d3d::Result::WasStillDrawing) {
@@ -279,12 +280,12 @@ bool CVideoShowD3D::CopyFrameToSurface() {
         std::this_thread::sleep_for(1ms);
     }
     if (!d3d::Succeeded(r)) return false;
-    const int w = m_frameWidth, h = m_frameHeight;
+    const int w = picture->width, h = picture->height;
     if (m_surface->Width() != w || m_surface->Height() != h) {
         m_surface->UnlockRect();
         return false;
     }
-    const uint8_t* src = m_frame.get();
+    const uint8_t* src = picture->Y();
     const size_t wh = static_cast<size_t>(w) * h;
     if (m_surface->GetFormat() == d3d::Format::YV12) {
         for (int row = 0; row < h; ++row) std::memcpy(lr.bits + static_cast<size_t>(row) * lr.pitch, src + static_cast<size_t>(row) * w, w);
@@ -309,17 +310,16 @@ bool CVideoShowD3D::CopyFrameToSurface() {
     }
     m_surface->UnlockRect();
     m_surfaceFilled = true;
+    if (picture->serial != m_drawnSerial) {
+        m_drawnSerial = picture->serial;
+        ++m_drawnFrames;
+    }
     return true;
 }
 
 void CVideoShowD3D::ComputeDestRect() {
     const QSize s = WindowSize();
-    int w, h;
-    {
-        std::lock_guard<std::recursive_mutex> g(m_frameLock);
-        w = m_frameWidth;
-        h = m_frameHeight;
-    }
+    const int w = m_frameWidth.load(), h = m_frameHeight.load();
     const QRect d = AspectFitRect(s.width(), s.height(), w, h);
     if (d.isNull()) return;
     const int right = d.left() + d.width();

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "camera/render/LatestPicture.h"
 #include "platform/d3d/Direct3D9.h"
 #include "platform/d3d/PresentWindow.h"
 
@@ -56,18 +57,26 @@ public:
     virtual void Destroy();
 
     void ShowWindow(bool show);
-    // Decoder thread: copies the I420 frame (width*height*3/2 bytes) under the lock.
+    // Decoder thread: copies the I420 frame (width*height*3/2 bytes) into the renderer's newest
+    // picture; it never waits for the render thread or a lender of the frame. Frames longer than
+    // that or shorter than their planes are dropped.
     void SetFrame(const uint8_t* data, int length, int width, int height);
     // GUI thread: the window's new place in the parent.
     void SetPosition(const QRect& rect);
 
-    void LockFrame() { m_frameLock.lock(); }
+    // Lends the newest frame until UnlockFrame (the decoder thread goes on meanwhile).
+    void LockFrame();
     void UnlockFrame() { m_frameLock.unlock(); }
-    // Under LockFrame: the I420 buffer and its size.
-    uint8_t* FrameBuffer() const { return m_frame.get(); }
-    int FrameWidth() const { return m_frameWidth; }
-    int FrameHeight() const { return m_frameHeight; }
-    int FrameSize() const { return m_frameSize; }
+    // Under LockFrame: the lent I420 picture (null when none) and its buffer.
+    const I420Picture* LentFrame() const { return m_frames.Current(); }
+    uint8_t* FrameBuffer() const;
+    // Any thread: the size of the newest frame offered and of its buffer.
+    int FrameWidth() const { return m_frameWidth.load(); }
+    int FrameHeight() const { return m_frameHeight.load(); }
+    int FrameSize() const { return m_frameSize.load(); }
+    // Frames taken in by SetFrame so far, and distinct frames copied to the surface to be drawn.
+    uint64_t FrameCount() const { return m_frames.PutCount(); }
+    uint64_t DrawnFrameCount() const { return m_drawnFrames.load(); }
 
     bool NoFrame() const { return m_noFrame; }
     void SetNoFrame() { m_noFrame = true; }
@@ -136,12 +145,12 @@ private:
 
     std::atomic<unsigned> m_flags{0};
 
-    // frame, under m_frameLock
+    // The newest frame; its readers (the render thread, lenders) hold m_frameLock.
+    LatestPictureSlot m_frames;
     std::recursive_mutex m_frameLock;
-    uint16_t m_frameWidth = 0;
-    uint16_t m_frameHeight = 0;
-    std::unique_ptr<uint8_t[]> m_frame;
-    int m_frameSize = 0;
+    std::atomic<int> m_frameWidth{0};
+    std::atomic<int> m_frameHeight{0};
+    std::atomic<int> m_frameSize{0};
 
     mutable std::mutex m_rectsLock;  // the destination and text rectangles, for readers off the thread
     QRect m_dest;
@@ -163,6 +172,8 @@ private:
     std::atomic<bool> m_showInfo{false};
 
     std::atomic<int> m_renders{0};
+    std::atomic<uint64_t> m_drawnFrames{0};
+    uint64_t m_drawnSerial = 0;  // render thread
     std::atomic<int> m_resets{0};
     bool m_surfaceFilled = false;  // the surface holds a copied frame
     bool m_surfaceFailLogged = false;

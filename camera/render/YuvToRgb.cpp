@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include <libyuv/scale.h>
+
 #include "camera/render/YuvToRgbInternal.h"
 
 namespace {
@@ -135,4 +137,25 @@ void ConvertI420ToRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* 
 void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
                         int height) {
     ConvertI420ToRGB32With(BestYuvToRgbPath(), y, u, v, out, width, height);
+}
+
+void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
+                              uint8_t* out, int outWidth, int outHeight, std::vector<uint8_t>& scratch) {
+    if (!y || !u || !v || !out || width < 2 || height < 2 || outWidth < 2 || outHeight < 2) return;
+    if (outWidth == width && outHeight == height) {
+        ConvertI420ToRGB32(y, u, v, out, width, height);
+        return;
+    }
+    const size_t wh = static_cast<size_t>(outWidth) * outHeight;
+    const int cw = outWidth / 2;
+    const size_t chroma = static_cast<size_t>(cw) * (outHeight / 2);
+    scratch.resize(wh * 5 / 4 + chroma);
+    uint8_t* sy = scratch.data();
+    uint8_t* su = sy + wh;
+    uint8_t* sv = sy + wh * 5 / 4;
+    // The source without a last odd column or row, so that no chroma sample is read that the
+    // picture does not have.
+    libyuv::I420Scale(y, width, u, width / 2, v, width / 2, width & ~1, height & ~1, sy, outWidth, su, cw, sv, cw,
+                      outWidth & ~1, outHeight & ~1, libyuv::kFilterBilinear);
+    ConvertI420ToRGB32(sy, su, sv, out, outWidth, outHeight);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // I420 (BT.601, studio range) to 32-bit pixels, table driven, 16.16 fixed point.
 //
@@ -17,6 +18,14 @@ void BuildYuvToRgbTables();
 
 void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
                         int height);
+
+// A picture shown at another size: the planes (laid out as ConvertI420ToRGB32 takes them) are
+// scaled to outWidth x outHeight (bilinear) and the result converted by ConvertI420ToRGB32, so
+// that only the pixels shown are converted. At the picture's own size it is ConvertI420ToRGB32.
+// out: outWidth*outHeight*4 bytes; scratch keeps the scaled planes between calls. Odd sizes
+// lose their last column or row to the 2 x 2 blocks, as in ConvertI420ToRGB32.
+void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
+                              uint8_t* out, int outWidth, int outHeight, std::vector<uint8_t>& scratch);
 
 // Which implementation does the work. The default picks the fastest one the CPU runs;
 // tests and benchmarks name one.

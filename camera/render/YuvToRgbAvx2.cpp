@@ -90,11 +90,11 @@ OMD_AVX2 inline void Row(const uint8_t* y, uint8_t* o, const Chroma& c) {
     const __m256i rHi = _mm256_unpackhi_epi8(r, zero);
     const __m256i px[4] = {_mm256_unpacklo_epi16(bgLo, rLo), _mm256_unpackhi_epi16(bgLo, rLo),
                            _mm256_unpacklo_epi16(bgHi, rHi), _mm256_unpackhi_epi16(bgHi, rHi)};
-    // The fourth byte of each pixel keeps what the buffer held.
-    const __m256i write = _mm256_set1_epi32(0x00ffffff);
+    // The fourth byte of each pixel keeps what the buffer held (the pixels' own fourth byte is 0).
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     for (int i = 0; i < 4; ++i) {
         __m256i* dst = reinterpret_cast<__m256i*>(o + i * 32);
-        _mm256_storeu_si256(dst, _mm256_blendv_epi8(_mm256_loadu_si256(dst), px[i], write));
+        _mm256_storeu_si256(dst, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(dst), keep), px[i]));
     }
 }
 

@@ -15,9 +15,26 @@ class SystemVideoClock : public VideoClock {
 public:
     uint32_t tickMs() override { return tickCountMs(); }
     void sleep(int ms) override { sleepMs(ms); }
+    void wait(int ms, VideoWakeUp& wake) override { wake.wait(ms); }
 };
 
 }  // namespace
+
+void VideoWakeUp::signal() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_signalled = true;
+    }
+    m_cond.notify_one();
+}
+
+bool VideoWakeUp::wait(int ms) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (ms > 0) m_cond.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_signalled; });
+    const bool signalled = m_signalled;
+    m_signalled = false;
+    return signalled;
+}
 
 std::shared_ptr<VideoClock> systemVideoClock() {
     static std::shared_ptr<VideoClock> clock = std::make_shared<SystemVideoClock>();
@@ -55,7 +72,11 @@ int VideoProcessor::start() {
 void VideoProcessor::stop() {
     PBLockGuard state(m_stateLock);
     m_isStarted = false;
-    if (m_decodeThread) m_decodeThread->stop(-1);
+    if (m_decodeThread) {
+        m_decodeThread->stop(0);  // asks; the wake-up ends the wait at once
+        m_wake.signal();
+        m_decodeThread->stop(-1);
+    }
     delete m_decoder;
     m_decoder = nullptr;
     {
@@ -96,19 +117,63 @@ int VideoProcessor::processVideoFrame(PBVideoFrame* frame) {
         return -1;
     }
     const uint16_t frameNumberDiff = static_cast<uint16_t>(frame->seqNumber - m_lastFrameNumber);
-    if (frame->isIFrame || frameNumberDiff == 1) {
-        m_lastFrameNumber = frame->seqNumber;
-        m_videoFrameQueue.push_back(frame);
-        return 0;
+    if (!frame->isIFrame && frameNumberDiff != 1) {
+        // A frame is missing: every P-frame up to the next I-frame would decode wrongly.
+        delete frame;
+        return -1;
     }
-    // A frame is missing: every P-frame up to the next I-frame would decode wrongly.
-    delete frame;
-    return -1;
+    m_lastFrameNumber = frame->seqNumber;
+    if (m_videoFrameQueue.size() >= kIntakeLimit) {
+        const int removed = dropQueuedFrames();
+        PB_LOG(2, 16, "CameraID:%s dropped %d queued frames at intake", m_curCameraID.c_str(), removed);
+        if (!m_isReady && !frame->isIFrame) {
+            delete frame;  // the drop left no key frame to decode it from
+            return -1;
+        }
+        m_isReady = true;
+    }
+    m_videoFrameQueue.push_back(frame);
+    // The decode thread waits for frames only when it has none: wake it for this one.
+    if (m_videoFrameQueue.size() == 1) m_wake.signal();
+    return 0;
+}
+
+int VideoProcessor::dropQueuedFrames() {
+    m_isReady = false;
+    int removed = 0;
+    while (!m_videoFrameQueue.empty()) {
+        PBVideoFrame* front = m_videoFrameQueue.front();
+        if (removed >= kMinDropped && front->isIFrame) {
+            m_isReady = true;
+            break;
+        }
+        m_videoFrameQueue.pop_front();
+        delete front;
+        ++removed;
+    }
+    return removed;
+}
+
+int64_t VideoProcessor::aheadOfClock(const PBVideoFrame* front, uint32_t now, uint32_t* step) const {
+    uint32_t timestampDiff = front->timestamp_ms < m_lastTimestampMs ? front->timestamp_ms + 1000u - m_lastTimestampMs
+                                                                     : front->timestamp_ms - m_lastTimestampMs;
+    timestampDiff = std::min(timestampDiff, kMaxTimestampStepMs);
+    if (step) *step = timestampDiff;
+    const int64_t timeDiff = static_cast<uint32_t>(now - m_lastDecodeTick);
+    return static_cast<int64_t>(timestampDiff) - timeDiff;
+}
+
+bool VideoProcessor::frontIsDue() {
+    PBLockGuard queue(m_queueLock);
+    if (m_videoFrameQueue.empty() || m_videoFrameQueue.size() >= kDropThreshold) return !m_videoFrameQueue.empty();
+    return m_lastDecodeTick == 0 || aheadOfClock(m_videoFrameQueue.front(), m_clock->tickMs(), nullptr) <= 20;
 }
 
 bool VideoProcessor::decodeThreadProcessor() {
     decodeVideo();
-    m_clock->sleep(m_sleepTime.load());
+    // The wait ends at the pacing deadline, or when a frame reaches the empty queue; a queued
+    // frame that is already due (the stream is behind) is not kept waiting.
+    if (!frontIsDue()) m_clock->wait(m_sleepTime.load(), m_wake);
     return true;
 }
 
@@ -118,18 +183,7 @@ void VideoProcessor::decodeVideo() {
     {
         PBLockGuard queue(m_queueLock);
         if (m_videoFrameQueue.size() >= kDropThreshold) {
-            m_isReady = false;
-            int removed = 0;
-            while (!m_videoFrameQueue.empty()) {
-                PBVideoFrame* front = m_videoFrameQueue.front();
-                if (removed >= kMinDropped && front->isIFrame) {
-                    m_isReady = true;
-                    break;
-                }
-                m_videoFrameQueue.pop_front();
-                delete front;
-                ++removed;
-            }
+            const int removed = dropQueuedFrames();
             PB_LOG(2, 16, "CameraID:%s dropped %d queued frames", m_curCameraID.c_str(), removed);
         }
         if (m_videoFrameQueue.empty()) return;
@@ -137,12 +191,8 @@ void VideoProcessor::decodeVideo() {
         PBVideoFrame* front = m_videoFrameQueue.front();
         now = m_clock->tickMs();
         if (m_lastDecodeTick != 0) {
-            uint32_t timestampDiff = front->timestamp_ms < m_lastTimestampMs
-                                         ? front->timestamp_ms + 1000u - m_lastTimestampMs
-                                         : front->timestamp_ms - m_lastTimestampMs;
-            timestampDiff = std::min(timestampDiff, kMaxTimestampStepMs);
-            const int64_t timeDiff = static_cast<uint32_t>(now - m_lastDecodeTick);
-            const int64_t ttDiff = static_cast<int64_t>(timestampDiff) - timeDiff;
+            uint32_t timestampDiff = 0;
+            const int64_t ttDiff = aheadOfClock(front, now, &timestampDiff);
             if (ttDiff < 0) {
                 m_sleepTime = 10;  // behind the stream's clock
             } else if (ttDiff > 20) {

@@ -4,10 +4,12 @@
 #include "pbase/PBObject.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace pbase {
@@ -16,16 +18,36 @@ class PBThreadWindows;
 class PBVideoFrame;
 class VideoDecoder;
 
-// The tick count and the sleep of the decode thread; tests and benchmarks give their own.
+// What ends the decode thread's wait early: a frame reaching an empty queue, or a stop.
+// signal on any thread; wait and reset on the decode thread.
+class VideoWakeUp {
+public:
+    void signal();
+    // Up to ms milliseconds, or until signalled (since the last wait); true when signalled.
+    bool wait(int ms);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_signalled = false;
+};
+
+// The tick count and the waits of the decode thread; tests and benchmarks give their own.
 class VideoClock {
 public:
     virtual ~VideoClock() = default;
     // Milliseconds of a monotonic clock as a 32-bit value that wraps.
     virtual uint32_t tickMs() = 0;
     virtual void sleep(int ms) = 0;
+    // The decode thread's wait after a pass: at most ms milliseconds, over early when woken.
+    // The default sleeps the whole time.
+    virtual void wait(int ms, VideoWakeUp& wake) {
+        (void)wake;
+        sleep(ms);
+    }
 };
 
-// The engine's tick count and millisecond sleep.
+// The engine's tick count and millisecond sleep; its wait ends when the decode thread is woken.
 std::shared_ptr<VideoClock> systemVideoClock();
 
 // Where received frames go while the camera is recorded; the callee copies what it keeps.
@@ -56,6 +78,9 @@ public:
     static constexpr int kMinDropped = 20;        // dropped at least, then up to the next I-frame
     static constexpr int kInitialSleepMs = 45;
     static constexpr uint32_t kMaxTimestampStepMs = 70;
+    // Queued frames at which intake applies the drop rule itself: the queue stays bounded while
+    // the decode thread cannot take frames (blocked in its hand-off, or starved of CPU).
+    static constexpr size_t kIntakeLimit = 4 * kDropThreshold;
 
     VideoProcessor(const std::string& cameraID, VideoProcessorHandler* handler,
                    const VideoPathOptions& options = VideoPathOptions());
@@ -73,9 +98,11 @@ public:
     void setRecording(bool recording) { m_recording = recording; }
     void setRecordInput(VideoRecordInput* input) { m_recordInput = input; }
 
-    // One pass of the decode thread without its sleep: drop rule, pacing, decoding, hand-off.
+    // One pass of the decode thread without its wait: drop rule, pacing, decoding, hand-off.
     void decodeVideo();
-    // What the decode thread sleeps after the last pass.
+    // How long the decode thread waits after the last pass at most; a frame that reaches an
+    // empty queue ends the wait, so a picture that is due is decoded when it arrives, and no wait
+    // is made while the frame at the front is due already.
     int sleepTime() const { return m_sleepTime.load(); }
 
     const std::string& cameraID() const { return m_curCameraID; }
@@ -89,6 +116,13 @@ public:
 
 private:
     bool decodeThreadProcessor();
+    // Under queueLock: the drop rule (at least kMinDropped, then up to the next I-frame).
+    int dropQueuedFrames();
+    // Under queueLock: how many ms the frame is ahead of the stream's clock since the last decoded
+    // one (negative: behind); step gets its timestamp step (at most kMaxTimestampStepMs).
+    int64_t aheadOfClock(const PBVideoFrame* front, uint32_t now, uint32_t* step) const;
+    // The next pass would decode (or drop) at once.
+    bool frontIsDue();
 
     VideoProcessorHandler* m_handler;
     VideoDecoder* m_decoder = nullptr;
@@ -107,6 +141,7 @@ private:
 
     std::atomic<VideoRecordInput*> m_recordInput{nullptr};
     std::shared_ptr<VideoClock> m_clock;
+    VideoWakeUp m_wake;
     bool m_useThread;
     std::function<VideoDecoder*()> m_decoderFactory;
 };

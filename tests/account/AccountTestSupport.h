@@ -55,8 +55,21 @@ public:
         calls << "ShowLoginError";
         errors << text;
     }
-    void OnGetQRCodeTokenResult(bool, QString, QImage) override { calls << "OnGetQRCodeTokenResult"; }
-    void ScheduleQRCodeCheck(int) override {}
+    void OnGetQRCodeTokenResult(bool ok, QString token, QImage image) override {
+        calls << "OnGetQRCodeTokenResult";
+        qrOk = ok;
+        qrToken = token;
+        qrImage = image;
+    }
+    void ScheduleQRCodeCheck(int seconds) override {
+        scheduled << seconds;
+        if (onSchedule) onSchedule(seconds);
+    }
+    bool qrOk = false;
+    QString qrToken;
+    QImage qrImage;
+    QList<int> scheduled;
+    std::function<void(int)> onSchedule;
     bool IsKeepLoggedInChecked() override { return keepLoggedIn; }
     void ClearKeepLoggedIn() override { keepLoggedIn = false; }
     QString GetAccountName() override { return accountName; }

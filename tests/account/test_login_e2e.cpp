@@ -3,6 +3,7 @@
 // session-expiry message, and the automatic sign-in at the next start within seven days.
 #include "AccountTestSupport.h"
 
+#include "account/UILoginQRCode.h"
 #include "account/UIVQForgotPassword.h"
 #include "account/UIVQLogin.h"
 #include "account/UIVQRegister.h"
@@ -14,6 +15,7 @@
 #include "shell/popup/VQCommonShowDlg.h"
 
 #include <gtest/gtest.h>
+#include <zbar.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -361,6 +364,74 @@ TEST_F(LoginE2ETest, SignUpActivateSignInThenResetThePassword) {
     TypeAndSignIn("newbie@example.com", "Second#2026");
     ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
     EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid, newUser);
+}
+
+
+// What a phone camera reads from a picture of the screen; empty when it finds no QR code.
+QString ReadQRCode(const QImage& shot) {
+    using namespace zbar;
+    // the white border a printed or shown code has around it
+    QImage framed(shot.width() + 80, shot.height() + 80, QImage::Format_Grayscale8);
+    framed.fill(255);
+    {
+        QPainter painter(&framed);
+        painter.drawImage(40, 40, shot);
+    }
+    QByteArray bytes;
+    for (int y = 0; y < framed.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(framed.constScanLine(y)), framed.width());
+    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    zbar_image_t* image = zbar_image_create();
+    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image, framed.width(), framed.height());
+    zbar_image_set_data(image, bytes.constData(), bytes.size(), nullptr);
+    QString text;
+    if (zbar_scan_image(scanner, image) > 0)
+        text = QString::fromUtf8(zbar_symbol_get_data(zbar_image_first_symbol(image)));
+    zbar_image_destroy(image);
+    zbar_image_scanner_destroy(scanner);
+    return text;
+}
+
+// The QR face of the login window: the code on screen is what a phone reads, and the
+// phone's confirmation of each kind reaches the main frame.
+TEST_F(LoginE2ETest, QRCodeOnScreenSignsInWhenThePhoneConfirms) {
+    struct Case {
+        const char* kind;
+        int loginType;
+    } cases[] = {{"own", 1}, {"partner", 2}, {"facebook", 3}};
+    for (const Case& c : cases) {
+        QTest::mouseClick(Find<QPushButton>("pushButton_switchToQRCode"), Qt::LeftButton);
+        CUILoginQRCode* qr = window->LoginWindow()->QRCodePicture();
+        ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateShown; })) << c.kind;
+        const QJsonObject code = sim_->QRCodeControl({{"checkAfter", 1}});
+        ASSERT_FALSE(code.value("token").toString().isEmpty());
+        QTest::qWait(100);
+        const QImage shot = qr->grab().toImage();
+        shot.save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath(QString("qrcode_screen_%1.png").arg(c.kind)));
+        EXPECT_EQ(ReadQRCode(shot), "1&" + code.value("token").toString()) << c.kind;
+
+        // scanned, then confirmed: the next check signs in
+        ASSERT_TRUE(sim_->QRCodeControl({{"action", "scan"}}).value("ok").toBool());
+        ASSERT_TRUE(sim_->QRCodeControl({{"action", "confirm"}, {"kind", c.kind}, {"userid", 1234}}).value("ok").toBool());
+        ASSERT_TRUE(WaitFor([&] { return Page() == 1; }, 10000)) << c.kind;
+        EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), c.loginType) << c.kind;
+        QueryInterface<IUIMain>(GetInterfaceMgr())->OnLogout();
+        ASSERT_TRUE(WaitFor([&] { return Page() == 0; }));
+    }
+
+    // an expired code shows its face and is not checked again until Refresh
+    QTest::mouseClick(Find<QPushButton>("pushButton_switchToQRCode"), Qt::LeftButton);
+    CUILoginQRCode* qr = window->LoginWindow()->QRCodePicture();
+    ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateShown; }));
+    ASSERT_TRUE(sim_->QRCodeControl({{"action", "expire"}}).value("ok").toBool());
+    ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateExpired; }, 10000));
+    const int checks = sim_->QRCodeControl({}).value("checks").toInt();
+    QTest::qWait(2500);
+    EXPECT_EQ(sim_->QRCodeControl({}).value("checks").toInt(), checks);
+    QTest::mouseClick(Find<QPushButton>("pushButton_QRCodeRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateShown; }));
 }
 
 }  // namespace

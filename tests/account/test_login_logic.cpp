@@ -252,6 +252,134 @@ TEST_F(LoginLogicTest, NeitherTheQueryNorThePasswordDigestReachesALog) {
 
 // ---- automatic sign-in -----------------------------------------------------------------
 
+// ---- QR-code sign-in ----
+
+class QRCodeLoginTest : public LoginLogicTest {
+protected:
+    void SetUp() override {
+        LoginLogicTest::SetUp();
+        login.page = 2;
+    }
+    QString NewCode() {
+        login.calls.clear();
+        logic.SendGetQRCodeTokenRequest();
+        EXPECT_TRUE(WaitFor([&] { return login.calls.contains("OnGetQRCodeTokenResult"); }));
+        return login.qrToken;
+    }
+    // One check; true when it ended in a schedule (not in a sign-in).
+    bool Check(const QString& token) {
+        const int before = login.scheduled.size() + usage.events.size();
+        logic.SendCheckQRCodeTokenRequest(token);
+        return WaitFor([&] { return login.scheduled.size() + usage.events.size() > before; });
+    }
+    bool Phone(const QJsonObject& body) { return sim_->QRCodeControl(body).value("ok").toBool(); }
+};
+
+TEST_F(QRCodeLoginTest, CodeIsOneAmpersandTokenAndWaitingChecksFollowCheckAfter) {
+    const QString token = NewCode();
+    EXPECT_TRUE(login.qrOk);
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(login.qrImage.width() % 8, 0);  // 8 pixels a module
+    EXPECT_EQ(sim_->QRCodeControl({}).value("token").toString(), token);
+
+    ASSERT_TRUE(Phone({{"checkAfter", 2}}));
+    ASSERT_TRUE(Check(token));
+    EXPECT_EQ(login.scheduled, QList<int>{2});
+    ASSERT_TRUE(Phone({{"action", "scan"}, {"checkAfter", 3}}));
+    ASSERT_TRUE(Check(token));
+    EXPECT_EQ(login.scheduled.last(), 3);
+    // the token travels percent-encoded: its "+", "/" and "=" arrive intact
+    const QJsonObject entry = sim_->RequestsTo("v4/users/check_auth_token").last().toObject();
+    EXPECT_EQ(entry.value("verdict").toString(), "ok");
+    EXPECT_TRUE(entry.value("query").toString().startsWith("token=" + QUrl::toPercentEncoding(token) + "&dev_id&dev_name=windows&"))
+        << entry.value("query").toString().toStdString();
+
+    // expired: a schedule of 0, which the picture shows as expired
+    ASSERT_TRUE(Phone({{"action", "expire"}}));
+    ASSERT_TRUE(Check(token));
+    EXPECT_EQ(login.scheduled.last(), 0);
+    EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), 0);
+}
+
+TEST_F(QRCodeLoginTest, EachConfirmationKindSignsIn) {
+    struct Case {
+        const char* kind;
+        int loginType;
+    } cases[] = {{"own", 1}, {"partner", 2}, {"facebook", 3}};
+    for (const Case& c : cases) {
+        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(STRU_VQ_USER_INFO());
+        const QString token = NewCode();
+        ASSERT_TRUE(Phone({{"action", "confirm"}, {"kind", c.kind}, {"userid", 1234}}));
+        usage.events.clear();
+        main.calls.clear();
+        ASSERT_TRUE(Check(token)) << c.kind;
+        EXPECT_TRUE(WaitFor([&] { return main.calls.contains("OnLoginSuccess"); })) << c.kind;
+        EXPECT_EQ(logic.GetLoginType(), c.loginType) << c.kind;
+        CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
+        EXPECT_EQ(session->GetVQUserInfo().userid, 1234) << c.kind;
+        EXPECT_FALSE(session->GetVQUserInfo().token.empty()) << c.kind;
+        if (c.loginType == 2) {
+            EXPECT_FALSE(session->GetBROAuthToken().access_token.empty());
+            EXPECT_GT(session->GetBRUserProfile().userId, 0);
+        }
+        if (c.loginType == 3) {
+            EXPECT_EQ(session->GetFaceBookUserInfo().id, L"100004321987654");
+            EXPECT_TRUE(session->GetFaceBookUserInfo().email.empty());
+        }
+        // a used code expires
+        ASSERT_TRUE(Check(token));
+        EXPECT_EQ(login.scheduled.last(), 0);
+    }
+}
+
+TEST_F(QRCodeLoginTest, UnusableOrFailedChecksBackOffAndStopOffThePage) {
+    const QString token = NewCode();
+    for (const QJsonObject& fault : {QJsonObject{{"kind", "code"}, {"code", "20001"}}, QJsonObject{{"kind", "code"}, {"code", 20000}},
+                                     QJsonObject{{"kind", "nonjson"}}}) {
+        QJsonObject f = fault;
+        f.insert("path", "v4/users/check_auth_token");
+        f.insert("times", 1);
+        ASSERT_GT(sim_->AddFault(f), 0);
+        ASSERT_TRUE(Check(token));
+    }
+    EXPECT_EQ(login.scheduled, (QList<int>{2, 4, 8}));
+    ASSERT_TRUE(Check(token));  // a usable reply ends the back-off
+    EXPECT_EQ(login.scheduled.last(), 3);
+    ASSERT_GT(sim_->AddFault({{"path", "v4/users/check_auth_token"}, {"kind", "code"}, {"code", "20001"}, {"times", 1}}), 0);
+    ASSERT_TRUE(Check(token));
+    EXPECT_EQ(login.scheduled.last(), 2);
+
+    // off the QR page nothing follows a reply
+    login.page = 0;
+    const int before = login.scheduled.size();
+    logic.SendCheckQRCodeTokenRequest(token);
+    ASSERT_TRUE(WaitFor([&] { return sim_->RequestsTo("v4/users/check_auth_token").size() == 6; }));
+    QTest::qWait(200);
+    EXPECT_EQ(login.scheduled.size(), before);
+
+    // with the cloud gone, the checks of a minute (each scheduled delay taken as passed)
+    login.page = 2;
+    const QString fresh = NewCode();
+    login.scheduled.clear();
+    sim_->Stop();
+    int elapsed = 0, checks = 0;
+    login.onSchedule = [&](int seconds) {
+        elapsed += seconds;
+        if (elapsed < 60) {
+            ++checks;
+            logic.SendCheckQRCodeTokenRequest(fresh);
+        }
+    };
+    ++checks;
+    logic.SendCheckQRCodeTokenRequest(fresh);
+    ASSERT_TRUE(WaitFor([&] { return elapsed >= 60; }, 10000));
+    login.onSchedule = nullptr;
+    EXPECT_LT(checks, 60);
+    EXPECT_EQ(login.scheduled, (QList<int>{2, 4, 8, 16, 30}));
+    std::string error;
+    ASSERT_TRUE(sim_->Start(&error)) << error;
+}
+
 class AutoLoginTest : public LoginLogicTest {
 protected:
     void SetUp() override {

@@ -3,14 +3,17 @@
 // error row's time, the cancel button and its lookup.
 #include "AccountTestSupport.h"
 
+#include "account/UILoginQRCode.h"
 #include "account/UIVQForgotPassword.h"
 #include "account/UIVQLogin.h"
 #include "account/UIVQRegister.h"
+#include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,8 +35,8 @@ public:
     void SendFaceBookGetUserInfoRequest() override {}
     void SendGetUserPhotoRequest(QString, int) override {}
     void CancelLogin() override { calls << "CancelLogin"; }
-    void SendGetQRCodeTokenRequest() override {}
-    void SendCheckQRCodeTokenRequest(QString) override {}
+    void SendGetQRCodeTokenRequest() override { calls << "SendGetQRCodeTokenRequest"; }
+    void SendCheckQRCodeTokenRequest(QString token) override { calls << "SendCheckQRCodeTokenRequest(" + token + ")"; }
 };
 
 class LoginWindowTest : public ::testing::Test {
@@ -203,6 +206,70 @@ TEST_F(LoginWindowTest, PagesAndTheKeepLoggedInBox) {
     EXPECT_TRUE(window.IsKeepLoggedInChecked());
     window.ClearKeepLoggedIn();
     EXPECT_FALSE(window.IsKeepLoggedInChecked());
+}
+
+
+// The QR page's picture: a code asked for on entry, checked at once when it arrives, checked
+// again when the logic says, the expired face, Refresh, and nothing while the page is hidden.
+TEST_F(LoginWindowTest, QRCodePictureDrivesTheChecks) {
+    CUILoginQRCode* qr = window.QRCodePicture();
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->objectName(), "widget_QRCode");
+    EXPECT_EQ(qr->size(), QSize(250, 250));
+    auto shot = [&](const char* name) {
+        qr->grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath(name));
+    };
+    // where pictures go: smaller ones centred unscaled, larger ones span the widget
+    EXPECT_EQ(qr->ImageRect(QSize(232, 232)), QRect(9, 9, 232, 232));
+    EXPECT_EQ(qr->ImageRect(QSize(264, 264)), QRect(0, 0, 250, 250));
+    EXPECT_EQ(qr->ImageRect(QSize(100, 300)), QRect(75, 0, 100, 250));
+
+    logic.calls.clear();
+    window.ShowPage(CUIVQLogin::PageQRCode);
+    EXPECT_EQ(logic.calls, QStringList{"SendGetQRCodeTokenRequest"});
+    EXPECT_EQ(qr->State(), CUILoginQRCode::StateGenerating);
+    shot("qrcode_generating.png");
+    window.OnGetQRCodeTokenResult(false, QString(), QImage());
+    EXPECT_EQ(qr->State(), CUILoginQRCode::StateFailed);
+    shot("qrcode_failed.png");
+
+    QTest::mouseClick(Find<QPushButton>("pushButton_QRCodeRefresh"), Qt::LeftButton);
+    EXPECT_EQ(logic.calls.count("SendGetQRCodeTokenRequest"), 2);
+    const QImage picture = CreateQRCodeImage("1&abc");
+    window.OnGetQRCodeTokenResult(true, "abc", picture);
+    EXPECT_EQ(qr->State(), CUILoginQRCode::StateShown);
+    EXPECT_EQ(logic.calls.last(), "SendCheckQRCodeTokenRequest(abc)");
+    shot("qrcode_shown.png");
+
+    // one timer, of the latest delay; it fires once and checks the same code
+    window.ScheduleQRCodeCheck(5);
+    window.ScheduleQRCodeCheck(1);
+    EXPECT_TRUE(qr->IsCheckPending());
+    EXPECT_EQ(qr->CheckDelayMs(), 1000);
+    ASSERT_TRUE(WaitFor([&] { return logic.calls.count("SendCheckQRCodeTokenRequest(abc)") == 2; }, 3000));
+    EXPECT_FALSE(qr->IsCheckPending());
+
+    window.ScheduleQRCodeCheck(0);
+    EXPECT_EQ(qr->State(), CUILoginQRCode::StateExpired);
+    const QImage expired = qr->grab().toImage();
+    expired.save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("qrcode_expired.png"));
+    EXPECT_GE(qGray(expired.pixel(20, 20)), 235);  // the veil over the code
+
+    // Refresh while a check waits: a new code, the wait cancelled, the generating face at once
+    window.OnGetQRCodeTokenResult(true, "def", picture);
+    window.ScheduleQRCodeCheck(30);
+    QTest::mouseClick(Find<QPushButton>("pushButton_QRCodeRefresh"), Qt::LeftButton);
+    EXPECT_FALSE(qr->IsCheckPending());
+    EXPECT_EQ(qr->State(), CUILoginQRCode::StateGenerating);
+    EXPECT_EQ(logic.calls.last(), "SendGetQRCodeTokenRequest");
+
+    // hidden: nothing at all
+    window.OnGetQRCodeTokenResult(true, "ghi", picture);
+    window.ShowPage(CUIVQLogin::PageLogin);
+    window.ScheduleQRCodeCheck(5);
+    EXPECT_FALSE(qr->IsCheckPending());
+    window.ScheduleQRCodeCheck(0);
+    EXPECT_EQ(qr->State(), CUILoginQRCode::StateShown);
 }
 
 }  // namespace

@@ -5,6 +5,13 @@
 
 #include <QApplication>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "tests/support/WaitFor.h"
+
 using namespace cell_test;
 
 namespace {
@@ -372,6 +379,61 @@ TEST_F(CellTest, EmptyCellAndHelpTabPaint) {
     EXPECT_EQ(help.RestTimer(), 0);
     const QImage tab = Render(&help, "cell_help_tab");
     EXPECT_GT(qAlpha(tab.pixel(40, 5)), 0);
+}
+
+// A view whose picture is held (a lender or a painting that does not let go) keeps the decode
+// thread of its camera going, and every other camera keeps receiving its pictures.
+TEST_F(CellTest, AHeldPictureHoldsUpNoCamera) {
+    OpenGroup({Device(kA), Device(kB)});
+    for (const QString& id : {kA, kB}) {
+        Callback(id)->OnConnectProgress(id, 90);
+        ASSERT_TRUE(DeliverSolid(id, 64, 36, 81, 90, 240));
+        ASSERT_TRUE(DeliverSolid(id, 64, 36, 81, 90, 240));
+    }
+    CUICameraShowWidget* held = Cell(kA)->VideoWidget();
+    CUICameraShowWidget* other = Cell(kB)->VideoWidget();
+    // The renderers have settled (a fallback to software stops a renderer, which waits for a
+    // lender of its frame).
+    for (CUICameraShowWidget* w : {held, other})
+        ASSERT_TRUE(omdtest::WaitFor([&] { return !w->IsD3DMode() || w->Renderer().HasDevice(); }));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> lent{false};
+    std::thread lender([&] {
+        int w = 0, h = 0, size = 0;
+        bool yuv = false;
+        held->LockVideoFrame(w, h, size, yuv);
+        lent = true;
+        released.wait();
+        held->UnlockVideoFrame();
+    });
+    ASSERT_TRUE(omdtest::WaitFor([&] { return lent.load(); }));
+
+    const auto frameA = MakeFrame("PB-" + kA.toStdString(), 64, 36);
+    const auto frameB = MakeFrame("PB-" + kB.toStdString(), 64, 36);
+    const uint64_t heldBefore = held->VideoFrameCount(), otherBefore = other->VideoFrameCount();
+    std::atomic<bool> stop{false};
+    // The held camera's decode thread, and the other camera's.
+    std::thread decoderA([&] {
+        for (int i = 0; i < 50 && !stop; ++i) DeliverFrame(mgr.get(), frameA.get());
+    });
+    std::thread decoderB([&] {
+        for (int i = 0; i < 50 && !stop; ++i) {
+            DeliverFrame(mgr.get(), frameB.get());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const bool otherFlows = omdtest::WaitFor([&] { return other->VideoFrameCount() >= otherBefore + 50; }, 5000);
+    const bool heldFlows = omdtest::WaitFor([&] { return held->VideoFrameCount() >= heldBefore + 50; }, 5000);
+    stop = true;
+    release.set_value();
+    decoderA.join();
+    decoderB.join();
+    lender.join();
+    EXPECT_TRUE(otherFlows) << other->VideoFrameCount() - otherBefore;
+    EXPECT_TRUE(heldFlows) << held->VideoFrameCount() - heldBefore;
+    Drain();
+    EXPECT_TRUE(held->HasVideoFrame());
 }
 
 }  // namespace

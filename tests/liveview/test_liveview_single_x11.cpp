@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -63,7 +64,7 @@ TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
     page->SetShowState(playing);
     const int w = 320, h = 180;
     QByteArray i420(w * h * 3 / 2, char(90));  // U = V = 90: a blue-green tint
-    i420.fill(char(150), w * h);
+    std::fill(i420.begin(), i420.begin() + w * h, char(150));  // Y; fill(ch, size) would cut the chroma off
     std::thread decoder(
         [&] { page->ShowVideoFrame(reinterpret_cast<const uchar*>(i420.constData()), uint(i420.size()), w, h); });
     decoder.join();

@@ -177,4 +177,47 @@ TEST(YuvToRgb, DefaultPathIsTheBestSupported) {
     EXPECT_EQ(a, b);
 }
 
+// Shown at another size: the planes are scaled first and the result converted exactly, so a
+// flat colour stays exactly that colour, quadrants stay where they were, and at the picture's
+// own size the output is the plain conversion.
+TEST(YuvToRgb, ScaledConversion) {
+    const int W = 64, H = 36;
+    std::vector<uint8_t> f(size_t(W) * H * 3 / 2);
+    // Left half (Y 81, U 90, V 240), right half (Y 145, U 54, V 34).
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) f[size_t(y) * W + x] = x < W / 2 ? 81 : 145;
+    for (int y = 0; y < H / 2; ++y)
+        for (int x = 0; x < W / 2; ++x) {
+            f[size_t(W) * H + size_t(y) * (W / 2) + x] = x < W / 4 ? 90 : 54;
+            f[size_t(W) * H * 5 / 4 + size_t(y) * (W / 2) + x] = x < W / 4 ? 240 : 34;
+        }
+    const uint8_t* Y = f.data();
+    const uint8_t* U = Y + W * H;
+    const uint8_t* V = Y + W * H * 5 / 4;
+    std::vector<uint8_t> scratch;
+    std::vector<uint8_t> same(size_t(W) * H * 4, 0), exact(size_t(W) * H * 4, 0);
+    ConvertI420ToRGB32Scaled(Y, U, V, W, H, same.data(), W, H, scratch);
+    ConvertI420ToRGB32(Y, U, V, exact.data(), W, H);
+    EXPECT_EQ(same, exact);
+
+    const Bgr left = Formula(81, 90, 240), right = Formula(145, 54, 34);
+    auto at = [](const std::vector<uint8_t>& px, int w, int x, int y) {
+        const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        return Bgr{p[0], p[1], p[2]};
+    };
+    auto same3 = [](Bgr a, Bgr b) { return a.b == b.b && a.g == b.g && a.r == b.r; };
+    for (auto size : {std::pair<int, int>{32, 18}, {22, 12}, {128, 72}, {100, 40}}) {
+        const int w = size.first, h = size.second;
+        std::vector<uint8_t> out(size_t(w) * h * 4, 0);
+        ConvertI420ToRGB32Scaled(Y, U, V, W, H, out.data(), w, h, scratch);
+        SCOPED_TRACE(w);
+        for (int y = 0; y < h; ++y) {
+            EXPECT_TRUE(same3(at(out, w, 1, y), left));
+            EXPECT_TRUE(same3(at(out, w, w / 4, y), left));
+            EXPECT_TRUE(same3(at(out, w, w * 3 / 4, y), right));
+            EXPECT_TRUE(same3(at(out, w, w - 2, y), right));
+        }
+    }
+}
+
 }  // namespace

@@ -185,6 +185,13 @@ bool CloudSimProcess::ActivateAccount(const QString& email) {
     return Control("POST", "activate", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply);
 }
 
+QJsonObject CloudSimProcess::QRCodeControl(const QJsonObject& body) {
+    std::string reply;
+    if (!Control("POST", "qrcode", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
+        return QJsonObject();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
+}
+
 bool CloudSimProcess::ExpireSession(qint64 userid) {
     std::string reply;
     return Control("POST", "session/expire", "{\"userid\":" + std::to_string(userid) + "}", &reply);

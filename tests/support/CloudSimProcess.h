@@ -54,6 +54,9 @@ public:
     // code mailed for a password reset, the activation mails and whether the account is active.
     QJsonObject Mailbox(const QString& email) const;
     bool ActivateAccount(const QString& email);        // the activation link was followed
+    // The phone's side of the last QR sign-in code (see tools/cloudsim/README.md); the reply,
+    // empty on failure.
+    QJsonObject QRCodeControl(const QJsonObject& body);
 
     static std::string BinaryPath();
     static std::string DemoDataPath();

@@ -1,5 +1,6 @@
 // The live video path: intake rules, the drop rule, pacing, and the engine with its decode threads.
 
+#include "pbase/PBLog.h"
 #include "pbase/PBaseParts.h"
 #include "pbase/video/PBVideoFrame.h"
 #include "pbase/video/VideoDecoder.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -151,6 +154,55 @@ TEST(VideoProcessor, DropRuleWithoutALaterKeyFrameEmptiesTheQueue) {
     auto pictures = m.pictures.pictures();
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(pictures[0].index, 0);
+}
+
+// While no pass takes frames (the decode thread held up), intake applies the drop rule itself
+// at four times the threshold: the queue stays bounded and resumes at a key frame.
+TEST(VideoProcessor, IntakeStaysBoundedWhileNothingIsDecoded) {
+    ManualProcessor m;
+    const EncodedFrame key = dummy(true), delta = dummy(false);
+    uint16_t seq = 0;
+    size_t most = 0;
+    for (int i = 0; i < 1000; ++i) {
+        m.feed(i % 30 == 0 ? key : delta, ++seq);
+        most = std::max(most, m.processor->queuedFrames());
+    }
+    EXPECT_EQ(most, VideoProcessor::kIntakeLimit);
+    EXPECT_TRUE(m.processor->isReady());
+    // Without a key frame after the twentieth, intake refuses P-frames until the next one.
+    ManualProcessor n;
+    ASSERT_EQ(n.feed(key, 1), 0);
+    for (uint16_t i = 2; i <= VideoProcessor::kIntakeLimit; ++i) ASSERT_EQ(n.feed(delta, i), 0);
+    EXPECT_EQ(n.feed(delta, VideoProcessor::kIntakeLimit + 1), -1);
+    EXPECT_EQ(n.processor->queuedFrames(), 0u);
+    EXPECT_FALSE(n.processor->isReady());
+    EXPECT_EQ(n.feed(key, VideoProcessor::kIntakeLimit + 2), 0);
+}
+
+// A clock whose waits end only when the decode thread is woken (or after seconds): a frame that
+// reaches the empty queue is decoded without waiting out the pass's time, and stop ends the wait.
+class WakeOnlyClock : public VideoClock {
+public:
+    uint32_t tickMs() override { return pbase::tickCountMs(); }
+    void sleep(int) override { std::this_thread::sleep_for(std::chrono::seconds(5)); }
+    void wait(int, VideoWakeUp& wake) override { wake.wait(5000); }
+};
+
+TEST(VideoProcessor, AFrameReachingTheEmptyQueueWakesTheDecodeThread) {
+    const auto& stream = cachedStream(spec(kH264, 320, 240, 4, 4));
+    PictureCollector pictures;
+    VideoPathOptions options;
+    options.clock = std::make_shared<WakeOnlyClock>();
+    auto processor = std::make_unique<VideoProcessor>("cam", &pictures, options);
+    processor->start();
+    for (int i = 0; i < 4; ++i) {
+        // Equal timestamps: each frame is due the moment it arrives.
+        ASSERT_EQ(processor->processVideoFrame(makeFrame("cam", stream[i], uint16_t(i + 1), 0, 320, 240, kH264)), 0);
+        ASSERT_TRUE(pictures.waitForCount("cam", size_t(i + 1), std::chrono::milliseconds(2500))) << i;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    processor->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
 }
 
 // Each pass: the front frame's timestamp against the tick count since the last decoded frame.

@@ -78,6 +78,16 @@ public:
     std::vector<Camera> cameras;
     std::vector<OwnAccount> accounts;
     std::vector<PartnerAccount> partnerAccounts;
+    // QR sign-in codes: state "waiting", "scanned", "confirmed" or "expired"
+    struct QrCode {
+        std::string state = "waiting";
+        std::string kind = "own";  // what a confirmation signs in: own, partner or facebook
+        int64_t userid = 0;
+        int checkAfter = 3;
+        int checks = 0;
+    };
+    std::map<std::string, QrCode> qrCodes;
+    std::string lastQrCode;
     // picture codes by the browser session (cookie) they were drawn for; one use each
     std::map<std::string, std::string> pictureCodes;
     std::string lastPictureCode;

@@ -143,6 +143,11 @@ void RegisterCredentialRoutes(SimServer& server);
 void RegisterAnalyticsRoutes(SimServer& server);
 void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir);  // RoutesHls.cpp
 void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
+void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
+// "__sim/qrcode": the phone's side of a QR code (the last one issued unless "token" names
+// one): {"action": "scan" | "confirm" | "expire", "kind", "userid", "checkAfter"}; answers its
+// token, state and number of checks.
+cJSON* QRCodeControl(DataSet& data, const cJSON* body);
 // HTTP 400 "40000" with the given verdict, for a query whose fixed items are wrong (RoutesOwn.cpp).
 Reply BadQuery(const char* verdict);
 // Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=" (RoutesOwn.cpp).

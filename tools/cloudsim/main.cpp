@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
     cloudsim::RegisterPartnerRoutes(server);
     cloudsim::RegisterCredentialRoutes(server);
     cloudsim::RegisterAnalyticsRoutes(server);
-    cloudsim::RegisterHlsRoutes(server, hlsDir);
     cloudsim::RegisterAccountRoutes(server);
+    cloudsim::RegisterQRCodeRoutes(server);
+    cloudsim::RegisterHlsRoutes(server, hlsDir);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());

@@ -1,0 +1,63 @@
+#include "camera/render/LatestPicture.h"
+
+#include <climits>
+#include <cstring>
+
+int64_t LatestPictureSlot::PlaneBytes(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 0xffff || height > 0xffff) return 0;
+    const int64_t wh = static_cast<int64_t>(width) * height;
+    if (wh * 3 / 2 > INT_MAX) return 0;
+    return wh * 5 / 4 + static_cast<int64_t>(width / 2) * (height / 2);
+}
+
+bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int height) {
+    const int64_t planes = PlaneBytes(width, height);
+    if (!data || planes == 0 || length < planes) return false;
+    std::lock_guard<std::mutex> write(m_writeLock);
+    I420Picture& p = *m_back;
+    const size_t size = static_cast<size_t>(static_cast<int64_t>(width) * height * 3 / 2);
+    if (p.capacity < size) {
+        p.data.reset(new uint8_t[size]);  // every byte is written below or never read
+        p.capacity = size;
+    }
+    std::memcpy(p.data.get(), data, static_cast<size_t>(planes));
+    p.width = width;
+    p.height = height;
+    p.size = static_cast<int>(size);
+    p.serial = m_serial.load() + 1;
+    {
+        std::lock_guard<std::mutex> swap(m_swapLock);
+        m_back.swap(m_middle);
+        m_fresh = true;
+        m_latestWidth = width;
+        m_latestHeight = height;
+        m_serial = p.serial;
+        m_has = true;
+    }
+    return true;
+}
+
+const I420Picture* LatestPictureSlot::Take() {
+    {
+        std::lock_guard<std::mutex> swap(m_swapLock);
+        if (m_fresh) {
+            m_front.swap(m_middle);
+            m_fresh = false;
+        }
+    }
+    return m_front->serial ? m_front.get() : nullptr;
+}
+
+const I420Picture* LatestPictureSlot::Current() const { return m_front->serial ? m_front.get() : nullptr; }
+
+void LatestPictureSlot::Clear() {
+    std::lock_guard<std::mutex> write(m_writeLock);
+    std::lock_guard<std::mutex> swap(m_swapLock);
+    m_back.reset(new I420Picture);
+    m_middle.reset(new I420Picture);
+    m_front.reset(new I420Picture);
+    m_fresh = false;
+    m_has = false;
+    m_latestWidth = 0;
+    m_latestHeight = 0;
+}

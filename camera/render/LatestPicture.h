@@ -1,0 +1,70 @@
+#pragma once
+// The hand-off of decoded pictures from a decoder thread to one view. The writer stores the
+// newest picture and never waits for the view; the view takes the newest picture when it draws.
+//
+// Three buffers: the writer fills its own and then swaps it with the one in the middle; a reader
+// swaps the middle one with its own when a newer picture is there. A picture the view has not
+// taken is replaced by the next one, so a view that stops taking pictures only loses its own, and
+// the memory stays three pictures whatever happens.
+//
+// Threads: Put on the decoder thread (one writer at a time); Take, Current and Clear on the
+// view's readers, which serialise among themselves with a lock of the view's own (the writer
+// never takes it). Clear waits for a Put in progress (one copy at most).
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+// One packed I420 picture: Y, U at width*height, V at width*height*5/4, chroma planes of
+// (width/2) x (height/2).
+struct I420Picture {
+    std::unique_ptr<uint8_t[]> data;
+    size_t capacity = 0;
+    int width = 0;
+    int height = 0;
+    int size = 0;         // bytes held: width*height*3/2
+    uint64_t serial = 0;  // 0: no picture; then counting up from 1, never repeated by one slot
+
+    const uint8_t* Y() const { return data.get(); }
+    const uint8_t* U() const { return data.get() + static_cast<size_t>(width) * height; }
+    const uint8_t* V() const { return data.get() + static_cast<size_t>(width) * height * 5 / 4; }
+};
+
+class LatestPictureSlot {
+public:
+    // The bytes the planes of a width x height picture take (what a frame must hold at least);
+    // 0 for sizes that cannot be held (not positive, above 65535, or beyond an int).
+    static int64_t PlaneBytes(int width, int height);
+
+    // Writer: copies the planes of a packed I420 picture of `length` bytes. False, and nothing
+    // changes, when the sizes cannot be held or the data is shorter than the planes.
+    bool Put(const uint8_t* data, int length, int width, int height);
+    // Reader: makes the newest picture the reader's and returns it; the older one when nothing
+    // newer came; null before the first picture. Valid until the next Take or Clear.
+    const I420Picture* Take();
+    // Reader: the picture last taken (null when none).
+    const I420Picture* Current() const;
+    // Reader: forgets every picture and frees the buffers.
+    void Clear();
+
+    // Any thread.
+    bool HasPicture() const { return m_has.load(); }
+    // Pictures put since the slot was made (Clear does not count back).
+    uint64_t PutCount() const { return m_serial.load(); }
+    // Size of the newest picture put (0 x 0 before the first).
+    int LatestWidth() const { return m_latestWidth.load(); }
+    int LatestHeight() const { return m_latestHeight.load(); }
+
+private:
+    std::mutex m_writeLock;  // the writer's buffer; held by Put while it copies
+    std::mutex m_swapLock;   // the middle buffer; held only while pointers change hands
+    std::unique_ptr<I420Picture> m_back{new I420Picture};
+    std::unique_ptr<I420Picture> m_middle{new I420Picture};
+    std::unique_ptr<I420Picture> m_front{new I420Picture};
+    bool m_fresh = false;  // the middle buffer holds a picture no reader took yet
+    std::atomic<uint64_t> m_serial{0};
+    std::atomic<bool> m_has{false};
+    std::atomic<int> m_latestWidth{0};
+    std::atomic<int> m_latestHeight{0};
+};

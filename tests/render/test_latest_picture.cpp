@@ -1,0 +1,95 @@
+// The newest-picture hand-off between a decoder thread and a view: the writer never waits for a
+// reader, a reader always sees one whole picture, and the memory stays three pictures.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "camera/render/LatestPicture.h"
+
+namespace {
+
+// Packed I420 of w x h whose every byte is `value`.
+std::vector<uint8_t> Flat(int w, int h, uint8_t value) { return std::vector<uint8_t>(size_t(w) * h * 3 / 2, value); }
+
+TEST(LatestPicture, ReaderTakesTheNewestAndKeepsItUntilANewerOne) {
+    LatestPictureSlot slot;
+    EXPECT_EQ(slot.Take(), nullptr);
+    EXPECT_FALSE(slot.HasPicture());
+    // Refused: sizes that cannot be held, data shorter than the planes.
+    const auto f = Flat(8, 6, 1);
+    EXPECT_FALSE(slot.Put(f.data(), int(f.size()) - 1, 8, 6));
+    EXPECT_FALSE(slot.Put(f.data(), int(f.size()), 0, 6));
+    EXPECT_FALSE(slot.Put(f.data(), int(f.size()), 0x10000, 6));
+    EXPECT_FALSE(slot.Put(nullptr, int(f.size()), 8, 6));
+    EXPECT_FALSE(slot.HasPicture());
+
+    for (uint8_t v = 1; v <= 3; ++v) {
+        const auto p = Flat(8, 6, v);
+        ASSERT_TRUE(slot.Put(p.data(), int(p.size()), 8, 6));
+    }
+    EXPECT_EQ(slot.PutCount(), 3u);
+    const I420Picture* taken = slot.Take();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->Y()[0], 3);  // the older two were never taken: lost, not queued
+    EXPECT_EQ(taken->width, 8);
+    EXPECT_EQ(taken->size, 72);
+    EXPECT_EQ(slot.Take(), taken);  // nothing newer: the same picture
+    const auto big = Flat(16, 10, 9);
+    ASSERT_TRUE(slot.Put(big.data(), int(big.size()), 16, 10));
+    EXPECT_EQ(slot.LatestWidth(), 16);
+    EXPECT_EQ(slot.Current(), taken);
+    taken = slot.Take();
+    EXPECT_EQ(taken->width, 16);
+    EXPECT_EQ(taken->V()[16 * 10 / 4 - 1], 9);
+    slot.Clear();
+    EXPECT_FALSE(slot.HasPicture());
+    EXPECT_EQ(slot.Take(), nullptr);
+}
+
+// A writer at full speed against readers, one of which holds the reader lock for long stretches:
+// the writer goes on, and every picture a reader sees is whole (all bytes of one picture).
+TEST(LatestPicture, WriterNeverWaitsForReadersAndReadersSeeWholePictures) {
+    LatestPictureSlot slot;
+    std::mutex readerLock;  // the view's own lock
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0}, seen{0};
+    std::thread writer([&] {
+        std::vector<uint8_t> p;
+        for (int i = 1; !stop; ++i) {
+            const int w = (i & 1) ? 64 : 32, h = (i & 1) ? 36 : 18;
+            p.assign(size_t(w) * h * 3 / 2, uint8_t(i));
+            slot.Put(p.data(), int(p.size()), w, h);
+        }
+    });
+    auto read = [&](int holdUs) {
+        while (!stop) {
+            std::lock_guard<std::mutex> g(readerLock);
+            if (const I420Picture* p = slot.Take()) {
+                const uint8_t v = p->Y()[0];
+                for (int i = 0; i < p->size; ++i)
+                    if (p->Y()[i] != v) {
+                        ++torn;
+                        break;
+                    }
+                ++seen;
+            }
+            if (holdUs) std::this_thread::sleep_for(std::chrono::microseconds(holdUs));
+        }
+    };
+    std::thread painter(read, 0), lender(read, 20000);
+    const uint64_t before = slot.PutCount();
+    // The lender holds the reader lock for 20 ms at a time; the writer must not notice.
+    while (slot.PutCount() < before + 2000 || seen.load() < 20) std::this_thread::yield();
+    stop = true;
+    writer.join();
+    painter.join();
+    lender.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(seen.load(), 0);
+}
+
+}  // namespace
