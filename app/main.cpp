@@ -5,14 +5,18 @@
 #include "app/crash/ExceptionReporter.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
+#include "app/startup/MallocTuning.h"
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
+#include "camera/adapter/PBaseCameraStateMgr.h"
 #include "logdll/VQLog.h"
 #include "pbase/p2p/CameraAuth.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
 #include "shell/CefWebView/CefApp.h"
+#include "shell/ProgramDAHost.h"
+#include "shell/ProgramMainWindowServices.h"
 #include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 
@@ -35,6 +39,7 @@ void ApplyCameraProtocolSettings() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    TuneMallocForCameraThreads();
     const int cef = InitCef(argc, argv);
     if (cef >= 0) return cef;
 
@@ -62,7 +67,9 @@ int main(int argc, char* argv[]) {
         CVQClientDAMgr::GetInstance()->SendPCSystemInfo();
         CDeskClientDA::GetInstance()->BeginStayOnTop();
 
-        InstallProgramParts();
+#include "shell/ProgramDAHost.h"
+#include "shell/ProgramMainWindowServices.h"
+#include "shell/ProgramParts.h"
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
 
@@ -77,6 +84,10 @@ int main(int argc, char* argv[]) {
 
         delete mainWindow;
         g_pMainWindow = nullptr;
+        SetMainWindowServices(nullptr);
+        SetVQDAHost(nullptr);
+        // The camera engine's threads end here, before anything they use goes.
+        if (CPBaseCameraStateMgr* cameras = CPBaseCameraStateMgr::Current()) cameras->Shutdown();
         UnInitCef();
         // Requests sent while the window closed get at most 500 ms each.
         CDeskClientDA::GetInstance()->WaitPendingReplies();

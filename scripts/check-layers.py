@@ -64,6 +64,8 @@ LAYER_OF_PATH = {
     "shell/VQClient": "application",
     "shell/ProgramParts": "application",
     "shell/MainWindowServices": "application",
+    "shell/ProgramMainWindowServices": "application",
+    "shell/ProgramDAHost": "application",
     "shell/mainframe/": "application",
     "shell/CefWebView/": "application",
     "account/": "pages",

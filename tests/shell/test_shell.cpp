@@ -36,8 +36,6 @@
 
 namespace {
 
-QTemporaryDir* g_dataRoot = nullptr;
-
 QString DownloadFlag() {
     QString v;
     ReadSetIni("CloudStorageVideoSaveFlag", v);
@@ -695,15 +693,6 @@ TEST(ProgramParts, StartUpInstallsTheCommonMessageBoxAndTheLiveViewManager) {
     EXPECT_EQ(parent, &window);
     g_pMainWindow = nullptr;
     SetMainWindowServices(nullptr);
-}
-
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    g_dataRoot = &root;
-    omdtest::UsePrivateDataRoot(root.path());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
 
 #include "test_shell.moc"
