@@ -7,6 +7,7 @@
 #include "app/region/LocationLanguage.h"
 #include "auxiliary/update/UIUpdateDialogs.h"
 #include "auxiliary/update/UpdateHost.h"
+#include "shell/common/WidgetHelpers.h"
 #include "logdll/VQLog.h"
 #include "services/session/VQUserInfoMgr.h"
 
