@@ -67,9 +67,11 @@ int main(int argc, char* argv[]) {
         CVQClientDAMgr::GetInstance()->SendPCSystemInfo();
         CDeskClientDA::GetInstance()->BeginStayOnTop();
 
-#include "shell/ProgramDAHost.h"
-#include "shell/ProgramMainWindowServices.h"
-#include "shell/ProgramParts.h"
+        InstallProgramParts();
+        CProgramMainWindowServices mainWindowServices;
+        SetMainWindowServices(&mainWindowServices);
+        CProgramDAHost usageHost;
+        SetVQDAHost(&usageHost);
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
 
