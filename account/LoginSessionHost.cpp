@@ -5,6 +5,9 @@
 #include "shell/interface/ILogicLogin.h"
 #include "shell/interface/IUILogin.h"
 #include "shell/interface/IUIMainFrame.h"
+#include "shell/popup/VQCommonShowDlg.h"
+
+#include <QTimer>
 
 void CLoginSessionHost::SetUserPhoto(const QPixmap& photo) {
     if (auto* frame = QueryInterface<IUIMainFrame>(GetInterfaceMgr())) frame->SetUserPhoto(photo);
@@ -26,14 +29,23 @@ void CLoginSessionHost::SendGetUserPhotoRequest(const QString& url) {
     if (auto* logic = QueryInterface<ILogicLogin>(GetInterfaceMgr())) logic->SendGetUserPhotoRequest(url, 0);
 }
 
-void CLoginSessionHost::SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) { ::SaveLoginDatVQ(user); }
+bool CLoginSessionHost::SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) { return ::SaveLoginDatVQ(user); }
 
-void CLoginSessionHost::SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
+bool CLoginSessionHost::SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
                                        const STRU_VQ_USER_INFO& user) {
-    ::SaveLoginDatBR(token, profile, user);
+    return ::SaveLoginDatBR(token, profile, user);
 }
 
-void CLoginSessionHost::SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token,
+bool CLoginSessionHost::SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token,
                                              const STRU_FACEBOOK_USER_INFO& profile, const STRU_VQ_USER_INFO& user) {
-    ::SaveLoginDatFaceBook(token, profile, user);
+    return ::SaveLoginDatFaceBook(token, profile, user);
+}
+
+void CLoginSessionHost::TellLoginNotSaved() {
+    // After the sign-in's own steps: the box must not hold up the switch to the main window.
+    QTimer::singleShot(0, [] {
+        CVQCommonShowDlg::ShowMsg(QObject::tr("Your sign-in could not be saved on this computer, so you will have "
+                                              "to sign in again next time. Check that the disk is not full."),
+                                  1);
+    });
 }

@@ -14,10 +14,12 @@ public:
     bool IsRememberMeChecked() override;
     QString GetAccountName() override;
     void SendGetUserPhotoRequest(const QString& url) override;
-    void SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) override;
-    void SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
+    bool SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) override;
+    bool SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
                         const STRU_VQ_USER_INFO& user) override;
-    void SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO& profile,
+    bool SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO& profile,
                               const STRU_VQ_USER_INFO& user) override;
+    // A message box over the main window, shown once the sign-in has finished.
+    void TellLoginNotSaved() override;
 };
 

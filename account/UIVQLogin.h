@@ -8,16 +8,15 @@
 #include "shell/interface/IUILogin.h"
 
 #include <QWidget>
+#include <memory>
 
 class CUILoginQRCode;
 class CUIVQForgotPassword;
 class CUIVQRegister;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpacerItem;
-class QStackedWidget;
+
+namespace Ui {
+class CUIVQLogin;
+}
 
 class CUIVQLogin : public QWidget, public IUILogin {
     Q_OBJECT
@@ -56,7 +55,7 @@ public:
     // pages 3 and 4
     CUIVQRegister* RegisterPage() const { return m_pRegister; }
     CUIVQForgotPassword* ForgotPasswordPage() const { return m_pForgotPassword; }
-    CUILoginQRCode* QRCodePicture() const { return m_pQRCodePicture; }
+    CUILoginQRCode* QRCodePicture() const;
 
 public slots:
     void slot_btnClickLogin();
@@ -78,12 +77,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void BuildForm();
     // the sign-up and password-reset pages in pages 3 and 4
     void PlaceAccountPages();
-    // the QR sign-in picture in the QR page
-    void PlaceQRCodePicture();
-    void RetranslateUi();
+    void RetranslateComposedTexts();
     void UpdateLoginButtonTexts();
     void HideLoginError();
     void FocusAccountOrPassword();
@@ -95,45 +91,9 @@ private:
     bool m_bAccountEdited = true;
     QString m_strLastLoginName;
 
-    // the form
-    QWidget* m_pTopBar = nullptr;
-    QWidget* m_pLanguageFlag = nullptr;
-    QLabel* m_pLabelLanguage = nullptr;
-    QPushButton* m_pBtnChangeLanguage = nullptr;
-    QStackedWidget* m_pStack = nullptr;
-    QWidget* m_pBottomBar = nullptr;
-    QCheckBox* m_pCheckAutoLogin = nullptr;
-    QSpacerItem* m_pBottomSpacer = nullptr;
-    QWidget* m_pPositionFlag = nullptr;
-    QLabel* m_pLabelArea = nullptr;
-    QPushButton* m_pBtnSelectLocation = nullptr;
-    // page 0
-    QPushButton* m_pBtnSwitchToQRCode = nullptr;
-    QWidget* m_pLogo = nullptr;
-    QLineEdit* m_pEditUser = nullptr;
-    QLineEdit* m_pEditPassword = nullptr;
-    QCheckBox* m_pCheckSaveUserName = nullptr;
-    QPushButton* m_pBtnForgotPassword = nullptr;
-    QWidget* m_pErrorRow = nullptr;
-    QLabel* m_pErrorLabel = nullptr;
-    QPushButton* m_pBtnLogin = nullptr;
-    QLabel* m_pLabelOr = nullptr;
-    QPushButton* m_pBtnBrindle = nullptr;
-    QSpacerItem* m_pOAuthSpacer = nullptr;
-    QPushButton* m_pBtnFaceBook = nullptr;
-    QPushButton* m_pBtnRegister = nullptr;
     CUIVQRegister* m_pRegister = nullptr;
-    CUILoginQRCode* m_pQRCodePicture = nullptr;
     CUIVQForgotPassword* m_pForgotPassword = nullptr;
-    // page 1
-    QLabel* m_pLabelLogging = nullptr;
-    QPushButton* m_pBtnCancel = nullptr;
-    // page 2
-    QPushButton* m_pBtnSwitchToAccount = nullptr;
-    QWidget* m_pQRCode = nullptr;
-    QLabel* m_pLabelScan = nullptr;
-    QPushButton* m_pBtnQRCodeRefresh = nullptr;
-    QLabel* m_pLabelRichScan = nullptr;
-    QLabel* m_pLabelClick = nullptr;
-    QLabel* m_pLabelToScan = nullptr;
+
+    // The form (UIVQLogin.ui).
+    std::unique_ptr<Ui::CUIVQLogin> ui;
 };

@@ -6,9 +6,11 @@
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "app/startup/FirstExposeMark.h"
+#include "app/startup/MallocTuning.h"
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "auxiliary/update/LogicUpdate.h"
+#include "camera/adapter/PBaseCameraStateMgr.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "liveview/LiveViewFactory.h"
@@ -17,6 +19,8 @@
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
 #include "shell/CefWebView/CefApp.h"
+#include "shell/ProgramDAHost.h"
+#include "shell/ProgramMainWindowServices.h"
 #include "shell/VQClient.h"
 
 #include <QIcon>
@@ -39,6 +43,7 @@ void ApplyCameraProtocolSettings() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    TuneMallocForCameraThreads();
     const int cef = InitCef(argc, argv);
     if (cef >= 0) return cef;
 
@@ -69,6 +74,10 @@ int main(int argc, char* argv[]) {
         CCameraShowMgr::InstallProvider();
         InstallAdapterCameraShowBackend();
         InstallLiveViewFactory();
+        CProgramMainWindowServices mainWindowServices;
+        SetMainWindowServices(&mainWindowServices);
+        CProgramDAHost usageHost;
+        SetVQDAHost(&usageHost);
         auto* mainWindow = new VQClient;
         g_pMainWindow = mainWindow;
 
@@ -84,6 +93,10 @@ int main(int argc, char* argv[]) {
 
         delete mainWindow;
         g_pMainWindow = nullptr;
+        SetMainWindowServices(nullptr);
+        SetVQDAHost(nullptr);
+        // The camera engine's threads end here, before anything they use goes.
+        if (CPBaseCameraStateMgr* cameras = CPBaseCameraStateMgr::Current()) cameras->Shutdown();
         UnInitCef();
         // Requests sent while the window closed get at most 500 ms each.
         CDeskClientDA::GetInstance()->WaitPendingReplies();

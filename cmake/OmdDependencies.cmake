@@ -5,6 +5,8 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Sql Test DBus
 find_package(Qt5 5.15 QUIET COMPONENTS WebEngineWidgets OpenGL)
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
+# Static layouts are Designer forms: a .ui beside its .cpp, listed in the target's sources.
+set(CMAKE_AUTOUIC ON)
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavcodec libavformat libavutil libswscale libswresample)

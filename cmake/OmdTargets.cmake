@@ -1,9 +1,16 @@
 # Helpers shared by every folder.
 #
 #   omd_program_link(<targets...>)        link these libraries into OMDeskClient
-#   omd_test(<name> SOURCES ... LIBS ... [XVFB] [TSAN] [OWN_MAIN] [LABELS ...] [TIMEOUT s] [ENV k=v ...])
+#   omd_test(<name> SOURCES ... LIBS ... [QT_APP] [XVFB] [TSAN] [MAIN_TREE_ONLY] [OWN_MAIN]
+#            [LABELS ...] [TIMEOUT s] [ENV k=v ...])
 #   omd_fuzzer(<name> SOURCES ... LIBS ... [CORPUS dir])
 #   omd_benchmark(<name> SOURCES ... LIBS ...)
+#
+# The build trees (OMD_BUILD_MODE) and what each builds and runs:
+#   main  gcc: the program, every test (omd_all_tests), the benchmarks
+#   asan  clang with AddressSanitizer and UndefinedBehaviorSanitizer: every test that is not
+#         MAIN_TREE_ONLY (omd_asan_tests) and the libFuzzer targets (omd_fuzzers)
+#   tsan  clang with ThreadSanitizer: the tests marked TSAN (omd_tsan_tests)
 
 set_property(GLOBAL PROPERTY OMD_PROGRAM_LIBS "")
 
@@ -13,39 +20,56 @@ endfunction()
 
 if(NOT TARGET omd_all_tests)
   add_custom_target(omd_all_tests)
+  add_custom_target(omd_asan_tests)
   add_custom_target(omd_fuzzers)
   add_custom_target(omd_tsan_tests)
 endif()
 
-if(OMD_BUILD_MODE STREQUAL "fuzz")
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+# Warnings in every tree; third-party headers come in as system headers and are not checked.
+add_compile_options(-Wall -Wextra)
+
+# The sanitizer trees build at -O1 with line tables only: enough for the reports' stack
+# traces, and much quicker to compile and link than the main tree's full debug information.
+if(OMD_BUILD_MODE STREQUAL "asan")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -O1 -gline-tables-only)
   add_link_options(-fsanitize=address,undefined)
 elseif(OMD_BUILD_MODE STREQUAL "tsan")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -gline-tables-only)
   add_link_options(-fsanitize=thread)
 endif()
 
+# What the sanitizers do when they find something: stop the program with a report.
+set(OMD_SANITIZER_ENV
+  "ASAN_OPTIONS=detect_leaks=1 detect_stack_use_after_return=1 check_initialization_order=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp print_suppressions=0"
+  "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1"
+  "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+
 function(omd_test name)
-  cmake_parse_arguments(T "XVFB;TSAN;OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-  if(OMD_BUILD_MODE STREQUAL "fuzz")
+  cmake_parse_arguments(T "XVFB;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(OMD_BUILD_MODE STREQUAL "tsan" AND NOT T_TSAN)
     return()
   endif()
-  if(OMD_BUILD_MODE STREQUAL "tsan" AND NOT T_TSAN)
+  if(OMD_BUILD_MODE STREQUAL "asan" AND T_MAIN_TREE_ONLY)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_definitions(${name} PRIVATE OMD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest Threads::Threads)
-  if(NOT T_OWN_MAIN)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} omd_test_support GTest::gtest Threads::Threads)
+  if(T_QT_APP)
+    target_link_libraries(${name} PRIVATE omd_test_main)
+  elseif(NOT T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   if(OMD_BUILD_MODE STREQUAL "tsan")
     add_dependencies(omd_tsan_tests ${name})
+  elseif(OMD_BUILD_MODE STREQUAL "asan")
+    add_dependencies(omd_asan_tests ${name})
   else()
     add_dependencies(omd_all_tests ${name})
   endif()
   set(env "SDL_AUDIODRIVER=dummy" "OMD_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "OMD_BINARY_DIR=${CMAKE_BINARY_DIR}"
-      "QTWEBENGINE_DISABLE_SANDBOX=1" "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+      "QTWEBENGINE_DISABLE_SANDBOX=1" ${OMD_SANITIZER_ENV})
   if(T_XVFB)
     set(cmd ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
     list(APPEND env "QT_QPA_PLATFORM=xcb")
@@ -54,6 +78,7 @@ function(omd_test name)
     set(cmd $<TARGET_FILE:${name}>)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # later entries win: a test's own settings (a suppression file, another audio driver)
   list(APPEND env ${T_ENV})
   if(T_TSAN)
     list(APPEND T_LABELS tsan)
@@ -67,7 +92,7 @@ endfunction()
 
 function(omd_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  if(NOT OMD_BUILD_MODE STREQUAL "fuzz")
+  if(NOT OMD_BUILD_MODE STREQUAL "asan")
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
@@ -84,7 +109,7 @@ function(omd_fuzzer name)
     COMMAND ${name} -max_total_time=${OMD_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 ${corpus} ${seeds}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
 endfunction()
 
 function(omd_benchmark name)
@@ -97,9 +122,9 @@ function(omd_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 
-# Called once at the end of the top-level file.
+# Called once at the end of the top-level file. The program is built where a test runs it.
 function(omd_finish_program)
-  if(NOT OMD_BUILD_MODE STREQUAL "main")
+  if(OMD_BUILD_MODE STREQUAL "tsan")
     return()
   endif()
   get_property(libs GLOBAL PROPERTY OMD_PROGRAM_LIBS)

@@ -1,11 +1,14 @@
 #include "logdll/VQLog.h"
+#include "logdll/VQLogConfig.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -56,43 +59,6 @@ std::string toUtf8(const std::wstring& w) {
     return out;
 }
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return s.substr(b, e - b);
-}
-
-bool equalsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-
-// Reads one value of an INI file the way the profile-string reader does:
-// section and key names ignore case, the value is trimmed, at most `maxLen` characters.
-std::string readIniValue(const std::string& path, const char* section, const char* key, size_t maxLen) {
-    std::ifstream in(path);
-    if (!in) return {};
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        std::string t = trim(line);
-        if (t.empty() || t[0] == ';') continue;
-        if (t[0] == '[') {
-            size_t close = t.find(']');
-            inSection = close != std::string::npos && equalsNoCase(trim(t.substr(1, close - 1)), section);
-            continue;
-        }
-        if (!inSection) continue;
-        size_t eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        if (!equalsNoCase(trim(t.substr(0, eq)), key)) continue;
-        std::string v = trim(t.substr(eq + 1));
-        if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
-            v = v.substr(1, v.size() - 2);
-        if (v.size() > maxLen) v.resize(maxLen);
-        return v;
-    }
-    return {};
-}
-
 std::string executableDir() {
     std::vector<char> buf(4096);
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
@@ -103,12 +69,10 @@ std::string executableDir() {
 }
 
 void readConfig(LogState& s) {
-    const std::string ini = executableDir() + "set/config.ini";
-    const std::string level = readIniValue(ini, "Config", "LogLevel", 259);
-    static const char* const words[] = {"debug", "notice", "waring", "fatal", "keyinfo"};
-    for (int i = 0; i < 5; ++i)
-        if (level == words[i]) s.threshold = i;
-    s.perModule = readIniValue(ini, "Config", "LogDifferent", 259) == "1";
+    std::ifstream in(executableDir() + "set/config.ini");
+    const VQLogConfig config = ParseVQLogConfig(in);  // a missing file reads as an empty one
+    if (config.threshold >= 0) s.threshold = config.threshold;
+    s.perModule = config.perModule;
 }
 
 void trimFile(const std::string& path) {
@@ -129,10 +93,21 @@ void trimFile(const std::string& path) {
     }
     size_t nl = tail.find('\n');
     const std::string keep = nl == std::string::npos ? std::string() : tail.substr(nl);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    if (!keep.empty()) std::fwrite(keep.data(), 1, keep.size(), f);
-    std::fclose(f);
+    // The shorter file replaces the longer one whole; on any failure the long file stays.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0) return;
+    fchmod(fd, st.st_mode & 07777);
+    bool ok = true;
+    for (size_t done = 0; ok && done < keep.size();) {
+        const ssize_t n = write(fd, keep.data() + done, keep.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) unlink(temporary.c_str());
 }
 
 void trimFolder(const std::string& folder) {
@@ -196,7 +171,7 @@ void VQ_LOG(const std::wstring& module, int level, const std::string& tag, const
         } else {
             std::snprintf(head, sizeof head, "[ThreadID:%04ld]%s", static_cast<long>(syscall(SYS_gettid)), levelWord(level));
         }
-        char when[40];
+        char when[96];  // room for any field values, so the line is never cut
         std::snprintf(when, sizeof when, "[%02d-%02d %02d:%02d:%02d.%03ld]", lt.tm_mon + 1, lt.tm_mday, lt.tm_hour,
                       lt.tm_min, lt.tm_sec, ts.tv_nsec / 1000000);
 

@@ -3,6 +3,8 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 
@@ -42,13 +44,25 @@ private:
 class SecureRandom : public PBRandomSource {
 public:
     uint32_t below(uint32_t bound) override {
-        if (bound == 0) return 0;
+        uint32_t value = 0;
+        if (draw(bound, value)) return value;
+        std::fputs("the system's random generator failed\n", stderr);
+        std::abort();
+    }
+    bool draw(uint32_t bound, uint32_t& value) override {
+        if (bound == 0) {
+            value = 0;
+            return true;
+        }
         // Rejection sampling keeps the draw uniform.
         const uint32_t limit = UINT32_MAX - (UINT32_MAX % bound);
         for (;;) {
             uint32_t v = 0;
-            if (!secureRandomBytes(&v, sizeof v)) return 0;
-            if (v < limit) return v % bound;
+            if (!secureRandomBytes(&v, sizeof v)) return false;
+            if (v < limit) {
+                value = v % bound;
+                return true;
+            }
         }
     }
 };
@@ -88,7 +102,11 @@ std::string randomTextFrom(PBRandomSource& source, const std::string& alphabet, 
     std::string text;
     if (alphabet.empty()) return text;
     text.reserve(count);
-    for (size_t i = 0; i < count; ++i) text.push_back(alphabet[source.below(static_cast<uint32_t>(alphabet.size()))]);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t index = 0;
+        if (!source.draw(static_cast<uint32_t>(alphabet.size()), index)) return std::string();
+        text.push_back(alphabet[index]);
+    }
     return text;
 }
 

@@ -11,7 +11,9 @@
 // Results: 0 success; -10004 camera not registered; -10005 no engine for the camera's kind;
 // -10007 empty camera id or null argument; -10012 not supported (also: the part of the engine
 // that would do the work is not available); -10013 P2P library not initialised; -10014 too many
-// connections in progress; -10002 no session; -10000 bad argument or engine not started;
+// connections in progress; -10015 the system's random generator failed (no nonce, no
+// connection); -10016 (through onPBError) the engine closed the camera's idle session to make
+// room for another camera; -10002 no session; -10000 bad argument or engine not started;
 // -1 message not posted. The P2P libraries' own codes pass through unchanged.
 
 #include <cstdint>
@@ -33,6 +35,8 @@ enum PBResultCode {
     PB_ERR_NOT_SUPPORTED = -10012,
     PB_ERR_NOT_INITIALISED = -10013,
     PB_ERR_TOO_MANY_CONNECTIONS = -10014,
+    PB_ERR_NO_RANDOM = -10015,
+    PB_ERR_SESSION_GIVEN_UP = -10016,
 };
 
 // Result of posted work or a camera's reply to a command. Runs on an engine thread; data is
@@ -72,6 +76,11 @@ public:
 
     virtual int start() = 0;
     virtual void stop() = 0;
+    // Ends the engine for good, before the process exits, on the thread that drives the engine
+    // once nothing else calls it: connects in progress are broken off, every camera is
+    // disconnected, camera threads, receive threads and timers are stopped and joined, and the
+    // P2P libraries are released. Later calls do nothing; later requests are refused.
+    virtual void shutdown() = 0;
     virtual void registerCamera(const std::string& cameraID, int p2pType, const std::string& user,
                                 const std::string& password, int wakeup, const std::string& serverString,
                                 const std::string& connectKey) = 0;

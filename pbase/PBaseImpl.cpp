@@ -60,6 +60,14 @@ PBaseImpl::PBaseImpl(PBaseParts parts, bool processWide) {
 }
 
 PBaseImpl::~PBaseImpl() {
+    shutdown();
+    // The engine manager goes before the registry: engines may still hold records.
+    m_ownEngineManager.reset();
+    m_ownCameraManager.reset();
+}
+
+void PBaseImpl::shutdown() {
+    if (m_shutDown.exchange(true)) return;
     std::vector<PBThreadWindows*> threads;
     {
         PBLockGuard guard(m_spareThreadLock);
@@ -68,12 +76,23 @@ PBaseImpl::~PBaseImpl() {
         m_cameraThreads.clear();
         m_spareCameraThread = nullptr;
     }
+    // Camera threads finish the message in hand and take no other.
+    for (PBThreadWindows* thread : threads)
+        if (thread) thread->stop(0);
+    for (int kind : {0, 1})
+        if (P2PEngine* engine = m_engineManager->getEngine(kind)) engine->refuseConnects();
+    const std::vector<PBCamera*> cameras = m_cameraManager->allCameras();
+    // Breaks off connects in progress (the camera threads' message in hand) and closes sessions.
+    for (PBCamera* camera : cameras) disconnectCamera(camera->cameraID);
+    for (PBCamera* camera : cameras) camera->thread = nullptr;
     for (PBThreadWindows* thread : threads) {
         if (!thread) continue;
         thread->stop(-1);
         for (uintptr_t word : thread->takePendingMessages()) delete reinterpret_cast<PBMessage*>(word);
         delete thread;
     }
+    // A session a camera thread opened after the first round.
+    for (PBCamera* camera : cameras) disconnectCamera(camera->cameraID);
     {
         std::lock_guard<std::mutex> lk(m_mapLock);
         for (auto& entry : m_cameraStateTimers)
@@ -81,9 +100,11 @@ PBaseImpl::~PBaseImpl() {
         m_cameraStateTimers.clear();
     }
     m_timers->waitIdle();
-    // The engine manager goes before the registry: engines may still hold records.
-    m_ownEngineManager.reset();
-    m_ownCameraManager.reset();
+    {
+        std::lock_guard<std::mutex> lk(m_talkLock);
+        m_talkCamera = nullptr;
+    }
+    m_engineManager->stopAll();
 }
 
 void PBaseImpl::setHandler(PBaseHandler* handler) {
@@ -148,7 +169,7 @@ int PBaseImpl::lookUp(const std::string& cameraID, PBCamera*& camera, P2PEngine*
 }
 
 int PBaseImpl::post(PBCamera* camera, PBMessage* message) {
-    PBThreadWindows* thread = camera->thread.load();
+    PBThreadWindows* thread = m_shutDown.load() ? nullptr : camera->thread.load();
     int rc = thread ? thread->postMessage(reinterpret_cast<uintptr_t>(message)) : -1;
     if (rc != 0) delete message;
     return rc;
@@ -328,8 +349,11 @@ bool PBaseImpl::processMessage(PBCamera* camera, PBMessage* message) {
         case PBMessageConnect:
             result = engine->connectCamera(camera, static_cast<PBConnectMessage*>(message)->force);
             break;
-        case PBMessageDisconnect:
+        case PBMessageDisconnect:  // posted only to give up an idle session
+            // A start, listen or talk that ran since the camera was chosen keeps its session.
+            if (camera->streamFlags.load() != 0 || !engine->checkSession(camera)) break;
             result = engine->disconnectCamera(camera);
+            reportSessionGivenUp(camera);
             break;
         case PBMessageStartVideo: {
             auto* m = static_cast<PBStartVideoMessage*>(message);
@@ -493,9 +517,16 @@ void PBaseImpl::onSessionTooMany(PBCamera* camera, int count, bool post) {
         if (count <= 0) break;
         if (other->cameraID == camera->cameraID) continue;
         if (!other->hasSession() || other->streamFlags.load() != 0) continue;
+        // The camera's owner is told, so that it does not wait on a session that is gone:
+        // here, or on the camera's thread once the posted disconnect has run.
         int rc = post ? this->post(other, new PBMessage(PBMessageDisconnect)) : disconnectCamera(other->cameraID);
+        if (rc >= 0 && !post) reportSessionGivenUp(other);
         if (rc >= 0) --count;
     }
+}
+
+void PBaseImpl::reportSessionGivenUp(PBCamera* camera) {
+    if (PBaseHandler* h = handler()) h->onPBError(camera->cameraID, PB_ERR_SESSION_GIVEN_UP);
 }
 
 int PBaseImpl::applyRelayQualityPolicy(PBCamera* camera, int stream) {

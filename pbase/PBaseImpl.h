@@ -51,6 +51,7 @@ public:
     // PBase
     int start() override;
     void stop() override;
+    void shutdown() override;
     void registerCamera(const std::string& cameraID, int p2pType, const std::string& user,
                         const std::string& password, int wakeup, const std::string& serverString,
                         const std::string& connectKey) override;
@@ -168,9 +169,12 @@ private:
     void stopCameraStateTimer(PBCamera* camera);
     void cameraStateTimerProc(PBCamera* camera, const std::shared_ptr<unsigned>& timerId);
     void onUpdateCameraState(PBCamera* camera, int state);
+    // A session closed to make room for another camera: its owner hears -10016.
+    void reportSessionGivenUp(PBCamera* camera);
     PBaseHandler* handler() const { return m_handler.load(); }
 
     std::atomic<PBaseHandler*> m_handler{nullptr};
+    std::atomic<bool> m_shutDown{false};
     std::unique_ptr<PBCameraManager> m_ownCameraManager;
     PBCameraManager* m_cameraManager = nullptr;
     std::unique_ptr<P2PEngineManager> m_ownEngineManager;

@@ -1,21 +1,80 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test.
-# The sanitizer builds (fuzzing, thread checks) run first; the main suite last.
-set -euo pipefail
+# Installs what is needed, builds every tree and runs every test. Each stage runs even when an
+# earlier one failed; the failures are listed at the end and the exit status is non-zero when
+# there was any.
+#   1 setup                  the Debian packages (scripts/setup.sh)
+#   2 layers                 the include and link check, when the repository has one
+#   3 asan                   clang, AddressSanitizer + UndefinedBehaviorSanitizer: the fuzz targets
+#                            (OMD_FUZZ_SECONDS each), and with OMD_ASAN_UNIT_TESTS=1 the unit
+#                            tests too
+#   4 tsan                   clang, ThreadSanitizer: the threaded tests
+#   5 main                   gcc: the program, every test, the benchmarks
+# OMD_JOBS sets the parallel jobs of the builds and of ctest (default: the number of cores).
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
 export CTEST_OUTPUT_ON_FAILURE=1
 jobs=${OMD_JOBS:-$(nproc)}
+logdir=$(mktemp -d)
+trap 'rm -rf "$logdir"' EXIT
+failed=()
+summaries=()
 
-echo "== fuzz targets (clang, libFuzzer, ASan, UBSan)"
-"$root/scripts/build.sh" fuzz omd_fuzzers
-(cd "$root/build-fuzz" && ctest -L fuzz -j "$jobs" --no-tests=ignore)
+# stage NAME COMMAND...: runs one stage and notes whether it failed.
+stage() {
+  local name=$1
+  shift
+  local start=$SECONDS
+  echo "== $name"
+  if "$@"; then
+    echo "== $name: passed ($((SECONDS - start)) s)"
+  else
+    echo "== $name: FAILED ($((SECONDS - start)) s)"
+    failed+=("$name")
+  fi
+}
 
-echo "== thread-checked tests (clang, ThreadSanitizer)"
-"$root/scripts/build.sh" tsan omd_tsan_tests
-(cd "$root/build-tsan" && ctest -L tsan -j "$jobs" --no-tests=ignore)
+# run_ctest TREE DIR ARGS...: ctest in a build tree; its summary lines are repeated at the end.
+run_ctest() {
+  local tree=$1 dir=$2
+  shift 2
+  local log="$logdir/$tree.ctest.log"
+  (cd "$dir" && ctest -j "$jobs" "$@") 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  while IFS= read -r line; do
+    summaries+=("$tree: $line")
+  done < <(grep -E "tests passed|tests failed|^[[:space:]]+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Subprocess aborted|Child aborted|Exception)|No tests were found" "$log")
+  return "$rc"
+}
 
-echo "== main build and tests"
-"$root/scripts/build.sh" main all omd_all_tests
-cd "$root/build"
-ctest -j "$jobs"
+layer_check() {
+  local found=0
+  for check in "$root"/scripts/check[-_]layers*; do
+    [ -x "$check" ] || continue
+    found=1
+    "$check" || return 1
+  done
+  [ "$found" = 1 ] || echo "(no layer check in this repository)"
+}
+
+stage "setup" "$root/scripts/setup.sh"
+stage "layers" layer_check
+if [ "${OMD_ASAN_UNIT_TESTS:-0}" = 1 ]; then
+  stage "asan build" "$root/scripts/build.sh" asan -k 0 omd_asan_tests omd_fuzzers
+  stage "asan tests" run_ctest asan "$root/build-asan" --no-tests=ignore
+else
+  stage "asan build" "$root/scripts/build.sh" asan -k 0 omd_fuzzers
+  stage "asan tests" run_ctest asan "$root/build-asan" -L fuzz --no-tests=ignore
+fi
+stage "tsan build" "$root/scripts/build.sh" tsan -k 0 omd_tsan_tests
+stage "tsan tests" run_ctest tsan "$root/build-tsan" -L tsan --no-tests=ignore
+stage "main build" "$root/scripts/build.sh" main -k 0 all omd_all_tests
+stage "main tests" run_ctest main "$root/build"
+
+echo
+echo "== summary"
+for line in "${summaries[@]}"; do echo "$line"; done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED stages: ${failed[*]}"
+  exit 1
+fi
+echo "all stages passed"

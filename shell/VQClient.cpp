@@ -1,4 +1,5 @@
 #include "shell/VQClient.h"
+#include "ui_VQClient.h"
 
 #include "account/LogicLogin.h"
 #include "account/LogicRegister.h"
@@ -51,7 +52,7 @@ const int kBorder = 3;   // width of the resize borders
 const int kCorner = 10;  // side of the bottom-right resize square
 }  // namespace
 
-VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
+VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags), ui(new Ui::VQClient()) {
     omdshell::InitShellLook();
     m_pLogicDeviceList = std::make_unique<CLogicDeviceList>();
     m_pLoadCameraFrameImg = std::make_unique<CLogicLoadCameraFrameImg>();
@@ -63,7 +64,8 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     // checker keeps it and never uses it
     QObject* application = CLocationLanguageMgr::GetInstance()->GetApplication();
     m_pUpdate = std::make_unique<CLogicUpdate>(application, this);
-    BuildForm();
+    ui->setupUi(this);
+    setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/vqclient.qss"));
     m_pLogicLogin = std::make_unique<CLogicLogin>();
     m_pLogicRegister = std::make_unique<CLogicRegister>();
     m_pSessionHost = std::make_unique<CLoginSessionHost>();
@@ -81,6 +83,9 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     WatchSystemSleep();
 }
 
+CUIVQMainFrame* VQClient::MainFrame() const { return ui->page_mainframe; }
+CUIVQLogin* VQClient::LoginWindow() const { return ui->page_login; }
+
 VQClient::~VQClient() {
     StopActivationListener();
     m_connections.clear();
@@ -93,103 +98,24 @@ VQClient::~VQClient() {
     m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
 }
 
-void VQClient::BuildForm() {
-    setObjectName("VQClientClass");
-    resize(1024, 700);
-    setMinimumSize(1024, 700);
-    setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/vqclient.qss"));
-
-    m_pCentral = new CMainCentralWidget(this);
-    m_pCentral->setObjectName("centralWidget");
-    auto* v = new QVBoxLayout(m_pCentral);
-    v->setSpacing(0);
-    v->setContentsMargins(1, 1, 1, 1);
-
-    // title bar
-    m_pTitle = new CMainTitle(m_pCentral);
-    m_pTitle->setObjectName("widgetTitle");
-    m_pTitle->setFixedHeight(69);
-    auto* title = new QHBoxLayout(m_pTitle);
-    title->setContentsMargins(0, 0, 0, 0);
-    title->setSpacing(0);
-
-    auto* left = new QWidget(m_pTitle);
-    left->setObjectName("widget_titleleft");
-    auto* leftRow = new QHBoxLayout(left);
-    leftRow->setContentsMargins(23, 0, 0, 0);
-    leftRow->setSpacing(10);
-    m_pLogo = new CStyledWidget(left);
-    m_pLogo->setObjectName("widget");
-    m_pLogo->setFixedSize(28, 24);
-    m_pTitleLabel = new QLabel(left);
-    m_pTitleLabel->setObjectName("label");
-    m_pTitleAd = new CStyledWidget(left);
-    m_pTitleAd->setObjectName("widget_AD");
-    leftRow->addWidget(m_pLogo);
-    leftRow->addWidget(m_pTitleLabel);
-    leftRow->addWidget(m_pTitleAd);
-    title->addWidget(left);
-    title->addItem(new QSpacerItem(293, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-
-    auto* right = new QWidget(m_pTitle);
-    right->setObjectName("widget_titleright");
-    right->setFixedWidth(500);
-    right->setCursor(Qt::ArrowCursor);
-    auto makeButton = [right](const char* name, int x) {
-        auto* b = new QPushButton(right);
-        b->setObjectName(name);
-        b->setGeometry(x, 30, 18, 18);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::ClickFocus);
-        return b;
-    };
-    m_pBtnMin = makeButton("pushButton_min", 392);
-    m_pBtnMax = makeButton("pushButton_max", 422);
-    m_pBtnRestore = makeButton("pushButton_restore", 422);
-    m_pBtnClose = makeButton("pushButton_close", 452);
-    title->addWidget(right);
-    v->addWidget(m_pTitle);
-
-    // pages
-    m_pStack = new CStackedWidgetBottomRightTransparent(m_pCentral);
-    m_pStack->setObjectName("stackedWidget");
-    m_pLoginPage = new CUIVQLogin;
-    m_pLoginPage->setObjectName("page_login");
-    m_pStack->addWidget(m_pLoginPage);
-    m_pMainFrame = new CUIVQMainFrame;
-    m_pMainFrame->setObjectName("page_mainframe");
-    m_pStack->addWidget(m_pMainFrame);
-    m_pStack->setCurrentIndex(0);
-    v->addWidget(m_pStack, 1);
-
-    setCentralWidget(m_pCentral);
-    RetranslateUi();
-}
-
-void VQClient::RetranslateUi() {
-    m_pTitleLabel->setText(tr("ZA Viro Zedodo"));
-    setWindowTitle(tr("ZA Viro Zedodo"));
-}
-
 void VQClient::InitWindowChrome() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(tr("ZA Viro Zedodo"));
     setWindowIcon(QIcon(":/VQClient/Resources/vqlogo.ico"));
-    m_pLogo->setFixedSize(28, 24);
-    m_pBtnRestore->hide();
-    m_pTitleAd->hide();
+    ui->widget->setFixedSize(28, 24);
+    ui->pushButton_restore->hide();
+    ui->widget_AD->hide();
 }
 
 void VQClient::InitConnections() {
-    connect(m_pBtnMin, &QPushButton::clicked, this, &VQClient::slot_btnClickMin);
-    connect(m_pBtnMax, &QPushButton::clicked, this, &VQClient::slot_btnClickMax);
-    connect(m_pBtnRestore, &QPushButton::clicked, this, &VQClient::slot_btnClickRestore);
-    connect(m_pBtnClose, &QPushButton::clicked, this, &VQClient::slot_btnClickClose);
-    connect(m_pStack, &QStackedWidget::currentChanged, this, &VQClient::slot_stackedWidgetCurrentChanged);
-    connect(m_pMainFrame, &CUIVQMainFrame::signal_updateClicked, this, [] {
-        // the user asked for the new version: the window's own update checker takes over
-        // once it has an update step
+    connect(ui->pushButton_min, &QPushButton::clicked, this, &VQClient::slot_btnClickMin);
+    connect(ui->pushButton_max, &QPushButton::clicked, this, &VQClient::slot_btnClickMax);
+    connect(ui->pushButton_restore, &QPushButton::clicked, this, &VQClient::slot_btnClickRestore);
+    connect(ui->pushButton_close, &QPushButton::clicked, this, &VQClient::slot_btnClickClose);
+    connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &VQClient::slot_stackedWidgetCurrentChanged);
+    connect(ui->page_mainframe, &CUIVQMainFrame::signal_updateClicked, this, [this] {
         VQ_LOG(L"OMDeskClient.log", 4, "VQClient::signal_updateClicked", "update asked by the user");
+        m_pUpdate->DealCompleteUpdate(false, true);
     });
     GetMainWindowServices()->SendUsage(EShellUsage::ShowLoginPage);
 }
@@ -201,13 +127,14 @@ void VQClient::Init() {
     for (auto it = m_signalRegistry.constBegin(); it != m_signalRegistry.constEnd(); ++it) {
         const QByteArray signature = it.value().signature.toLatin1();
         for (int id = 1; id <= 24; ++id)
-            if (IVQInterface* i = GetInterface(id)) i->OnSignalRegistered(it.key(), it.value().sender, signature.constData());
+            if (IVQInterface* i = GetInterface(id))
+                i->OnSignalRegistered(it.key(), it.value().sender, signature.constData());
     }
     m_signalRegistry.clear();
 
     // the login window shows the remembered account and may sign in by itself
-    m_pLoginPage->LoadLastLoginAccount();
-    m_pMainFrame->InitPages();
+    ui->page_login->LoadLastLoginAccount();
+    ui->page_mainframe->InitPages();
     GetMainWindowServices()->AttachCloudPlaybackWatchUI();
     GetMainWindowServices()->SendUsage(GetMainWindowServices()->GetLoginType() != 0 ? EShellUsage::BeginHomePageOpen
                                                                                      : EShellUsage::BeginLoginPageOpen);
@@ -244,8 +171,8 @@ IVQInterface* VQClient::GetInterface(int id) {
     case 13: return static_cast<IUIMain*>(this);
     case 8:
     case 9:
-    case 11: return m_pLoginPage ? m_pLoginPage->GetInterface(id) : nullptr;
-    default: return m_pMainFrame ? m_pMainFrame->GetInterface(id) : nullptr;
+    case 11: return ui->page_login ? ui->page_login->GetInterface(id) : nullptr;
+    default: return ui->page_mainframe ? ui->page_mainframe->GetInterface(id) : nullptr;
     }
 }
 
@@ -271,16 +198,16 @@ void VQClient::ConnectAll() {
 
 void VQClient::ShowPage(int page) {
     if (page == 0) {
-        m_pLoginPage->ShowPage(0);
-        m_pStack->setCurrentIndex(0);
-        m_pLoginPage->ResetAccountPage();
+        ui->page_login->ShowPage(0);
+        ui->stackedWidget->setCurrentIndex(0);
+        ui->page_login->ResetAccountPage();
     } else if (page == 1) {
-        m_pStack->setCurrentIndex(1);
-        m_pMainFrame->ResetToFirstTab();
+        ui->stackedWidget->setCurrentIndex(1);
+        ui->page_mainframe->ResetToFirstTab();
     }
 }
 
-int VQClient::GetCurrentPage() { return m_pStack->currentIndex() == 1 ? 1 : 0; }
+int VQClient::GetCurrentPage() { return ui->stackedWidget->currentIndex() == 1 ? 1 : 0; }
 
 void VQClient::OnLoginSuccess() {
     CMainWindowServices* services = GetMainWindowServices();
@@ -305,8 +232,8 @@ void VQClient::OnLogout() {
     CMainWindowServices* services = GetMainWindowServices();
     if (m_pLogicDeviceList) m_pLogicDeviceList->OnSignedOut();
     services->SaveAndStopDownloads();
-    m_pTitleAd->hide();
-    services->ClearTitleAd(m_pTitleAd);
+    ui->widget_AD->hide();
+    services->ClearTitleAd(ui->widget_AD);
     if (ICameraShowMgr* show = GetCameraShowMgr()) show->CloseAllCameraShow(false);
     if (auto* cloudPlay = QueryInterface<ILogicCameraShowCloudStorage>(this)) cloudPlay->StopCloudPlay();
     services->ClearSession();
@@ -327,7 +254,7 @@ void VQClient::OnLogout() {
 int VQClient::ShowMsg(const QString& text, int buttons) { return CVQCommonShowDlg::ShowMsg(text, buttons); }
 
 void VQClient::ShowMainTitleAd() {
-    if (GetCurrentPage() == 1 && GetMainWindowServices()->LoadTitleAd(m_pTitleAd)) m_pTitleAd->setVisible(true);
+    if (GetCurrentPage() == 1 && GetMainWindowServices()->LoadTitleAd(ui->widget_AD)) ui->widget_AD->setVisible(true);
 }
 
 void VQClient::ShowAdOnceAfterLogin() {
@@ -336,11 +263,11 @@ void VQClient::ShowAdOnceAfterLogin() {
     // the after-login advertisement dialog runs here, modally, once the program has one
 }
 
-void VQClient::SetHasNewVersion(bool hasNewVersion) { m_pMainFrame->SetHasNewVersion(hasNewVersion); }
+void VQClient::SetHasNewVersion(bool hasNewVersion) { ui->page_mainframe->SetHasNewVersion(hasNewVersion); }
 
 bool VQClient::IsPointOnTitleControl(const QPoint& point) {
-    for (QWidget* c : {static_cast<QWidget*>(m_pBtnMin), static_cast<QWidget*>(m_pBtnMax),
-                       static_cast<QWidget*>(m_pBtnRestore), static_cast<QWidget*>(m_pBtnClose), m_pTitleAd}) {
+    for (QWidget* c : std::initializer_list<QWidget*>{ui->pushButton_min, ui->pushButton_max, ui->pushButton_restore,
+                                                      ui->pushButton_close, ui->widget_AD}) {
         if (!c->isVisibleTo(this)) continue;
         if (c->geometry().contains(c->parentWidget()->mapFrom(this, point))) return true;
     }
@@ -350,10 +277,10 @@ bool VQClient::IsPointOnTitleControl(const QPoint& point) {
 int VQClient::HitTestFrame(const QPoint& point) {
     const int x = point.x(), y = point.y();
     const int w = width(), h = height();
-    const int T = m_pTitle->height();
+    const int T = ui->widgetTitle->height();
     auto titleAnswer = [&] { return IsPointOnTitleControl(point) ? FrameHitClient : FrameHitCaption; };
     if (isMaximized() || isMinimized()) {
-        if (y < T && y > m_pTitle->y()) return titleAnswer();
+        if (y < T && y > ui->widgetTitle->y()) return titleAnswer();
         return FrameHitClient;
     }
     if (x < kBorder) {
@@ -453,7 +380,7 @@ bool VQClient::HandleFrameMouse(QEvent* event) {
         if (me->button() != Qt::LeftButton) return false;
         const int hit = HitTestFrame(pos);
         if (hit != FrameHitCaption && !FrameHitEdges(hit)) return false;
-        if (pos.y() < m_pTitle->height() && pos.x() >= kBorder && pos.x() <= width() - kBorder &&
+        if (pos.y() < ui->widgetTitle->height() && pos.x() >= kBorder && pos.x() <= width() - kBorder &&
             !IsPointOnTitleControl(pos))
             ToggleMaximized();
         return true;
@@ -541,29 +468,29 @@ void VQClient::resizeEvent(QResizeEvent* event) {
 
 void VQClient::UpdateMaxRestoreButtons() {
     if (isMaximized()) {
-        const bool hadFocus = m_pBtnMax->hasFocus();
-        m_pBtnRestore->show();
-        m_pBtnMax->hide();
-        if (hadFocus) m_pBtnRestore->setFocus();
+        const bool hadFocus = ui->pushButton_max->hasFocus();
+        ui->pushButton_restore->show();
+        ui->pushButton_max->hide();
+        if (hadFocus) ui->pushButton_restore->setFocus();
     } else {
-        const bool hadFocus = m_pBtnRestore->hasFocus();
-        m_pBtnRestore->hide();
-        m_pBtnMax->show();
-        if (hadFocus) m_pBtnMax->setFocus();
+        const bool hadFocus = ui->pushButton_restore->hasFocus();
+        ui->pushButton_restore->hide();
+        ui->pushButton_max->show();
+        if (hadFocus) ui->pushButton_max->setFocus();
     }
 }
 
 void VQClient::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     if (isMaximized() && event->oldPos() == QPoint(0, 0)) {
-        m_pBtnRestore->hide();
-        m_pBtnMax->show();
+        ui->pushButton_restore->hide();
+        ui->pushButton_max->show();
     }
-    m_pMainFrame->OnMainWindowMoved();
+    ui->page_mainframe->OnMainWindowMoved();
 }
 
 void VQClient::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) RetranslateUi();
+    if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
     // a window manager may maximize without changing the size (or not resize at all)
     if (event->type() == QEvent::WindowStateChange) UpdateMaxRestoreButtons();
     QMainWindow::changeEvent(event);
@@ -572,8 +499,8 @@ void VQClient::changeEvent(QEvent* event) {
 void VQClient::WatchSystemSleep() {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return;
-    bus.connect("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
-                this, SLOT(slot_prepareForSleep(bool)));
+    bus.connect("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                "PrepareForSleep", this, SLOT(slot_prepareForSleep(bool)));
 }
 
 void VQClient::slot_prepareForSleep(bool start) {

@@ -5,6 +5,7 @@
 // decides whether the program may close, answers the activation request of a second copy,
 // and lets the user move and resize it without a system frame.
 
+#include "auxiliary/update/UpdateHost.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/IUIMain.h"
 
@@ -27,7 +28,11 @@ class QLabel;
 class QLocalServer;
 class QPushButton;
 
-class VQClient : public QMainWindow, public IUIMain, public IVQInterfaceMgr, public ISessionExpiryUi {
+namespace Ui {
+class VQClient;
+}
+
+class VQClient : public QMainWindow, public IUIMain, public IVQInterfaceMgr, public ISessionExpiryUi, public IUpdateHost {
     Q_OBJECT
 public:
     explicit VQClient(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
@@ -61,9 +66,11 @@ public:
     int RegisteredSignalCount() const { return m_signalRegistry.size(); }
 
     // Cleared while the update prompt is open: activation requests are then ignored.
-    void SetActivateEnable(bool enable) { m_bActivateEnable = enable; }
+    void SetActivateEnable(bool enable) override { m_bActivateEnable = enable; }
     bool IsActivateEnable() const { return m_bActivateEnable; }
-    void SetHasNewVersion(bool hasNewVersion);
+    void SetHasNewVersion(bool hasNewVersion) override;
+    void CloseMainWindow() override { close(); }
+    CLogicUpdate* UpdateChecker() const { return m_pUpdate.get(); }
 
     // Answer to a second copy of the program: shown, restored, raised and activated.
     void ActivateFromOtherInstance();
@@ -77,8 +84,8 @@ public:
     // maximize, restore, close or the title advertisement.
     bool IsPointOnTitleControl(const QPoint& point);
 
-    CUIVQMainFrame* MainFrame() const { return m_pMainFrame; }
-    CUIVQLogin* LoginWindow() const { return m_pLoginPage; }
+    CUIVQMainFrame* MainFrame() const;
+    CUIVQLogin* LoginWindow() const;
 
 public slots:
     void slot_btnClickMin();
@@ -113,8 +120,6 @@ private:
         QList<SlotEntry> slots_;
     };
 
-    void BuildForm();
-    void RetranslateUi();
     void InitWindowChrome();
     void InitConnections();
     void StartActivationListener();
@@ -141,20 +146,6 @@ private:
     QMap<int, SignalEntry> m_signalRegistry;
     QMap<QString, Connection> m_connections;
 
-    // the form
-    CMainCentralWidget* m_pCentral = nullptr;
-    CMainTitle* m_pTitle = nullptr;
-    QWidget* m_pLogo = nullptr;
-    QLabel* m_pTitleLabel = nullptr;
-    QWidget* m_pTitleAd = nullptr;
-    QPushButton* m_pBtnMin = nullptr;
-    QPushButton* m_pBtnMax = nullptr;
-    QPushButton* m_pBtnRestore = nullptr;
-    QPushButton* m_pBtnClose = nullptr;
-    CStackedWidgetBottomRightTransparent* m_pStack = nullptr;
-    CUIVQLogin* m_pLoginPage = nullptr;
-    CUIVQMainFrame* m_pMainFrame = nullptr;
-
     QLocalServer* m_pActivation = nullptr;
 
     // frame handling
@@ -165,4 +156,7 @@ private:
     bool m_bFrameCursor = false;
     bool m_bDispatchingMove = false;
     QList<QPointer<QDialog>> m_hiddenDialogs;
+
+    // The form (VQClient.ui).
+    std::unique_ptr<Ui::VQClient> ui;
 };

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,12 @@
 #endif
 
 namespace {
+
+#ifdef OMD_SANITIZED
+constexpr bool kSanitizerOwnsSignals = true;
+#else
+constexpr bool kSanitizerOwnsSignals = false;
+#endif
 
 // Everything the signal handler reads is prepared here beforehand: the handler itself only
 // uses async-signal-safe calls and fixed buffers.
@@ -348,23 +355,20 @@ void ExecutableName() {
         const char* slash = strrchr(exe, '/');
         base = slash ? slash + 1 : exe;
     }
-    strncpy(g_exeName, base, sizeof g_exeName - 1);
+    snprintf(g_exeName, sizeof g_exeName, "%s", base);  // a longer name is cut
 }
 
 void ReadRegistryValues() {
     // Machine-wide options of the reporter, read-only, beside the settings file.
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                         "/OMDeskClient/Registry.ini";
-    if (!QFileInfo::exists(path)) return;
-    QSettings ini(path, QSettings::IniFormat);
-    const QVariant flags = ini.value("VQClient/Exception_Flags");
-    bool ok = false;
-    const int bits = flags.toInt(&ok);
-    if (flags.isValid() && ok) g_flags = bits;
+    int bits = 0;
+    if (CExceptionReporter::ReadExceptionFlagsFile(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/OMDeskClient/Registry.ini", &bits))
+        g_flags = bits;
 }
 
 void Install() {
-#ifndef OMD_SANITIZED
+    // under a sanitizer, the sanitizer reports these signals itself
+    if (kSanitizerOwnsSignals) return;
     // the first backtrace() loads the unwinder; do it now rather than inside the handler
     void* warm[2];
     backtrace(warm, 2);
@@ -382,7 +386,6 @@ void Install() {
     sigemptyset(&sa.sa_mask);
     for (int s : kFatalSignals) sigaddset(&sa.sa_mask, s);
     for (int s : kFatalSignals) sigaction(s, &sa, nullptr);
-#endif
 }
 
 CExceptionReporter g_reporter;
@@ -399,6 +402,19 @@ CExceptionReporter::CExceptionReporter() {
 
 // The handlers stay installed until the process ends.
 CExceptionReporter::~CExceptionReporter() = default;
+
+bool CExceptionReporter::ReadExceptionFlagsFile(const QString& path, int* flags) {
+    const QFileInfo info(path);
+    // Only a plain file of settings size: a pipe or a device there must not hold up the start.
+    if (!flags || !info.isFile() || info.size() > kRegistryFileLimit) return false;
+    QSettings ini(path, QSettings::IniFormat);
+    const QVariant value = ini.value("VQClient/Exception_Flags");
+    bool ok = false;
+    const int bits = value.toInt(&ok);
+    if (!value.isValid() || !ok) return false;
+    *flags = bits;
+    return true;
+}
 
 bool CExceptionReporter::SetExceptionFlags(int bits) {
     g_flags = bits;

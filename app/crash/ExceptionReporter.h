@@ -16,6 +16,12 @@ public:
     CExceptionReporter(const CExceptionReporter&) = delete;
     CExceptionReporter& operator=(const CExceptionReporter&) = delete;
 
+    // The report option bits kept in an INI file ([VQClient] Exception_Flags, a whole number).
+    // False, with flags untouched, when the file is missing, is not a plain file, is larger than
+    // kRegistryFileLimit or holds no such number.
+    static constexpr qint64 kRegistryFileLimit = 65536;
+    static bool ReadExceptionFlagsFile(const QString& path, int* flags);
+
     // Report option bits (0x1FF7B until the settings or main replace them).
     static bool SetExceptionFlags(int bits);
     static int GetExceptionFlags();

@@ -78,10 +78,11 @@ int AllowWindowMessage(unsigned message, bool add) {
 }
 
 void InstallChineseTranslators() {
-    auto* app = new QTranslator;
+    // owned by the application object: they go (and leave its list) with it
+    auto* app = new QTranslator(QCoreApplication::instance());
     app->load(":/QM/Resources/qm/zh-rCH.qm", QString(), QString(), QString());
     QCoreApplication::installTranslator(app);
-    auto* qt = new QTranslator;
+    auto* qt = new QTranslator(QCoreApplication::instance());
     qt->load(":/QM/Resources/qm/qt_zh_CN.qm", QString(), QString(), QString());
     QCoreApplication::installTranslator(qt);
 }

@@ -16,6 +16,8 @@ struct STRU_CAMERA_STATE {
     int m_iCameraState = 0;        // last connection progress from the engine
     int m_iResolution = 2;         // view terms: 1 Auto, 2 SD, 3 HD
     bool m_bTnpInfoAnswered = false;
+    bool m_bTnpInfoMissing = false;  // the last TNP request got no answer: the next try asks again
+    quint64 m_uRetryTicket = 0;      // the scheduled automatic retry that may still run
     bool m_bWakeup = false;
     QString m_strLinkType;         // "P2P", "RELAY", "LAN" or "TCP" once connected
     int m_ePBaseConnectResult = 0; // 0 none, 1 refused, 2 connecting, 3 connected, 4 failed

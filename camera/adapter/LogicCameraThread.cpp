@@ -1,7 +1,7 @@
 #include "camera/adapter/LogicCameraThread.h"
 
-#include "app/common/JsonHelpers.h"
 #include "app/crypto/CryptoHelpers.h"
+#include "camera/adapter/CredentialReplyParsers.h"
 #include "camera/showmgr/CameraShowItem.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "logdll/VQLog.h"
@@ -169,69 +169,26 @@ void CLogicCameraThread::DealHttpReplayJsonError(QString url, QString requestKey
 
 void CLogicCameraThread::DealReplayGetTnpServerInfo(const QString& cameraId, cJSON* root) {
     VQ_LOG(kLog, 0, Tag("DealReplayGetTnpServerInfo"), "cameraid=%s", Utf8(cameraId).c_str());
-    int errorCode = -1;
-    QString did, license, initString;
-    cJSON* code = cJSON_GetObjectItem(root, "code");
-    if (!cJSON_IsString(code) || !code->valuestring) {
-        VQ_LOG(kLog, 3, Tag("DealReplayGetTnpServerInfo"), "get code fail");
-        TnpOutcome(cameraId, false, true, errorCode, did, initString, license);
-        return;
-    }
-    const QString codeText = QString::fromUtf8(code->valuestring);
-    bool numeric = false;
-    const int value = codeText.toInt(&numeric);
-    if (numeric) errorCode = value;
-    if (codeText != QLatin1String("20000")) {
-        TnpOutcome(cameraId, false, true, errorCode, did, initString, license);
-        return;
-    }
-    cJSON* data = cJSON_GetObjectItem(root, "data");
-    if (!cJSON_IsObject(data)) {
-        VQ_LOG(kLog, 3, Tag("DealReplayGetTnpServerInfo"), "lpItemData == NULL || lpItemData->type != cJSON_Object");
-        TnpOutcome(cameraId, false, true, errorCode, did, initString, license);
-        return;
-    }
-    GetJsonString(data, "DID", &did);
-    GetJsonString(data, "License", &license);
-    GetJsonString(data, "InitString", &initString);
-    const int colon = license.indexOf(QLatin1Char(':'));
-    if (colon >= 0) license.truncate(colon);
-    if (did.isEmpty() || initString.isEmpty()) {
-        TnpOutcome(cameraId, false, false, errorCode, did, initString, license);
-        return;
-    }
-    TnpOutcome(cameraId, true, false, errorCode, did, initString, license);
+    STRU_TNP_INFO_REPLY reply;
+    ParseTnpInfoReply(root, &reply);
+    if (reply.problem) VQ_LOG(kLog, 3, Tag("DealReplayGetTnpServerInfo"), "%s", reply.problem);
+    TnpOutcome(cameraId, reply.success, reply.retryable, reply.errorCode, reply.did, reply.initString,
+               reply.license);
 }
 
 void CLogicCameraThread::DealReplayPasswordVQ(const QString& cameraId, cJSON* root) {
     const std::string tag = Tag("DealReplayPasswordVQ");
     VQ_LOG(kLog, 0, tag, "cameraid=%s", Utf8(cameraId).c_str());
     const QString key = QStringLiteral(DEF_VQHTTP_REQUEST_URL_ombradevicepassword);
-    cJSON* code = cJSON_GetObjectItem(root, "code");
-    if (!cJSON_IsString(code) || !code->valuestring) {
-        VQ_LOG(kLog, 3, tag, "get code fail");
-        PasswordOutcome(cameraId, key, false, QString());
-        return;
-    }
-    if (std::string(code->valuestring) != "20000") {
-        VQ_LOG(kLog, 3, tag, "code=%s", code->valuestring);
-        PasswordOutcome(cameraId, key, false, QString());
-        return;
-    }
-    cJSON* data = cJSON_GetObjectItem(root, "data");
-    if (!cJSON_IsObject(data)) {
-        VQ_LOG(kLog, 3, tag, "lpItemData == NULL || lpItemData->type != cJSON_Object");
-        PasswordOutcome(cameraId, key, false, QString());
-        return;
-    }
-    cJSON* secret = cJSON_GetObjectItem(data, "password");
-    if (!cJSON_IsString(secret) || !secret->valuestring) {
-        VQ_LOG(kLog, 3, tag, "get password val fail");
+    std::string secret;
+    const char* problem = nullptr;
+    if (!ParseOwnPasswordReply(root, &secret, &problem)) {
+        VQ_LOG(kLog, 3, tag, "%s", problem);
         PasswordOutcome(cameraId, key, false, QString());
         return;
     }
     // The block is zero-padded: the password ends at its first zero byte, and at 15 characters.
-    const std::string plain = DecryptCameraPassword(secret->valuestring, Utf8(cameraId));
+    const std::string plain = DecryptCameraPassword(secret, Utf8(cameraId));
     const QString password = QString::fromUtf8(plain.c_str()).left(15);
     PasswordOutcome(cameraId, key, true, password);
 }
@@ -240,24 +197,10 @@ void CLogicCameraThread::DealReplayPasswordBR(const QString& cameraId, cJSON* ro
     const std::string tag = Tag("DealReplayPasswordBR");
     VQ_LOG(kLog, 0, tag, "cameraid=%s", Utf8(cameraId).c_str());
     const QString key = QStringLiteral(DEF_VQHTTP_REQUEST_URL_brindledevicenimbo);
-    cJSON* code = cJSON_GetObjectItem(root, "code");
-    if (!cJSON_IsNumber(code)) {
-        VQ_LOG(kLog, 3, tag, "get code fail");
-        PasswordOutcome(cameraId, key, false, QString());
-        return;
-    }
-    if (code->valuedouble != 0) {
-        PasswordOutcome(cameraId, key, false, QString());
-        return;
-    }
-    cJSON* result = cJSON_GetObjectItem(root, "result");
-    if (!cJSON_IsObject(result)) {
-        VQ_LOG(kLog, 3, tag, "lpItemResult == NULL || lpItemResult->type != cJSON_Object");
-        PasswordOutcome(cameraId, key, false, QString());
-        return;
-    }
     QString password;
-    if (!GetJsonString(result, "password", &password)) {
+    const char* problem = nullptr;
+    if (!ParsePartnerPasswordReply(root, &password, &problem)) {
+        VQ_LOG(kLog, 3, tag, "%s", problem);
         PasswordOutcome(cameraId, key, false, QString());
         return;
     }

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QMetaType>
+#include <QTimer>
 
 #include <atomic>
 
@@ -21,6 +22,8 @@ namespace {
 const std::wstring kLog = L"CameraPBaseAdapter.log";
 const char kUser[] = "admin";
 const int kMaxRetries = 3;
+const int kRetryBaseMs = 1000;  // first automatic retry; each further one waits twice as long
+const int kWatchMs = 15000;     // a lost camera after its retries: tried again this often
 const int kOnlineCheckSeconds = 5;
 const int kPTZPadChild = 2;  // the single view's pan-tilt pad
 
@@ -74,7 +77,8 @@ CPBaseCameraStateMgr::~CPBaseCameraStateMgr() {
     m_onlinePool.waitForDone();
     CPBaseCameraStateMgr* self = this;
     g_current.compare_exchange_strong(self, nullptr);
-    m_pPBase->stop();
+    // The engine reports to this adapter from its threads and timers: they end before it goes.
+    m_pPBase->shutdown();
     for (auto& entry : m_mapCameraState) delete entry.second;
     m_mapCameraState.clear();
 }
@@ -198,6 +202,14 @@ void CPBaseCameraStateMgr::UnInit() {
     m_logicCameraThread.ClearPending();
 }
 
+void CPBaseCameraStateMgr::Shutdown() {
+    VQ_LOG(kLog, 0, Tag("Shutdown"), "enter");
+    m_onlinePool.clear();
+    m_onlinePool.waitForDone();
+    m_logicCameraThread.ClearPending();
+    m_pPBase->shutdown();
+}
+
 void CPBaseCameraStateMgr::RegisterCamera(STRU_CAMERA_STATE* state, bool checkOnline) {
     const std::string pbaseId = U8(state->m_strPBaseID);
     m_pPBase->registerCamera(pbaseId, state->m_eP2PType, kUser, U8(state->m_strPassword), state->m_bWakeup ? 1 : 0,
@@ -244,6 +256,9 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(cameraId);
     if (!state) return;
     state->m_bTnpInfoAnswered = true;
+    // No answer from the cloud (the request failed, or its reply could not be read) is not a
+    // final word; an answer with an error code is.
+    state->m_bTnpInfoMissing = !success && errorCode == -1;
     if (success) {
         const int colon = License.indexOf(QLatin1Char(':'));
         if (colon >= 0) License.truncate(colon);
@@ -253,6 +268,19 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
 
     STRU_CAMERASHOW_ITEM item;
     const bool hasView = FindView(cameraId, &item);
+    if (state->m_bTnpInfoMissing && state->m_eUidType == 0) {
+        // The cloud was not reached: whether this is a TNP camera is not known yet. An open
+        // view asks again after its spaced retry; otherwise the next start does.
+        if (hasView) {
+            if (item.pParam->m_iRetryCount < kMaxRetries) {
+                ++item.pParam->m_iRetryCount;
+                ScheduleRetry(state, item.pParam->m_iRetryCount);
+            } else {
+                NotifyError(cameraId, false, QStringLiteral("get tnpinfo fail"), -100000);
+            }
+        }
+        return;
+    }
     if (state->m_eUidType == 0) {
         // Not a TNP camera: a TUTK camera known by its device id.
         state->m_eP2PType = 1;
@@ -299,7 +327,13 @@ void CPBaseCameraStateMgr::OnTnpServerInfoResult(QString cameraId, bool success,
         }
         return;
     }
-    // Nothing usable: an open view stops waiting.
+    // Nothing usable: an open view asks again after its spaced retry while the cloud was not
+    // reached, else it stops waiting.
+    if (hasView && state->m_bTnpInfoMissing && item.pParam->m_iRetryCount < kMaxRetries) {
+        ++item.pParam->m_iRetryCount;
+        ScheduleRetry(state, item.pParam->m_iRetryCount);
+        return;
+    }
     if (hasView) NotifyError(cameraId, false, failText, -100000);
     TellCloudPlayback(cameraId, stored || state->m_eUidType != 2 ? -100000 : -100002);
 }
@@ -371,7 +405,8 @@ int CPBaseCameraStateMgr::ToPBaseResolution(int resolution) {
 
 bool CPBaseCameraStateMgr::PrepareCamera(STRU_CAMERA_STATE* state, int budget) {
     const bool hasPassword = state->HasPassword();
-    const bool infoReady = state->IsConnectInfoReady();
+    // Information the cloud did not give last time is asked for again.
+    const bool infoReady = state->IsConnectInfoReady() && !state->m_bTnpInfoMissing;
     if (hasPassword && infoReady) return true;
     if (!infoReady) m_logicCameraThread.SendRequestGetTNPServerInfo(state->m_strDeviceID, budget);
     if (!hasPassword && !m_logicCameraThread.SendRequestGetPassword(state->m_strDeviceID, budget)) {
@@ -392,6 +427,7 @@ void CPBaseCameraStateMgr::StartVideo(STRU_CAMERASHOW_PARAM* view, int resolutio
     view->m_bPaused = false;
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
+    CancelRetry(state);
     view->m_bNeedCameraInfo = true;
     SetViewPBaseID(view, U8(state->m_strPBaseID));
     state->m_iResolution = resolution;
@@ -422,6 +458,7 @@ void CPBaseCameraStateMgr::RestartVideo(STRU_CAMERASHOW_PARAM* view) {
     view->m_bPaused = false;
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
+    CancelRetry(state);
     if (PrepareCamera(state, kMaxRetries)) StartVideoOrConnect(state, view);
 }
 
@@ -433,6 +470,7 @@ void CPBaseCameraStateMgr::ReconnectVideo(STRU_CAMERASHOW_PARAM* view) {
     view->m_bPaused = false;
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
+    CancelRetry(state);
     m_pPBase->disconnectCamera(U8(state->m_strPBaseID));
     state->m_ePBaseConnectResult = 0;
     if (PrepareCamera(state, kMaxRetries)) StartVideoOrConnect(state, view);
@@ -525,7 +563,22 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
     if (!view) return false;
     const QString& deviceId = state->m_strDeviceID;
     const QString text = QStringLiteral("onPBError return %1").arg(code);
+    // A view that had video lost its camera: offline is then an outage (a camera restarting)
+    // and gets the spaced retries like any other failure.
+    const bool outage = view->hasReceivedVideo;
+    const bool refused = code == -20009 || code == -3030;
+    if (outage && !refused && view->m_iRetryCount > kMaxRetries) {
+        // A lost camera whose failure the view already shows: tried again quietly, until it is
+        // back (its first frame ends the watch) or the view is restarted, paused or closed.
+        ScheduleRetry(state, 0);
+        return true;
+    }
     switch (code) {
+    case pbase::PB_ERR_SESSION_GIVEN_UP:
+        // The engine closed the idle session to make room for another camera: not this
+        // camera's failure, so it costs no retry.
+        ScheduleRetry(state, 1);
+        return true;
     case -20009:
     case -3030:  // the password was refused
         if (m_logicCameraThread.IsPasswordRequestPending(deviceId)) return false;
@@ -541,8 +594,14 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
     case -3006:
     case -90:
     case -19:  // the camera is offline
+        if (outage && view->m_iRetryCount < kMaxRetries) {
+            ++view->m_iRetryCount;
+            ScheduleRetry(state, view->m_iRetryCount);
+            return true;
+        }
         view->m_iRetryCount = kMaxRetries;
         NotifyError(deviceId, true, text, code);
+        if (outage) WatchLostCamera(state, view);
         return false;
     case -3029:
     case -48:
@@ -554,12 +613,35 @@ bool CPBaseCameraStateMgr::HandleConnectError(int code, STRU_CAMERA_STATE* state
     default:
         if (view->m_iRetryCount < kMaxRetries) {
             ++view->m_iRetryCount;
-            StartVideoOrConnect(state, view);
+            ScheduleRetry(state, view->m_iRetryCount);
             return true;
         }
         NotifyError(deviceId, false, text, code);
+        if (outage) WatchLostCamera(state, view);
         return false;
     }
+}
+
+void CPBaseCameraStateMgr::WatchLostCamera(STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view) {
+    view->m_iRetryCount = kMaxRetries + 1;
+    view->m_bPBError = true;  // the first frame again clears the retry count
+    ScheduleRetry(state, 0);
+}
+
+void CPBaseCameraStateMgr::ScheduleRetry(STRU_CAMERA_STATE* state, int attempt) {
+    const quint64 ticket = ++state->m_uRetryTicket;
+    const QString deviceId = state->m_strDeviceID;
+    const int delayMs = attempt <= 0 ? kWatchMs : kRetryBaseMs << qBound(0, attempt - 1, 5);
+    VQ_LOG(kLog, 0, Tag("ScheduleRetry"), "cameraid=%s, attempt=%d, in %d ms", U8(deviceId).c_str(), attempt,
+           delayMs);
+    QTimer::singleShot(delayMs, this, [this, deviceId, ticket] {
+        STRU_CAMERA_STATE* record = GetCameraStateByDeviceID(deviceId);
+        if (!record || record->m_uRetryTicket != ticket) return;
+        STRU_CAMERASHOW_ITEM item;
+        if (!FindView(deviceId, &item) || item.pParam->m_bPaused) return;
+        // What the cloud did not give is asked for again; its answer restarts the view.
+        if (PrepareCamera(record, 1)) StartVideoOrConnect(record, item.pParam);
+    });
 }
 
 void CPBaseCameraStateMgr::PauseVideo(STRU_CAMERASHOW_PARAM* view) {
@@ -571,6 +653,7 @@ void CPBaseCameraStateMgr::PauseVideo(STRU_CAMERASHOW_PARAM* view) {
                U8(view->deviceId).c_str());
         return;
     }
+    CancelRetry(state);
     if (view->m_ePBaseStartVideoResult >= 2 && view->m_ePBaseStartVideoResult <= 4)
         m_pPBase->stopVideo(U8(state->m_strPBaseID));
     view->m_ePBaseStartVideoResult = 0;
@@ -585,6 +668,7 @@ void CPBaseCameraStateMgr::StopVideo(STRU_CAMERASHOW_PARAM* view) {
     VQ_LOG(kLog, 0, Tag("StopVideo"), "curid=%s", U8(view->deviceId).c_str());
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(view->deviceId);
     if (!state) return;
+    CancelRetry(state);
     const std::string pbaseId = U8(state->m_strPBaseID);
     m_pPBase->stopVideo(pbaseId);
     m_pPBase->disconnectCamera(pbaseId);

@@ -48,7 +48,8 @@ public:
 
     // An adapter over the given engine, which it starts; null means the process's engine, with
     // this adapter as its handler (a test engine must be told to call this adapter). The TNP
-    // store is the given one, else the file store. It is Current() until destroyed.
+    // store is the given one, else the file store. It is Current() until destroyed; destroying
+    // it shuts the engine down (its threads report to this adapter).
     explicit CPBaseCameraStateMgr(pbase::PBase* engine, std::unique_ptr<ICameraTnpInfoStore> store = nullptr);
     ~CPBaseCameraStateMgr() override;
 
@@ -56,6 +57,10 @@ public:
     void UpdateDeviceList();
     void AddOneCameraThread(QString deviceId, QString password, QString name, bool wakeup);
     void UnInit();
+    // Before the process exits (GUI thread, after the windows are gone): waits for the online
+    // checks, ends the credential retries and shuts the engine down, joining every engine
+    // thread. The adapter does nothing with the engine afterwards.
+    void Shutdown();
     STRU_CAMERA_STATE* GetCameraStateByDeviceID(QString deviceId);
     STRU_CAMERA_STATE* GetCameraStateByPBaseID(QString pbaseId);
     int GetCameraCount() const { return static_cast<int>(m_mapCameraState.size()); }
@@ -166,6 +171,15 @@ private:
     void CallPBConnectCamera(STRU_CAMERA_STATE* state, bool doConnect);
     void CallPBStartVideo(STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view);
     bool HandleConnectError(int code, STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view);
+    // The view's next automatic retry, after 1 s, 2 s, 4 s ... by its retry count (attempt 0:
+    // after 15 s, the slow retry of a lost camera): credentials
+    // the cloud did not give are asked for again, else the camera is connected or started. A
+    // later start, pause, stop or retry of the camera cancels it.
+    void ScheduleRetry(STRU_CAMERA_STATE* state, int attempt);
+    static void CancelRetry(STRU_CAMERA_STATE* state) { ++state->m_uRetryTicket; }
+    // After the failure of a view that had video: the camera is tried again every 15 s without
+    // further reports, so that it comes back by itself after a longer outage.
+    void WatchLostCamera(STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view);
     // The view's engine id, written inside the live-view manager's lock.
     void SetViewPBaseID(STRU_CAMERASHOW_PARAM* view, const std::string& pbaseId);
     void TellCloudPlayback(const QString& deviceId, int code, const QString& version = QString());

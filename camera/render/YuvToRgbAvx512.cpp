@@ -4,6 +4,12 @@
 
 #include <immintrin.h>
 
+// GCC 12's AVX-512 header starts some intrinsics from a deliberately uninitialised value and
+// then warns about it once they are inlined here (GCC bug 105593); nothing of ours is unset.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #define OMD_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 namespace yuvrgb {

@@ -52,6 +52,13 @@ void ReportCameraListenFailure(CCameraShowMgr* mgr, const QString& deviceId, con
                      1);
 }
 
+void ReportSoundOutputUnavailable() {
+    g_pfnShowMessage(QCoreApplication::translate("CCameraShowMgr",
+                                                 "No sound output device can be opened, so listening has been "
+                                                 "switched off. Connect speakers or headphones and try again."),
+                     1);
+}
+
 void RestartLogicTimer(ILogicTimerSource* source, QObject* owner, int& id, int intervalMs) {
     StopLogicTimer(source, owner, id);
     id = source->StartTimer(owner, intervalMs);

@@ -21,6 +21,8 @@ QString CameraShowRunModeTip(const char* context, const STRU_DEVICE_INFO& device
 // camera told why (authorization acquisition failed), otherwise "Not authorized".
 QString CameraShowNotAuthorizedText(const char* context, bool infoKnown);
 
+// The message that listening was switched off because no sound output device can be opened.
+void ReportSoundOutputUnavailable();
 // After the camera refused to start sound: stops listening to it when it is the one heard and
 // shows "Fail to audio(code)", translated in `context`.
 void ReportCameraListenFailure(CCameraShowMgr* mgr, const QString& deviceId, const char* context, int errorCode);

@@ -2,11 +2,13 @@
 
 #include "app/GlobalApplication.h"
 #include "camera/showlogic/CameraShowLogicOne.h"
+#include "camera/showlogic/ShowLogicShared.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowUsage.h"
 #include "camera/showmgr/CameraShowViewFactory.h"
 #include "camera/showmgr/ILogicCameraShowGroupItem.h"
 #include "camera/showmgr/ILogicCameraShowOne.h"
+#include "camera/sound/AudioPlayDSoundThread.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIDeviceList.h"
@@ -51,6 +53,11 @@ CCameraShowMgr* CCameraShowMgr::GetInstance() {
 }
 
 void CCameraShowMgr::InstallProvider() { SetCameraShowMgrProvider(&ProvideInstance); }
+
+CCameraShowMgr::CCameraShowMgr() {
+    QObject::connect(CAudioPlayDSoundThread::GetInstance(), &CAudioPlayDSoundThread::signal_OutputUnavailable,
+                     &m_soundEvents, [this] { OnSoundOutputUnavailable(); });
+}
 
 CCameraShowMgr::~CCameraShowMgr() {
     if (m_iShowMode != ShowNone) CloseAllCameraShow(true);
@@ -490,6 +497,18 @@ void CCameraShowMgr::StopListenDevice(QString deviceId, bool forget) {
         GetCameraShowBackend()->StopListen(item.pParam);
     m_strListenDevice.clear();
     GetCameraShowBackend()->StopPlaySound();
+}
+
+void CCameraShowMgr::OnSoundOutputUnavailable() {
+    const QString deviceId = m_strListenDevice;
+    if (deviceId.isEmpty()) return;
+    g_bListenWanted = false;
+    STRU_CAMERASHOW_ITEM item;
+    const bool found = FindItem(deviceId, &item);
+    StopListenDevice(deviceId, true);
+    if (found && item.pShowOne) item.pShowOne->SetListenState(false);
+    if (found && item.pShowGroupItem) item.pShowGroupItem->SetListenButtonState(false);
+    ReportSoundOutputUnavailable();
 }
 
 void CCameraShowMgr::StopTalkDevice(QString deviceId) {

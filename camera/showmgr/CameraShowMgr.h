@@ -14,6 +14,7 @@
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "services/stores/CameraGroupMgr.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
 
@@ -39,7 +40,7 @@ public:
     // Makes GetCameraShowMgr() answer the process's manager.
     static void InstallProvider();
 
-    CCameraShowMgr() = default;
+    CCameraShowMgr();
     CCameraShowMgr(const CCameraShowMgr&) = delete;
     CCameraShowMgr& operator=(const CCameraShowMgr&) = delete;
     // Closes what is open.
@@ -91,6 +92,9 @@ public:
     void StartListenDevice(QString deviceId, bool remember);
     void StopListenDevice(QString deviceId, bool forget);
     QString GetListenDeviceID() const { return m_strListenDevice; }
+    // The sound output could not be opened: listening is switched off (its camera's button
+    // shows not-listening) and the user is told once. Nothing when nobody listens.
+    void OnSoundOutputUnavailable();
     QString GetChosenListenDeviceID() const { return m_strChosenListenDevice; }
     void StopTalkDevice(QString deviceId);
 
@@ -107,6 +111,7 @@ private:
     static void ReleaseItem(const STRU_CAMERASHOW_ITEM& item);
     void EndWatchMeasurement(bool pending);
 
+    QObject m_soundEvents;  // receives the playing thread's reports on this manager's thread
     std::mutex m_lock;
     std::map<std::string, STRU_CAMERASHOW_ITEM> m_mapItems;
     QString m_strSelectedItem;

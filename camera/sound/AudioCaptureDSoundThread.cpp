@@ -56,6 +56,7 @@ bool CAudioCaptureDSoundThread::StartCapture(bool wideband) {
 }
 
 void CAudioCaptureDSoundThread::run() {
+    std::lock_guard<std::mutex> running(m_runLock);
     int readOffset = 0;
     dsound::Event* events[kChunks + 1];
     for (int i = 0; i <= kChunks; ++i) events[i] = &m_events[i];
@@ -77,6 +78,7 @@ void CAudioCaptureDSoundThread::StopCapture() {
     m_stop = true;
     m_events[kChunks].Set();
     wait();
+    { std::lock_guard<std::mutex> ended(m_runLock); }
     if (m_buffer) m_buffer->Stop();
     m_buffer.reset();
     CloseEvents();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CAudioCaptureDSoundThread : public QThread {
@@ -42,4 +43,8 @@ private:
     dsound::Event m_events[kChunks + 1];  // four notifications, then the stop event
     std::atomic<bool> m_stop{false};
     int m_chunkSize = 0;
+    // Held by run() for its whole length: StopCapture takes it after wait(), which orders what
+    // the ended run did before what comes next in a way race checkers see too (wait() may
+    // return on a flag Qt set under its own lock).
+    std::mutex m_runLock;
 };

@@ -1,6 +1,7 @@
 #include "camera/sound/AudioPlayDSoundThread.h"
 
 #include "camera/sound/SoundEngineAccess.h"
+#include "logdll/VQLog.h"
 #include "pbase/PBAudioFrame.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ void CAudioPlayDSoundThread::StartPlay(const std::string& engineCameraId) {
         m_cameraId = engineCameraId;
     }
     if (isRunning()) return;
-    wait();  // a thread that ended by itself
+    JoinRun();  // a thread that ended by itself
     for (dsound::Event& e : m_events) e.Reset();
     m_stop = false;
     m_played = 0;
@@ -33,10 +34,16 @@ void CAudioPlayDSoundThread::StartPlay(const std::string& engineCameraId) {
 }
 
 void CAudioPlayDSoundThread::StopPlay() {
-    if (!isRunning()) return;
-    m_stop = true;
-    m_events[kChunks].Set();
+    if (isRunning()) {
+        m_stop = true;
+        m_events[kChunks].Set();
+    }
+    JoinRun();  // also after a run that ended by itself
+}
+
+void CAudioPlayDSoundThread::JoinRun() {
     wait();
+    std::lock_guard<std::mutex> ended(m_runLock);
 }
 
 dsound::WaveFormat CAudioPlayDSoundThread::CurrentFormat() const {
@@ -68,6 +75,18 @@ bool CAudioPlayDSoundThread::CreateDevice() {
 void CAudioPlayDSoundThread::ReleaseDevice() {
     if (m_device) dsound::QuitAudio();
     m_device = false;
+}
+
+bool CAudioPlayDSoundThread::OutputFailed() const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return dsound::SoundBuffer::IsPlayable(m_format, m_chunkSize * kChunks);
+}
+
+void CAudioPlayDSoundThread::ReportOutputUnavailable() {
+    const std::string reason = dsound::LastError();
+    VQ_LOG(L"sound.log", 3, "CAudioPlayDSoundThread::run", "output device cannot be opened, listening ends: %s",
+           reason.c_str());
+    emit signal_OutputUnavailable(QString::fromStdString(CameraId()));
 }
 
 bool CAudioPlayDSoundThread::CreateBuffer() {
@@ -103,6 +122,7 @@ void CAudioPlayDSoundThread::Fill(void* region, int size, const pbase::PBAudioFr
 }
 
 void CAudioPlayDSoundThread::run() {
+    std::lock_guard<std::mutex> running(m_runLock);
     pbase::PBAudioFrame* pending = nullptr;
     int writeOffset = 0;
     dsound::Event* events[kChunks + 1];
@@ -110,8 +130,8 @@ void CAudioPlayDSoundThread::run() {
 
     while (!m_stop) {
         if (!m_device && !CreateDevice()) {
-            WaitStop(50);
-            continue;
+            ReportOutputUnavailable();
+            break;
         }
         if (!pending) {
             pending = GetSoundEngineAccess()->GetAudioFrame(CameraId());
@@ -132,9 +152,14 @@ void CAudioPlayDSoundThread::run() {
                 m_chunkSize = pending->dataSize;
             }
             if (!CreateBuffer()) {
-                // A format the output cannot take: drop the frame and try the next one later.
                 delete pending;
                 pending = nullptr;
+                // No output device: retrying would only fail again, so playing ends here.
+                if (OutputFailed()) {
+                    ReportOutputUnavailable();
+                    break;
+                }
+                // A format the output cannot take: drop the frame and try the next one later.
                 WaitStop(50);
                 continue;
             }

@@ -2,6 +2,8 @@
 // Plays the decoded sound of one camera: pulls its frames from the engine and keeps a looping
 // buffer of four chunks (one frame each) filled, silence where no frame has arrived. The
 // buffer takes each frame's own format and is rebuilt when the format changes.
+// When no output device can be opened the thread logs it once, emits signal_OutputUnavailable
+// and ends; the next StartPlay tries again.
 
 #include "platform/dsound/DSound.h"
 
@@ -38,6 +40,10 @@ public:
     long long PlayedChunks() const { return m_played.load(); }
     long long SilentChunks() const { return m_silent.load(); }
 
+signals:
+    // Emitted on the playing thread, once, just before it ends for want of an output device.
+    void signal_OutputUnavailable(QString engineCameraId);
+
 protected:
     void run() override;
 
@@ -47,6 +53,9 @@ private:
     bool CreateDevice();
     void ReleaseDevice();
     bool CreateBuffer();
+    // After CreateBuffer failed: true when the format was fine, so the device is what failed.
+    bool OutputFailed() const;
+    void ReportOutputUnavailable();
     bool SameFormat(const pbase::PBAudioFrame* frame) const;
     void Fill(void* region, int size, const pbase::PBAudioFrame* frame) const;
     std::string CameraId() const;
@@ -64,4 +73,9 @@ private:
     bool m_device = false;
     std::unique_ptr<dsound::SoundBuffer> m_buffer;
     dsound::Event m_events[kChunks + 1];  // four notifications, then the stop event
+    // Held by run() for its whole length; taken after wait() (JoinRun) so that what the ended
+    // run did is ordered before what comes next in a way race checkers see too (wait() may
+    // return on a flag Qt set under its own lock).
+    std::mutex m_runLock;
+    void JoinRun();
 };

@@ -1,5 +1,6 @@
 #include "devices/frameimg/LogicLoadCameraFrameImg.h"
 
+#include "app/common/AtomicFile.h"
 #include "app/paths/DataPaths.h"
 #include "camera/render/YuvToRgb.h"
 #include "devices/DevicesResources.h"
@@ -33,6 +34,11 @@ const PlaceholderKind kPlaceholders[8] = {
 
 // Bytes of the chroma planes of an I420 frame: two planes of (width/2) x (height/2).
 qint64 ChromaPlaneBytes(int width, int height) { return qint64(width / 2) * qint64(height / 2); }
+
+// A cover replaces the older one only once it is completely on the disk.
+bool savePng(const QImage& image, const QString& path) {
+    return SaveFileAtomically(path, [&](QIODevice* device) { return image.save(device, "PNG"); });
+}
 
 }  // namespace
 
@@ -193,13 +199,13 @@ void CLogicLoadCameraFrameImg::slot_SaveCameraOneFrame(QString astrDeviceID, QBy
 
     CLastFramesMgr* store = CLastFramesMgr::GetInstance();
     const QString path = GetLastFrameImagePath(store->GetUserId(), astrDeviceID);
-    if (image.save(path, "PNG")) store->SetFramePath(astrDeviceID, path);
+    if (savePng(image, path)) store->SetFramePath(astrDeviceID, path);
 
     QImage thumb = image.scaled(ThumbWidth, ThumbHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage masked = image;
     DrawMask(&masked);
     PutIntoCache(astrDeviceID, masked);
-    thumb.save(GetLastFrameThumbPath(store->GetUserId(), astrDeviceID), "PNG");
+    savePng(thumb, GetLastFrameThumbPath(store->GetUserId(), astrDeviceID));
     DrawMask(&thumb);
     emit signal_updateDeviceListItemBKImg(astrDeviceID, thumb);
 }

@@ -1,4 +1,5 @@
 #include "devices/group/ListWidgetItemShowDeviceGroup.h"
+#include "ui_ListWidgetItemShowDeviceGroup.h"
 
 #include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
@@ -18,16 +19,17 @@ const char* const kSelectSprite = "url(:/VQClient/Resources/MultiVideoShow/Multi
 
 }  // namespace
 
-CListWidgetItemShowDeviceGroup::CListWidgetItemShowDeviceGroup(bool candidate) : QWidget(nullptr), m_bCandidate(candidate) {
+CListWidgetItemShowDeviceGroup::CListWidgetItemShowDeviceGroup(bool candidate)
+    : QWidget(nullptr), m_bCandidate(candidate), ui(new Ui::CListWidgetItemShowDeviceGroup()) {
     InitDevicesResources();
-    BuildForm();
-    m_pPinMark->hide();
+    ui->setupUi(this);
+    ui->widget->hide();
     if (m_bCandidate) {
-        m_pRemove->hide();
+        ui->pushButton->hide();
         SetSelected(false);
     } else {
-        m_pRemove->show();
-        connect(m_pRemove, &QPushButton::clicked, this, &CListWidgetItemShowDeviceGroup::slot_btnClickClose);
+        ui->pushButton->show();
+        connect(ui->pushButton, &QPushButton::clicked, this, &CListWidgetItemShowDeviceGroup::slot_btnClickClose);
     }
 }
 
@@ -35,60 +37,16 @@ CListWidgetItemShowDeviceGroup::~CListWidgetItemShowDeviceGroup() {
     devicetile::DisconnectCover(this);
 }
 
-void CListWidgetItemShowDeviceGroup::BuildForm() {
-    // Placed for the editor's 178 x 120 list items: the cover in the middle with room for
-    // the 2-pixel frame around it, the mark or remove button over its top-right corner.
-    setObjectName("CListWidgetItemShowDeviceGroup");
-    setWindowTitle("CListWidgetItemShowDeviceGroup");
-    resize(178, 120);
-
-    m_pBk = new QWidget(this);
-    m_pBk->setObjectName("widget_bk");
-    m_pBk->setGeometry(CoverLeft, CoverTop, CoverWidth, CoverHeight);
-    auto* column = new QVBoxLayout(m_pBk);
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addStretch(1);
-    m_pPinMark = new QWidget(m_pBk);
-    m_pPinMark->setObjectName("widget");
-    m_pPinMark->setFixedHeight(20);
-    m_pPinMark->setAttribute(Qt::WA_StyledBackground);
-    m_pPinMark->setStyleSheet("image: url(:/VQClient/Resources/devicelist_item_needpincode.png);");
-    column->addWidget(m_pPinMark);
-    m_pName = new QLabel(m_pBk);
-    m_pName->setObjectName("label_deviceName");
-    m_pName->setFixedHeight(30);
-    m_pName->setAlignment(Qt::AlignCenter);
-    m_pName->setStyleSheet("color: rgb(255,255,255); font-family: \"微软雅黑\"; font-size: 16px;");
-    column->addWidget(m_pName);
-    column->addStretch(1);
-
-    m_pMark = new QWidget(this);
-    m_pMark->setObjectName("widget_2");
-    m_pMark->setGeometry(CoverLeft + CoverWidth - 22 - 4, CoverTop + 4, 22, 22);
-    m_pMark->setAttribute(Qt::WA_StyledBackground);
-    m_pRemove = new QPushButton(m_pMark);
-    m_pRemove->setObjectName("pushButton");
-    m_pRemove->setGeometry(0, 0, 22, 22);
-    m_pRemove->setCursor(Qt::PointingHandCursor);
-    m_pRemove->setFocusPolicy(Qt::NoFocus);
-    const QString sprite = "url(:/VQClient/Resources/MultiVideoShow/MultiVideoShow_CreateGroup_DeleteItem.png)";
-    m_pRemove->setStyleSheet(QString("QPushButton { border-image: %1 0 44 0 0; }"
-                                     "QPushButton:hover { border-image: %1 0 22 0 22; }"
-                                     "QPushButton:pressed { border-image: %1 0 0 0 44; }")
-                                 .arg(sprite));
-}
-
 void CListWidgetItemShowDeviceGroup::SetDeviceName(QString name) {
     m_strName = name;
-    m_pName->ensurePolished();  // the style sheet's font, not the default one
-    m_pName->setText(GetElidedText(m_pName->fontMetrics(), name, NameWidth));
+    ui->label_deviceName->ensurePolished();  // the style sheet's font, not the default one
+    ui->label_deviceName->setText(GetElidedText(ui->label_deviceName->fontMetrics(), name, NameWidth));
 }
 
 void CListWidgetItemShowDeviceGroup::SetSelected(bool selected) {
     m_bSelected = selected;
     if (m_bCandidate)
-        m_pMark->setStyleSheet(QString("QWidget#widget_2 { border-image: %1 %2; }")
+        ui->widget_2->setStyleSheet(QString("QWidget#widget_2 { border-image: %1 %2; }")
                                    .arg(kSelectSprite, selected ? "0 0 0 22" : "0 22 0 0"));
     update();
 }
@@ -96,7 +54,7 @@ void CListWidgetItemShowDeviceGroup::SetSelected(bool selected) {
 void CListWidgetItemShowDeviceGroup::SetNeedPinCode(bool needPin) {
     if (needPin == m_bNeedPin) return;
     m_bNeedPin = needPin;
-    m_pPinMark->setVisible(needPin);
+    ui->widget->setVisible(needPin);
     update();
 }
 
@@ -117,7 +75,7 @@ void CListWidgetItemShowDeviceGroup::slot_updateDeviceListItemBKImg(QString astr
 
 void CListWidgetItemShowDeviceGroup::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRect cover = m_pBk->geometry();
+    const QRect cover = ui->widget_bk->geometry();
     if (m_bSelected || m_bHovered) {
         painter.setPen(QPen(QColor(255, 130, 1), 2, Qt::SolidLine));
         painter.drawRect(cover.adjusted(-1, -1, 1, 1));

@@ -5,15 +5,17 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
-class QLabel;
-class QPushButton;
+namespace Ui {
+class CListWidgetItemShowDeviceGroup;
+}
 
 class CListWidgetItemShowDeviceGroup : public QWidget {
     Q_OBJECT
 public:
     enum { NameWidth = 174 };
-    // Where the cover lies in the tile.
+    // Where the cover lies in the tile (the form places its cover area and mark there too).
     enum { CoverLeft = 2, CoverTop = 9, CoverWidth = 174, CoverHeight = 102 };
 
     explicit CListWidgetItemShowDeviceGroup(bool candidate);
@@ -46,8 +48,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void BuildForm();
-
     QString m_strId;
     QString m_strName;
     QImage m_cover;
@@ -56,9 +56,6 @@ private:
     bool m_bHovered = false;
     const bool m_bCandidate;
 
-    QWidget* m_pBk = nullptr;
-    QWidget* m_pPinMark = nullptr;
-    QLabel* m_pName = nullptr;
-    QWidget* m_pMark = nullptr;
-    QPushButton* m_pRemove = nullptr;
+    // The form (ListWidgetItemShowDeviceGroup.ui).
+    std::unique_ptr<Ui::CListWidgetItemShowDeviceGroup> ui;
 };

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 
 class CListWidgetItemShowDeviceGroup;
 class QHBoxLayout;
@@ -15,6 +16,10 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+
+namespace Ui {
+class CUICameraGroupCreate;
+}
 
 class CUICameraGroupCreate : public CUIDlgPopupParentOwner {
     Q_OBJECT
@@ -36,18 +41,15 @@ public:
 
     bool IsPointOnControl(const QPoint& point) override;
 
-    // The OK buttons' look, shared with the grid-type popup.
-    static QString OkButtonStyle();
-
     // For the page and tests.
-    QListWidget* CameraList() const { return m_pCameraList; }
-    QListWidget* GroupList() const { return m_pGroupList; }
-    QLineEdit* NameEdit() const { return m_pName; }
-    QLineEdit* FilterEdit() const { return m_pFilter; }
-    QLabel* CountLabel() const { return m_pCount; }
-    QPushButton* OkButton() const { return m_pOK; }
-    QWidget* ErrorBanner() const { return m_pError; }
-    QLabel* ErrorLabel() const { return m_pErrorText; }
+    QListWidget* CameraList() const;
+    QListWidget* GroupList() const;
+    QLineEdit* NameEdit() const;
+    QLineEdit* FilterEdit() const;
+    QLabel* CountLabel() const;
+    QPushButton* OkButton() const;
+    QWidget* ErrorBanner() const;
+    QLabel* ErrorLabel() const;
     // Tile of a list item.
     CListWidgetItemShowDeviceGroup* Tile(QListWidget* list, int row) const;
     // The text of the last refusal tooltip (empty when none was shown).
@@ -64,8 +66,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void BuildForm();
-    void BuildErrorBanner();
     void InitCameraList();
     void FilterCameraList();
     CListWidgetItemShowDeviceGroup* AppendCandidate(const QString& uid, const QString& name, bool needPin);
@@ -79,10 +79,6 @@ private:
 
     int m_iAccepted = 0;
     int m_iMaxCount;
-    QHBoxLayout* m_pErrorLayout = nullptr;
-    QWidget* m_pError = nullptr;
-    QLabel* m_pErrorText = nullptr;
-    QWidget* m_pErrorFlag = nullptr;
     int m_iErrorTimer = 0;
     int m_iMode;
     QString m_strName;
@@ -90,12 +86,6 @@ private:
     QString m_strFilter;
     QString m_strLastTip;
 
-    QWidget* m_pMain = nullptr;
-    QListWidget* m_pCameraList = nullptr;
-    QListWidget* m_pGroupList = nullptr;
-    QLineEdit* m_pFilter = nullptr;
-    QLineEdit* m_pName = nullptr;
-    QLabel* m_pCount = nullptr;
-    QPushButton* m_pClose = nullptr;
-    QPushButton* m_pOK = nullptr;
+    // The form (UICameraGroupCreate.ui).
+    std::unique_ptr<Ui::CUICameraGroupCreate> ui;
 };

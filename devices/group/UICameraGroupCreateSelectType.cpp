@@ -1,4 +1,5 @@
 #include "devices/group/UICameraGroupCreateSelectType.h"
+#include "ui_UICameraGroupCreateSelectType.h"
 
 #include "devices/DevicesResources.h"
 #include "devices/group/UICameraGroupCreate.h"
@@ -15,66 +16,25 @@ int CUICameraGroupCreateSelectType::SelectGroupType(QWidget* parent) {
     return popup.GetChoice();
 }
 
-CUICameraGroupCreateSelectType::CUICameraGroupCreateSelectType(QWidget* parent) : CUIDlgPopupParentOwner(parent) {
+CUICameraGroupCreateSelectType::CUICameraGroupCreateSelectType(QWidget* parent)
+    : CUIDlgPopupParentOwner(parent), ui(new Ui::CUICameraGroupCreateSelectType()) {
     InitDevicesResources();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    BuildForm();
-    m_p2x2->installEventFilter(this);
-    m_p3x3->installEventFilter(this);
-    connect(m_pClose, &QPushButton::clicked, this, &CUICameraGroupCreateSelectType::slot_btnClickClose);
-    connect(m_pOK, &QPushButton::clicked, this, &CUICameraGroupCreateSelectType::slot_btnClickOK);
+    ui->setupUi(this);
+    ui->widget_2x2->installEventFilter(this);
+    ui->widget_3x3->installEventFilter(this);
+    connect(ui->pushButton_close, &QPushButton::clicked, this, &CUICameraGroupCreateSelectType::slot_btnClickClose);
+    connect(ui->pushButton_OK, &QPushButton::clicked, this, &CUICameraGroupCreateSelectType::slot_btnClickOK);
 }
 
-void CUICameraGroupCreateSelectType::BuildForm() {
-    setObjectName("CUICameraGroupCreateSelectType");
-    setFixedSize(508, 283);
-    setStyleSheet(QString("QWidget#widget_main { background-color: white; border: 1px solid rgb(181,181,181);"
-                          " border-radius: 3px; }"
-                          "QLabel { font-family: \"微软雅黑\"; font-size: 15px; color: black; }"
-                          "#pushButton_close { border-image: url(:/VQClient/Resources/popwnd_btn_close.png) 0 18 0 0; }"
-                          "#pushButton_close:hover { border-image: url(:/VQClient/Resources/popwnd_btn_close.png) 0 0 0 18; }") +
-                  CUICameraGroupCreate::OkButtonStyle());
-    auto* main = new QWidget(this);
-    main->setObjectName("widget_main");
-    main->setGeometry(0, 0, 508, 283);
+CUICameraGroupCreateSelectType::~CUICameraGroupCreateSelectType() = default;
 
-    m_pClose = new QPushButton(main);
-    m_pClose->setObjectName("pushButton_close");
-    m_pClose->setGeometry(480, 10, 18, 18);
-
-    auto* title = new QLabel(tr("Choose your viewing preference"), main);
-    title->setObjectName("label_title");
-    title->setGeometry(30, 30, 448, 20);
-    title->setAlignment(Qt::AlignCenter);
-
-    m_p2x2 = new QWidget(main);
-    m_p2x2->setObjectName("widget_2x2");
-    m_p2x2->setGeometry(60, 70, 160, 90);
-    m_p3x3 = new QWidget(main);
-    m_p3x3->setObjectName("widget_3x3");
-    m_p3x3->setGeometry(290, 70, 160, 90);
-
-    auto* label4 = new QLabel(tr("4-Camera Feed"), main);
-    label4->setObjectName("label_2x2");
-    label4->setGeometry(60, 180, 160, 16);
-    label4->setAlignment(Qt::AlignCenter);
-    auto* label9 = new QLabel(tr("9-Camera Feed"), main);
-    label9->setObjectName("label_3x3");
-    label9->setGeometry(290, 180, 160, 16);
-    label9->setAlignment(Qt::AlignCenter);
-
-    m_pOK = new QPushButton(tr("OK"), main);
-    m_pOK->setObjectName("pushButton_OK");
-    m_pOK->setGeometry(150, 230, 200, 38);
-    for (QWidget* w : {static_cast<QWidget*>(m_pClose), static_cast<QWidget*>(m_pOK), m_p2x2, m_p3x3})
-        w->setCursor(Qt::PointingHandCursor);
-    m_pClose->setFocusPolicy(Qt::ClickFocus);
-    m_pOK->setFocusPolicy(Qt::ClickFocus);
-}
+QWidget* CUICameraGroupCreateSelectType::Area2x2() const { return ui->widget_2x2; }
+QWidget* CUICameraGroupCreateSelectType::Area3x3() const { return ui->widget_3x3; }
 
 bool CUICameraGroupCreateSelectType::IsPointOnControl(const QPoint& point) {
-    return IsPointOnAnyOf(point, {m_pClose, m_p2x2, m_p3x3, m_pOK});
+    return IsPointOnAnyOf(point, {ui->pushButton_close, ui->widget_2x2, ui->widget_3x3, ui->pushButton_OK});
 }
 
 void CUICameraGroupCreateSelectType::slot_btnClickClose() {
@@ -85,15 +45,15 @@ void CUICameraGroupCreateSelectType::slot_btnClickClose() {
 void CUICameraGroupCreateSelectType::slot_btnClickOK() { CloseDlg(); }
 
 bool CUICameraGroupCreateSelectType::eventFilter(QObject* watched, QEvent* event) {
-    const int option = watched == m_p2x2 ? Choice2x2 : watched == m_p3x3 ? Choice3x3 : 0;
+    const int option = watched == ui->widget_2x2 ? Choice2x2 : watched == ui->widget_3x3 ? Choice3x3 : 0;
     if (!option) return CUIDlgPopupParentOwner::eventFilter(watched, event);
     auto* area = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_iChoice != option) {
             m_iChoice = option;
-            m_p2x2->update();
-            m_p3x3->update();
+            ui->widget_2x2->update();
+            ui->widget_3x3->update();
         }
         break;
     case QEvent::Enter:

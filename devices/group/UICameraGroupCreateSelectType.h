@@ -1,8 +1,11 @@
 #pragma once
 // The grid-type popup of a new camera group: four cameras in a 2x2 grid or nine in a 3x3 grid.
 #include "shell/popup/UIDlgPopupParentOwner.h"
+#include <memory>
 
-class QPushButton;
+namespace Ui {
+class CUICameraGroupCreateSelectType;
+}
 
 class CUICameraGroupCreateSelectType : public CUIDlgPopupParentOwner {
     Q_OBJECT
@@ -13,11 +16,12 @@ public:
     static int SelectGroupType(QWidget* parent);
 
     explicit CUICameraGroupCreateSelectType(QWidget* parent = nullptr);
+    ~CUICameraGroupCreateSelectType() override;
 
     int GetChoice() const { return m_iChoice; }
     int GetHover() const { return m_iHover; }
-    QWidget* Area2x2() const { return m_p2x2; }
-    QWidget* Area3x3() const { return m_p3x3; }
+    QWidget* Area2x2() const;
+    QWidget* Area3x3() const;
 
     bool IsPointOnControl(const QPoint& point) override;
 
@@ -29,13 +33,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildForm();
     void PaintArea(QWidget* area, int option);
 
     int m_iChoice = Choice2x2;
     int m_iHover = 0;
-    QWidget* m_p2x2 = nullptr;
-    QWidget* m_p3x3 = nullptr;
-    QPushButton* m_pClose = nullptr;
-    QPushButton* m_pOK = nullptr;
+
+    // The form (UICameraGroupCreateSelectType.ui).
+    std::unique_ptr<Ui::CUICameraGroupCreateSelectType> ui;
 };

@@ -1,4 +1,5 @@
 #include "devices/page/UISetDeviceList.h"
+#include "ui_UISetDeviceList.h"
 
 #include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
@@ -53,30 +54,34 @@ QString DotStyle(int picture) {
 
 }  // namespace
 
-CUISetDeviceList::CUISetDeviceList(QWidget* parent) : QWidget(parent) {
+CUISetDeviceList::CUISetDeviceList(QWidget* parent) : QWidget(parent), ui(new Ui::CUISetDeviceList()) {
     InitDevicesResources();
-    BuildForm();
-    CNoFocusRectangleStyle::InstallOn(m_pList);
-    m_pList->setItemDelegate(new CListWidgetDeviceListStyledItemDelegate(m_pList, m_pList));
-    m_pList->installEventFilter(this);
+    ui->setupUi(this);
+    CNoFocusRectangleStyle::InstallOn(ui->listWidget);
+    ui->listWidget->setItemDelegate(new CListWidgetDeviceListStyledItemDelegate(ui->listWidget, ui->listWidget));
+    ui->listWidget->installEventFilter(this);
 
-    connect(m_pList, &QListWidget::itemClicked, this, &CUISetDeviceList::slot_itemClicked);
-    connect(m_pBtnRefresh, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnClickRefresh);
-    connect(m_pBtnBindDevice, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnClickBindDevice);
-    connect(m_pBtnCreateGroup, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnClickCreateCameraGroup);
-    connect(m_pBtnBuyCloudStorage, &QPushButton::clicked, this,
+    connect(ui->listWidget, &QListWidget::itemClicked, this, &CUISetDeviceList::slot_itemClicked);
+    connect(ui->pushButton_refresh, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnClickRefresh);
+    connect(ui->pushButton_bindDevice, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnClickBindDevice);
+    connect(ui->pushButton_CreateCameraGroup, &QPushButton::clicked, this,
+            &CUISetDeviceList::slot_btnClickCreateCameraGroup);
+    connect(ui->pushButton_buyCloudStorage, &QPushButton::clicked, this,
             &CUISetDeviceList::slot_pushButton_buyCloudStorage_clicked);
-    connect(m_pFilterEdit, &QLineEdit::textChanged, this, &CUISetDeviceList::slot_lineedit_filterDeviceNameChanged);
-    connect(m_pBtnFilter, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnclick_Filter);
-    connect(m_pBtnFilterCancel, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnclick_cancelFilter);
+    connect(ui->lineEdit_filterDeviceName, &QLineEdit::textChanged, this,
+            &CUISetDeviceList::slot_lineedit_filterDeviceNameChanged);
+    connect(ui->pushButton_filter, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnclick_Filter);
+    connect(ui->pushButton_filterCancel, &QPushButton::clicked, this, &CUISetDeviceList::slot_btnclick_cancelFilter);
     ConnectAdapter();
 
     SetListState(ListStateEmpty);
-    m_pTitleStack->setCurrentIndex(0);
-    m_pBtnCreateGroup->setEnabled(false);
-    m_pBtnBindDevice->hide();
-    m_pBtnBuyCloudStorage->hide();
+    ui->stackedWidget_title->setCurrentIndex(0);
+    ui->pushButton_CreateCameraGroup->setEnabled(false);
+    ui->pushButton_bindDevice->hide();
+    ui->pushButton_buyCloudStorage->hide();
 }
+
+CListWidgetShowDeviceList* CUISetDeviceList::ListWidget() const { return ui->listWidget; }
 
 CUISetDeviceList::~CUISetDeviceList() {
     StopLoadingAnimation();
@@ -92,201 +97,28 @@ void CUISetDeviceList::ConnectAdapter() {
             Qt::UniqueConnection);
 }
 
-void CUISetDeviceList::BuildForm() {
-    setObjectName("CUISetDeviceList");
-    setWindowTitle("CUISetDeviceList");
-    resize(195, 584);
-    auto* page = new QVBoxLayout(this);
-    page->setObjectName("verticalLayout");
-    page->setSpacing(0);
-    page->setContentsMargins(0, 0, 0, 0);
-
-    // title bar
-    m_pBar = new QWidget(this);
-    m_pBar->setObjectName("widget_devicelist_bar");
-    m_pBar->setAttribute(Qt::WA_StyledBackground);
-    m_pBar->setFixedHeight(64);
-    m_pBar->setStyleSheet("QWidget#widget_devicelist_bar { border-top: none; border-bottom: 1px solid rgb(222, 222, 222);"
-                          " background-color: rgb(255, 255, 255); }");
-    auto* barLayout = new QHBoxLayout(m_pBar);
-    barLayout->setObjectName("horizontalLayout_2");
-    barLayout->setSpacing(0);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    m_pTitleStack = new QStackedWidget(m_pBar);
-    m_pTitleStack->setObjectName("stackedWidget_title");
-    barLayout->addWidget(m_pTitleStack);
-
-    QHBoxLayout* titleLayout = AddTitlePage("page_3", "horizontalLayout_3");
-    QWidget* titlePage = titleLayout->parentWidget();
-    m_pTitle = new QLabel(titlePage);
-    m_pTitle->setObjectName("label_name");
-    m_pTitle->setStyleSheet("font-family: \"微软雅黑\"; font-size: 15px; font-weight: 1000; color: rgb(80,80,80);");
-    titleLayout->addWidget(m_pTitle, 1);
-    auto makeButton = [](QWidget* parent, const char* name, int w, int h, const QString& style) {
-        auto* b = new QPushButton(parent);
-        b->setObjectName(name);
-        b->setFixedSize(w, h);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(style);
-        return b;
-    };
-    m_pBtnFilter = makeButton(titlePage, "pushButton_filter", 20, 20,
-                              "border-image: url(:/VQClient/Resources/devicelist_btn_search.png);");
-    m_pBtnBindDevice = makeButton(titlePage, "pushButton_bindDevice", 20, 20,
-                                  "border-image: url(:/binddevice/Resources/BindDevice/binddevice_addbtn_bk.png);");
-    const QString refresh = "url(:/VQClient/Resources/devicelist_btn_refresh.png)";
-    m_pBtnRefresh = makeButton(titlePage, "pushButton_refresh", 16, 18,
-                               QString("QPushButton { border-image: %1 0 32 0 0; }"
-                                       "QPushButton:hover, QPushButton:pressed { border-image: %1 0 16 0 16; }"
-                                       "QPushButton:disabled { border-image: %1 0 0 0 32; }")
-                                   .arg(refresh));
-    titleLayout->addWidget(m_pBtnFilter);
-    titleLayout->addWidget(m_pBtnBindDevice);
-    titleLayout->addWidget(m_pBtnRefresh);
-
-    QHBoxLayout* searchLayout = AddTitlePage("page_4", "horizontalLayout_4");
-    QWidget* searchPage = searchLayout->parentWidget();
-    m_pFilterEdit = new QLineEdit(searchPage);
-    m_pFilterEdit->setObjectName("lineEdit_filterDeviceName");
-    m_pFilterEdit->setStyleSheet("border: 1px solid rgb(224,224,224); color: rgb(127,127,127); padding-left: 2px;"
-                                 " border-radius: 4px; font-family: \"微软雅黑\"; font-size: 15px;");
-    m_pBtnFilterCancel = makeButton(searchPage, "pushButton_filterCancel", 20, 20,
-                                    "border-image: url(:/VQClient/Resources/devicelist_btn_search_close.png);");
-    searchLayout->addWidget(m_pFilterEdit, 1);
-    searchLayout->addWidget(m_pBtnFilterCancel);
-    page->addWidget(m_pBar);
-
-    // content
-    m_pContent = new QStackedWidget(this);
-    m_pContent->setObjectName("stackedWidget");
-    m_pContent->setStyleSheet("QStackedWidget#stackedWidget { background-color: rgb(255, 255, 255); }");
-    page->addWidget(m_pContent, 1);
-
-    m_pPageList = new QWidget;
-    m_pPageList->setObjectName("page");
-    auto* listLayout = new QVBoxLayout(m_pPageList);
-    listLayout->setObjectName("verticalLayout_2");
-    listLayout->setSpacing(5);
-    listLayout->setContentsMargins(0, 5, 0, 0);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setObjectName("horizontalLayout");
-    m_pBtnCreateGroup = makeButton(m_pPageList, "pushButton_CreateCameraGroup", 174, 24,
-                                   "QPushButton { image: url(:/VQClient/Resources/MultiVideoShow/"
-                                   "MultiVideoShow_btnImage_CreateGroup.png); image-position: left center;"
-                                   " padding-left: 8px; border: 1px solid rgb(227, 227, 227); border-radius: 2px;"
-                                   " background-color: rgb(227, 227, 227); font-family: \"微软雅黑\"; font-size: 13px;"
-                                   " color: rgb(153,153,153); }");
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_pBtnCreateGroup);
-    buttonRow->addStretch(1);
-    listLayout->addLayout(buttonRow);
-    m_pList = new CListWidgetShowDeviceList(m_pPageList);
-    m_pList->setObjectName("listWidget");
-    m_pList->setFocusPolicy(Qt::ClickFocus);
-    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_pList->setSpacing(3);
-    m_pList->setUniformItemSizes(false);
-    m_pList->setStyleSheet("QListWidget { border: none; padding-right: 1px; background-color: white; }"
-                           "QListWidget::item { border: 2px solid white; background-color: white; }"
-                           "QListWidget::item:hover { border: 2px solid rgb(254,211,165); background-color: white; }"
-                           "QListWidget::item:selected { border: 2px solid rgb(255,130,1); background-color: white; }");
-    listLayout->addWidget(m_pList, 1);
-    m_pContent->addWidget(m_pPageList);
-
-    m_pPageLoading = new QWidget;
-    m_pPageLoading->setObjectName("page_2");
-    m_pPageLoading->setStyleSheet("QWidget#page_2 { background-color: white; }");
-    const char* dotNames[3] = {"widget_load1", "widget_load2", "widget_load3"};
-    for (int i = 0; i < 3; ++i) {
-        m_pDots[i] = new QWidget(m_pPageLoading);
-        m_pDots[i]->setObjectName(dotNames[i]);
-        m_pDots[i]->setAttribute(Qt::WA_StyledBackground);
-        m_pDots[i]->setGeometry(70 + 20 * i, 50, 8, 8);
-        m_pDots[i]->setStyleSheet(DotStyle(i + 1));
-    }
-    m_pFailLabel = new QLabel(m_pPageLoading);
-    m_pFailLabel->setObjectName("label_devicelistfail");
-    m_pFailLabel->setGeometry(0, 140, 195, 70);
-    m_pFailLabel->setStyleSheet("font-family: \"微软雅黑\"; font-size: 16px; font-weight: 1000; color: rgb(80,80,80);");
-    m_pFailLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    m_pContent->addWidget(m_pPageLoading);
-
-    m_pPageEmpty = new QWidget;
-    m_pPageEmpty->setObjectName("page_empty");
-    m_pPageEmpty->setAttribute(Qt::WA_StyledBackground);
-    m_pPageEmpty->setStyleSheet("QWidget#page_empty { image: url(:/VQClient/Resources/common_empty_flag.png);"
-                                " image-position: top center; margin-top: 20px; }");
-    auto* emptyLayout = new QVBoxLayout(m_pPageEmpty);
-    emptyLayout->setObjectName("verticalLayout_3");
-    emptyLayout->setSpacing(0);
-    emptyLayout->setContentsMargins(0, 120, 0, 0);
-    m_pNoDevice = new QLabel(m_pPageEmpty);
-    m_pNoDevice->setObjectName("label_nodevice");
-    m_pNoDevice->setStyleSheet("font-family: \"微软雅黑\"; font-size: 12px; color: rgb(118,118,118);");
-    m_pNoDevice->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    emptyLayout->addWidget(m_pNoDevice);
-    m_pContent->addWidget(m_pPageEmpty);
-
-    m_pBtnBuyCloudStorage = new QPushButton(this);
-    m_pBtnBuyCloudStorage->setObjectName("pushButton_buyCloudStorage");
-    m_pBtnBuyCloudStorage->setFixedHeight(20);
-    m_pBtnBuyCloudStorage->setCursor(Qt::PointingHandCursor);
-    m_pBtnBuyCloudStorage->setStyleSheet("background-color: rgb(248, 247, 247); border: none; font-size: 14px;"
-                                         " color: rgb(251,146,55);");
-    page->addWidget(m_pBtnBuyCloudStorage);
-
-    m_pTitleStack->setCurrentIndex(0);
-    m_pContent->setCurrentIndex(0);
-    RetranslateUi();
-}
-
-QHBoxLayout* CUISetDeviceList::AddTitlePage(const char* pageName, const char* layoutName) {
-    auto* titlePage = new QWidget;
-    titlePage->setObjectName(pageName);
-    auto* layout = new QHBoxLayout(titlePage);
-    layout->setObjectName(layoutName);
-    layout->setSpacing(5);
-    layout->setContentsMargins(10, 0, 10, 0);
-    m_pTitleStack->addWidget(titlePage);
-    return layout;
-}
-
-void CUISetDeviceList::RetranslateUi() {
-    m_pTitle->setText(tr("All Cameras"));
-    m_pBtnFilter->setToolTip(tr("Search"));
-    m_pBtnBindDevice->setToolTip(tr("Tap here to add a camera"));
-    m_pBtnRefresh->setToolTip(tr("Refresh"));
-    m_pBtnFilterCancel->setToolTip(tr("Close"));
-    m_pBtnCreateGroup->setText(tr("Live Feed Group"));
-    m_pFailLabel->setText(tr("Failed to\nget Cameras List "));
-    m_pNoDevice->setText(
-        tr("You do not have any camera \npaired to this account\npair a DE Divo/Redi camera \non your mobile app first"));
-    m_pBtnBuyCloudStorage->setText(tr("RI Divad subscription >"));
-}
-
 void CUISetDeviceList::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) RetranslateUi();
+    if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
     QWidget::changeEvent(event);
 }
 
 // ---- rows ----
 
 CListWidgetItemShowDevice* CUISetDeviceList::RowOf(QListWidgetItem* item) const {
-    return item ? qobject_cast<CListWidgetItemShowDevice*>(m_pList->itemWidget(item)) : nullptr;
+    return item ? qobject_cast<CListWidgetItemShowDevice*>(ui->listWidget->itemWidget(item)) : nullptr;
 }
 
-int CUISetDeviceList::RowCount() const { return m_pList->count(); }
+int CUISetDeviceList::RowCount() const { return ui->listWidget->count(); }
 
 CListWidgetItemShowDevice* CUISetDeviceList::AppendRow(int index) {
     auto* item = new QListWidgetItem;
     item->setSizeHint(QSize(RowHintWidth, RowHintHeight));
     if (index < 0)
-        m_pList->addItem(item);
+        ui->listWidget->addItem(item);
     else
-        m_pList->insertItem(index, item);
-    auto* row = new CListWidgetItemShowDevice(m_pList);
-    m_pList->setItemWidget(item, row);
+        ui->listWidget->insertItem(index, item);
+    auto* row = new CListWidgetItemShowDevice(ui->listWidget);
+    ui->listWidget->setItemWidget(item, row);
     return row;
 }
 
@@ -303,8 +135,8 @@ void CUISetDeviceList::SetupGroupRow(CListWidgetItemShowDevice* row, int gridTyp
 QListWidgetItem* CUISetDeviceList::FindItem(bool isGroup, const QString& id) const {
     int groupId = 0;
     if (isGroup && !ReadGroupId(id, &groupId)) return nullptr;
-    for (int i = 0; i < m_pList->count(); ++i) {
-        QListWidgetItem* item = m_pList->item(i);
+    for (int i = 0; i < ui->listWidget->count(); ++i) {
+        QListWidgetItem* item = ui->listWidget->item(i);
         CListWidgetItemShowDevice* row = RowOf(item);
         if (!row || row->IsGroup() != isGroup) continue;
         if (isGroup) {
@@ -321,7 +153,7 @@ QListWidgetItem* CUISetDeviceList::FindItem(bool isGroup, const QString& id) con
 
 void CUISetDeviceList::ClearDeviceList() {
     m_pCurrentItem = nullptr;
-    m_pList->clear();
+    ui->listWidget->clear();
     m_rows.clear();
 }
 
@@ -350,7 +182,7 @@ void CUISetDeviceList::FillDeviceList() {
     }
 
     auto select = [this](QListWidgetItem* item) {
-        m_pList->setCurrentItem(item);
+        ui->listWidget->setCurrentItem(item);
         m_pCurrentItem = item;
     };
 
@@ -360,7 +192,7 @@ void CUISetDeviceList::FillDeviceList() {
     for (const STRU_CAMERA_GROUP& group : groupList) {
         CListWidgetItemShowDevice* row = AppendRow(-1);
         SetupGroupRow(row, group.gridType, group.name, group.id);
-        if (group.id == selectedGroup) select(m_pList->item(m_pList->count() - 1));
+        if (group.id == selectedGroup) select(ui->listWidget->item(ui->listWidget->count() - 1));
     }
 
     std::map<QString, QList<QPair<int, QString>>> membership;
@@ -382,46 +214,47 @@ void CUISetDeviceList::FillDeviceList() {
             row->SetCameraGroups(list);
         }
         m_rows.insert(device.uid, row);
-        if (!selectedCamera.isEmpty() && device.uid == selectedCamera) select(m_pList->item(m_pList->count() - 1));
+        if (!selectedCamera.isEmpty() && device.uid == selectedCamera)
+            select(ui->listWidget->item(ui->listWidget->count() - 1));
     }
 
-    if (m_pList->count() == 0) {
+    if (ui->listWidget->count() == 0) {
         SetListState(ListStateEmpty);
-        m_pBtnCreateGroup->setEnabled(false);
+        ui->pushButton_CreateCameraGroup->setEnabled(false);
     } else {
         SetListState(ListStateList);
-        m_pBtnCreateGroup->setEnabled(true);
+        ui->pushButton_CreateCameraGroup->setEnabled(true);
     }
     show->RemoveDeletedDevices();
 }
 
 void CUISetDeviceList::RefreshDeviceList() {
     ClearDeviceList();
-    m_pBtnCreateGroup->setEnabled(false);
+    ui->pushButton_CreateCameraGroup->setEnabled(false);
     if (auto* logic = Find<ILogicDeivceList>()) logic->SendGetDeviceList();
 }
 
 void CUISetDeviceList::SetListState(int state) {
     switch (state) {
     case ListStateList:
-        m_pContent->setCurrentWidget(m_pPageList);
+        ui->stackedWidget->setCurrentWidget(ui->page);
         StopLoadingAnimation();
         break;
     case ListStateLoading:
-        m_pContent->setCurrentWidget(m_pPageLoading);
-        for (QWidget* dot : m_pDots) dot->show();
+        ui->stackedWidget->setCurrentWidget(ui->page_2);
+        for (QWidget* dot : {ui->widget_load1, ui->widget_load2, ui->widget_load3}) dot->show();
         SetDots(1, 2, 3);
-        m_pFailLabel->hide();
+        ui->label_devicelistfail->hide();
         StartLoadingAnimation();
         break;
     case ListStateEmpty:
-        m_pContent->setCurrentWidget(m_pPageEmpty);
+        ui->stackedWidget->setCurrentWidget(ui->page_empty);
         StopLoadingAnimation();
         break;
     case ListStateFailed:
-        m_pContent->setCurrentWidget(m_pPageLoading);
-        for (QWidget* dot : m_pDots) dot->hide();
-        m_pFailLabel->show();
+        ui->stackedWidget->setCurrentWidget(ui->page_2);
+        for (QWidget* dot : {ui->widget_load1, ui->widget_load2, ui->widget_load3}) dot->hide();
+        ui->label_devicelistfail->show();
         StopLoadingAnimation();
         break;
     default: break;
@@ -434,13 +267,13 @@ void CUISetDeviceList::SelectDeviceById(bool isGroup, QString id) {
         if (current->IsGroup() == isGroup) {
             if (FindItem(isGroup, id) == m_pCurrentItem) return;
             LeaveItem(m_pCurrentItem);
-            m_pList->setCurrentItem(nullptr);
+            ui->listWidget->setCurrentItem(nullptr);
             m_pCurrentItem = nullptr;
         }
     }
     if (QListWidgetItem* item = FindItem(isGroup, id)) {
         m_pCurrentItem = item;
-        m_pList->setCurrentItem(item);
+        ui->listWidget->setCurrentItem(item);
     }
 }
 
@@ -455,13 +288,13 @@ bool CUISetDeviceList::SelectDeviceByIdChecked(bool isGroup, QString id, bool cl
     QListWidgetItem* item = FindItem(isGroup, id);
     if (!item) return false;
     m_pCurrentItem = item;
-    m_pList->setCurrentItem(item);
+    ui->listWidget->setCurrentItem(item);
     OpenItem(item, clearPin, isGroup ? false : restore);
     return true;
 }
 
 void CUISetDeviceList::ClearSelection() {
-    m_pList->setCurrentItem(nullptr);
+    ui->listWidget->setCurrentItem(nullptr);
     if (m_pCurrentItem) {
         LeaveItem(m_pCurrentItem);
         m_pCurrentItem = nullptr;
@@ -483,7 +316,7 @@ void CUISetDeviceList::SetCurrentItemState(bool clearPin, bool restore) {
 void CUISetDeviceList::OnEscapeKey() {
     if (m_pOpenGroupEditor)
         m_pOpenGroupEditor->OnEscapeKey();
-    else if (m_pFilterEdit->isVisible())
+    else if (ui->lineEdit_filterDeviceName->isVisible())
         slot_btnclick_cancelFilter();
 }
 
@@ -625,7 +458,8 @@ void CUISetDeviceList::slot_editCameraGroup() {
     for (const auto& c : cameras) after.insert(c.second);
     if (name == group.name && before == after) return;
     groups->ModifyGroup(id, name, group.gridType, cameras);
-    if (CloseShownGroup(id)) CCameraShowMgr::GetInstance()->OpenCameraShowGroup(QString::number(id), groups->GetGroup(id));
+    if (CloseShownGroup(id))
+        CCameraShowMgr::GetInstance()->OpenCameraShowGroup(QString::number(id), groups->GetGroup(id));
     FillDeviceList();
 }
 
@@ -640,12 +474,12 @@ void CUISetDeviceList::slot_removeCameraGroup() {
     RemoveGroupFromCameraItems(id, group.cameras);
     groups->DeleteGroup(id);
     if (CloseShownGroup(id)) ClearSelection();
-    for (int i = 0; i < m_pList->count(); ++i) {
-        QListWidgetItem* item = m_pList->item(i);
-        if (m_pList->itemWidget(item) != row) continue;
+    for (int i = 0; i < ui->listWidget->count(); ++i) {
+        QListWidgetItem* item = ui->listWidget->item(i);
+        if (ui->listWidget->itemWidget(item) != row) continue;
         if (item == m_pCurrentItem) m_pCurrentItem = nullptr;
-        m_pList->removeItemWidget(item);  // deleted later: its signal brought us here
-        delete m_pList->takeItem(i);
+        ui->listWidget->removeItemWidget(item);  // deleted later: its signal brought us here
+        delete ui->listWidget->takeItem(i);
         break;
     }
 }
@@ -671,17 +505,18 @@ void CUISetDeviceList::slot_lineedit_filterDeviceNameChanged(const QString& astr
 }
 
 void CUISetDeviceList::slot_btnclick_Filter() {
-    m_pFilterEdit->setFocus();
-    m_pTitleStack->setCurrentIndex(1);
+    ui->lineEdit_filterDeviceName->setFocus();
+    ui->stackedWidget_title->setCurrentIndex(1);
 }
 
 void CUISetDeviceList::slot_btnclick_cancelFilter() {
-    m_pFilterEdit->setText("");
-    m_pTitleStack->setCurrentIndex(0);
+    ui->lineEdit_filterDeviceName->setText("");
+    ui->stackedWidget_title->setCurrentIndex(0);
 }
 
 void CUISetDeviceList::slot_UpdateDeviceStatus(bool bOnline, QString strCameraID, int nLastOnlineTime) {
-    if (CListWidgetItemShowDevice* row = m_rows.value(strCameraID, nullptr)) row->SetOnlineState(bOnline, nLastOnlineTime);
+    if (CListWidgetItemShowDevice* row = m_rows.value(strCameraID, nullptr))
+        row->SetOnlineState(bOnline, nLastOnlineTime);
 }
 
 // ---- loading dots and usage time ----
@@ -698,9 +533,9 @@ void CUISetDeviceList::StopLoadingAnimation() {
 }
 
 void CUISetDeviceList::SetDots(int first, int second, int third) {
-    m_pDots[0]->setStyleSheet(DotStyle(first));
-    m_pDots[1]->setStyleSheet(DotStyle(second));
-    m_pDots[2]->setStyleSheet(DotStyle(third));
+    ui->widget_load1->setStyleSheet(DotStyle(first));
+    ui->widget_load2->setStyleSheet(DotStyle(second));
+    ui->widget_load3->setStyleSheet(DotStyle(third));
 }
 
 void CUISetDeviceList::AdvanceLoadingDots() {
@@ -715,18 +550,18 @@ void CUISetDeviceList::timerEvent(QTimerEvent* event) {
 }
 
 bool CUISetDeviceList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pList) {
+    if (watched == ui->listWidget) {
         CVQClientDAMgr* usage = CVQClientDAMgr::GetInstance();
         switch (event->type()) {
         case QEvent::Show:
-            if (m_pList->width() == OpenListWidth) usage->BeginDeviceListOnlineTime();
+            if (ui->listWidget->width() == OpenListWidth) usage->BeginDeviceListOnlineTime();
             break;
         case QEvent::Hide: usage->EndDeviceListOnlineTime(); break;
         case QEvent::Resize: {
             const int width = static_cast<QResizeEvent*>(event)->size().width();
             if (width == 0)
                 usage->EndDeviceListOnlineTime();
-            else if (width == OpenListWidth && m_pList->isVisible())
+            else if (width == OpenListWidth && ui->listWidget->isVisible())
                 usage->BeginDeviceListOnlineTime();
             break;
         }

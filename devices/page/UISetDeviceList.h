@@ -12,16 +12,16 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 
 class CListWidgetItemShowDevice;
 class CListWidgetShowDeviceList;
 class CUICameraGroupCreate;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
 class QListWidgetItem;
-class QPushButton;
-class QStackedWidget;
+
+namespace Ui {
+class CUISetDeviceList;
+}
 
 class CUISetDeviceList : public QWidget, public IUIDeviceList {
     Q_OBJECT
@@ -46,7 +46,7 @@ public:
     void OnEscapeKey() override;
 
     // For the main frame and tests.
-    CListWidgetShowDeviceList* ListWidget() const { return m_pList; }
+    CListWidgetShowDeviceList* ListWidget() const;
     QListWidgetItem* CurrentItem() const { return m_pCurrentItem; }
     CListWidgetItemShowDevice* RowOf(QListWidgetItem* item) const;
     CListWidgetItemShowDevice* RowById(const QString& id) const { return m_rows.value(id, nullptr); }
@@ -76,10 +76,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void BuildForm();
     // A new page of the title bar's stack with its row layout.
-    QHBoxLayout* AddTitlePage(const char* pageName, const char* layoutName);
-    void RetranslateUi();
     CListWidgetItemShowDevice* AppendRow(int index);
     // gridType as the group store keeps it: 0 for 2x2, else 3x3.
     void SetupGroupRow(CListWidgetItemShowDevice* row, int gridType, const QString& name, int id);
@@ -105,23 +102,6 @@ private:
     QMap<QString, CListWidgetItemShowDevice*> m_rows;
     CUICameraGroupCreate* m_pOpenGroupEditor = nullptr;
 
-    // the form
-    QWidget* m_pBar = nullptr;
-    QStackedWidget* m_pTitleStack = nullptr;
-    QLabel* m_pTitle = nullptr;
-    QPushButton* m_pBtnFilter = nullptr;
-    QPushButton* m_pBtnBindDevice = nullptr;
-    QPushButton* m_pBtnRefresh = nullptr;
-    QLineEdit* m_pFilterEdit = nullptr;
-    QPushButton* m_pBtnFilterCancel = nullptr;
-    QStackedWidget* m_pContent = nullptr;
-    QWidget* m_pPageList = nullptr;
-    QWidget* m_pPageLoading = nullptr;
-    QWidget* m_pPageEmpty = nullptr;
-    QPushButton* m_pBtnCreateGroup = nullptr;
-    CListWidgetShowDeviceList* m_pList = nullptr;
-    QWidget* m_pDots[3] = {nullptr, nullptr, nullptr};
-    QLabel* m_pFailLabel = nullptr;
-    QLabel* m_pNoDevice = nullptr;
-    QPushButton* m_pBtnBuyCloudStorage = nullptr;
+    // The form (UISetDeviceList.ui).
+    std::unique_ptr<Ui::CUISetDeviceList> ui;
 };

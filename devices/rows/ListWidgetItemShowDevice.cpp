@@ -1,4 +1,5 @@
 #include "devices/rows/ListWidgetItemShowDevice.h"
+#include "ui_ListWidgetItemShowDevice.h"
 
 #include "app/GlobalApplication.h"
 #include "app/common/CommonHelpers.h"
@@ -35,100 +36,39 @@ CListWidgetItemShowDevice::MenuRunner g_menuRunner = &ExecAtCursor;
 
 void CListWidgetItemShowDevice::SetMenuRunner(MenuRunner runner) { g_menuRunner = runner ? runner : &ExecAtCursor; }
 
-CListWidgetItemShowDevice::CListWidgetItemShowDevice(QListWidget* list) : QWidget(nullptr), m_pList(list) {
+CListWidgetItemShowDevice::CListWidgetItemShowDevice(QListWidget* list)
+    : QWidget(nullptr), m_pList(list), ui(new Ui::CListWidgetItemShowDevice()) {
     InitDevicesResources();
-    BuildForm();
-    m_pPinMark->hide();
-    m_pMore->hide();
-    m_pUnlineTime->hide();
-    m_pUnline->hide();
-    connect(m_pMore, &QPushButton::clicked, this, &CListWidgetItemShowDevice::slot_btnClickMore);
+    ui->setupUi(this);
+    ui->widget->hide();
+    ui->pushButton->hide();
+    ui->label_unlineTime->hide();
+    ui->widget_unline->hide();
+    connect(ui->pushButton, &QPushButton::clicked, this, &CListWidgetItemShowDevice::slot_btnClickMore);
 }
 
 CListWidgetItemShowDevice::~CListWidgetItemShowDevice() {
     devicetile::DisconnectCover(this);
 }
 
-void CListWidgetItemShowDevice::BuildForm() {
-    setObjectName("CListWidgetItemShowDevice");
-    setWindowTitle("CListWidgetItemShowDevice");
-    resize(283, 132);
-    auto* row = new QHBoxLayout(this);
-    row->setObjectName("horizontalLayout");
-    row->setSpacing(0);
-    row->setContentsMargins(2, 2, 2, 2);
-    m_pBk = new QWidget(this);
-    m_pBk->setObjectName("widget_bk");
-    row->addWidget(m_pBk);
-
-    auto* column = new QVBoxLayout(m_pBk);
-    column->setObjectName("verticalLayout");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-    m_pUnline = new QWidget(m_pBk);
-    m_pUnline->setObjectName("widget_unline");
-    m_pUnline->setFixedHeight(30);
-    m_pUnline->setMinimumWidth(30);
-    m_pUnline->setStyleSheet("image: url(:/VQClient/Resources/unline.png);");
-    m_pUnline->setAttribute(Qt::WA_StyledBackground);
-    column->addWidget(m_pUnline);
-
-    m_pPinMark = new QWidget(m_pBk);
-    m_pPinMark->setObjectName("widget");
-    m_pPinMark->setFixedHeight(20);
-    m_pPinMark->setMinimumWidth(16);
-    m_pPinMark->setStyleSheet("image: url(:/VQClient/Resources/devicelist_item_needpincode.png);");
-    m_pPinMark->setAttribute(Qt::WA_StyledBackground);
-    column->addWidget(m_pPinMark);
-
-    m_pName = new QLabel(m_pBk);
-    m_pName->setObjectName("label_deviceName");
-    m_pName->setFixedHeight(28);
-    m_pName->setStyleSheet("color:rgb(255,255,255);\nfont-family: \"微软雅黑\";\nfont-size: 16px;");
-    m_pName->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_pName);
-
-    m_pUnlineTime = new QLabel(m_pBk);
-    m_pUnlineTime->setObjectName("label_unlineTime");
-    m_pUnlineTime->setFixedHeight(24);
-    m_pUnlineTime->setStyleSheet("color:rgb(255,255,255);\nfont-family: \"Segoe UI\";\nfont-size: 12px;");
-    m_pUnlineTime->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_pUnlineTime);
-
-    auto* bottom = new QVBoxLayout;
-    bottom->setObjectName("verticalLayout_2");
-    bottom->setSpacing(0);
-    bottom->setContentsMargins(-1, 0, -1, 0);
-    bottom->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_pMore = new QPushButton(m_pBk);
-    m_pMore->setObjectName("pushButton");
-    m_pMore->setFixedSize(34, 20);
-    m_pMore->setCursor(Qt::PointingHandCursor);
-    m_pMore->setStyleSheet(kGroupMoreStyle);
-    bottom->addWidget(m_pMore, 0, Qt::AlignRight | Qt::AlignBottom);
-    column->addLayout(bottom);
-}
-
 void CListWidgetItemShowDevice::SetItemType(int type) {
     m_iItemType = type;
     if (IsGroup()) {
-        m_pMore->setStyleSheet(kGroupMoreStyle);
-        m_pMore->show();
+        ui->pushButton->setStyleSheet(kGroupMoreStyle);
+        ui->pushButton->show();
     } else {
-        m_pMore->hide();
+        ui->pushButton->hide();
     }
 }
 
 void CListWidgetItemShowDevice::SetDeviceName(QString name) {
-    m_pName->ensurePolished();  // the style sheet's font, not the default one
-    m_pName->setText(GetElidedText(m_pName->fontMetrics(), name, NameWidth));
+    ui->label_deviceName->ensurePolished();  // the style sheet's font, not the default one
+    ui->label_deviceName->setText(GetElidedText(ui->label_deviceName->fontMetrics(), name, NameWidth));
 }
 
 void CListWidgetItemShowDevice::ShowInGroupButton() {
-    m_pMore->setStyleSheet(kInGroupStyle);
-    m_pMore->show();
+    ui->pushButton->setStyleSheet(kInGroupStyle);
+    ui->pushButton->show();
 }
 
 void CListWidgetItemShowDevice::SetCameraGroups(const GroupList& groups) {
@@ -148,13 +88,13 @@ void CListWidgetItemShowDevice::RemoveCameraGroup(int groupId) {
             break;
         }
     }
-    if (m_groups.empty()) m_pMore->hide();
+    if (m_groups.empty()) ui->pushButton->hide();
 }
 
 void CListWidgetItemShowDevice::SetNeedPinCode(bool needPin, bool reload) {
     if (needPin == m_bNeedPin) return;
     m_bNeedPin = needPin;
-    m_pPinMark->setVisible(needPin);
+    ui->widget->setVisible(needPin);
     if (reload) RequestCoverImage();
 }
 
@@ -171,11 +111,11 @@ void CListWidgetItemShowDevice::RequestCoverImage() {
 }
 
 void CListWidgetItemShowDevice::SetOnlineState(bool online, int lastOnlineTime) {
-    m_pUnline->setVisible(!online);
-    m_pUnlineTime->setVisible(!online);
+    ui->widget_unline->setVisible(!online);
+    ui->label_unlineTime->setVisible(!online);
     if (!online) {
         const QDateTime when = QDateTime::fromSecsSinceEpoch(lastOnlineTime).toLocalTime();
-        m_pUnlineTime->setText(tr("Offline time:") + when.toString("yyyy/MM/dd hh:mm:ss"));
+        ui->label_unlineTime->setText(tr("Offline time:") + when.toString("yyyy/MM/dd hh:mm:ss"));
     }
 }
 

@@ -10,11 +10,14 @@
 #include <QWidget>
 
 #include <list>
+#include <memory>
 
-class QLabel;
 class QListWidget;
 class QMenu;
-class QPushButton;
+
+namespace Ui {
+class CListWidgetItemShowDevice;
+}
 
 class CListWidgetItemShowDevice : public QWidget {
     Q_OBJECT
@@ -68,7 +71,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void BuildForm();
     void ShowInGroupButton();
 
     QString m_strId;
@@ -78,10 +80,6 @@ private:
     int m_iItemType = TypeCamera;
     GroupList m_groups;
 
-    QWidget* m_pBk = nullptr;
-    QWidget* m_pUnline = nullptr;
-    QWidget* m_pPinMark = nullptr;
-    QLabel* m_pName = nullptr;
-    QLabel* m_pUnlineTime = nullptr;
-    QPushButton* m_pMore = nullptr;
+    // The form (ListWidgetItemShowDevice.ui).
+    std::unique_ptr<Ui::CListWidgetItemShowDevice> ui;
 };

@@ -67,5 +67,8 @@ void CNoFocusRectangleStyle::drawPrimitive(PrimitiveElement element, const QStyl
 void CNoFocusRectangleStyle::InstallOn(QAbstractItemView* list) {
     // QProxyStyle takes ownership of its base; the list's style belongs to the application
     // (or to a style sheet), so the proxy is made over a fresh copy of the same style.
-    list->setStyle(new CNoFocusRectangleStyle(nullptr));
+    // setStyle does not take ownership: the proxy is the list's child and goes with it.
+    auto* style = new CNoFocusRectangleStyle(nullptr);
+    style->setParent(list);
+    list->setStyle(style);
 }

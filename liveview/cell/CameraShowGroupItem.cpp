@@ -1,4 +1,5 @@
 #include "liveview/cell/CameraShowGroupItem.h"
+#include "ui_CameraShowGroupItem.h"
 
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
@@ -36,112 +37,27 @@ const char* const kBadgeStyle1 =
 
 }  // namespace
 
-CCameraShowGroupItem::CCameraShowGroupItem(QWidget* parent) : QWidget(parent) {
+CCameraShowGroupItem::CCameraShowGroupItem(QWidget* parent) : QWidget(parent), ui(new Ui::CCameraShowGroupItem()) {
     InitGroupCellResources();
-    SetupUi();
-    page_2->installEventFilter(this);
-    connect(widget_video, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
-    connect(widget_connecting, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
-    widget_video->StartVideoRender();
+    ui->setupUi(this);
+    ui->page_2->installEventFilter(this);
+    connect(ui->widget_video, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
+    connect(ui->widget_connecting, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
+    ui->widget_video->StartVideoRender();
 }
 
-CCameraShowGroupItem::~CCameraShowGroupItem() { widget_video->StopVideoRender(); }
+CVideoShowFailWidgetGroupItem* CCameraShowGroupItem::Overlay() const { return ui->widget_connecting; }
+CUICameraShowWidget* CCameraShowGroupItem::VideoWidget() const { return ui->widget_video; }
 
-void CCameraShowGroupItem::SetupUi() {
-    if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowGroupItem"));
-    setWindowTitle(QStringLiteral("CCameraShowGroupItem"));
-    resize(681, 232);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    setFocusPolicy(Qt::ClickFocus);
-
-    auto* verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-    widget_videotop = new CStyledWidget(this);
-    widget_videotop->setObjectName(QStringLiteral("widget_videotop"));
-    widget_videotop->setMinimumSize(0, 40);
-    widget_videotop->setMaximumSize(16777215, 40);
-    widget_videotop->setStyleSheet(QStringLiteral("QWidget#widget_videotop{background-color: rgb(63, 55, 46);}"));
-    auto* horizontalLayout_2 = new QHBoxLayout(widget_videotop);
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    horizontalLayout_2->setSpacing(0);
-    horizontalLayout_2->setContentsMargins(10, 0, 0, 0);
-
-    label_videocameraname = new CLabelAutoClip(widget_videotop);
-    label_videocameraname->setObjectName(QStringLiteral("label_videocameraname"));
-    label_videocameraname->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    label_videocameraname->setStyleSheet(
-        QStringLiteral("color: rgb(210,210,210); font-family: \"微软雅黑\"; font-size: 13px; padding-right: 5px;"));
-    horizontalLayout_2->addWidget(label_videocameraname);
-
-    label_linetop = new QLabel(widget_videotop);
-    label_linetop->setObjectName(QStringLiteral("label_linetop"));
-    label_linetop->setFixedSize(1, 15);
-    label_linetop->setStyleSheet(QStringLiteral("background-color: rgb(197, 197, 197);"));
-    horizontalLayout_2->addWidget(label_linetop);
-
-    label_time = new QLabel(widget_videotop);
-    label_time->setObjectName(QStringLiteral("label_time"));
-    label_time->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    label_time->setStyleSheet(QStringLiteral(
-        "color: rgb(197,197,197); font-family: \"微软雅黑\"; font-size: 13px; padding-left: 5px; padding-right: 5px;"));
-    label_time->setScaledContents(false);
-    label_time->setWordWrap(false);
-    horizontalLayout_2->addWidget(label_time);
-
-    widget_3 = new QWidget(widget_videotop);
-    widget_3->setObjectName(QStringLiteral("widget_3"));
-    auto* horizontalLayout_5 = new QHBoxLayout(widget_3);
-    horizontalLayout_5->setObjectName(QStringLiteral("horizontalLayout_5"));
-    horizontalLayout_5->setSpacing(0);
-    horizontalLayout_5->setContentsMargins(0, 2, 0, 0);
-    label_camerastate = new QLabel(widget_3);
-    label_camerastate->setObjectName(QStringLiteral("label_camerastate"));
-    label_camerastate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    label_camerastate->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
-    label_camerastate->setStyleSheet(QStringLiteral(
-        "color: rgb(255,255,255); font-family: \"微软雅黑\"; font-size: 11px; border-radius: 5px; padding-left: 5px; "
-        "padding-right: 5px; padding-top: 2px; padding-bottom: 2px; background-color: rgb(29, 187, 173);"));
-    horizontalLayout_5->addWidget(label_camerastate);
-    horizontalLayout_2->addWidget(widget_3);
-    horizontalLayout_2->addItem(new QSpacerItem(764, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    verticalLayout->addWidget(widget_videotop);
-
-    stackedWidget_video = new QStackedWidget(this);
-    stackedWidget_video->setObjectName(QStringLiteral("stackedWidget_video"));
-    page = new CWidgetBottomRightTransparent(stackedWidget_video);
-    page->setObjectName(QStringLiteral("page"));
-    page->setStyleSheet(QStringLiteral("QWidget#page{background-color: rgb(32, 28, 23);}"));
-    auto* verticalLayout_4 = new QVBoxLayout(page);
-    verticalLayout_4->setObjectName(QStringLiteral("verticalLayout_4"));
-    verticalLayout_4->setSpacing(0);
-    verticalLayout_4->setContentsMargins(0, 0, 0, 0);
-    widget_video = new CUICameraShowWidget(page);
-    widget_video->setObjectName(QStringLiteral("widget_video"));
-    widget_video->setMaximumSize(16777215, 16777215);
-    verticalLayout_4->addWidget(widget_video);
-    stackedWidget_video->addWidget(page);
-
-    page_2 = new CStyledWidget(stackedWidget_video);
-    page_2->setObjectName(QStringLiteral("page_2"));
-    page_2->setStyleSheet(QStringLiteral("QWidget#page_2{background-color: rgb(32, 28, 23);}"));
-    widget_connecting = new CVideoShowFailWidgetGroupItem(page_2);
-    widget_connecting->setObjectName(QStringLiteral("widget_connecting"));
-    widget_connecting->setGeometry(9, 9, 481, 171);
-    widget_connecting->setFocusPolicy(Qt::NoFocus);
-    stackedWidget_video->addWidget(page_2);
-    verticalLayout->addWidget(stackedWidget_video);
-}
+CCameraShowGroupItem::~CCameraShowGroupItem() { ui->widget_video->StopVideoRender(); }
 
 void CCameraShowGroupItem::SetCameraShowParam(const STRU_CAMERASHOW_ITEM& item) {
     m_stItem = item;
-    widget_connecting->SetCameraShowItem(item);
+    ui->widget_connecting->SetCameraShowItem(item);
 }
 
 IVQInterface* CCameraShowGroupItem::GetChildInterface(int child) {
-    if (child == 1) return static_cast<IUIVQVideoShowFailGroupItem*>(widget_connecting);
+    if (child == 1) return static_cast<IUIVQVideoShowFailGroupItem*>(ui->widget_connecting);
     return nullptr;
 }
 
@@ -159,54 +75,54 @@ void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
         state < 0 || state > CameraShow4GNotPlayable)
         return;
     if (state == CameraShowPlaying) {
-        stackedWidget_video->setCurrentIndex(0);
+        ui->stackedWidget_video->setCurrentIndex(0);
         return;
     }
-    stackedWidget_video->setCurrentIndex(1);
+    ui->stackedWidget_video->setCurrentIndex(1);
     auto cover = [this] {
-        QImage image = liveview::MaskedVideoFrame(widget_video);
-        if (!image.isNull()) widget_connecting->SetBackgroundImage(image);
+        QImage image = liveview::MaskedVideoFrame(ui->widget_video);
+        if (!image.isNull()) ui->widget_connecting->SetBackgroundImage(image);
     };
     switch (state) {
     case CameraShowConnecting:
-        widget_connecting->HideAllStatePages();
+        ui->widget_connecting->HideAllStatePages();
         ShowTip(0, Tr("Connecting"));
         if (record.useFrame) cover();
         break;
     case CameraShowWaitPinCode:
-        widget_connecting->ShowStatePage(3);
+        ui->widget_connecting->ShowStatePage(3);
         ShowTip(0, Tr("disconnected"));
         break;
     case CameraShowConnectProgress:
-        widget_connecting->ShowStatePage(0);
+        ui->widget_connecting->ShowStatePage(0);
         ShowTip(0, Tr("Connecting"));
         cover();
         break;
     case CameraShowConnectFail:
-        widget_connecting->ShowStatePage(1);
-        widget_connecting->SetConnectFailText(record.offline, record.errorCode);
+        ui->widget_connecting->ShowStatePage(1);
+        ui->widget_connecting->SetConnectFailText(record.offline, record.errorCode);
         ShowTip(0, record.offline ? Tr("Offline") : Tr("Unable to connect"));
         cover();
         break;
     case CameraShowNotSupport:
-        widget_connecting->ShowStatePage(2);
+        ui->widget_connecting->ShowStatePage(2);
         ShowTip(0, Tr("not support"));
         break;
     case CameraShowCameraOff:
-        widget_connecting->ShowStatePage(1);
+        ui->widget_connecting->ShowStatePage(1);
         cover();
-        widget_connecting->ShowCameraOffText();
+        ui->widget_connecting->ShowCameraOffText();
         ShowTip(0, Tr("off"));
         break;
     case CameraShowPaused:
-        widget_connecting->ShowStatePage(4);
+        ui->widget_connecting->ShowStatePage(4);
         ShowTip(0, Tr("Pause"));
         cover();
         break;
     case CameraShow4GNotPlayable:
-        widget_connecting->ShowStatePage(0);
-        widget_connecting->SetBackgroundImage(liveview::MaskedVideoFrame(widget_video));
-        widget_connecting->Show4GWarning(Tr("The PC Client does not support 4G camera live") + QLatin1Char('\n') +
+        ui->widget_connecting->ShowStatePage(0);
+        ui->widget_connecting->SetBackgroundImage(liveview::MaskedVideoFrame(ui->widget_video));
+        ui->widget_connecting->Show4GWarning(Tr("The PC Client does not support 4G camera live") + QLatin1Char('\n') +
                                          Tr("Please watch it on the VO Dedi Roz"));
         ShowTip(0, Tr("Unable to connect"));
         break;
@@ -217,29 +133,29 @@ void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
 
 void CCameraShowGroupItem::ShowTip(int style, const QString& text) {
     if (style == 0)
-        label_camerastate->setStyleSheet(QLatin1String(kBadgeStyle0));
+        ui->label_camerastate->setStyleSheet(QLatin1String(kBadgeStyle0));
     else if (style == 1)
-        label_camerastate->setStyleSheet(QLatin1String(kBadgeStyle1));
+        ui->label_camerastate->setStyleSheet(QLatin1String(kBadgeStyle1));
     else
-        label_camerastate->setStyleSheet(QString());
-    label_camerastate->setText(text);
+        ui->label_camerastate->setStyleSheet(QString());
+    ui->label_camerastate->setText(text);
 }
 
 void CCameraShowGroupItem::ShowConnectProgress(int percent) {
-    widget_connecting->SetConnectingText(
+    ui->widget_connecting->SetConnectingText(
         QStringLiteral("%1%2%").arg(Tr("Establishing a secure channel...")).arg(percent));
 }
 
 void CCameraShowGroupItem::SetCameraInfo(const STRU_DEVICE_INFO& device) {
-    label_videocameraname->setText(device.name);
-    label_videocameraname->setToolTip(device.name);
-    widget_connecting->LoadBackgroundImage(device.hasPincode);
+    ui->label_videocameraname->setText(device.name);
+    ui->label_videocameraname->setToolTip(device.name);
+    ui->widget_connecting->LoadBackgroundImage(device.hasPincode);
 }
 
 void CCameraShowGroupItem::UpdateTimeLabel(bool show, const QDateTime& time) {
-    label_linetop->setVisible(show);
-    label_time->setVisible(show);
-    if (show) label_time->setText(time.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + Tr("live"));
+    ui->label_linetop->setVisible(show);
+    ui->label_time->setVisible(show);
+    if (show) ui->label_time->setText(time.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + Tr("live"));
 }
 
 // ---- toolbar states
@@ -284,7 +200,7 @@ bool CCameraShowGroupItem::IsPTZMoving() const { return m_pBottomPanel && m_pBot
 void CCameraShowGroupItem::SetSelected(bool selected, bool focus) {
     if (focus) setFocus(Qt::OtherFocusReason);
     if (selected)
-        widget_connecting->FocusAndClearPinInput(selected, focus);
+        ui->widget_connecting->FocusAndClearPinInput(selected, focus);
     else if (m_pBottomPanel)
         m_pBottomPanel->ReleasePTZButton();
 }
@@ -292,18 +208,18 @@ void CCameraShowGroupItem::SetSelected(bool selected, bool focus) {
 // ---- video
 
 void CCameraShowGroupItem::ShowVideoFrame(const uchar* i420, uint length, int width, int height) {
-    widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height);
+    ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height);
 }
 
-void CCameraShowGroupItem::SetBitRate(int kbPerSecond) { widget_video->SetBitRate(kbPerSecond); }
+void CCameraShowGroupItem::SetBitRate(int kbPerSecond) { ui->widget_video->SetBitRate(kbPerSecond); }
 
 void CCameraShowGroupItem::SetCameraInfoText(const QString& linkType, const QString& engineId, const QString& p2pKind) {
-    widget_video->SetCameraInfoText(linkType, engineId, p2pKind);
+    ui->widget_video->SetCameraInfoText(linkType, engineId, p2pKind);
 }
 
-void CCameraShowGroupItem::ToggleCameraInfoText() { widget_video->ToggleShowCameraInfo(); }
+void CCameraShowGroupItem::ToggleCameraInfoText() { ui->widget_video->ToggleShowCameraInfo(); }
 
-void CCameraShowGroupItem::SaveLastFrame() { liveview::SaveLastVideoFrame(widget_video, DeviceId()); }
+void CCameraShowGroupItem::SaveLastFrame() { liveview::SaveLastVideoFrame(ui->widget_video, DeviceId()); }
 
 // ---- popups
 
@@ -327,10 +243,10 @@ void CCameraShowGroupItem::slot_DestoryUICommonTip() {
 
 void CCameraShowGroupItem::PlacePopups() {
     if (m_pCommonTip) {
-        const QPoint top = stackedWidget_video->mapToGlobal(QPoint(0, 0));
+        const QPoint top = ui->stackedWidget_video->mapToGlobal(QPoint(0, 0));
         const int w = width();
         const int h = m_pCommonTip->height();
-        m_pCommonTip->setGeometry(top.x() + (stackedWidget_video->width() - w) / 2, top.y(), w, h);
+        m_pCommonTip->setGeometry(top.x() + (ui->stackedWidget_video->width() - w) / 2, top.y(), w, h);
     }
     if (m_pBottomPanel) {
         const QPoint bottom = mapToGlobal(QPoint(0, height() - 40));
@@ -339,23 +255,23 @@ void CCameraShowGroupItem::PlacePopups() {
 }
 
 void CCameraShowGroupItem::PlaceOverlay() {
-    const int w = page_2->width();
-    const int h = page_2->height();
+    const int w = ui->page_2->width();
+    const int h = ui->page_2->height();
     if (w <= 0 || h <= 0) return;
     const float ratio = 1.7777778f;
     if (static_cast<float>(w) / static_cast<float>(h) > ratio) {
         const int width = static_cast<int>(static_cast<float>(h) * ratio);
-        widget_connecting->setGeometry((w - width) / 2, 0, width, h);
+        ui->widget_connecting->setGeometry((w - width) / 2, 0, width, h);
     } else {
         const int height = w * 9 / 16;
-        widget_connecting->setGeometry(0, (h - height) / 2, w, height);
+        ui->widget_connecting->setGeometry(0, (h - height) / 2, w, height);
     }
 }
 
 // ---- events
 
 bool CCameraShowGroupItem::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == page_2 && event->type() == QEvent::Resize) PlaceOverlay();
+    if (watched == ui->page_2 && event->type() == QEvent::Resize) PlaceOverlay();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -395,7 +311,7 @@ void CCameraShowGroupItem::mousePressEvent(QMouseEvent* event) {
 }
 
 void CCameraShowGroupItem::focusInEvent(QFocusEvent* event) {
-    widget_connecting->FocusAndClearPinInput(true, true);
+    ui->widget_connecting->FocusAndClearPinInput(true, true);
     QWidget::focusInEvent(event);
 }
 
@@ -411,11 +327,11 @@ void CCameraShowGroupItem::slot_videoshowDoubleClick() {
 
 void CCameraShowGroupItem::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
-        setWindowTitle(QStringLiteral("CCameraShowGroupItem"));
-        label_videocameraname->clear();
-        label_linetop->clear();
-        label_time->clear();
-        label_camerastate->clear();
+        ui->retranslateUi(this);
+        ui->label_videocameraname->clear();
+        ui->label_linetop->clear();
+        ui->label_time->clear();
+        ui->label_camerastate->clear();
     }
     QWidget::changeEvent(event);
 }

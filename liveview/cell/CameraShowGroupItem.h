@@ -14,14 +14,16 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
 class CCameraShowGroupItemBottomPanel;
-class CLabelAutoClip;
 class CUICameraShowWidget;
 class CUICameraVideoShowCommonTip;
 class CVideoShowFailWidgetGroupItem;
-class QLabel;
-class QStackedWidget;
+
+namespace Ui {
+class CCameraShowGroupItem;
+}
 
 class CCameraShowGroupItem : public QWidget, public IUIVQVideoShowGroupItem, public ICameraShowGroupCellSelection {
     Q_OBJECT
@@ -68,23 +70,11 @@ public:
     void OnGroupCellSelected(bool selected, bool focus) override { SetSelected(selected, focus); }
 
     // For the page and tests.
-    CVideoShowFailWidgetGroupItem* Overlay() const { return widget_connecting; }
+    CVideoShowFailWidgetGroupItem* Overlay() const;
     CCameraShowGroupItemBottomPanel* BottomPanel() const { return m_pBottomPanel; }
     CUICameraVideoShowCommonTip* CommonTip() const { return m_pCommonTip; }
-    CUICameraShowWidget* VideoWidget() const { return widget_video; }
+    CUICameraShowWidget* VideoWidget() const;
     bool IsMaximized() const { return m_bMaximized; }
-
-    QWidget* widget_videotop = nullptr;
-    CLabelAutoClip* label_videocameraname = nullptr;
-    QLabel* label_linetop = nullptr;
-    QLabel* label_time = nullptr;
-    QWidget* widget_3 = nullptr;
-    QLabel* label_camerastate = nullptr;
-    QStackedWidget* stackedWidget_video = nullptr;
-    QWidget* page = nullptr;
-    CUICameraShowWidget* widget_video = nullptr;
-    QWidget* page_2 = nullptr;
-    CVideoShowFailWidgetGroupItem* widget_connecting = nullptr;
 
 public slots:
     void slot_videoshowDoubleClick();
@@ -101,7 +91,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void SetupUi();
     QString DeviceId() const { return m_stItem.DeviceId(); }
     void PlaceOverlay();
 
@@ -113,4 +102,7 @@ private:
     bool m_bListening = false;
     bool m_bControlsEnabled = false;
     bool m_bPlayButtonsEnabled = false;
+
+    // The form (CameraShowGroupItem.ui).
+    std::unique_ptr<Ui::CCameraShowGroupItem> ui;
 };

@@ -1,4 +1,5 @@
 #include "liveview/cell/CameraShowGroupWidgets.h"
+#include "ui_CameraShowGroupItemBottomPanel.h"
 
 #include "app/GlobalApplication.h"
 #include "camera/showlogic/LogicTimers.h"
@@ -34,29 +35,6 @@ void InitGroupCellResources() {
 
 namespace {
 
-// A sprite of three states side by side: normal, hover and pressed, disabled.
-QString ThreeStateStyle(const char* image, int width) {
-    const QString url = QStringLiteral("url(%1)").arg(QLatin1String(image));
-    return QStringLiteral(
-               "QPushButton{border:none;border-image:%1 0 %2 0 0;}"
-               "QPushButton:hover,QPushButton:pressed{border-image:%1 0 %3 0 %3;}"
-               "QPushButton:disabled{border-image:%1 0 0 0 %2;}")
-        .arg(url)
-        .arg(width * 2)
-        .arg(width);
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, QSize size, const char* tooltip, const QString& style) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(size);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(QCoreApplication::translate("CCameraShowGroupItemBottomPanel", tooltip));
-    button->setStyleSheet(style);
-    return button;
-}
-
 const char* const kTopHelpImage = ":/VQClient/Resources/MultiVideoShow/MultiVideoShow_Group_TopHelpBtn_bk.png";
 
 }  // namespace
@@ -64,140 +42,68 @@ const char* const kTopHelpImage = ":/VQClient/Resources/MultiVideoShow/MultiVide
 // ---- toolbar
 
 CCameraShowGroupItemBottomPanel::CCameraShowGroupItemBottomPanel(STRU_CAMERASHOW_ITEM* item, QWidget* cell)
-    : QDialog(cell, Qt::FramelessWindowHint | Qt::Tool), m_pItem(item) {
+    : QDialog(cell, Qt::FramelessWindowHint | Qt::Tool), m_pItem(item), ui(new Ui::CCameraShowGroupItemBottomPanel()) {
     InitGroupCellResources();
-    SetupUi();
-    connect(pushButton_mute, SIGNAL(clicked()), this, SLOT(slot_btnClickMute()));
-    connect(pushButton_stopListen, SIGNAL(clicked()), this, SLOT(slot_btnClickStopListen()));
-    connect(pushButton_videoPlay, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPlay()));
-    connect(pushButton_videoPause, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPause()));
-    connect(pushButton_ShowFullScreen, SIGNAL(clicked()), this, SLOT(slot_btnClickShowFullScreen()));
-    connect(pushButton_ShowNormal, SIGNAL(clicked()), this, SLOT(slot_btnClickShowNormal()));
-    connect(pushButton_PTZDirection, SIGNAL(toggled(bool)), this, SLOT(slot_btnTogglePTZDirection(bool)));
-    pushButton_stopListen->hide();
-    pushButton_videoPlay->hide();
-    pushButton_ShowNormal->hide();
+    ui->setupUi(this);
+    setAttribute(Qt::WA_TranslucentBackground);
+    // A press anywhere on the toolbar selects its cell and still reaches the button.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    connect(ui->pushButton_mute, SIGNAL(clicked()), this, SLOT(slot_btnClickMute()));
+    connect(ui->pushButton_stopListen, SIGNAL(clicked()), this, SLOT(slot_btnClickStopListen()));
+    connect(ui->pushButton_videoPlay, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPlay()));
+    connect(ui->pushButton_videoPause, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPause()));
+    connect(ui->pushButton_ShowFullScreen, SIGNAL(clicked()), this, SLOT(slot_btnClickShowFullScreen()));
+    connect(ui->pushButton_ShowNormal, SIGNAL(clicked()), this, SLOT(slot_btnClickShowNormal()));
+    connect(ui->pushButton_PTZDirection, SIGNAL(toggled(bool)), this, SLOT(slot_btnTogglePTZDirection(bool)));
+    ui->pushButton_stopListen->hide();
+    ui->pushButton_videoPlay->hide();
+    ui->pushButton_ShowNormal->hide();
 }
 
 CCameraShowGroupItemBottomPanel::~CCameraShowGroupItemBottomPanel() {
     StopLogicTimer(GetLogicTimerSource(), this, m_nRepeatTimerId);
 }
 
-void CCameraShowGroupItemBottomPanel::SetupUi() {
-    if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowGroupItemBottomPanel"));
-    setWindowTitle(QStringLiteral("CCameraShowGroupItemBottomPanel"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    resize(360, 40);
-
-    auto* verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-    widget_main = new CWidgetBottomRightTransparent(this);
-    widget_main->setObjectName(QStringLiteral("widget_main"));
-    widget_main->setFixedHeight(40);
-    widget_main->setMinimumWidth(0);
-    widget_main->setMaximumWidth(QWIDGETSIZE_MAX);
-    widget_main->setStyleSheet(QStringLiteral("QWidget#widget_main{background-color: rgba(0, 0, 0,50%);}"));
-    auto* horizontalLayout = new QHBoxLayout(widget_main);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(6);
-    horizontalLayout->setContentsMargins(10, 0, 10, 0);
-
-    widget_playpause = new QWidget(widget_main);
-    widget_playpause->setObjectName(QStringLiteral("widget_playpause"));
-    widget_playpause->setFixedSize(26, 26);
-    pushButton_videoPause = MakeButton(widget_playpause, "pushButton_videoPause", QSize(26, 26), "Pause",
-                                       ThreeStateStyle(":/VQClient/Resources/video_pause.png", 26));
-    pushButton_videoPlay = MakeButton(widget_playpause, "pushButton_videoPlay", QSize(26, 26), "Play",
-                                      ThreeStateStyle(":/VQClient/Resources/video_play.png", 26));
-    pushButton_videoPause->move(0, 0);
-    pushButton_videoPlay->move(0, 0);
-    horizontalLayout->addWidget(widget_playpause);
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-
-    const QString ptz = QStringLiteral("url(:/LocalRecord/Resources/LocalRecord/Camera_btn_PTZDirection.png)");
-    pushButton_PTZDirection =
-        MakeButton(widget_main, "pushButton_PTZDirection", QSize(23, 23), "Navigation Control",
-                   QStringLiteral("QPushButton{border:none;border-image:%1 0 28 0 56;}"
-                                  "QPushButton:hover,QPushButton:pressed{border-image:%1 0 56 0 28;}"
-                                  "QPushButton:checked{border-image:%1 0 84 0 0;}"
-                                  "QPushButton:disabled{border-image:%1 0 0 0 84;}")
-                       .arg(ptz));
-    pushButton_PTZDirection->setCheckable(true);
-    horizontalLayout->addWidget(pushButton_PTZDirection);
-
-    label_line = new QLabel(widget_main);
-    label_line->setObjectName(QStringLiteral("label_line"));
-    label_line->setFixedSize(1, 20);
-    label_line->setStyleSheet(QStringLiteral("background-color: rgb(120, 115, 109);"));
-    horizontalLayout->addWidget(label_line);
-
-    widget = new QWidget(widget_main);
-    widget->setObjectName(QStringLiteral("widget"));
-    widget->setFixedSize(20, 20);
-    pushButton_stopListen = MakeButton(widget, "pushButton_stopListen", QSize(20, 20), "Mute",
-                                       ThreeStateStyle(":/VQClient/Resources/video_unmute.png", 20));
-    pushButton_mute = MakeButton(widget, "pushButton_mute", QSize(20, 20), "Unmute",
-                                 ThreeStateStyle(":/VQClient/Resources/video_mute.png", 20));
-    horizontalLayout->addWidget(widget);
-
-    widget_2 = new QWidget(widget_main);
-    widget_2->setObjectName(QStringLiteral("widget_2"));
-    widget_2->setFixedSize(20, 20);
-    pushButton_ShowNormal = MakeButton(widget_2, "pushButton_ShowNormal", QSize(20, 20), "Restore",
-                                       ThreeStateStyle(":/VQClient/Resources/video_restore.png", 20));
-    pushButton_ShowFullScreen = MakeButton(widget_2, "pushButton_ShowFullScreen", QSize(20, 20), "Full screen",
-                                           ThreeStateStyle(":/VQClient/Resources/video_fullscree.png", 20));
-    horizontalLayout->addWidget(widget_2);
-
-    verticalLayout->addWidget(widget_main);
-
-    // A press anywhere on the toolbar selects its cell and still reaches the button.
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-}
-
 QString CCameraShowGroupItemBottomPanel::DeviceId() const { return m_pItem ? m_pItem->DeviceId() : QString(); }
 
 void CCameraShowGroupItemBottomPanel::ShowPTZButton(bool show) {
-    pushButton_PTZDirection->setVisible(show);
-    label_line->setVisible(show);
+    ui->pushButton_PTZDirection->setVisible(show);
+    ui->label_line->setVisible(show);
 }
 
 void CCameraShowGroupItemBottomPanel::SetPlayState(bool playing) {
-    pushButton_videoPlay->setVisible(!playing);
-    pushButton_videoPause->setVisible(playing);
+    ui->pushButton_videoPlay->setVisible(!playing);
+    ui->pushButton_videoPause->setVisible(playing);
 }
 
 void CCameraShowGroupItemBottomPanel::SetListenState(bool listening) {
-    pushButton_mute->setVisible(!listening);
-    pushButton_stopListen->setVisible(listening);
+    ui->pushButton_mute->setVisible(!listening);
+    ui->pushButton_stopListen->setVisible(listening);
 }
 
 void CCameraShowGroupItemBottomPanel::SetControlsEnabled(bool on) {
     SetAudioButtonsEnabled(on);
-    pushButton_PTZDirection->setEnabled(on && m_bPTZModel);
+    ui->pushButton_PTZDirection->setEnabled(on && m_bPTZModel);
 }
 
 void CCameraShowGroupItemBottomPanel::SetPlayButtonsEnabled(bool on) {
-    pushButton_videoPlay->setEnabled(on);
-    pushButton_videoPause->setEnabled(on);
+    ui->pushButton_videoPlay->setEnabled(on);
+    ui->pushButton_videoPause->setEnabled(on);
 }
 
 void CCameraShowGroupItemBottomPanel::SetAudioButtonsEnabled(bool on) {
-    pushButton_mute->setEnabled(on);
-    pushButton_stopListen->setEnabled(on);
+    ui->pushButton_mute->setEnabled(on);
+    ui->pushButton_stopListen->setEnabled(on);
 }
 
 void CCameraShowGroupItemBottomPanel::SetFullScreenState(bool maximised) {
-    pushButton_ShowFullScreen->setVisible(!maximised);
-    pushButton_ShowNormal->setVisible(maximised);
+    ui->pushButton_ShowFullScreen->setVisible(!maximised);
+    ui->pushButton_ShowNormal->setVisible(maximised);
 }
 
 void CCameraShowGroupItemBottomPanel::OnDirectionKey(bool pressed, int direction) {
-    if (!m_bPTZModel || !pushButton_PTZDirection->isChecked()) return;
+    if (!m_bPTZModel || !ui->pushButton_PTZDirection->isChecked()) return;
     if (m_nDirection != 0 && m_nDirection != direction) return;  // one direction at a time
     if (direction < 1 || direction > 4) return;
     const QString deviceId = DeviceId();
@@ -214,11 +120,11 @@ void CCameraShowGroupItemBottomPanel::OnDirectionKey(bool pressed, int direction
 }
 
 bool CCameraShowGroupItemBottomPanel::IsPTZMoving() const {
-    return m_bPTZModel && pushButton_PTZDirection->isChecked() && m_nDirection != 0;
+    return m_bPTZModel && ui->pushButton_PTZDirection->isChecked() && m_nDirection != 0;
 }
 
 void CCameraShowGroupItemBottomPanel::ReleasePTZButton() {
-    if (m_bPTZModel && pushButton_PTZDirection->isChecked()) pushButton_PTZDirection->setChecked(false);
+    if (m_bPTZModel && ui->pushButton_PTZDirection->isChecked()) ui->pushButton_PTZDirection->setChecked(false);
 }
 
 void CCameraShowGroupItemBottomPanel::StopPTZ() {
@@ -289,7 +195,8 @@ void CCameraShowGroupItemBottomPanel::slot_btnTogglePTZDirection(bool checked) {
     if (checked) {
         if (m_pItem && m_pItem->pShowGroupItem)
             m_pItem->pShowGroupItem->ShowCommonTip(
-                QCoreApplication::translate("CCameraShowGroupItemBottomPanel", "Please use the keyboard to control"), 3000);
+                QCoreApplication::translate("CCameraShowGroupItemBottomPanel", "Please use the keyboard to control"),
+                3000);
     } else {
         StopPTZ();
     }

@@ -5,10 +5,16 @@
 #include <QDialog>
 #include <QPoint>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QPushButton;
+
 struct STRU_CAMERASHOW_ITEM;
+
+namespace Ui {
+class CCameraShowGroupItemBottomPanel;
+}
 
 // Registers the grid cell's pictures (and the live view's) once per process.
 void InitGroupCellResources();
@@ -47,19 +53,6 @@ public:
     int HeldDirection() const { return m_nDirection; }
     int RepeatTimer() const { return m_nRepeatTimerId; }
 
-    QWidget* widget_main = nullptr;
-    QWidget* widget_playpause = nullptr;
-    QPushButton* pushButton_videoPause = nullptr;
-    QPushButton* pushButton_videoPlay = nullptr;
-    QPushButton* pushButton_PTZDirection = nullptr;
-    QLabel* label_line = nullptr;
-    QWidget* widget = nullptr;
-    QPushButton* pushButton_stopListen = nullptr;
-    QPushButton* pushButton_mute = nullptr;
-    QWidget* widget_2 = nullptr;
-    QPushButton* pushButton_ShowNormal = nullptr;
-    QPushButton* pushButton_ShowFullScreen = nullptr;
-
 signals:
     void signal_mouseLeaveMe();
 
@@ -80,13 +73,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SetupUi();
     QString DeviceId() const;
 
     STRU_CAMERASHOW_ITEM* m_pItem;
     bool m_bPTZModel = false;
     int m_nRepeatTimerId = 0;
     int m_nDirection = 0;
+
+    // The form (CameraShowGroupItemBottomPanel.ui).
+    std::unique_ptr<Ui::CCameraShowGroupItemBottomPanel> ui;
 };
 
 // The placeholder at a grid position without camera: a dark cell with the top bar of a real

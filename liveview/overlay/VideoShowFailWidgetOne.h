@@ -14,14 +14,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
 class CPinCodePageController;
-class CUIPinCodeInputWidget;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 // Pages of the overlay.
 enum EShowFailPage {
@@ -41,6 +36,10 @@ enum ESDCardReason {
     SDCardReasonNoRecordOnDay = 2,
     SDCardReasonAllPlayed = 3,
 };
+
+namespace Ui {
+class CVideoShowFailWidgetOne;
+}
 
 class CVideoShowFailWidgetOne : public QWidget, public IUIVQVideoShowFailOne {
     Q_OBJECT
@@ -113,48 +112,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void SetupUi();
-    void RetranslateUi();
     void StopConnectImgTimer();
     void StopPinLockTimer();
     QString DeviceId() const { return m_stCameraShowItem.DeviceId(); }
 
-    // The form.
-    struct SForm {
-        QHBoxLayout* horizontalLayout = nullptr;
-        QStackedWidget* stackedWidget_videoconnectstate = nullptr;
-        QWidget* page_connecting = nullptr;
-        QLabel* label_connect_img = nullptr;
-        QLabel* label_4 = nullptr;
-        QWidget* page_connectfail = nullptr;
-        QPushButton* pushButton_retry = nullptr;
-        QLabel* label_5 = nullptr;
-        QWidget* page_notsupport = nullptr;
-        QLabel* label = nullptr;
-        QLabel* label_7 = nullptr;
-        QWidget* page_pincodeinput = nullptr;
-        QWidget* widget_pincode_flag = nullptr;
-        QLabel* label_pincode_msg = nullptr;
-        CUIPinCodeInputWidget* widget_pincode = nullptr;
-        QWidget* page_cameraOff = nullptr;
-        QPushButton* pushButton_retry_cameraOff = nullptr;
-        QLabel* label_offline = nullptr;
-        QWidget* page_Pause = nullptr;
-        QWidget* page_SDCardCurDateNoRecord = nullptr;
-        QStackedWidget* stackedWidget_sdcardcannotplayreason = nullptr;
-        QLabel* label_3 = nullptr;
-        QPushButton* pushButton_gobacktolive = nullptr;
-        QLabel* label_6 = nullptr;
-        QPushButton* pushButton_gobacktolive_2 = nullptr;
-        QLabel* label_8 = nullptr;
-        QPushButton* pushButton_ReselectDate = nullptr;
-        QLabel* label_10 = nullptr;
-        QPushButton* pushButton_gobacktolive_3 = nullptr;
-        QLabel* label_12 = nullptr;
-        QPushButton* pushButton_ReselectDate2 = nullptr;
-        QLabel* label_11 = nullptr;
-        QPushButton* pushButton_gobacktolive_4 = nullptr;
-    } ui;
+    // The form (VideoShowFailWidgetOne.ui).
+    std::unique_ptr<Ui::CVideoShowFailWidgetOne> ui;
 
     QImage m_imgBk;
     int m_nConnectImgTimerId = 0;

@@ -1,4 +1,5 @@
 #include "liveview/page/UICameraShowMainWidget.h"
+#include "ui_UICameraShowMainWidget.h"
 
 #include "app/GlobalApplication.h"
 #include "camera/showmgr/ICameraShowMgr.h"
@@ -31,138 +32,37 @@ I* Find() {
     return QueryInterface<I>(GetInterfaceMgr());
 }
 
-QString SpriteButtonStyle(const char* picture) {
-    const QString url = QString("url(%1)").arg(QLatin1String(picture));
-    return QString("QPushButton { border: none; border-image: %1 0 52 0 0; }"
-                   "QPushButton:hover, QPushButton:pressed { border-image: %1 0 26 0 26; }"
-                   "QPushButton:disabled { border-image: %1 0 0 0 52; }")
-        .arg(url);
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* picture, Qt::FocusPolicy focus) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setFixedSize(26, 26);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(focus);
-    b->setStyleSheet(SpriteButtonStyle(picture));
-    return b;
-}
-
 QRect GlobalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 }  // namespace
 
-CUICameraShowMainWidget::CUICameraShowMainWidget(QWidget* parent) : CWidgetBottomRightTransparent(parent) {
+CUICameraShowMainWidget::CUICameraShowMainWidget(QWidget* parent)
+    : CWidgetBottomRightTransparent(parent), ui(new Ui::CUICameraShowMainWidget()) {
     InitLiveViewResources();
-    BuildForm();
+    ui->setupUi(this);
 
-    m_pGroupMain->installEventFilter(this);
-    m_pMultiMain->installEventFilter(this);
-    connect(m_pBtnClose, &QPushButton::clicked, this, &CUICameraShowMainWidget::slot_btnClickGroupClose);
-    connect(m_pBtnFullScreen, &QPushButton::clicked, this, &CUICameraShowMainWidget::slot_btnClickGroupShowFullScreen);
-    connect(m_pBtnNormal, &QPushButton::clicked, this, &CUICameraShowMainWidget::slot_btnClickGroupShowNormal);
-    m_pBtnNormal->hide();
+    ui->widget_groupmain->installEventFilter(this);
+    ui->widget_multiVideoMain->installEventFilter(this);
+    connect(ui->pushButton_groupclose, &QPushButton::clicked, this, &CUICameraShowMainWidget::slot_btnClickGroupClose);
+    connect(ui->pushButton_showfullscreen, &QPushButton::clicked, this,
+            &CUICameraShowMainWidget::slot_btnClickGroupShowFullScreen);
+    connect(ui->pushButton_shownormal, &QPushButton::clicked, this,
+            &CUICameraShowMainWidget::slot_btnClickGroupShowNormal);
+    ui->pushButton_shownormal->hide();
 
     m_pTopHelp = new CCameraShowGroupTopHelp(this);
     m_pTopHelp->hide();
     connect(m_pTopHelp, &CCameraShowGroupTopHelp::signal_mousePressMe, this,
             &CUICameraShowMainWidget::slot_cameraShowGroupTopHelpPressed);
 
-    m_pTopAnimation = new QPropertyAnimation(m_pGroupTop, "maximumHeight");
-    connect(m_pTopAnimation, &QPropertyAnimation::finished, this, &CUICameraShowMainWidget::slot_cameraShowGroupTopAniFinished);
+    m_pTopAnimation = new QPropertyAnimation(ui->widget_grouptop, "maximumHeight");
+    connect(m_pTopAnimation, &QPropertyAnimation::finished, this,
+            &CUICameraShowMainWidget::slot_cameraShowGroupTopAniFinished);
 }
 
 CUICameraShowMainWidget::~CUICameraShowMainWidget() {
     m_pTopAnimation->stop();
     delete m_pTopAnimation;
-}
-
-void CUICameraShowMainWidget::BuildForm() {
-    if (objectName().isEmpty()) setObjectName("CUICameraShowMainWidget");
-    resize(806, 588);
-    setStyleSheet(QString::fromUtf8(
-        "QWidget#page_oneVideo { background-color: rgb(63, 55, 46); }"
-        "QWidget#widget_grouptop { background-color: rgb(63, 55, 46); }"
-        "QWidget#widget_groupmain { background-color: rgb(40, 35, 29); }"
-        "QLabel#label_groupname { color: rgb(210, 210, 210); font-family: \"微软雅黑\"; font-size: 13px;"
-        " padding-right: 5px; }"));
-
-    auto* main = new QHBoxLayout(this);
-    main->setObjectName("horizontalLayout_2");
-    main->setSpacing(0);
-    main->setContentsMargins(0, 0, 0, 0);
-    m_pStack = new QStackedWidget(this);
-    m_pStack->setObjectName("stackedWidget_video");
-    main->addWidget(m_pStack);
-
-    m_pPageOne = new CStyledWidget;
-    m_pPageOne->setObjectName("page_oneVideo");
-    m_pOneLayout = new QVBoxLayout(m_pPageOne);
-    m_pOneLayout->setObjectName("verticalLayout_2");
-    m_pOneLayout->setSpacing(0);
-    m_pOneLayout->setContentsMargins(0, 0, 0, 0);
-    m_pStack->addWidget(m_pPageOne);
-
-    m_pPageMulti = new QWidget;
-    m_pPageMulti->setObjectName("page_multiVideo");
-    auto* multi = new QHBoxLayout(m_pPageMulti);
-    multi->setObjectName("horizontalLayout_12");
-    multi->setSpacing(0);
-    multi->setContentsMargins(0, 0, 0, 0);
-    m_pMultiMain = new QWidget(m_pPageMulti);
-    m_pMultiMain->setObjectName("widget_multiVideoMain");
-    auto* column = new QVBoxLayout(m_pMultiMain);
-    column->setObjectName("verticalLayout_4");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    multi->addWidget(m_pMultiMain);
-
-    m_pGroupTop = new CStyledWidget(m_pMultiMain);
-    m_pGroupTop->setObjectName("widget_grouptop");
-    m_pGroupTop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    m_pGroupTop->setMinimumSize(0, 0);
-    m_pGroupTop->setMaximumSize(16777215, kTopBarHeight);
-    auto* top = new QHBoxLayout(m_pGroupTop);
-    top->setObjectName("horizontalLayout");
-    top->setSpacing(20);
-    top->setContentsMargins(20, 0, 20, 0);
-    m_pGroupName = new QLabel(m_pGroupTop);
-    m_pGroupName->setObjectName("label_groupname");
-    m_pGroupName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(m_pGroupName);
-    auto* fullHolder = new QWidget(m_pGroupTop);
-    fullHolder->setObjectName("widget_showfullscreen");
-    fullHolder->setFixedSize(26, 26);
-    m_pBtnFullScreen = MakeButton(fullHolder, "pushButton_showfullscreen",
-                                  ":/VQClient/Resources/MultiVideoShow/MultiVideoShow_Group_ShowFullScreen.png", Qt::NoFocus);
-    m_pBtnFullScreen->setGeometry(0, 0, 26, 26);
-    m_pBtnNormal = MakeButton(fullHolder, "pushButton_shownormal",
-                              ":/VQClient/Resources/MultiVideoShow/MultiVideoShow_GroupShoNormal.png", Qt::NoFocus);
-    m_pBtnNormal->setGeometry(0, 0, 26, 26);
-    top->addWidget(fullHolder);
-    m_pBtnClose = MakeButton(m_pGroupTop, "pushButton_groupclose", ":/VQClient/Resources/camerashow_closevideo.png",
-                             Qt::ClickFocus);
-    top->addWidget(m_pBtnClose);
-    column->addWidget(m_pGroupTop);
-
-    m_pGroupMain = new QWidget(m_pMultiMain);
-    m_pGroupMain->setObjectName("widget_groupmain");
-    m_pGrid = new QGridLayout(m_pGroupMain);
-    m_pGrid->setObjectName("gridLayout");
-    m_pGrid->setSpacing(2);
-    m_pGrid->setContentsMargins(2, 2, 2, 2);
-    column->addWidget(m_pGroupMain);
-    m_pStack->addWidget(m_pPageMulti);
-
-    RetranslateUi();
-}
-
-void CUICameraShowMainWidget::RetranslateUi() {
-    setWindowTitle("CUICameraShowMainWidget");
-    m_pBtnFullScreen->setToolTip(tr("Full screen"));
-    m_pBtnNormal->setToolTip(tr("Restore"));
-    m_pBtnClose->setToolTip(tr("Close Live Window"));
 }
 
 IVQInterface* CUICameraShowMainWidget::GetInterface(int id) {
@@ -188,8 +88,8 @@ QList<QWidget*> CUICameraShowMainWidget::EmptyCells() const {
 
 void CUICameraShowMainWidget::SetFullScreen(bool on) {
     if (auto* pane = Find<IUIVQVideoShowMain>()) pane->SetFullScreen(on);
-    m_pBtnFullScreen->setVisible(!on);
-    m_pBtnNormal->setVisible(on);
+    ui->pushButton_showfullscreen->setVisible(!on);
+    ui->pushButton_shownormal->setVisible(on);
 }
 
 bool CUICameraShowMainWidget::IsFullScreen() {
@@ -198,13 +98,13 @@ bool CUICameraShowMainWidget::IsFullScreen() {
 }
 
 void CUICameraShowMainWidget::ShowVideoPage(int page) {
-    if (page == 0) m_pStack->setCurrentWidget(m_pPageOne);
-    if (page == 1) m_pStack->setCurrentWidget(m_pPageMulti);
+    if (page == 0) ui->stackedWidget_video->setCurrentWidget(ui->page_oneVideo);
+    if (page == 1) ui->stackedWidget_video->setCurrentWidget(ui->page_multiVideo);
 }
 
 QWidget* CUICameraShowMainWidget::GetPageContainer(int page) {
-    if (page == 0) return m_pPageOne;
-    if (page == 1) return m_pGroupMain;
+    if (page == 0) return ui->page_oneVideo;
+    if (page == 1) return ui->widget_groupmain;
     return nullptr;
 }
 
@@ -214,7 +114,7 @@ void CUICameraShowMainWidget::SetOneVideoWidget(QWidget* view) {
     ClearGroup();
     m_bRelayWatching = false;
     if (view) {
-        m_pOneLayout->addWidget(view);
+        ui->verticalLayout_2->addWidget(view);
         view->show();
         m_cells.append(view);
     }
@@ -232,7 +132,7 @@ void CUICameraShowMainWidget::ShowGroup(const STRU_CAMERA_GROUP& group, const st
     m_bMainWindowHidden = false;
     m_bRelayWatching = false;
 
-    m_pGroupName->setText(group.name);
+    ui->label_groupname->setText(group.name);
 
     int count = 0;
     int columns = 0;
@@ -241,12 +141,12 @@ void CUICameraShowMainWidget::ShowGroup(const STRU_CAMERA_GROUP& group, const st
     for (int i = 0; i < count; ++i) {
         auto it = cells.find(i);
         if (it != cells.end() && it->second) {
-            m_pGrid->addWidget(it->second, i / columns, i % columns, 1, 1);
+            ui->gridLayout->addWidget(it->second, i / columns, i % columns, 1, 1);
             it->second->show();
             m_cells.append(it->second);
         } else {
-            auto* empty = new CCameraShowGroupItemEmpty(m_pGroupMain);
-            m_pGrid->addWidget(empty, i / columns, i % columns, 1, 1);
+            auto* empty = new CCameraShowGroupItemEmpty(ui->widget_groupmain);
+            ui->gridLayout->addWidget(empty, i / columns, i % columns, 1, 1);
             empty->show();
             m_emptyCells.append(empty);
         }
@@ -257,19 +157,19 @@ void CUICameraShowMainWidget::ShowGroup(const STRU_CAMERA_GROUP& group, const st
         if (entry.second && (entry.first < 0 || entry.first >= count)) entry.second->hide();
 
     ShowVideoPage(1);
-    m_pBtnFullScreen->show();
-    m_pBtnNormal->hide();
+    ui->pushButton_showfullscreen->show();
+    ui->pushButton_shownormal->hide();
 
     m_pTopAnimation->stop();
-    m_pGroupTop->setMaximumHeight(kTopBarHeight);
+    ui->widget_grouptop->setMaximumHeight(kTopBarHeight);
     m_pTopHelp->SetTabState(0);
-    m_pGroupMain->update();
+    ui->widget_groupmain->update();
 }
 
 void CUICameraShowMainWidget::RemoveGroupCell(int columns, int position, QWidget* cell) {
     const int index = m_cells.indexOf(cell);
     if (index >= 0) m_cells.removeAt(index);
-    if (cell) m_pGrid->removeWidget(cell);
+    if (cell) ui->gridLayout->removeWidget(cell);
     if (cell && m_pSelected == cell) {
         m_pSelected = nullptr;
         for (const QPointer<QWidget>& c : m_cells) {
@@ -278,11 +178,11 @@ void CUICameraShowMainWidget::RemoveGroupCell(int columns, int position, QWidget
                 break;
             }
         }
-        m_pGroupMain->update();
+        ui->widget_groupmain->update();
     }
     if ((columns != 2 && columns != 3) || position < 0 || position >= columns * columns) return;
-    auto* empty = new CCameraShowGroupItemEmpty(m_pGroupMain);
-    m_pGrid->addWidget(empty, position / columns, position % columns, 1, 1);
+    auto* empty = new CCameraShowGroupItemEmpty(ui->widget_groupmain);
+    ui->gridLayout->addWidget(empty, position / columns, position % columns, 1, 1);
     if (m_bMaximized)
         empty->hide();
     else
@@ -294,7 +194,7 @@ void CUICameraShowMainWidget::ClearGroup() {
     for (const QPointer<QWidget>& empty : m_emptyCells) {
         if (!empty) continue;
         empty->hide();
-        m_pGrid->removeWidget(empty);
+        ui->gridLayout->removeWidget(empty);
         empty->deleteLater();
     }
     m_emptyCells.clear();
@@ -310,7 +210,7 @@ void CUICameraShowMainWidget::UpdateGroupCell(QObject* cell, bool focus) {
     }
     m_pSelected = cell;
     if (auto* hook = dynamic_cast<ICameraShowGroupCellSelection*>(cell)) hook->OnGroupCellSelected(true, focus);
-    m_pGroupMain->update();
+    ui->widget_groupmain->update();
 }
 
 void CUICameraShowMainWidget::MaximizeCell(QWidget* cell, bool on) {
@@ -331,15 +231,15 @@ void CUICameraShowMainWidget::MaximizeCell(QWidget* cell, bool on) {
             if (e) e->show();
         m_bMaximized = false;
     }
-    m_pGroupMain->update();
+    ui->widget_groupmain->update();
 }
 
 void CUICameraShowMainWidget::PaintSelectionFrames() {
-    QPainter painter(m_pGroupMain);
+    QPainter painter(ui->widget_groupmain);
     QPen grid(QColor(40, 35, 29), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     QPen selection(QColor(253, 128, 33), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     auto frame = [&](QWidget* w, const QPen& pen) {
-        if (!w || w->parentWidget() != m_pGroupMain) return;
+        if (!w || w->parentWidget() != ui->widget_groupmain) return;
         painter.setPen(pen);
         painter.drawRect(QRect(w->pos() - QPoint(1, 1), w->size() + QSize(2, 2)));
     };
@@ -352,34 +252,36 @@ void CUICameraShowMainWidget::PaintSelectionFrames() {
 
 // ---- top bar and help tab ------------------------------------------------------------------
 
-bool CUICameraShowMainWidget::IsCursorInGroupArea() const { return GlobalRect(m_pMultiMain).contains(QCursor::pos()); }
+bool CUICameraShowMainWidget::IsCursorInGroupArea() const {
+    return GlobalRect(ui->widget_multiVideoMain).contains(QCursor::pos());
+}
 
 void CUICameraShowMainWidget::HideTopHelpIfOutside() {
     if (!IsCursorInGroupArea()) m_pTopHelp->hide();
 }
 
 void CUICameraShowMainWidget::PlaceTopHelp(QPoint globalCursor) {
-    if (!m_pTopHelp->isHidden() || !m_pMultiMain->isVisible()) return;
-    if (!GlobalRect(m_pMultiMain).contains(globalCursor)) return;
+    if (!m_pTopHelp->isHidden() || !ui->widget_multiVideoMain->isVisible()) return;
+    if (!GlobalRect(ui->widget_multiVideoMain).contains(globalCursor)) return;
     PlaceTopHelpTab();
     m_pTopHelp->show();
 }
 
 void CUICameraShowMainWidget::PlaceTopHelpTab() {
     const QSize size = CCameraShowGroupTopHelp::GetTabSize();
-    const QPoint at = m_pGroupMain->mapToGlobal(QPoint((m_pGroupMain->width() - size.width()) / 2, 0));
+    const QPoint at = ui->widget_groupmain->mapToGlobal(QPoint((ui->widget_groupmain->width() - size.width()) / 2, 0));
     m_pTopHelp->setGeometry(QRect(at, size));
 }
 
 void CUICameraShowMainWidget::slot_cameraShowGroupTopHelpPressed(bool state) {
     m_pTopAnimation->stop();
-    m_pTopAnimation->setStartValue(m_pGroupTop->height());
+    m_pTopAnimation->setStartValue(ui->widget_grouptop->height());
     m_pTopAnimation->setEndValue(state ? int(kTopBarHeight) : 0);
     m_pTopAnimation->start();
 }
 
 void CUICameraShowMainWidget::slot_cameraShowGroupTopAniFinished() {
-    const int height = m_pGroupTop->maximumHeight();
+    const int height = ui->widget_grouptop->maximumHeight();
     if (height == kTopBarHeight) m_pTopHelp->SetTabState(0);
     if (height == 0) m_pTopHelp->SetTabState(1);
 }
@@ -435,7 +337,7 @@ void CUICameraShowMainWidget::ClosePauseNotify() {
 void CUICameraShowMainWidget::PlacePauseNotice() {
     if (!m_pNotice) return;
     const QSize size = m_pNotice->GetTipSize();
-    const QPoint at = m_pGroupMain->mapToGlobal(QPoint((m_pGroupMain->width() - size.width()) / 2, 0));
+    const QPoint at = ui->widget_groupmain->mapToGlobal(QPoint((ui->widget_groupmain->width() - size.width()) / 2, 0));
     m_pNotice->setGeometry(QRect(at, size));
 }
 
@@ -565,14 +467,15 @@ void CUICameraShowMainWidget::OnMainWindowMoved() {
 }
 
 bool CUICameraShowMainWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pGroupMain) {
+    if (watched == ui->widget_groupmain) {
         if (event->type() == QEvent::Paint) {
             // the style-sheet background first, then the frames in the gaps between the cells
             {
                 QStyleOption option;
-                option.initFrom(m_pGroupMain);
-                QPainter painter(m_pGroupMain);
-                m_pGroupMain->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, m_pGroupMain);
+                option.initFrom(ui->widget_groupmain);
+                QPainter painter(ui->widget_groupmain);
+                ui->widget_groupmain->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter,
+                                                             ui->widget_groupmain);
             }
             PaintSelectionFrames();
             return true;
@@ -581,7 +484,7 @@ bool CUICameraShowMainWidget::eventFilter(QObject* watched, QEvent* event) {
             PlacePauseNotice();
             if (m_pTopHelp->isVisible()) PlaceTopHelpTab();
         }
-    } else if (watched == m_pMultiMain) {
+    } else if (watched == ui->widget_multiVideoMain) {
         if (event->type() == QEvent::Leave && !IsCursorInGroupArea()) m_pTopHelp->hide();
         if (event->type() == QEvent::Hide) m_pTopHelp->hide();
     }
@@ -599,8 +502,8 @@ void CUICameraShowMainWidget::closeEvent(QCloseEvent* event) {
 
 void CUICameraShowMainWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
-        RetranslateUi();
-        m_pGroupName->clear();
+        ui->retranslateUi(this);
+        ui->label_groupname->clear();
     }
     CWidgetBottomRightTransparent::changeEvent(event);
 }

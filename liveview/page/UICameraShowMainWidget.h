@@ -11,15 +11,15 @@
 
 #include <QList>
 #include <QPointer>
+#include <memory>
 
 class CCameraShowGroupTopHelp;
 class CUICameraShowNotifyPauseVideo;
-class QGridLayout;
-class QLabel;
 class QPropertyAnimation;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
+
+namespace Ui {
+class CUICameraShowMainWidget;
+}
 
 class CUICameraShowMainWidget : public CWidgetBottomRightTransparent, public IUIVQCameraVideoShowMain {
     Q_OBJECT
@@ -90,8 +90,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void BuildForm();
-    void RetranslateUi();
     void StopTimer(int* id);
     void StopCountdown();
     void StopAllTimers();
@@ -102,20 +100,6 @@ private:
     void PaintSelectionFrames();
     bool IsCursorInGroupArea() const;
     bool IsGroupShown() const;
-
-    // the form
-    QStackedWidget* m_pStack = nullptr;
-    QWidget* m_pPageOne = nullptr;
-    QVBoxLayout* m_pOneLayout = nullptr;
-    QWidget* m_pPageMulti = nullptr;
-    QWidget* m_pMultiMain = nullptr;
-    QWidget* m_pGroupTop = nullptr;
-    QLabel* m_pGroupName = nullptr;
-    QPushButton* m_pBtnFullScreen = nullptr;
-    QPushButton* m_pBtnNormal = nullptr;
-    QPushButton* m_pBtnClose = nullptr;
-    QWidget* m_pGroupMain = nullptr;
-    QGridLayout* m_pGrid = nullptr;
 
     QPointer<QObject> m_pSelected;
     QList<QPointer<QWidget>> m_emptyCells;
@@ -131,4 +115,7 @@ private:
     bool m_bGroupPaused = false;
     bool m_bMainWindowHidden = false;
     bool m_bRelayWatching = false;
+
+    // The form (UICameraShowMainWidget.ui).
+    std::unique_ptr<Ui::CUICameraShowMainWidget> ui;
 };

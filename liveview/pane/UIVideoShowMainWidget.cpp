@@ -1,4 +1,5 @@
 #include "liveview/pane/UIVideoShowMainWidget.h"
+#include "ui_UIVideoShowMainWidget.h"
 
 #include "app/GlobalApplication.h"
 #include "camera/showmgr/ICameraShowMgr.h"
@@ -22,94 +23,25 @@ I* Find() {
     return QueryInterface<I>(GetInterfaceMgr());
 }
 
-QBoxLayout* MakeBoxLayout(QWidget* owner, QBoxLayout::Direction direction, const char* name, int spacing, int margin) {
-    auto* layout = new QBoxLayout(direction, owner);
-    layout->setObjectName(name);
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    return layout;
-}
-
 }  // namespace
 
-CUIVideoShowMainWidget::CUIVideoShowMainWidget(QWidget* parent) : CWidgetBottomRightTransparent(parent) {
+CUIVideoShowMainWidget::CUIVideoShowMainWidget(QWidget* parent)
+    : CWidgetBottomRightTransparent(parent), ui(new Ui::CUIVideoShowMainWidget()) {
     InitLiveViewResources();
-    BuildForm();
+    ui->setupUi(this);
+    // The pane's page numbers: the welcome page, the live view, then the stack's own order.
+    m_pPages[0] = ui->page_empty;
+    m_pPages[1] = ui->pagevideobk;
+    for (int page = 2; page <= 5; ++page) m_pPages[page] = ui->stackedWidget->widget(page);
 }
 
-void CUIVideoShowMainWidget::BuildForm() {
-    if (objectName().isEmpty()) setObjectName("CUIVideoShowMainWidget");
-    resize(806, 603);
-    setStyleSheet(QString::fromUtf8(
-        "QWidget#pagevideobk { background-color: rgb(63, 55, 46); }"
-        "QWidget#widget_videobk { background-color: rgb(63, 55, 46); }"
-        "QWidget#page_empty { background-color: rgb(255, 255, 255); }"
-        "QWidget#widget_emptybk { image: url(:/VQClient/Resources/videoshow_nodevice.png);"
-        " image-position: top center; }"
-        "QLabel#label_welcome { color: rgb(160, 160, 160); font-family: \"微软雅黑\"; font-size: 15px; }"
-        "QWidget#page_AlertMsg { background-color: rgb(63, 55, 46); }"
-        "QWidget#page_CloudStorageWatch { background-color: rgb(63, 55, 46); }"
-        "QWidget#page_CloudStorageBuy { background-color: rgb(255, 255, 255); }"
-        "QWidget#widget_bindDevice { background-color: rgb(250, 250, 250); }"));
+CUIVideoShowMainWidget::~CUIVideoShowMainWidget() = default;
 
-    auto* main = MakeBoxLayout(this, QBoxLayout::TopToBottom, "verticalLayout_3", 0, 0);
-    m_pStack = new CStackedWidgetBottomRightTransparent(this);
-    m_pStack->setObjectName("stackedWidget");
-    main->addWidget(m_pStack);
-
-    // live view (stack index 0)
-    auto* videoBk = new CWidgetBottomRightTransparent;
-    videoBk->setObjectName("pagevideobk");
-    auto* videoLayout = MakeBoxLayout(videoBk, QBoxLayout::TopToBottom, "verticalLayout", 0, 0);
-    m_pLiveView = new CUICameraShowMainWidget(videoBk);
-    m_pLiveView->setObjectName("widget_videobk");
-    videoLayout->addWidget(m_pLiveView);
-    m_pStack->addWidget(videoBk);
-
-    // welcome (stack index 1)
-    auto* empty = new CStyledWidget;
-    empty->setObjectName("page_empty");
-    auto* emptyLayout = MakeBoxLayout(empty, QBoxLayout::LeftToRight, "horizontalLayout_8", 6, 11);
-    auto* emptyBk = new CStyledWidget(empty);
-    emptyBk->setObjectName("widget_emptybk");
-    emptyBk->setFixedSize(650, 270);
-    m_pWelcome = new QLabel(emptyBk);
-    m_pWelcome->setObjectName("label_welcome");
-    m_pWelcome->setGeometry(0, 190, 650, 65);
-    m_pWelcome->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(emptyBk);
-    m_pStack->addWidget(empty);
-
-    // the other pages; their own widgets take the places below once they are part of the program
-    auto addPage = [this](const char* pageName, const char* layoutName, QWidget* place, const char* placeName) {
-        auto* page = new CStyledWidget;
-        page->setObjectName(pageName);
-        auto* layout = MakeBoxLayout(page, QBoxLayout::LeftToRight, layoutName, 0, 0);
-        place->setObjectName(placeName);
-        layout->addWidget(place);
-        m_pStack->addWidget(page);
-    };
-    m_pBuyHost = new CUICloudStorageBuyMain;
-    addPage("page_AlertMsg", "horizontalLayout", new CStyledWidget, "widget_videoAlertMsg");
-    addPage("page_CloudStorageWatch", "horizontalLayout_2", new CStyledWidget, "widget_CloudstorageWatch");
-    addPage("page_CloudStorageBuy", "horizontalLayout_3", m_pBuyHost, "widget_CloudStorageBuy");
-    addPage("page_bindDevice", "horizontalLayout_4", new CStyledWidget, "widget_bindDevice");
-
-    m_pPages[0] = empty;
-    m_pPages[1] = videoBk;
-    for (int page = 2; page <= 5; ++page) m_pPages[page] = m_pStack->widget(page);
-
-    RetranslateUi();
-    m_pStack->setCurrentIndex(0);
-}
-
-void CUIVideoShowMainWidget::RetranslateUi() {
-    setWindowTitle("CUIVideoShowMainWidget");
-    m_pWelcome->setText(tr("Welcome to DO Rozu VO Diroviz! More features are coming soon..."));
-}
+CUICameraShowMainWidget* CUIVideoShowMainWidget::LiveViewPage() const { return ui->widget_videobk; }
+CUICloudStorageBuyMain* CUIVideoShowMainWidget::BuyHost() const { return ui->widget_CloudStorageBuy; }
 
 int CUIVideoShowMainWidget::GetPage() {
-    QWidget* shown = m_pStack->currentWidget();
+    QWidget* shown = ui->stackedWidget->currentWidget();
     for (int page = 0; page <= 5; ++page)
         if (m_pPages[page] == shown) return page;
     return 0;
@@ -124,8 +56,8 @@ void CUIVideoShowMainWidget::SetPage(int page) {
         if (auto* cloud = Find<ILogicCameraShowCloudStorage>()) cloud->StopCloudPlay();
     }
     const bool onBuy = GetPage() == PageCloudBuy;
-    if (onBuy) m_pBuyHost->ReleaseBuyWidget();
-    if (page == PageCloudBuy) m_pBuyHost->CreateBuyWidget();
+    if (onBuy) ui->widget_CloudStorageBuy->ReleaseBuyWidget();
+    if (page == PageCloudBuy) ui->widget_CloudStorageBuy->CreateBuyWidget();
     if (GetPage() == PageLiveView && page != PageLiveView) {
         // with views open this comes back here with page 0 and leaves full screen first
         if (ICameraShowMgr* mgr = GetCameraShowMgr()) mgr->CloseAllCameraShow(false);
@@ -137,7 +69,7 @@ void CUIVideoShowMainWidget::SetPage(int page) {
     if (page == PageAddCamera) {
         // ... and starts again here
     }
-    m_pStack->setCurrentWidget(m_pPages[page]);
+    ui->stackedWidget->setCurrentWidget(m_pPages[page]);
 }
 
 void CUIVideoShowMainWidget::SetFullScreen(bool on) {
@@ -172,8 +104,8 @@ IVQInterface* CUIVideoShowMainWidget::GetInterface(int id) {
     case 14: return static_cast<IUIVQVideoShowMain*>(this);
     case 16: return nullptr;  // the alert video player, likewise
     case 18: return nullptr;  // the cloud playback page, likewise
-    case 22: return m_pBuyHost->GetInterface(id);
-    default: return m_pLiveView->GetInterface(id);
+    case 22: return ui->widget_CloudStorageBuy->GetInterface(id);
+    default: return ui->widget_videobk->GetInterface(id);
     }
 }
 
@@ -184,11 +116,11 @@ void CUIVideoShowMainWidget::InitPages() {
 }
 
 void CUIVideoShowMainWidget::OnMainWindowMoved() {
-    m_pLiveView->OnMainWindowMoved();
+    ui->widget_videobk->OnMainWindowMoved();
     // then the alert video player's and the cloud playback page's popups, once they exist
 }
 
 void CUIVideoShowMainWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) RetranslateUi();
+    if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
     CWidgetBottomRightTransparent::changeEvent(event);
 }

@@ -8,16 +8,20 @@
 
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
+#include <memory>
 
-class CStackedWidgetBottomRightTransparent;
 class CUICameraShowMainWidget;
 class CUICloudStorageBuyMain;
-class QLabel;
+
+namespace Ui {
+class CUIVideoShowMainWidget;
+}
 
 class CUIVideoShowMainWidget : public CWidgetBottomRightTransparent, public IUIVQVideoShowMain {
     Q_OBJECT
 public:
     explicit CUIVideoShowMainWidget(QWidget* parent = nullptr);
+    ~CUIVideoShowMainWidget() override;
 
     // IUIVQVideoShowMain
     QWidget* GetWidget() override { return this; }
@@ -36,21 +40,18 @@ public:
     // The main frame went back to its first tab. Nothing to do.
     void ResetView() {}
 
-    CUICameraShowMainWidget* LiveViewPage() const { return m_pLiveView; }
-    CUICloudStorageBuyMain* BuyHost() const { return m_pBuyHost; }
+    CUICameraShowMainWidget* LiveViewPage() const;
+    CUICloudStorageBuyMain* BuyHost() const;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void BuildForm();
-    void RetranslateUi();
     void ReturnToLayout();
 
-    CStackedWidgetBottomRightTransparent* m_pStack = nullptr;
     QWidget* m_pPages[6] = {};
-    CUICameraShowMainWidget* m_pLiveView = nullptr;
-    CUICloudStorageBuyMain* m_pBuyHost = nullptr;
-    QLabel* m_pWelcome = nullptr;
     bool m_bFullScreen = false;
+
+    // The form (UIVideoShowMainWidget.ui).
+    std::unique_ptr<Ui::CUIVideoShowMainWidget> ui;
 };

@@ -1,4 +1,5 @@
 #include "liveview/ptz/UICameraPTZDirection.h"
+#include "ui_UICameraPTZDirection.h"
 
 #include "camera/showlogic/LogicTimers.h"
 #include "camera/showmgr/CameraShowBackend.h"
@@ -13,33 +14,27 @@ namespace {
 
 const int kRepeatMs = 500;
 
-// A two-state arrow: the top half of its picture normally, the bottom half on hover and
-// while pressed.
-QString ArrowStyle(const char* picture) {
-    const QString url = QString(":/VQClient/Resources/%1").arg(QLatin1String(picture));
-    return QString("QPushButton{border-image: url(%1) 0 0 44 0; border: none;}"
-                   "QPushButton:hover, QPushButton:pressed{border-image: url(%1) 44 0 0 0;}")
-        .arg(url);
-}
-
 }  // namespace
 
 CUICameraPTZDirection::CUICameraPTZDirection(STRU_CAMERASHOW_ITEM* item, QWidget* parent)
-    : CUIDlgPopupParentOwner(parent), m_pCameraShowItem(item), m_pTimers(GetLogicTimerSource()) {
+    : CUIDlgPopupParentOwner(parent),
+      m_pCameraShowItem(item),
+      m_pTimers(GetLogicTimerSource()),
+      ui(new Ui::CUICameraPTZDirection()) {
     InitLiveViewResources();
-    SetupUi();
+    ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    connect(ui.pushButton_up, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionUp()));
-    connect(ui.pushButton_bottom, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionDown()));
-    connect(ui.pushButton_left, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionLeft()));
-    connect(ui.pushButton_right, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionRight()));
-    connect(ui.pushButton_up, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionUp()));
-    connect(ui.pushButton_bottom, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionDown()));
-    connect(ui.pushButton_left, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionLeft()));
-    connect(ui.pushButton_right, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionRight()));
+    connect(ui->pushButton_up, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionUp()));
+    connect(ui->pushButton_bottom, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionDown()));
+    connect(ui->pushButton_left, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionLeft()));
+    connect(ui->pushButton_right, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionRight()));
+    connect(ui->pushButton_up, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionUp()));
+    connect(ui->pushButton_bottom, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionDown()));
+    connect(ui->pushButton_left, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionLeft()));
+    connect(ui->pushButton_right, SIGNAL(released()), this, SLOT(slot_btnReleasedDirectionRight()));
 
     GetCameraShowUsage()->BeginPTZDirectionDuration();
 }
@@ -57,41 +52,12 @@ CUICameraPTZDirection::~CUICameraPTZDirection() {
     }
 }
 
-void CUICameraPTZDirection::SetupUi() {
-    if (objectName().isEmpty()) setObjectName("CUICameraPTZDirection");
-    setFixedSize(150, 150);
-    setWindowTitle("CUICameraPTZDirection");
-    ui.horizontalLayout = new QHBoxLayout(this);
-    ui.horizontalLayout->setObjectName("horizontalLayout");
-    ui.horizontalLayout->setSpacing(0);
-    ui.horizontalLayout->setContentsMargins(0, 0, 0, 0);
-    ui.widget_main = new QWidget(this);
-    ui.widget_main->setObjectName("widget_main");
-    ui.widget_main->setStyleSheet(
-        "QWidget#widget_main{background-image: url(:/VQClient/Resources/Camera_PTZDirection_MainBK.png);}");
-    ui.horizontalLayout->addWidget(ui.widget_main);
-
-    auto makeButton = [this](const char* name, QRect geometry, const char* picture) {
-        auto* button = new QPushButton(ui.widget_main);
-        button->setObjectName(name);
-        button->setGeometry(geometry);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(ArrowStyle(picture));
-        return button;
-    };
-    ui.pushButton_up = makeButton("pushButton_up", QRect(53, 0, 44, 44), "Camera_PTZDirection_Up.png");
-    ui.pushButton_left = makeButton("pushButton_left", QRect(0, 53, 44, 44), "Camera_PTZDirection_Left.png");
-    ui.pushButton_bottom = makeButton("pushButton_bottom", QRect(53, 106, 44, 44), "Camera_PTZDirection_Down.png");
-    ui.pushButton_right = makeButton("pushButton_right", QRect(106, 53, 44, 44), "Camera_PTZDirection_Right.png");
-}
-
 QPushButton* CUICameraPTZDirection::Button(int direction) const {
     switch (direction) {
-    case 1: return ui.pushButton_up;
-    case 2: return ui.pushButton_bottom;
-    case 3: return ui.pushButton_left;
-    case 4: return ui.pushButton_right;
+    case 1: return ui->pushButton_up;
+    case 2: return ui->pushButton_bottom;
+    case 3: return ui->pushButton_left;
+    case 4: return ui->pushButton_right;
     default: return nullptr;
     }
 }

@@ -13,9 +13,14 @@
 #include "shell/interface/IUIVQVideoShowPTZDirection.h"
 #include "shell/popup/UIDlgPopupParentOwner.h"
 
+#include <memory>
+
 class ILogicTimerSource;
-class QHBoxLayout;
 class QPushButton;
+
+namespace Ui {
+class CUICameraPTZDirection;
+}
 
 class CUICameraPTZDirection : public CUIDlgPopupParentOwner, public IUIVQVideoShowPTZDirection {
     Q_OBJECT
@@ -49,23 +54,16 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void SetupUi();
     void PressDirection(int direction);
     void ReleaseDirection(int direction);
     void MouseReleaseDirection(int direction);
     QString DeviceId() const;
 
-    struct SForm {
-        QHBoxLayout* horizontalLayout = nullptr;
-        QWidget* widget_main = nullptr;
-        QPushButton* pushButton_up = nullptr;
-        QPushButton* pushButton_left = nullptr;
-        QPushButton* pushButton_bottom = nullptr;
-        QPushButton* pushButton_right = nullptr;
-    } ui;
-
     int m_nTimerId = 0;
     int m_nDirection = 0;
     STRU_CAMERASHOW_ITEM* m_pCameraShowItem;
     ILogicTimerSource* m_pTimers;  // the repeat timer's source
+
+    // The form (UICameraPTZDirection.ui).
+    std::unique_ptr<Ui::CUICameraPTZDirection> ui;
 };

@@ -1,4 +1,5 @@
 #include "liveview/single/CameraShowOne.h"
+#include "ui_CameraShowOne.h"
 
 #include "app/GlobalApplication.h"
 #include "camera/render/UICameraShowWidget.h"
@@ -40,47 +41,25 @@ const char kContext[] = "CCameraShowOne";
 
 QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }
 
-// A sprite button: the parts of the picture side by side, each w pixels wide: normal,
-// hover/pressed, disabled and, for checkable buttons, checked.
-QString SpriteStyle(const QString& url, int w, bool checkable) {
-    const int parts = checkable ? 4 : 3;
-    auto cut = [&](int index) {
-        return QString("border-image: url(%1) 0 %2 0 %3;").arg(url).arg((parts - 1 - index) * w).arg(index * w);
-    };
-    QString style = QString("QPushButton{%1 border: none;}"
-                            "QPushButton:hover, QPushButton:pressed{%2}"
-                            "QPushButton:disabled{%3}")
-                        .arg(cut(0), cut(1), cut(2));
-    if (checkable) style += QString("QPushButton:checked{%1}").arg(cut(3));
-    return style;
-}
-
-QString Res(const char* name) { return QString(":/VQClient/Resources/%1").arg(QLatin1String(name)); }
-QString LocalRecordRes(const char* name) {
-    return QString(":/LocalRecord/Resources/LocalRecord/%1").arg(QLatin1String(name));
-}
-
-const char kValueButtonStyle[] =
-    "QPushButton{border: 1px solid rgb(196,196,196); color: rgb(196,196,196); font-family: \"微软雅黑\";"
-    " font-size: 12px; border-radius: 2px; background-color: rgb(63, 55, 46);}"
-    "QPushButton:hover, QPushButton:pressed{background-color: rgb(196,196,196); color: rgb(25,25,25);}"
-    "QPushButton:disabled{border: 1px solid rgb(140,140,140); color: rgb(140,140,140);}";
-
 }  // namespace
 
-CCameraShowOne::CCameraShowOne(QWidget* parent) : QWidget(parent) {
+CCameraShowOne::CCameraShowOne(QWidget* parent) : QWidget(parent), ui(new Ui::CCameraShowOne) {
     InitLiveViewResources();
-    SetupUi();
+    ui->setupUi(this);
     ConnectSignals();
-    ui.page_2->installEventFilter(this);
-    ui.widget_videotop_left->installEventFilter(this);
-    ui.pushButton_stopListen->hide();
-    ui.pushButton_ShowNormal->hide();
-    ui.pushButton_videoPlay->hide();
-    ui.stackedWidget_videobottom_left->setCurrentIndex(1);
-    ui.widget_video->StartVideoRender();
-    ui.pushButton_duijiang->hide();
+    ui->page_2->installEventFilter(this);
+    ui->widget_videotop_left->installEventFilter(this);
+    ui->pushButton_stopListen->hide();
+    ui->pushButton_ShowNormal->hide();
+    ui->pushButton_videoPlay->hide();
+    ui->stackedWidget_videobottom_left->setCurrentIndex(1);
+    ui->widget_video->StartVideoRender();
+    ui->pushButton_duijiang->hide();
 }
+
+CUICameraShowWidget* CCameraShowOne::VideoWidget() const { return ui->widget_video; }
+CVideoShowFailWidgetOne* CCameraShowOne::Overlay() const { return ui->widget_connecting; }
+QWidget* CCameraShowOne::SDCardTimelinePage() const { return ui->page_SDCard; }
 
 CCameraShowOne::~CCameraShowOne() {
     CloseInactivityNotice();
@@ -92,294 +71,41 @@ CCameraShowOne::~CCameraShowOne() {
         pad->CloseDlg();
         delete pad;
     }
-    ui.pushButton_PTZDirection->setChecked(false);
+    ui->pushButton_PTZDirection->setChecked(false);
     CloseToast();
-    ui.widget_video->StopVideoRender();
-}
-
-// ---- form ----
-
-void CCameraShowOne::SetupUi() {
-    setObjectName("CCameraShowOne");
-    resize(907, 417);
-    auto button = [](QWidget* parent, const char* name, QSize size, const QString& style, bool focus = true) {
-        auto* b = new QPushButton(parent);
-        b->setObjectName(name);
-        if (size.isValid()) b->setFixedSize(size);
-        b->setCursor(Qt::PointingHandCursor);
-        if (!focus) b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(style);
-        return b;
-    };
-
-    ui.verticalLayout = new QVBoxLayout(this);
-    ui.verticalLayout->setObjectName("verticalLayout");
-    ui.verticalLayout->setSpacing(0);
-    ui.verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-    // Top bar.
-    ui.widget_videotop = new QWidget(this);
-    ui.widget_videotop->setObjectName("widget_videotop");
-    ui.widget_videotop->setFixedHeight(64);
-    ui.widget_videotop->setAttribute(Qt::WA_StyledBackground);
-    ui.widget_videotop->setStyleSheet("QWidget#widget_videotop{background-color: rgb(63, 55, 46);}");
-    ui.horizontalLayout_6 = new QHBoxLayout(ui.widget_videotop);
-    ui.horizontalLayout_6->setObjectName("horizontalLayout_6");
-    ui.horizontalLayout_6->setSpacing(6);
-    ui.horizontalLayout_6->setContentsMargins(0, 0, 0, 0);
-
-    ui.widget_videotop_left = new QWidget(ui.widget_videotop);
-    ui.widget_videotop_left->setObjectName("widget_videotop_left");
-    ui.horizontalLayout_2 = new QHBoxLayout(ui.widget_videotop_left);
-    ui.horizontalLayout_2->setObjectName("horizontalLayout_2");
-    ui.horizontalLayout_2->setSpacing(0);
-    ui.horizontalLayout_2->setContentsMargins(10, 0, 0, 0);
-    ui.label_videocameraname = new CLabelAutoClip(ui.widget_videotop_left);
-    ui.label_videocameraname->setObjectName("label_videocameraname");
-    ui.label_videocameraname->setStyleSheet(
-        "QLabel{color: rgb(210,210,210); font-family: \"微软雅黑\"; font-size: 13px; padding-right: 5px;}");
-    ui.horizontalLayout_2->addWidget(ui.label_videocameraname);
-    ui.widget_TopLine = new QWidget(ui.widget_videotop_left);
-    ui.widget_TopLine->setObjectName("widget_TopLine");
-    ui.widget_TopLine->setFixedSize(1, 15);
-    ui.widget_TopLine->setAttribute(Qt::WA_StyledBackground);
-    ui.widget_TopLine->setStyleSheet("background-color: rgb(197, 197, 197);");
-    ui.horizontalLayout_2->addWidget(ui.widget_TopLine);
-    ui.label_time = new QLabel(ui.widget_videotop_left);
-    ui.label_time->setObjectName("label_time");
-    ui.label_time->setStyleSheet("QLabel{color: rgb(197,197,197); font-family: \"微软雅黑\"; font-size: 13px;"
-                                 " padding-left: 5px; padding-right: 5px;}");
-    ui.horizontalLayout_2->addWidget(ui.label_time);
-    ui.widget_3 = new QWidget(ui.widget_videotop_left);
-    ui.widget_3->setObjectName("widget_3");
-    auto* badgeLayout = new QVBoxLayout(ui.widget_3);
-    badgeLayout->setContentsMargins(0, 2, 0, 0);
-    badgeLayout->setSpacing(0);
-    ui.label_camerastate = new QLabel(ui.widget_3);
-    ui.label_camerastate->setObjectName("label_camerastate");
-    ui.label_camerastate->setStyleSheet(
-        "QLabel{color: rgb(255,255,255); font-family: \"微软雅黑\"; font-size: 11px; background-color: rgb(29, 187, 173);"
-        " border-radius: 5px; padding-left: 5px; padding-right: 5px; padding-top: 2px; padding-bottom: 2px;}");
-    ui.label_camerastate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    badgeLayout->addWidget(ui.label_camerastate);
-    ui.horizontalLayout_2->addWidget(ui.widget_3, 0, Qt::AlignVCenter);
-    ui.horizontalLayout_2->addStretch(1);
-    ui.horizontalLayout_6->addWidget(ui.widget_videotop_left, 1);
-
-    ui.pushButton_SDCard_Calendar = button(
-        ui.widget_videotop, "pushButton_SDCard_Calendar", QSize(),
-        "QPushButton{background-color: rgb(91,84,77); color: rgb(210,210,210); font-family: \"微软雅黑\";"
-        " font-size: 12px; border-radius: 5px; border: none;}"
-        "QPushButton:hover, QPushButton:pressed{background-color: rgba(255,255,255,70%); color: rgba(0,0,0,90%);}");
-    ui.pushButton_SDCard_Calendar->setFixedWidth(220);
-    ui.pushButton_SDCard_Calendar->setMinimumHeight(30);
-    ui.horizontalLayout_6->addWidget(ui.pushButton_SDCard_Calendar);
-
-    ui.widget_4 = new QWidget(ui.widget_videotop);
-    ui.widget_4->setObjectName("widget_4");
-    auto* rightBox = new QHBoxLayout(ui.widget_4);
-    rightBox->setContentsMargins(0, 0, 0, 0);
-    rightBox->setSpacing(0);
-    ui.widget_videotop_right = new QWidget(ui.widget_4);
-    ui.widget_videotop_right->setObjectName("widget_videotop_right");
-    ui.widget_videotop_right->setFixedWidth(200);
-    rightBox->addWidget(ui.widget_videotop_right, 0, Qt::AlignRight);
-    ui.horizontalLayout = new QHBoxLayout(ui.widget_videotop_right);
-    ui.horizontalLayout->setObjectName("horizontalLayout");
-    ui.horizontalLayout->setSpacing(20);
-    ui.horizontalLayout->setContentsMargins(0, 0, 20, 0);
-    ui.horizontalLayout->addStretch(1);
-    ui.pushButton_CloudStorage = button(ui.widget_videotop_right, "pushButton_CloudStorage", QSize(26, 26),
-                                        SpriteStyle(Res("Camera_btn_CloudStorage.png"), 26, false), false);
-    ui.horizontalLayout->addWidget(ui.pushButton_CloudStorage);
-    ui.pushButton_SDCard = button(ui.widget_videotop_right, "pushButton_SDCard", QSize(26, 26),
-                                  SpriteStyle(Res("Camera_btn_SDCard.png"), 26, false), false);
-    ui.horizontalLayout->addWidget(ui.pushButton_SDCard);
-    ui.widget_closelive_or_closesdcard = new QWidget(ui.widget_videotop_right);
-    ui.widget_closelive_or_closesdcard->setObjectName("widget_closelive_or_closesdcard");
-    ui.widget_closelive_or_closesdcard->setFixedSize(26, 26);
-    ui.pushButton_SDCardBackOff =
-        button(ui.widget_closelive_or_closesdcard, "pushButton_SDCardBackOff", QSize(26, 26),
-               QString("QPushButton{border-image: url(%1); border: none;}"
-                       "QPushButton:hover, QPushButton:pressed{border-image: url(%2);}")
-                   .arg(Res("CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_normal.png"),
-                        Res("CloudStorageBuy/cloudstoragebuy_cloudstoragetolive_hover.png")),
-               false);
-    ui.pushButton_SDCardBackOff->setGeometry(0, 0, 26, 26);
-    ui.pushButton_videoclose = button(ui.widget_closelive_or_closesdcard, "pushButton_videoclose", QSize(26, 26),
-                                      SpriteStyle(Res("camerashow_closevideo.png"), 26, false), false);
-    ui.pushButton_videoclose->setGeometry(0, 0, 26, 26);
-    ui.horizontalLayout->addWidget(ui.widget_closelive_or_closesdcard);
-    ui.horizontalLayout_6->addWidget(ui.widget_4);
-    ui.verticalLayout->addWidget(ui.widget_videotop);
-
-    // Video area.
-    ui.stackedWidget_video = new QStackedWidget(this);
-    ui.stackedWidget_video->setObjectName("stackedWidget_video");
-    ui.page = new QWidget();
-    ui.page->setObjectName("page");
-    ui.verticalLayout_4 = new QVBoxLayout(ui.page);
-    ui.verticalLayout_4->setObjectName("verticalLayout_4");
-    ui.verticalLayout_4->setSpacing(0);
-    ui.verticalLayout_4->setContentsMargins(0, 0, 0, 0);
-    ui.widget_video = new CUICameraShowWidget(ui.page);
-    ui.widget_video->setObjectName("widget_video");
-    ui.verticalLayout_4->addWidget(ui.widget_video);
-    ui.stackedWidget_video->addWidget(ui.page);
-    ui.page_2 = new QWidget();
-    ui.page_2->setObjectName("page_2");
-    ui.page_2->setAttribute(Qt::WA_StyledBackground);
-    ui.page_2->setStyleSheet("QWidget#page_2{background-color: rgb(32, 28, 23);}");
-    ui.widget_connecting = new CVideoShowFailWidgetOne(ui.page_2);
-    ui.widget_connecting->setObjectName("widget_connecting");
-    ui.stackedWidget_video->addWidget(ui.page_2);
-    ui.stackedWidget_video->setCurrentIndex(0);
-    ui.verticalLayout->addWidget(ui.stackedWidget_video, 1);
-
-    // Toolbar.
-    ui.widget_videobottom = new QWidget(this);
-    ui.widget_videobottom->setObjectName("widget_videobottom");
-    ui.widget_videobottom->setFixedHeight(64);
-    ui.widget_videobottom->setAttribute(Qt::WA_StyledBackground);
-    ui.widget_videobottom->setStyleSheet("QWidget#widget_videobottom{background-color: rgb(63, 55, 46);}");
-    ui.horizontalLayout_4 = new QHBoxLayout(ui.widget_videobottom);
-    ui.horizontalLayout_4->setObjectName("horizontalLayout_4");
-    ui.horizontalLayout_4->setSpacing(0);
-    ui.horizontalLayout_4->setContentsMargins(0, 0, 0, 0);
-
-    ui.stackedWidget_videobottom_left = new QStackedWidget(ui.widget_videobottom);
-    ui.stackedWidget_videobottom_left->setObjectName("stackedWidget_videobottom_left");
-    ui.page_live = new QWidget();
-    ui.page_live->setObjectName("page_live");
-    auto* liveLayout = new QHBoxLayout(ui.page_live);
-    liveLayout->setContentsMargins(30, 0, 0, 0);
-    liveLayout->setSpacing(0);
-    ui.widget_playpause = new QWidget(ui.page_live);
-    ui.widget_playpause->setObjectName("widget_playpause");
-    ui.widget_playpause->setFixedSize(26, 26);
-    ui.pushButton_videoPause = button(ui.widget_playpause, "pushButton_videoPause", QSize(26, 26),
-                                      SpriteStyle(Res("video_pause.png"), 26, false));
-    ui.pushButton_videoPause->setGeometry(0, 0, 26, 26);
-    ui.pushButton_videoPlay = button(ui.widget_playpause, "pushButton_videoPlay", QSize(26, 26),
-                                     SpriteStyle(Res("video_play.png"), 26, false));
-    ui.pushButton_videoPlay->setGeometry(0, 0, 26, 26);
-    liveLayout->addWidget(ui.widget_playpause);
-    liveLayout->addStretch(1);
-    ui.stackedWidget_videobottom_left->addWidget(ui.page_live);
-    // Page 1 holds the SD-card timeline.
-    ui.page_SDCard = new QWidget();
-    ui.page_SDCard->setObjectName("page_SDCard");
-    ui.page_SDCard->setAttribute(Qt::WA_StyledBackground);
-    ui.page_SDCard->setStyleSheet("QWidget#page_SDCard{background-color: rgb(63, 55, 46);}");
-    auto* sdLayout = new QHBoxLayout(ui.page_SDCard);
-    sdLayout->setContentsMargins(0, 0, 0, 0);
-    sdLayout->setSpacing(0);
-    ui.stackedWidget_videobottom_left->addWidget(ui.page_SDCard);
-    ui.horizontalLayout_4->addWidget(ui.stackedWidget_videobottom_left, 1);
-
-    ui.widget_videobottom_right = new QWidget(ui.widget_videobottom);
-    ui.widget_videobottom_right->setObjectName("widget_videobottom_right");
-    ui.horizontalLayout_3 = new QHBoxLayout(ui.widget_videobottom_right);
-    ui.horizontalLayout_3->setObjectName("horizontalLayout_3");
-    ui.horizontalLayout_3->setSpacing(8);
-    ui.horizontalLayout_3->setContentsMargins(0, 0, 20, 0);
-    QWidget* r = ui.widget_videobottom_right;
-    ui.pushButton_localRecord = button(r, "pushButton_localRecord", QSize(28, 28),
-                                       SpriteStyle(LocalRecordRes("Camera_btn_localrecord_recordvideo.png"), 28, true));
-    ui.pushButton_localRecord->setCheckable(true);
-    ui.pushButton_snapCamera = button(r, "pushButton_snapCamera", QSize(28, 28),
-                                      SpriteStyle(LocalRecordRes("Camera_btn_localrecord_snapimage.png"), 28, false));
-    ui.pushButton_duijiang = button(r, "pushButton_duijiang", QSize(28, 28),
-                                    SpriteStyle(LocalRecordRes("Camera_btn_localrecord_duijiang.png"), 28, false));
-    ui.pushButton_PTZDirection = button(r, "pushButton_PTZDirection", QSize(28, 28),
-                                        SpriteStyle(Res("Camera_btn_PTZDirection.png"), 28, true));
-    ui.pushButton_PTZDirection->setCheckable(true);
-    ui.widget_Line = new QWidget(r);
-    ui.widget_Line->setObjectName("widget_Line");
-    ui.widget_Line->setFixedSize(1, 20);
-    ui.widget_Line->setAttribute(Qt::WA_StyledBackground);
-    ui.widget_Line->setStyleSheet("background-color: rgb(120, 115, 109);");
-    ui.pushButton_changeSpeed = button(r, "pushButton_changeSpeed", QSize(40, 20), QString::fromUtf8(kValueButtonStyle));
-    ui.pushButton_videoResolution =
-        button(r, "pushButton_videoResolution", QSize(40, 20), QString::fromUtf8(kValueButtonStyle));
-    ui.widget = new QWidget(r);
-    ui.widget->setObjectName("widget");
-    ui.widget->setFixedSize(20, 20);
-    ui.pushButton_stopListen = button(ui.widget, "pushButton_stopListen", QSize(20, 20),
-                                      SpriteStyle(Res("video_unmute.png"), 20, false), false);
-    ui.pushButton_stopListen->setGeometry(0, 0, 20, 20);
-    ui.pushButton_mute = button(ui.widget, "pushButton_mute", QSize(20, 20), SpriteStyle(Res("video_mute.png"), 20, false),
-                                false);
-    ui.pushButton_mute->setGeometry(0, 0, 20, 20);
-    ui.widget_2 = new QWidget(r);
-    ui.widget_2->setObjectName("widget_2");
-    ui.widget_2->setFixedSize(20, 20);
-    ui.pushButton_ShowNormal = button(ui.widget_2, "pushButton_ShowNormal", QSize(20, 20),
-                                      SpriteStyle(Res("video_restore.png"), 20, false), false);
-    ui.pushButton_ShowNormal->setGeometry(0, 0, 20, 20);
-    ui.pushButton_ShowFullScreen = button(ui.widget_2, "pushButton_ShowFullScreen", QSize(20, 20),
-                                          SpriteStyle(Res("video_fullscree.png"), 20, false), false);
-    ui.pushButton_ShowFullScreen->setGeometry(0, 0, 20, 20);
-    for (QWidget* w : {static_cast<QWidget*>(ui.pushButton_localRecord), static_cast<QWidget*>(ui.pushButton_snapCamera),
-                       static_cast<QWidget*>(ui.pushButton_duijiang), static_cast<QWidget*>(ui.pushButton_PTZDirection),
-                       ui.widget_Line, static_cast<QWidget*>(ui.pushButton_changeSpeed),
-                       static_cast<QWidget*>(ui.pushButton_videoResolution), ui.widget, ui.widget_2})
-        ui.horizontalLayout_3->addWidget(w);
-    ui.horizontalLayout_4->addWidget(ui.widget_videobottom_right);
-    ui.verticalLayout->addWidget(ui.widget_videobottom);
-
-    RetranslateUi();
-}
-
-void CCameraShowOne::RetranslateUi() {
-    setWindowTitle(Tr("CCameraShowOne"));
-    ui.pushButton_CloudStorage->setToolTip(Tr("Cloud Videos"));
-    ui.pushButton_SDCard->setToolTip(Tr("MicroSD Card"));
-    ui.pushButton_SDCardBackOff->setToolTip(Tr("Go back to live"));
-    ui.pushButton_videoclose->setToolTip(Tr("Close Live Window"));
-    ui.pushButton_videoPause->setToolTip(Tr("Pause"));
-    ui.pushButton_videoPlay->setToolTip(Tr("Play"));
-    ui.pushButton_localRecord->setToolTip(Tr("Recording"));
-    ui.pushButton_snapCamera->setToolTip(Tr("Taking photo"));
-    ui.pushButton_PTZDirection->setToolTip(Tr("Navigation Control"));
-    ui.pushButton_changeSpeed->setToolTip(Tr("Quality"));
-    ui.pushButton_videoResolution->setToolTip(Tr("Quality"));
-    ui.pushButton_stopListen->setToolTip(Tr("Mute"));
-    ui.pushButton_mute->setToolTip(Tr("Unmute"));
-    ui.pushButton_ShowNormal->setToolTip(Tr("Restore"));
-    ui.pushButton_ShowFullScreen->setToolTip(Tr("Full screen"));
+    ui->widget_video->StopVideoRender();
 }
 
 void CCameraShowOne::ConnectSignals() {
-    connect(ui.pushButton_mute, SIGNAL(clicked()), this, SLOT(slot_btnClickMute()));
-    connect(ui.pushButton_stopListen, SIGNAL(clicked()), this, SLOT(slot_btnClickStopListen()));
-    connect(ui.pushButton_ShowFullScreen, SIGNAL(clicked()), this, SLOT(slot_btnClickShowFullScreen()));
-    connect(ui.pushButton_ShowNormal, SIGNAL(clicked()), this, SLOT(slot_btnClickShowNormal()));
-    connect(ui.pushButton_videoclose, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoClose()));
-    connect(ui.pushButton_videoPlay, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPlay()));
-    connect(ui.pushButton_videoPause, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPause()));
-    connect(ui.pushButton_videoResolution, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoResolution()));
-    connect(ui.pushButton_PTZDirection, SIGNAL(toggled(bool)), this, SLOT(slot_btnTogglePTZDirection(bool)));
-    connect(ui.widget_video, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
-    connect(ui.widget_connecting, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
-    connect(ui.pushButton_CloudStorage, SIGNAL(clicked()), this, SLOT(slot_btnClickCloudStorage()));
-    connect(ui.pushButton_SDCard, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCard()));
-    connect(ui.pushButton_SDCardBackOff, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCardBackOff()));
-    connect(ui.pushButton_SDCard_Calendar, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCardCalendar()));
-    connect(ui.pushButton_changeSpeed, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCardPlaySelectSpeed()));
-    connect(ui.pushButton_localRecord, SIGNAL(clicked(bool)), this, SLOT(slot_btnClickLocalRecord(bool)));
-    connect(ui.pushButton_snapCamera, SIGNAL(clicked()), this, SLOT(slot_btnClickSnapCamera()));
+    connect(ui->pushButton_mute, SIGNAL(clicked()), this, SLOT(slot_btnClickMute()));
+    connect(ui->pushButton_stopListen, SIGNAL(clicked()), this, SLOT(slot_btnClickStopListen()));
+    connect(ui->pushButton_ShowFullScreen, SIGNAL(clicked()), this, SLOT(slot_btnClickShowFullScreen()));
+    connect(ui->pushButton_ShowNormal, SIGNAL(clicked()), this, SLOT(slot_btnClickShowNormal()));
+    connect(ui->pushButton_videoclose, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoClose()));
+    connect(ui->pushButton_videoPlay, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPlay()));
+    connect(ui->pushButton_videoPause, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoPause()));
+    connect(ui->pushButton_videoResolution, SIGNAL(clicked()), this, SLOT(slot_btnClickVideoResolution()));
+    connect(ui->pushButton_PTZDirection, SIGNAL(toggled(bool)), this, SLOT(slot_btnTogglePTZDirection(bool)));
+    connect(ui->widget_video, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
+    connect(ui->widget_connecting, SIGNAL(signal_videoshowDoubleClick()), this, SLOT(slot_videoshowDoubleClick()));
+    connect(ui->pushButton_CloudStorage, SIGNAL(clicked()), this, SLOT(slot_btnClickCloudStorage()));
+    connect(ui->pushButton_SDCard, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCard()));
+    connect(ui->pushButton_SDCardBackOff, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCardBackOff()));
+    connect(ui->pushButton_SDCard_Calendar, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCardCalendar()));
+    connect(ui->pushButton_changeSpeed, SIGNAL(clicked()), this, SLOT(slot_btnClickSDCardPlaySelectSpeed()));
+    connect(ui->pushButton_localRecord, SIGNAL(clicked(bool)), this, SLOT(slot_btnClickLocalRecord(bool)));
+    connect(ui->pushButton_snapCamera, SIGNAL(clicked()), this, SLOT(slot_btnClickSnapCamera()));
 }
 
 // ---- entry and interface ----
 
 void CCameraShowOne::SetCameraShowParam(const STRU_CAMERASHOW_ITEM& item) {
     m_stCameraShowItem = item;
-    ui.widget_connecting->SetCameraShowItem(item);
+    ui->widget_connecting->SetCameraShowItem(item);
 }
 
 IVQInterface* CCameraShowOne::GetChildInterface(int index) {
-    if (index == 0) return static_cast<IUIVQVideoShowFailOne*>(ui.widget_connecting);
+    if (index == 0) return static_cast<IUIVQVideoShowFailOne*>(ui->widget_connecting);
     if (index == 2 && m_pPTZDirection) return static_cast<IUIVQVideoShowPTZDirection*>(m_pPTZDirection);
     return nullptr;
 }
@@ -391,15 +117,15 @@ void CCameraShowOne::Release() {
 
 void CCameraShowOne::SetCameraInfo(const STRU_DEVICE_INFO& info) {
     m_bSupportPTZ = info.IsRunModeModel();
-    ui.pushButton_PTZDirection->setVisible(m_bSupportPTZ);
-    ui.widget_Line->setVisible(m_bSupportPTZ);
-    ui.label_videocameraname->setText(info.name);
-    ui.label_videocameraname->setToolTip(info.name);
+    ui->pushButton_PTZDirection->setVisible(m_bSupportPTZ);
+    ui->widget_Line->setVisible(m_bSupportPTZ);
+    ui->label_videocameraname->setText(info.name);
+    ui->label_videocameraname->setToolTip(info.name);
     SetPlayMode(0);
-    ui.widget_connecting->LoadBackgroundImage(info.hasPincode);
+    ui->widget_connecting->LoadBackgroundImage(info.hasPincode);
 }
 
-void CCameraShowOne::ClearVideo() { ui.widget_video->ClearVideoFrame(); }
+void CCameraShowOne::ClearVideo() { ui->widget_video->ClearVideoFrame(); }
 
 void CCameraShowOne::UpdatePopupGeometry() { PlacePopups(); }
 
@@ -420,19 +146,19 @@ void CCameraShowOne::SetShowState(const STRU_CAMERASHOW_STATE& state) {
     }
 
     if (s == CameraShowPlaying) {
-        ui.widget_video->SetShowOverlay(true);
-        ui.stackedWidget_video->setCurrentIndex(0);
+        ui->widget_video->SetShowOverlay(true);
+        ui->stackedWidget_video->setCurrentIndex(0);
         return;
     }
     if (s == CameraShowPauseCountdown) {
-        ui.stackedWidget_video->setCurrentIndex(0);
+        ui->stackedWidget_video->setCurrentIndex(0);
         ShowInactivityNotice(state.text);
         return;
     }
 
     // The overlay's side of the state, then the page's.
-    ui.stackedWidget_video->setCurrentIndex(1);
-    const CVideoShowFailWidgetOne::STRU_VIEW_STATE_RESULT result = ui.widget_connecting->ShowViewState(state);
+    ui->stackedWidget_video->setCurrentIndex(1);
+    const CVideoShowFailWidgetOne::STRU_VIEW_STATE_RESULT result = ui->widget_connecting->ShowViewState(state);
     switch (s) {
     case CameraShowConnecting:
     case CameraShowConnectProgress: ShowTip(0, Tr("Connecting")); break;
@@ -449,32 +175,32 @@ void CCameraShowOne::SetShowState(const STRU_CAMERASHOW_STATE& state) {
 
     if (s == CameraShowPaused) ShowPauseAdvertisement();
     if (s == CameraShow4GNotPlayable) {
-        ui.pushButton_SDCardBackOff->hide();
-        ui.pushButton_SDCard_Calendar->hide();
-        ui.pushButton_changeSpeed->hide();
-        ui.page_SDCard->hide();
-        ui.pushButton_snapCamera->setEnabled(false);
+        ui->pushButton_SDCardBackOff->hide();
+        ui->pushButton_SDCard_Calendar->hide();
+        ui->pushButton_changeSpeed->hide();
+        ui->page_SDCard->hide();
+        ui->pushButton_snapCamera->setEnabled(false);
         SetControlsEnabled(false);
-        ui.pushButton_SDCard->setEnabled(false);
-        ui.pushButton_CloudStorage->setEnabled(false);
+        ui->pushButton_SDCard->setEnabled(false);
+        ui->pushButton_CloudStorage->setEnabled(false);
     }
 }
 
-void CCameraShowOne::SaveLastFrame() { liveview::SaveLastVideoFrame(ui.widget_video, m_stCameraShowItem.DeviceId()); }
+void CCameraShowOne::SaveLastFrame() { liveview::SaveLastVideoFrame(ui->widget_video, m_stCameraShowItem.DeviceId()); }
 
 void CCameraShowOne::SetPlayState(bool playing) {
     if (m_nPlayMode != 0) return;  // the SD-card timeline keeps its own buttons
-    ui.pushButton_videoPause->setVisible(playing);
-    ui.pushButton_videoPlay->setVisible(!playing);
+    ui->pushButton_videoPause->setVisible(playing);
+    ui->pushButton_videoPlay->setVisible(!playing);
 }
 
 void CCameraShowOne::SetListenState(bool listening) {
-    ui.pushButton_stopListen->setVisible(listening);
-    ui.pushButton_mute->setVisible(!listening);
+    ui->pushButton_stopListen->setVisible(listening);
+    ui->pushButton_mute->setVisible(!listening);
 }
 
 void CCameraShowOne::ShowConnectProgress(int percent) {
-    ui.widget_connecting->SetConnectingText(
+    ui->widget_connecting->SetConnectingText(
         QString("%1%2%").arg(Tr("Establishing a secure channel...")).arg(percent));
 }
 
@@ -483,41 +209,41 @@ void CCameraShowOne::ShowTip(int style, const QString& text) {
                                           "rgb(29, 187, 173)", "rgb(255,255,255)", "rgb(255, 144, 29)",
                                           "rgb(255,255,255)", "rgb(39, 149, 209)"};
     if (style >= 0 && style <= 3) {
-        ui.label_camerastate->setStyleSheet(
+        ui->label_camerastate->setStyleSheet(
             QString("QLabel{color: %1; background-color: %2; font-family: \"微软雅黑\"; font-size: 11px;"
                     " border-radius: 5px; padding-left: 5px; padding-right: 5px;}")
                 .arg(QLatin1String(kStyles[style * 2]), QLatin1String(kStyles[style * 2 + 1])));
     } else {
-        ui.label_camerastate->setStyleSheet(QString());
+        ui->label_camerastate->setStyleSheet(QString());
     }
-    ui.label_camerastate->setText(text);
+    ui->label_camerastate->setText(text);
     UpdateNameWidth(false);
 }
 
 void CCameraShowOne::SetControlsEnabled(bool enable) {
-    ui.pushButton_mute->setEnabled(enable);
-    ui.pushButton_stopListen->setEnabled(enable);
-    ui.pushButton_videoResolution->setEnabled(enable && !IsRecording());
-    ui.pushButton_PTZDirection->setEnabled(enable && m_bSupportPTZ);
+    ui->pushButton_mute->setEnabled(enable);
+    ui->pushButton_stopListen->setEnabled(enable);
+    ui->pushButton_videoResolution->setEnabled(enable && !IsRecording());
+    ui->pushButton_PTZDirection->setEnabled(enable && m_bSupportPTZ);
     if (!enable) UpdateTimeLabel(false, QDateTime());
-    ui.pushButton_snapCamera->setEnabled(enable);
-    ui.pushButton_localRecord->setEnabled(IsRecording() ? true : enable);
+    ui->pushButton_snapCamera->setEnabled(enable);
+    ui->pushButton_localRecord->setEnabled(IsRecording() ? true : enable);
 }
 
 void CCameraShowOne::SetPlayPauseEnabled(bool enable) {
-    ui.pushButton_videoPlay->setEnabled(enable);
-    ui.pushButton_videoPause->setEnabled(enable);
+    ui->pushButton_videoPlay->setEnabled(enable);
+    ui->pushButton_videoPause->setEnabled(enable);
 }
 
 void CCameraShowOne::SetResolution(int resolution) {
     m_nVideoResolution = resolution;
     switch (resolution) {
-    case 1: ui.pushButton_videoResolution->setText(Tr("Auto")); break;
-    case 2: ui.pushButton_videoResolution->setText(Tr("SD")); break;
-    case 3: ui.pushButton_videoResolution->setText(Tr("HD")); break;
+    case 1: ui->pushButton_videoResolution->setText(Tr("Auto")); break;
+    case 2: ui->pushButton_videoResolution->setText(Tr("SD")); break;
+    case 3: ui->pushButton_videoResolution->setText(Tr("HD")); break;
     default: break;
     }
-    ui.pushButton_videoResolution->setVisible(resolution != 4);
+    ui->pushButton_videoResolution->setVisible(resolution != 4);
 }
 
 void CCameraShowOne::ShowCommonTip(const QString& text, int milliseconds) {
@@ -530,16 +256,16 @@ void CCameraShowOne::ShowSeekTip(const QDateTime& time, bool forward, bool atLim
     RevealToast(1500);
 }
 
-void CCameraShowOne::SetBitRate(int bitRate) { ui.widget_video->SetBitRate(bitRate); }
+void CCameraShowOne::SetBitRate(int bitRate) { ui->widget_video->SetBitRate(bitRate); }
 
 void CCameraShowOne::UpdateTimeLabel(bool show, const QDateTime& time) {
     if (!show) {
-        ui.label_time->hide();
-        ui.widget_TopLine->hide();
+        ui->label_time->hide();
+        ui->widget_TopLine->hide();
     } else {
-        ui.label_time->show();
-        ui.widget_TopLine->show();
-        ui.label_time->setText(time.toString("hh:mm:ss") + QLatin1Char(' ') +
+        ui->label_time->show();
+        ui->widget_TopLine->show();
+        ui->label_time->setText(time.toString("hh:mm:ss") + QLatin1Char(' ') +
                                (m_nPlayMode == 1 ? Tr("Playback") : Tr("live")));
     }
     UpdateNameWidth(false);
@@ -548,35 +274,35 @@ void CCameraShowOne::UpdateTimeLabel(bool show, const QDateTime& time) {
 // ---- SD-card playback mode: the page's live/SD switch only; the timeline is its own widget ----
 
 void CCameraShowOne::SetSDCardCursorTime(const QDateTime&) {}
-void CCameraShowOne::SetSDCardDateText(const QString& text) { ui.pushButton_SDCard_Calendar->setText(text); }
+void CCameraShowOne::SetSDCardDateText(const QString& text) { ui->pushButton_SDCard_Calendar->setText(text); }
 void CCameraShowOne::SetSDCardRecordInfo(const QMap<QDateTime, uint>&, bool) {}
 void CCameraShowOne::ClearSDCardRecordInfo() {}
 
 void CCameraShowOne::SetPlayMode(int mode) {
     m_nPlayMode = mode;
     const bool sd = mode == 1;
-    ui.stackedWidget_videobottom_left->setCurrentIndex(sd ? 1 : 0);
-    ui.pushButton_SDCard_Calendar->setVisible(sd);
-    ui.pushButton_SDCardBackOff->setVisible(sd);
-    ui.pushButton_videoclose->setVisible(!sd);
-    ui.pushButton_changeSpeed->setVisible(sd);
+    ui->stackedWidget_videobottom_left->setCurrentIndex(sd ? 1 : 0);
+    ui->pushButton_SDCard_Calendar->setVisible(sd);
+    ui->pushButton_SDCardBackOff->setVisible(sd);
+    ui->pushButton_videoclose->setVisible(!sd);
+    ui->pushButton_changeSpeed->setVisible(sd);
 }
 
 void CCameraShowOne::SetButtonState(uint flags, bool enable) {
     const STRU_DEVICE_INFO& device = m_stCameraShowItem.deviceInfo;
-    if (flags & 0x1) ui.pushButton_SDCard->setEnabled(enable && device.IsOperatePermitted());
-    if (flags & 0x8) ui.pushButton_SDCard_Calendar->setEnabled(enable);
-    if (flags & 0x10) ui.pushButton_videoResolution->setEnabled(enable && !IsRecording());
+    if (flags & 0x1) ui->pushButton_SDCard->setEnabled(enable && device.IsOperatePermitted());
+    if (flags & 0x8) ui->pushButton_SDCard_Calendar->setEnabled(enable);
+    if (flags & 0x10) ui->pushButton_videoResolution->setEnabled(enable && !IsRecording());
     if (flags & 0x20) {
         const bool normalSpeed = Logic() ? Logic()->GetPlaySpeed() == 1 : true;
-        ui.pushButton_mute->setEnabled(enable && normalSpeed);
-        ui.pushButton_stopListen->setEnabled(enable && normalSpeed);
-        ui.pushButton_snapCamera->setEnabled(enable);
-        ui.pushButton_localRecord->setEnabled(IsRecording() ? true : enable);
+        ui->pushButton_mute->setEnabled(enable && normalSpeed);
+        ui->pushButton_stopListen->setEnabled(enable && normalSpeed);
+        ui->pushButton_snapCamera->setEnabled(enable);
+        ui->pushButton_localRecord->setEnabled(IsRecording() ? true : enable);
     }
-    if (flags & 0x40) ui.pushButton_SDCardBackOff->setEnabled(enable);
-    if (flags & 0x80) ui.pushButton_CloudStorage->setEnabled(enable);
-    if (flags & 0x200) ui.pushButton_changeSpeed->setEnabled(enable);
+    if (flags & 0x40) ui->pushButton_SDCardBackOff->setEnabled(enable);
+    if (flags & 0x80) ui->pushButton_CloudStorage->setEnabled(enable);
+    if (flags & 0x200) ui->pushButton_changeSpeed->setEnabled(enable);
 }
 
 bool CCameraShowOne::IsSDCardRecordListEmpty() { return true; }
@@ -597,14 +323,14 @@ void CCameraShowOne::OnLocalRecordError() {}
 bool CCameraShowOne::ConfirmLeaveWhileRecording() { return true; }
 
 void CCameraShowOne::ShowVideoFrame(const uchar* i420, uint length, int width, int height) {
-    ui.widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height);
+    ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height);
 }
 
 void CCameraShowOne::SetCameraInfoText(const QString& first, const QString& second, const QString& third) {
-    ui.widget_video->SetCameraInfoText(first, second, third);
+    ui->widget_video->SetCameraInfoText(first, second, third);
 }
 
-void CCameraShowOne::ToggleCameraInfoText() { ui.widget_video->ToggleShowCameraInfo(); }
+void CCameraShowOne::ToggleCameraInfoText() { ui->widget_video->ToggleShowCameraInfo(); }
 
 // ---- common steps of the view states ----
 
@@ -632,7 +358,7 @@ void CCameraShowOne::ClosePTZPad() {
         m_pPTZDirection = nullptr;
     }
     // Unchecking closes the toast as well (slot_btnTogglePTZDirection).
-    ui.pushButton_PTZDirection->setChecked(false);
+    ui->pushButton_PTZDirection->setChecked(false);
 }
 
 CUICameraVideoShowCommonTip* CCameraShowOne::EnsureToast() {
@@ -656,13 +382,13 @@ void CCameraShowOne::CloseToast() {
 }
 
 void CCameraShowOne::ShowOverlayPage(int page) {
-    ui.stackedWidget_video->setCurrentIndex(1);
-    ui.widget_connecting->ShowStatePage(page);
+    ui->stackedWidget_video->setCurrentIndex(1);
+    ui->widget_connecting->ShowStatePage(page);
 }
 
 void CCameraShowOne::ApplyFrameBackground() {
-    const QImage image = liveview::MaskedVideoFrame(ui.widget_video);
-    if (!image.isNull()) ui.widget_connecting->SetBackgroundImage(image);
+    const QImage image = liveview::MaskedVideoFrame(ui->widget_video);
+    if (!image.isNull()) ui->widget_connecting->SetBackgroundImage(image);
 }
 
 bool CCameraShowOne::MayShowPopups() const {
@@ -698,7 +424,7 @@ void CCameraShowOne::ShowPauseAdvertisement() {
 // ---- placement ----
 
 QRect CCameraShowOne::VideoAreaGlobal() const {
-    return QRect(ui.stackedWidget_video->mapToGlobal(QPoint(0, 0)), ui.stackedWidget_video->size());
+    return QRect(ui->stackedWidget_video->mapToGlobal(QPoint(0, 0)), ui->stackedWidget_video->size());
 }
 
 QRect CCameraShowOne::TopCentreOfVideo(QSize size, int below) const {
@@ -741,42 +467,42 @@ void CCameraShowOne::PlaceToast() {
 }
 
 void CCameraShowOne::UpdateNameWidth(bool badgeCountsOnlyWhenVisible) {
-    int width = ui.widget_videotop_left->width();
-    if (!badgeCountsOnlyWhenVisible || !ui.label_camerastate->isHidden())
-        width -= ui.label_camerastate->sizeHint().width();
-    if (!ui.label_time->isHidden()) width -= ui.label_time->sizeHint().width();
-    ui.label_videocameraname->setMaximumWidth(qMax(0, width - 12));
+    int width = ui->widget_videotop_left->width();
+    if (!badgeCountsOnlyWhenVisible || !ui->label_camerastate->isHidden())
+        width -= ui->label_camerastate->sizeHint().width();
+    if (!ui->label_time->isHidden()) width -= ui->label_time->sizeHint().width();
+    ui->label_videocameraname->setMaximumWidth(qMax(0, width - 12));
 }
 
 void CCameraShowOne::PlaceOverlay() {
-    const int w = ui.page_2->width();
-    const int h = ui.page_2->height();
+    const int w = ui->page_2->width();
+    const int h = ui->page_2->height();
     if (w <= 0 || h <= 0) return;
     const float ratio = float(w) / float(h);
     const float k169 = 1.7777778f;
     if (ratio > k169) {
         const int width = int(float(h) * k169);
-        ui.widget_connecting->setGeometry((w - width) / 2, 0, width, h);
+        ui->widget_connecting->setGeometry((w - width) / 2, 0, width, h);
     } else {
         const int height = w * 9 / 16;
-        ui.widget_connecting->setGeometry(0, (h - height) / 2, w, height);
+        ui->widget_connecting->setGeometry(0, (h - height) / 2, w, height);
     }
 }
 
 void CCameraShowOne::SetFullScreenButtons(bool fullScreen) {
-    ui.pushButton_ShowFullScreen->setVisible(!fullScreen);
-    ui.pushButton_ShowNormal->setVisible(fullScreen);
+    ui->pushButton_ShowFullScreen->setVisible(!fullScreen);
+    ui->pushButton_ShowNormal->setVisible(fullScreen);
 }
 
-bool CCameraShowOne::IsRecording() const { return ui.pushButton_localRecord->isChecked(); }
+bool CCameraShowOne::IsRecording() const { return ui->pushButton_localRecord->isChecked(); }
 
 // ---- events ----
 
 bool CCameraShowOne::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == ui.page_2)
+        if (watched == ui->page_2)
             PlaceOverlay();
-        else if (watched == ui.widget_videotop_left)
+        else if (watched == ui->widget_videotop_left)
             UpdateNameWidth(true);
     }
     return QWidget::eventFilter(watched, event);
@@ -802,7 +528,7 @@ void CCameraShowOne::hideEvent(QHideEvent* event) {
 }
 
 void CCameraShowOne::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) RetranslateUi();
+    if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
     QWidget::changeEvent(event);
 }
 
@@ -861,9 +587,9 @@ void CCameraShowOne::slot_btnClickVideoResolution() {
         m_pMenuResolution = nullptr;
     }
     m_pMenuResolution = new CMenuSelectVideoResolution(this);
-    m_pMenuResolution->SetCurrentResolution(ui.pushButton_videoResolution->text());
+    m_pMenuResolution->SetCurrentResolution(ui->pushButton_videoResolution->text());
     m_pMenuResolution->setGeometry(
-        QRect(ui.pushButton_videoResolution->mapToGlobal(QPoint(-5, -80)), QSize(50, 80)));
+        QRect(ui->pushButton_videoResolution->mapToGlobal(QPoint(-5, -80)), QSize(50, 80)));
     m_pMenuResolution->show();
     m_pMenuResolution->activateWindow();
     connect(m_pMenuResolution, SIGNAL(signal_SelectResult(int)), this, SLOT(slot_videoResulotionSelectResult(int)));
@@ -931,7 +657,7 @@ void CCameraShowOne::slot_btnClickSDCardPlaySelectSpeed() {
     }
     m_pMenuSDCardSpeed = new CMenuSelectSDCardPlaySpeed(this);
     m_pMenuSDCardSpeed->SetCurrentSpeed(Logic() ? Logic()->GetPlaySpeed() : 1);
-    m_pMenuSDCardSpeed->setGeometry(QRect(ui.pushButton_changeSpeed->mapToGlobal(QPoint(-5, -80)), QSize(50, 40)));
+    m_pMenuSDCardSpeed->setGeometry(QRect(ui->pushButton_changeSpeed->mapToGlobal(QPoint(-5, -80)), QSize(50, 40)));
     m_pMenuSDCardSpeed->show();
     m_pMenuSDCardSpeed->activateWindow();
     connect(m_pMenuSDCardSpeed, SIGNAL(signal_SelectResult(int)), this, SLOT(slot_SDCardPlaySelectSpeedResult(int)));
@@ -944,8 +670,8 @@ void CCameraShowOne::slot_SDCardPlaySelectSpeedResult(int speed) {
     }
     if (speed <= 0 || !Logic()) return;
     Logic()->SetPlaySpeed(speed);
-    ui.pushButton_changeSpeed->setText(QString("%1X").arg(speed));
+    ui->pushButton_changeSpeed->setText(QString("%1X").arg(speed));
 }
 
-void CCameraShowOne::slot_btnClickLocalRecord(bool) { ui.pushButton_localRecord->setChecked(false); }
+void CCameraShowOne::slot_btnClickLocalRecord(bool) { ui->pushButton_localRecord->setChecked(false); }
 void CCameraShowOne::slot_btnClickSnapCamera() {}

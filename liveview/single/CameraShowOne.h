@@ -16,8 +16,8 @@
 #include "shell/interface/IUIVQVideoShowOne.h"
 
 #include <QWidget>
+#include <memory>
 
-class CLabelAutoClip;
 class CMenuSelectSDCardPlaySpeed;
 class CMenuSelectVideoResolution;
 class CUIADVideoPauseDlg;
@@ -26,11 +26,10 @@ class CUICameraShowNotifyPauseVideo;
 class CUICameraShowWidget;
 class CUICameraVideoShowCommonTip;
 class CVideoShowFailWidgetOne;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
+
+namespace Ui {
+class CCameraShowOne;
+}
 
 class CCameraShowOne : public QWidget, public IUIVQVideoShowOne {
     Q_OBJECT
@@ -84,15 +83,15 @@ public:
 
     // For tests and the neighbours of the page.
     int VideoResolution() const { return m_nVideoResolution; }
-    CUICameraShowWidget* VideoWidget() const { return ui.widget_video; }
-    CVideoShowFailWidgetOne* Overlay() const { return ui.widget_connecting; }
+    CUICameraShowWidget* VideoWidget() const;
+    CVideoShowFailWidgetOne* Overlay() const;
     CUICameraPTZDirection* PTZPad() const { return m_pPTZDirection; }
     CMenuSelectVideoResolution* ResolutionMenu() const { return m_pMenuResolution; }
     CUICameraVideoShowCommonTip* Toast() const { return m_pCommonTip; }
     CUICameraShowNotifyPauseVideo* PauseNotice() const { return m_pNotifyPauseVideo; }
     CUIADVideoPauseDlg* PauseAdvertisement() const { return m_pADVideoPause; }
     // The place of the SD-card timeline in the toolbar (page 1 of its left part).
-    QWidget* SDCardTimelinePage() const { return ui.page_SDCard; }
+    QWidget* SDCardTimelinePage() const;
 
 private slots:
     void slot_btnClickMute();
@@ -127,8 +126,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void SetupUi();
-    void RetranslateUi();
     void ConnectSignals();
 
     // Common steps of the view states.
@@ -162,56 +159,8 @@ private:
     bool IsRecording() const;
     ILogicCameraShowOne* Logic() const { return m_stCameraShowItem.pLogicOne; }
 
-    struct SForm {
-        QVBoxLayout* verticalLayout = nullptr;
-        QWidget* widget_videotop = nullptr;
-        QHBoxLayout* horizontalLayout_6 = nullptr;
-        QWidget* widget_videotop_left = nullptr;
-        QHBoxLayout* horizontalLayout_2 = nullptr;
-        CLabelAutoClip* label_videocameraname = nullptr;
-        QWidget* widget_TopLine = nullptr;
-        QLabel* label_time = nullptr;
-        QWidget* widget_3 = nullptr;
-        QLabel* label_camerastate = nullptr;
-        QPushButton* pushButton_SDCard_Calendar = nullptr;
-        QWidget* widget_4 = nullptr;
-        QWidget* widget_videotop_right = nullptr;
-        QHBoxLayout* horizontalLayout = nullptr;
-        QPushButton* pushButton_CloudStorage = nullptr;
-        QPushButton* pushButton_SDCard = nullptr;
-        QWidget* widget_closelive_or_closesdcard = nullptr;
-        QPushButton* pushButton_SDCardBackOff = nullptr;
-        QPushButton* pushButton_videoclose = nullptr;
-        QStackedWidget* stackedWidget_video = nullptr;
-        QWidget* page = nullptr;
-        QVBoxLayout* verticalLayout_4 = nullptr;
-        CUICameraShowWidget* widget_video = nullptr;
-        QWidget* page_2 = nullptr;
-        CVideoShowFailWidgetOne* widget_connecting = nullptr;
-        QWidget* widget_videobottom = nullptr;
-        QHBoxLayout* horizontalLayout_4 = nullptr;
-        QStackedWidget* stackedWidget_videobottom_left = nullptr;
-        QWidget* page_live = nullptr;
-        QWidget* widget_playpause = nullptr;
-        QPushButton* pushButton_videoPause = nullptr;
-        QPushButton* pushButton_videoPlay = nullptr;
-        QWidget* page_SDCard = nullptr;
-        QWidget* widget_videobottom_right = nullptr;
-        QHBoxLayout* horizontalLayout_3 = nullptr;
-        QPushButton* pushButton_localRecord = nullptr;
-        QPushButton* pushButton_snapCamera = nullptr;
-        QPushButton* pushButton_duijiang = nullptr;
-        QPushButton* pushButton_PTZDirection = nullptr;
-        QWidget* widget_Line = nullptr;
-        QPushButton* pushButton_changeSpeed = nullptr;
-        QPushButton* pushButton_videoResolution = nullptr;
-        QWidget* widget = nullptr;
-        QPushButton* pushButton_stopListen = nullptr;
-        QPushButton* pushButton_mute = nullptr;
-        QWidget* widget_2 = nullptr;
-        QPushButton* pushButton_ShowNormal = nullptr;
-        QPushButton* pushButton_ShowFullScreen = nullptr;
-    } ui;
+    // The form (CameraShowOne.ui).
+    std::unique_ptr<Ui::CCameraShowOne> ui;
 
     CUICameraShowNotifyPauseVideo* m_pNotifyPauseVideo = nullptr;
     CMenuSelectVideoResolution* m_pMenuResolution = nullptr;

@@ -1,4 +1,5 @@
 #include "liveview/timeline/CameraShowSDCardControl.h"
+#include "ui_CameraShowSDCardControl.h"
 
 #include "camera/showlogic/LogicTimers.h"
 #include "camera/showmgr/CameraShowBackend.h"
@@ -22,32 +23,6 @@ constexpr int kRepeatMs = 300;
 constexpr int kPressStepSeconds = 300;
 constexpr int kRepeatStepSeconds = 1800;
 
-// A button whose border image holds three states side by side: normal, hover and pressed,
-// disabled.
-QString SpriteStyle(const QString& name, const QString& image, int partWidth) {
-    const QString url = QStringLiteral(":/VQClient/Resources/") + image;
-    return QStringLiteral(
-               "QPushButton#%1{border-image: url(%2) 0 %3 0 0;}"
-               "QPushButton#%1:hover, QPushButton#%1:pressed{border-image: url(%2) 0 %4 0 %4;}"
-               "QPushButton#%1:disabled{border-image: url(%2) 0 0 0 %3;}")
-        .arg(name, url)
-        .arg(2 * partWidth)
-        .arg(partWidth);
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* image, int width, int height) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(QString());
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(width, height);
-    button->setStyleSheet(SpriteStyle(QLatin1String(name), QLatin1String(image), width));
-    return button;
-}
-
-QSpacerItem* FixedSpacer(int width) { return new QSpacerItem(width, 20, QSizePolicy::Fixed, QSizePolicy::Minimum); }
-
 QDateTime TodayMidnight() { return QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime); }
 
 void CountEvent(const char* name) { GetCameraShowUsage()->AddEventCount(QLatin1String(name)); }
@@ -55,107 +30,26 @@ void CountEvent(const char* name) { GetCameraShowUsage()->AddEventCount(QLatin1S
 }  // namespace
 
 CCameraShowSDCardControl::CCameraShowSDCardControl(QWidget* parent)
-    : QWidget(parent), m_pTimers(GetLogicTimerSource()) {
+    : QWidget(parent), m_pTimers(GetLogicTimerSource()), ui(new Ui::CCameraShowSDCardControl()) {
     InitLiveViewResources();
-    SetupUi();
-    connect(m_pBtnPlay, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickPlay);
-    connect(m_pBtnPause, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickPause);
-    connect(m_pBtnLarge, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickLarge);
-    connect(m_pBtnSmall, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickSmall);
-    m_pBtnPre->installEventFilter(this);
-    m_pBtnNext->installEventFilter(this);
-    m_pRuler->installEventFilter(this);
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground, true);
+    SetPlaying(false);
+    connect(ui->pushButton_SDCardPlay, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickPlay);
+    connect(ui->pushButton_SDCardPause, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickPause);
+    connect(ui->pushButton_SDCard_Large, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickLarge);
+    connect(ui->pushButton_SDCard_Small, &QPushButton::clicked, this, &CCameraShowSDCardControl::slot_btnClickSmall);
+    ui->pushButton_SDCard_Pre->installEventFilter(this);
+    ui->pushButton_SDCard_Next->installEventFilter(this);
+    ui->widget_showRecord->installEventFilter(this);
     m_timePlay = TodayMidnight();
     m_timeShown = m_timePlay;
 }
 
 CCameraShowSDCardControl::~CCameraShowSDCardControl() { StopStepTimers(); }
 
-void CCameraShowSDCardControl::SetupUi() {
-    if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowSDCardControl"));
-    resize(443, 64);
-    setFixedHeight(64);
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral(
-        "QWidget#%1{background-color: rgb(63, 55, 46);}"
-        "QWidget#widget_SDCardControlMain{background-color: rgb(82, 75, 67); border: 1px solid rgb(82, 75, 67);"
-        " border-radius: 22px;}"
-        "QWidget#widget_controlbk{border: 1px solid rgb(0, 0, 0);}")
-                      .arg(objectName()));
-
-    auto* outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout_2"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(10, 0, 30, 0);
-
-    QWidget* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("widget_SDCardControlMain"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setFixedHeight(46);
-    outer->addWidget(bar);
-
-    auto* row = new QHBoxLayout(bar);
-    row->setObjectName(QStringLiteral("horizontalLayout"));
-    row->setSpacing(0);
-    row->setContentsMargins(15, 0, 15, 0);
-
-    m_pBtnPre = MakeButton(bar, "pushButton_SDCard_Pre", "Camera_btn_SDCard_Pre.png", 12, 10);
-    row->addWidget(m_pBtnPre);
-    row->addItem(FixedSpacer(5));
-
-    QWidget* playPause = new QWidget(bar);
-    playPause->setObjectName(QStringLiteral("widget_playpause"));
-    playPause->setFixedSize(26, 26);
-    m_pBtnPause = MakeButton(playPause, "pushButton_SDCardPause", "video_pause.png", 26, 26);
-    m_pBtnPause->setGeometry(0, 0, 26, 26);
-    m_pBtnPlay = MakeButton(playPause, "pushButton_SDCardPlay", "video_play.png", 26, 26);
-    m_pBtnPlay->setGeometry(0, 0, 26, 26);
-    row->addWidget(playPause);
-    row->addItem(FixedSpacer(5));
-
-    m_pBtnNext = MakeButton(bar, "pushButton_SDCard_Next", "Camera_btn_SDCard_Next.png", 12, 10);
-    row->addWidget(m_pBtnNext);
-    row->addItem(FixedSpacer(15));
-
-    m_pControlBk = new QWidget(bar);
-    m_pControlBk->setObjectName(QStringLiteral("widget_controlbk"));
-    m_pControlBk->setAttribute(Qt::WA_StyledBackground, true);
-    m_pControlBk->setFixedHeight(36);
-    auto* frame = new QHBoxLayout(m_pControlBk);
-    frame->setObjectName(QStringLiteral("horizontalLayout_3"));
-    frame->setSpacing(0);
-    frame->setContentsMargins(1, 1, 1, 1);
-    m_pRuler = new QWidget(m_pControlBk);
-    m_pRuler->setObjectName(QStringLiteral("widget_showRecord"));
-    m_pRuler->setFixedHeight(34);
-    m_pRuler->setCursor(Qt::PointingHandCursor);
-    m_pRuler->setMouseTracking(false);
-    frame->addWidget(m_pRuler);
-    row->addWidget(m_pControlBk);
-    row->addItem(FixedSpacer(15));
-
-    m_pBtnLarge = MakeButton(bar, "pushButton_SDCard_Large", "Camera_btn_SDCard_TimeSolt_Large.png", 14, 14);
-    row->addWidget(m_pBtnLarge);
-    row->addItem(FixedSpacer(10));
-    m_pBtnSmall = MakeButton(bar, "pushButton_SDCard_Small", "Camera_btn_SDCard_TimeSolt_Small.png", 14, 14);
-    row->addWidget(m_pBtnSmall);
-
-    SetPlaying(false);
-    RetranslateUi();
-}
-
-void CCameraShowSDCardControl::RetranslateUi() {
-    setWindowTitle(tr("CCameraShowSDCardControl"));
-    m_pBtnPre->setToolTip(tr("Rewind"));
-    m_pBtnPause->setToolTip(tr("Pause"));
-    m_pBtnPlay->setToolTip(tr("Play"));
-    m_pBtnNext->setToolTip(tr("Fast Forward"));
-    m_pBtnLarge->setToolTip(tr("Zoom In"));
-    m_pBtnSmall->setToolTip(tr("Zoom Out"));
-}
-
 void CCameraShowSDCardControl::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) RetranslateUi();
+    if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
     QWidget::changeEvent(event);
 }
 
@@ -192,17 +86,17 @@ void CCameraShowSDCardControl::SetCursorTime(const QDateTime& time) {
 }
 
 void CCameraShowSDCardControl::SetPlaying(bool playing) {
-    m_pBtnPlay->setVisible(!playing);
-    m_pBtnPause->setVisible(playing);
+    ui->pushButton_SDCardPlay->setVisible(!playing);
+    ui->pushButton_SDCardPause->setVisible(playing);
 }
 
 void CCameraShowSDCardControl::SetPartsEnabled(unsigned flags, bool enabled) {
     if (flags & PartPlayPause) {
-        m_pBtnPlay->setEnabled(enabled);
-        m_pBtnPause->setEnabled(enabled);
+        ui->pushButton_SDCardPlay->setEnabled(enabled);
+        ui->pushButton_SDCardPause->setEnabled(enabled);
     }
     if (flags & PartWholeBar) setEnabled(enabled);
-    if (flags & PartRuler) m_pControlBk->setEnabled(enabled);
+    if (flags & PartRuler) ui->widget_controlbk->setEnabled(enabled);
 }
 
 void CCameraShowSDCardControl::GetRecordDates(std::set<QDate>& dates) const { SDCardRecordDates(m_index, dates); }
@@ -217,17 +111,17 @@ int CCameraShowSDCardControl::GetRecordedSecondsOfDay(QDate day) const {
 
 void CCameraShowSDCardControl::slot_btnClickLarge() {
     if (m_iScale <= 0) return;
-    m_pBtnSmall->setEnabled(true);
+    ui->pushButton_SDCard_Small->setEnabled(true);
     --m_iScale;
-    if (m_iScale == 0) m_pBtnLarge->setEnabled(false);
+    if (m_iScale == 0) ui->pushButton_SDCard_Large->setEnabled(false);
     RepaintRuler();
 }
 
 void CCameraShowSDCardControl::slot_btnClickSmall() {
     if (m_iScale >= kSDCardScaleCount - 1) return;
-    m_pBtnLarge->setEnabled(true);
+    ui->pushButton_SDCard_Large->setEnabled(true);
     ++m_iScale;
-    if (m_iScale == kSDCardScaleCount - 1) m_pBtnSmall->setEnabled(false);
+    if (m_iScale == kSDCardScaleCount - 1) ui->pushButton_SDCard_Small->setEnabled(false);
     RepaintRuler();
 }
 
@@ -240,7 +134,7 @@ void CCameraShowSDCardControl::slot_btnClickPause() {
 }
 
 bool CCameraShowSDCardControl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pRuler) {
+    if (watched == ui->widget_showRecord) {
         switch (event->type()) {
         case QEvent::Paint:
             PaintRuler();
@@ -259,8 +153,8 @@ bool CCameraShowSDCardControl::eventFilter(QObject* watched, QEvent* event) {
         }
         return QWidget::eventFilter(watched, event);
     }
-    if (watched == m_pBtnPre || watched == m_pBtnNext) {
-        const bool rewind = watched == m_pBtnPre;
+    if (watched == ui->pushButton_SDCard_Pre || watched == ui->pushButton_SDCard_Next) {
+        const bool rewind = watched == ui->pushButton_SDCard_Pre;
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
@@ -276,11 +170,11 @@ bool CCameraShowSDCardControl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CCameraShowSDCardControl::PaintRuler() {
-    const int w = m_pRuler->width();
-    const int h = m_pRuler->height();
+    const int w = ui->widget_showRecord->width();
+    const int h = ui->widget_showRecord->height();
     const SDCardRulerLayout layout = LayoutSDCardRuler(m_index, m_timeShown, m_iScale, w, h);
 
-    QPainter painter(m_pRuler);
+    QPainter painter(ui->widget_showRecord);
     painter.fillRect(0, 0, w, h, SDCardRulerStyle::Background);
     for (const QRect& range : layout.ranges) painter.fillRect(range, SDCardRulerStyle::Range);
 
@@ -324,7 +218,7 @@ void CCameraShowSDCardControl::RulerMouseRelease(const QPoint& pos) {
     m_bBusy = false;
     if (pos.x() == m_ptPress.x()) {
         // A click brings the clicked point to the cursor line.
-        const int dx = pos.x() - m_pRuler->width() / 2;
+        const int dx = pos.x() - ui->widget_showRecord->width() / 2;
         m_timeShown = m_timeShown.addSecs(static_cast<qint64>(dx) * SecondsPerPixel());
         ClampShownTimeAndTip(dx > 0);
         RepaintRuler();
@@ -431,4 +325,4 @@ void CCameraShowSDCardControl::ShowSeekTip(bool forward, bool atLimit) {
     if (m_item.pShowOne) m_item.pShowOne->ShowSeekTip(m_timeShown, forward, atLimit);
 }
 
-void CCameraShowSDCardControl::RepaintRuler() { m_pRuler->update(); }
+void CCameraShowSDCardControl::RepaintRuler() { ui->widget_showRecord->update(); }

@@ -13,9 +13,13 @@
 #include <QWidget>
 
 #include <set>
+#include <memory>
 
-class QPushButton;
 class ILogicTimerSource;
+
+namespace Ui {
+class CCameraShowSDCardControl;
+}
 
 class CCameraShowSDCardControl : public QWidget {
     Q_OBJECT
@@ -71,8 +75,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void SetupUi();
-    void RetranslateUi();
     void PaintRuler();
     void RulerMousePress(const QPoint& pos);
     void RulerMouseMove(const QPoint& pos);
@@ -88,14 +90,6 @@ private:
     int SecondsPerPixel() const { return SDCardSecondsPerPixel(m_iScale); }
 
     // Widgets.
-    QPushButton* m_pBtnPre = nullptr;
-    QPushButton* m_pBtnPause = nullptr;
-    QPushButton* m_pBtnPlay = nullptr;
-    QPushButton* m_pBtnNext = nullptr;
-    QWidget* m_pControlBk = nullptr;
-    QWidget* m_pRuler = nullptr;
-    QPushButton* m_pBtnLarge = nullptr;
-    QPushButton* m_pBtnSmall = nullptr;
 
     SDCardRecordMap m_mapPending;   // batches of a list still arriving
     SDCardRecordIndex m_index;      // the last complete list, in seconds for searching and drawing
@@ -112,4 +106,7 @@ private:
     STRU_CAMERASHOW_ITEM m_item;
     bool m_bListComplete = false;
     ILogicTimerSource* m_pTimers;
+
+    // The form (CameraShowSDCardControl.ui).
+    std::unique_ptr<Ui::CCameraShowSDCardControl> ui;
 };

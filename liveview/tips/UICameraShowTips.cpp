@@ -1,4 +1,5 @@
 #include "liveview/tips/UICameraShowTips.h"
+#include "ui_UICameraVideoShowCommonTip.h"
 
 #include "liveview/LiveViewResources.h"
 
@@ -44,84 +45,38 @@ QString TwoDigits(qint64 value) { return QString::number(value).rightJustified(2
 
 // ---- toast ----
 
-CUICameraVideoShowCommonTip::CUICameraVideoShowCommonTip(QWidget* parent) : CUIDlgPopupParentOwner(parent) {
+CUICameraVideoShowCommonTip::CUICameraVideoShowCommonTip(QWidget* parent)
+    : CUIDlgPopupParentOwner(parent), ui(new Ui::CUICameraVideoShowCommonTip()) {
     InitLiveViewResources();
-    setObjectName(QStringLiteral("CUICameraVideoShowCommonTip"));
-    resize(368, 49);
-    QHBoxLayout* top = HBox(this, "horizontalLayout", 0, 0, 0, 0, 0);
-
-    m_widgetMain = new QWidget(this);
-    m_widgetMain->setObjectName(QStringLiteral("widget_main"));
-    m_widgetMain->setStyleSheet(QStringLiteral("QWidget#widget_main{background-color: rgba(0, 0, 0, 100); border-radius: 10px;}"));
-    top->addWidget(m_widgetMain);
-    QHBoxLayout* main = HBox(m_widgetMain, "horizontalLayout_2", 6, 15, 0, 15, 0);
-
-    m_stackedWidget = new QStackedWidget(m_widgetMain);
-    m_stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-    m_stackedWidget->setStyleSheet(QStringLiteral("QStackedWidget#stackedWidget, QWidget#page, QWidget#page_2{background: transparent;}"));
-    main->addWidget(m_stackedWidget);
-    const QString labelStyle = QStringLiteral("color: rgb(200, 200, 200); font-family: \"微软雅黑\"; font-size: 14px;");
-
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("page"));
-    QHBoxLayout* pageLayout = HBox(page, "horizontalLayout_3", 0, 0, 0, 0, 0);
-    m_label = new QLabel(page);
-    m_label->setObjectName(QStringLiteral("label"));
-    m_label->setStyleSheet(labelStyle);
-    m_label->setAlignment(Qt::AlignCenter);
-    pageLayout->addWidget(m_label);
-    m_stackedWidget->addWidget(page);
-
-    auto* page2 = new QWidget;
-    page2->setObjectName(QStringLiteral("page_2"));
-    QHBoxLayout* seek = HBox(page2, "horizontalLayout_4", 10, 0, 0, 0, 0);
-    seek->addItem(new QSpacerItem(134, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_arrowPre = new QWidget(page2);
-    m_arrowPre->setObjectName(QStringLiteral("widget"));
-    m_arrowPre->setFixedSize(12, 10);
-    m_arrowPre->setStyleSheet(kArrowPreNormal);
-    seek->addWidget(m_arrowPre);
-    m_labelTime = new QLabel(page2);
-    m_labelTime->setObjectName(QStringLiteral("label_time"));
-    m_labelTime->setStyleSheet(labelStyle);
-    m_labelTime->setAlignment(Qt::AlignCenter);
-    seek->addWidget(m_labelTime);
-    m_arrowNext = new QWidget(page2);
-    m_arrowNext->setObjectName(QStringLiteral("widget_2"));
-    m_arrowNext->setFixedSize(12, 10);
-    m_arrowNext->setStyleSheet(kArrowNextNormal);
-    seek->addWidget(m_arrowNext);
-    seek->addItem(new QSpacerItem(134, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_stackedWidget->addWidget(page2);
-    m_stackedWidget->setCurrentIndex(0);
-
+    ui->setupUi(this);
     SetTipWindow(this, false);
-    RetranslateUi();
 }
 
+CUICameraVideoShowCommonTip::~CUICameraVideoShowCommonTip() = default;
+
 void CUICameraVideoShowCommonTip::RetranslateUi() {
-    setWindowTitle(tr("CUICameraVideoShowCommonTip"));
-    if (m_atLimit) m_labelTime->setText(tr("Can't move any more"));
+    ui->retranslateUi(this);
+    if (m_atLimit) ui->label_time->setText(tr("Can't move any more"));
 }
 
 void CUICameraVideoShowCommonTip::ShowText(QString text) {
-    m_stackedWidget->setCurrentIndex(0);
-    m_label->setText(text);
+    ui->stackedWidget->setCurrentIndex(0);
+    ui->label->setText(text);
 }
 
 void CUICameraVideoShowCommonTip::ShowSeekTime(QDateTime time, bool forward, bool atLimit) {
-    m_stackedWidget->setCurrentIndex(1);
+    ui->stackedWidget->setCurrentIndex(1);
     m_atLimit = atLimit;
     if (atLimit) {
-        m_labelTime->setText(tr("Can't move any more"));
+        ui->label_time->setText(tr("Can't move any more"));
         return;
     }
-    m_labelTime->setText(time.toString(QStringLiteral("MM/dd hh:mm:ss")));
-    m_arrowPre->setStyleSheet(forward ? kArrowPreNormal : kArrowPreActive);
-    m_arrowNext->setStyleSheet(forward ? kArrowNextActive : kArrowNextNormal);
+    ui->label_time->setText(time.toString(QStringLiteral("MM/dd hh:mm:ss")));
+    ui->widget->setStyleSheet(forward ? kArrowPreNormal : kArrowPreActive);
+    ui->widget_2->setStyleSheet(forward ? kArrowNextActive : kArrowNextNormal);
 }
 
-QSize CUICameraVideoShowCommonTip::GetTipSize() const { return QSize(qMax(m_label->sizeHint().width(), 400), 50); }
+QSize CUICameraVideoShowCommonTip::GetTipSize() const { return QSize(qMax(ui->label->sizeHint().width(), 400), 50); }
 
 void CUICameraVideoShowCommonTip::StartHideTimer(int milliseconds) {
     if (m_nHideTimerId != 0) killTimer(m_nHideTimerId);

@@ -9,10 +9,14 @@
 
 #include <QDateTime>
 #include <QSize>
+#include <memory>
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
+
+namespace Ui {
+class CUICameraVideoShowCommonTip;
+}
 
 // The toast: a dark translucent strip with a text, or the target time of a seek with two
 // direction arrows. It asks its owner to destroy it when its countdown expires.
@@ -20,6 +24,7 @@ class CUICameraVideoShowCommonTip : public CUIDlgPopupParentOwner {
     Q_OBJECT
 public:
     explicit CUICameraVideoShowCommonTip(QWidget* parent = nullptr);
+    ~CUICameraVideoShowCommonTip() override;
 
     void ShowText(QString text);
     // atLimit: "Can't move any more", arrows unchanged; otherwise the time as "MM/dd hh:mm:ss"
@@ -41,14 +46,11 @@ protected:
 private:
     void RetranslateUi();
 
-    QWidget* m_widgetMain;
-    QStackedWidget* m_stackedWidget;
-    QLabel* m_label;
-    QLabel* m_labelTime;
-    QWidget* m_arrowPre;
-    QWidget* m_arrowNext;
     int m_nHideTimerId = 0;
     bool m_atLimit = false;
+
+    // The form (UICameraVideoShowCommonTip.ui).
+    std::unique_ptr<Ui::CUICameraVideoShowCommonTip> ui;
 };
 
 // Common form of the three white tips: a text on the left, two buttons on the right.

@@ -1,5 +1,7 @@
 #include "pbase/media/PBHLSDownloaderImpl.h"
 
+#include "pbase/media/MediaUrl.h"
+
 #include "pbase/PBLog.h"
 #include "pbase/PBThread.h"
 #include "pbase/media/HLSTimeline.h"
@@ -35,15 +37,6 @@ const char kReadTimeoutUs[] = "30000000";
 const char kProtocols[] = "http,https,tls,tcp,crypto";
 
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
-bool isLoopbackHost(const char* host) {
-    if (av_strcasecmp(host, "localhost") == 0) return true;
-    in_addr v4{};
-    if (inet_pton(AF_INET, host, &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, host, &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
-    return false;
-}
 
 // The URL without its query and fragment, for the log (signed cloud URLs carry secrets there).
 std::string withoutQuery(const char* url) {
@@ -101,17 +94,7 @@ int PBHLSDownloaderImpl::interrupted(void* opaque) {
     return !self || self->cancelRequested.load() ? 1 : 0;
 }
 
-bool PBHLSDownloaderImpl::isAllowedURL(const char* url) {
-    if (!url) return false;
-    if (startsWith(url, "crypto+")) url += std::strlen("crypto+");
-    const bool https = startsWith(url, "https://");
-    if (!https && !startsWith(url, "http://")) return false;
-    char host[256] = {0};
-    int port = -1;
-    av_url_split(nullptr, 0, nullptr, 0, host, sizeof host, &port, nullptr, 0, url);
-    if (!host[0]) return false;
-    return https || isLoopbackHost(host);
-}
+bool PBHLSDownloaderImpl::isAllowedURL(const char* url) { return isAllowedNetworkUrl(url); }
 
 // Every URL the input opens (the playlist, each segment, each key, playlist reloads) comes here.
 int PBHLSDownloaderImpl::openChecked(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,

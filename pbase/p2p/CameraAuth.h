@@ -14,7 +14,8 @@
 
 namespace pbase {
 
-// length characters of [A-Za-z0-9], drawn from the operating system's cryptographic generator.
+// length characters of [A-Za-z0-9], drawn from the operating system's cryptographic generator;
+// empty when the generator fails (callers fail what needed it).
 std::string randomText(int length);
 
 // The first 15 characters of Base64(HMAC-SHA1(key, "user=" + cameraAuthUser() + "&nonce=" + nonce)).

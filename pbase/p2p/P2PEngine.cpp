@@ -78,7 +78,7 @@ int P2PEngine::connectCamera(PBCamera* camera, bool uncapped) {
         onConnectResult(camera, camera->mode.load(), false);
         return 0;
     }
-    if (!isStarted() && startEngine() < 0) {
+    if (m_refusing.load() || (!isStarted() && startEngine() < 0)) {
         camera->unlock();
         PB_LOG(3, 8, "P2P Module isn't init!");
         onConnectResult(camera, PB_ERR_NOT_INITIALISED, true);
@@ -100,16 +100,25 @@ int P2PEngine::connectCamera(PBCamera* camera, bool uncapped) {
     for (;;) {
         addConnection();
         camera->reset();
+        bool nonceReady = true;
         {
             PBLockGuard guard(camera->recordLock);
             if (!camera->password.empty()) {
                 camera->authNonce = randomText(15);
-                camera->authHash = makeAuthHash(camera->authNonce, camera->password);
+                nonceReady = !camera->authNonce.empty();
+                camera->authHash = nonceReady ? makeAuthHash(camera->authNonce, camera->password) : std::string();
             } else {
                 // Nothing of an earlier password goes to a camera that has none.
                 camera->authNonce.clear();
                 camera->authHash.clear();
             }
+        }
+        if (!nonceReady) {
+            // Without a fresh nonce the camera is not asked at all.
+            PB_LOG(3, 8, "cameraID:%s no nonce: the random generator failed", camera->cameraID.c_str());
+            releaseConnection();
+            result = PB_ERR_NO_RANDOM;
+            break;
         }
         result = doConnectCamera(camera);
         int64_t excess;
@@ -124,7 +133,7 @@ int P2PEngine::connectCamera(PBCamera* camera, bool uncapped) {
             releaseConnection();
             excess = noFreeSession ? kSessionsToFree : static_cast<int64_t>(connectionCount()) - kConnectionCap;
         }
-        if (noFreeSession && firstTry) {
+        if (noFreeSession && firstTry && !m_refusing.load()) {
             firstTry = false;
             onSessionTooMany(camera, kSessionsToFree, false);
             continue;

@@ -48,6 +48,9 @@ public:
     // stopEngine, then startEngine's result.
     virtual int restartEngine();
     virtual void stopEngine();
+    // From now on connectCamera refuses (-10013) and a connect under way makes no further
+    // attempt: for the engine's shutdown. Any thread.
+    void refuseConnects() { m_refusing = true; }
     // Reports through P2PEngineHandler::onConnectResult; uncapped ignores the connection cap.
     virtual int connectCamera(PBCamera* camera, bool uncapped);
     // Stops video (or else listening and talking), then closes the session.
@@ -107,6 +110,7 @@ protected:
 private:
     std::atomic<P2PEngineHandler*> m_handler{nullptr};
     std::atomic<bool> m_started{false};
+    std::atomic<bool> m_refusing{false};
     PBLock m_lock;  // guards m_connectionCount
     uint32_t m_connectionCount = 0;
 };

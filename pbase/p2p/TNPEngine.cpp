@@ -121,9 +121,17 @@ void TNPEngine::convertPayloadByteOrder(P2PCommand* command, bool toHost) {
 }
 
 void TNPEngine::afterConnect(PBCamera* camera) {
+    bool ready;
     {
         PBLockGuard guard(camera->recordLock);
         camera->noncePrefix = randomText(7);
+        ready = !camera->noncePrefix.empty() || camera->password.empty();
+    }
+    if (!ready) {
+        // Commands of a camera with a password cannot be sent without nonces: the session fails.
+        PB_LOG(3, 2, "cameraID:%s no nonce: the random generator failed", camera->cameraID.c_str());
+        onP2PError(camera, PB_ERR_NO_RANDOM);
+        return;
     }
     sendSimpleCommand(camera, kCmdHello, nullptr, 0);
 }
@@ -290,42 +298,36 @@ void TNPEngine::receiveDataThreadProcessor(ReceiveContext& context) {
     PBThreadWindows* self = context.self.load();
     const int channel = context.channel;
     const int session = context.session;
-    const int capacity = receiveBufferSize(channel);
-    std::vector<uint8_t> buffer(static_cast<size_t>(capacity));
-    char* data = reinterpret_cast<char*>(buffer.data());
+    // A body must stay below the channel's buffer size: header + body <= capacity + header - 1.
+    const int capacity = receiveBufferSize(channel) + kHeaderSize - 1;
+    // Written before it is read: left uninitialised, its pages cost memory only once used.
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(capacity)]);
+    char* data = reinterpret_cast<char*>(buffer.get());
     int error = 0;
     while (!self->isStopRequested()) {
-        int size = kHeaderSize;
-        int r = PPPP_Read(session, static_cast<uint8_t>(channel), data, &size, -1);
+        // One whole message (header and body) per read.
+        int size = capacity;
+        const int r = PPPP_Read_Message(session, static_cast<uint8_t>(channel), data, &size, kHeaderSize, 4, -1);
         if (r == PPPP_ERR_SESSION_CLOSED_CALLED) break;
-        if (r < 0 && r != PPPP_ERR_TIME_OUT) {
-            error = r;
-            break;
-        }
-        if (size == 0) continue;
-        if (size < kHeaderSize) {
+        if (r == PPPP_ERR_TIME_OUT) continue;
+        if (r == PPPP_ERR_INVALID_PARAMETER && size > capacity) {
+            PB_LOG(3, 2, "cameraID:%s channel:%d message of %d bytes refused", camera->cameraID.c_str(), channel,
+                   size - kHeaderSize);
             error = kErrMalformed;
             break;
         }
-        uint32_t dataSize = 0;
-        const int h = takeHeader(camera, channel, buffer.data(), dataSize);
-        if (h == 1) continue;
-        if (h < 0) {
-            PB_LOG(3, 2, "cameraID:%s channel:%d message of %u bytes refused", camera->cameraID.c_str(), channel,
-                   dataSize);
-            error = h;
-            break;
-        }
-        size = static_cast<int>(dataSize);
-        r = PPPP_Read(session, static_cast<uint8_t>(channel), data, &size, -1);
-        if (r == PPPP_ERR_SESSION_CLOSED_CALLED) break;
-        if (r == PPPP_ERR_TIME_OUT) {
-            if (size != static_cast<int>(dataSize)) continue;
-        } else if (r < 0) {
+        if (r < 0) {
             error = r;
             break;
         }
-        processChannelMessage(camera, channel, buffer.data(), size);
+        uint32_t dataSize = 0;
+        const int h = takeHeader(camera, channel, buffer.get(), dataSize);
+        if (h == 1) continue;
+        if (h < 0) {
+            error = h;
+            break;
+        }
+        processChannelMessage(camera, channel, buffer.get() + kHeaderSize, static_cast<int>(dataSize));
     }
     if (error != 0 && channel == 0) onP2PError(camera, error);
     PB_LOG(1, 2, "cameraID:%s channel:%d receive thread ends (%d)", camera->cameraID.c_str(), channel, error);
@@ -394,7 +396,9 @@ int TNPEngine::sendTNPCommand(TNPCamera* camera, int commandType, const uint8_t*
     const int handle = camera->sessionHandle.load();
     if (handle < 0) return PPPP_ERR_INVALID_SESSION_HANDLE;
     if (!camera->password.empty()) {
-        camera->authNonce = camera->noncePrefix + randomText(8);
+        const std::string suffix = randomText(8);
+        if (suffix.empty() || camera->noncePrefix.empty()) return PB_ERR_NO_RANDOM;
+        camera->authNonce = camera->noncePrefix + suffix;
         camera->authHash = makeAuthHash(camera->authNonce, camera->sessionPassword);
     }
     const int bodySize = kCommandHeaderSize + exHeaderSize + payloadSize;

@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace pbase {
 
 namespace {
 
-constexpr int kNone = -100;
 constexpr int kMaxSessions = 32;
 constexpr int kMaxChannels = 32;
 constexpr uint32_t kLoginTimeoutSec = 30;
@@ -310,7 +310,6 @@ void TUTKEngine::receiveCommandThreadProcessor(TUTKCamera* camera, PBThreadWindo
             sleepMs(kPollMs);
             continue;
         }
-        std::memset(buffer.data(), 0, buffer.size());
         uint32_t type = 0;
         const int r = m_lib->recvIOCtrl(channel, &type, buffer.data(), kCommandBufferSize, kCommandWaitMs);
         if (r >= 0) {
@@ -325,7 +324,8 @@ void TUTKEngine::receiveCommandThreadProcessor(TUTKCamera* camera, PBThreadWindo
 }
 
 void TUTKEngine::receiveVideoThreadProcessor(TUTKCamera* camera, PBThreadWindows* self) {
-    std::vector<char> buffer(kVideoBufferSize);
+    // Written before it is read: left uninitialised, its pages cost memory only once used.
+    std::unique_ptr<char[]> buffer(new char[kVideoBufferSize]);
     char info[kFrameInfoSize];
     const int channel = camera->avClientChannel.load();
     while (!self->isStopRequested()) {
@@ -336,10 +336,10 @@ void TUTKEngine::receiveVideoThreadProcessor(TUTKCamera* camera, PBThreadWindows
         int actualSize = 0, expectedSize = 0, infoSize = 0;
         uint32_t index = 0;
         std::memset(info, 0, sizeof info);
-        const int r = m_lib->recvFrameData(channel, buffer.data(), kVideoBufferSize, &actualSize, &expectedSize, info,
+        const int r = m_lib->recvFrameData(channel, buffer.get(), kVideoBufferSize, &actualSize, &expectedSize, info,
                                            kFrameInfoSize, &infoSize, &index);
         if (r >= 0) {
-            processVideoData(camera, reinterpret_cast<const uint8_t*>(buffer.data()), std::min(r, kVideoBufferSize),
+            processVideoData(camera, reinterpret_cast<const uint8_t*>(buffer.get()), std::min(r, kVideoBufferSize),
                              reinterpret_cast<const uint8_t*>(info), infoSize);
             continue;
         }

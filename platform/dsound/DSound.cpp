@@ -60,13 +60,9 @@ int WaitForEvents(Event* const* events, int count, int timeoutMs) {
 
 // ---- audio subsystem ----
 
-bool InitAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SDL_Log("audio init failed: %s", SDL_GetError());
-        return false;
-    }
-    return true;
-}
+bool InitAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+
+std::string LastError() { return SDL_GetError(); }
 
 void QuitAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
@@ -236,10 +232,13 @@ int CaptureBuffer::Size() const { return m_ring->size(); }
 
 // ---- playback ----
 
+bool SoundBuffer::IsPlayable(const WaveFormat& format, int bufferBytes) {
+    return bufferBytes > 0 && format.channels > 0 && format.channels <= 8 && format.sampleRate > 0 &&
+           (format.bitsPerSample == 8 || format.bitsPerSample == 16);
+}
+
 std::unique_ptr<SoundBuffer> SoundBuffer::Create(const WaveFormat& format, int bufferBytes) {
-    if (bufferBytes <= 0 || format.channels <= 0 || format.channels > 8 || format.sampleRate <= 0 ||
-        (format.bitsPerSample != 8 && format.bitsPerSample != 16))
-        return nullptr;
+    if (!IsPlayable(format, bufferBytes)) return nullptr;
     std::unique_ptr<SoundBuffer> b(new SoundBuffer());
     if (!InitAudio()) return nullptr;
     b->m_audioInit = true;
@@ -256,10 +255,7 @@ std::unique_ptr<SoundBuffer> SoundBuffer::Create(const WaveFormat& format, int b
     want.userdata = b.get();
     SDL_AudioSpec have{};
     b->m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (b->m_device == 0) {
-        SDL_Log("output device cannot be opened: %s", SDL_GetError());
-        return nullptr;
-    }
+    if (b->m_device == 0) return nullptr;
     return b;
 }
 

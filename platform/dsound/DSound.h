@@ -82,7 +82,10 @@ private:
 // Looping playback buffer on the default output device.
 class SoundBuffer {
 public:
-    // Opens the device paused; null on failure (no audio, a format SDL refuses).
+    // Whether Create accepts the format and size at all (8 or 16 bits, 1 to 8 channels).
+    static bool IsPlayable(const WaveFormat& format, int bufferBytes);
+    // Opens the device paused; null on failure (no audio, no output device, a format SDL
+    // refuses; LastError says which).
     static std::unique_ptr<SoundBuffer> Create(const WaveFormat& format, int bufferBytes);
     ~SoundBuffer();
     bool SetNotificationPositions(const std::vector<NotifyPosition>& positions);
@@ -109,6 +112,8 @@ private:
 
 // The audio subsystem for the caller's lifetime of a device (reference counted by SDL).
 bool InitAudio();
+// Why the last audio call failed (SDL's error text); the caller decides whether to log it.
+std::string LastError();
 void QuitAudio();
 
 }  // namespace dsound

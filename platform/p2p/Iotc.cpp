@@ -55,8 +55,9 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    // Never destroyed: a caller's thread still inside a call at exit finds it intact.
+    static State* s = new State;
+    return *s;
 }
 
 int avCode(Status s) {

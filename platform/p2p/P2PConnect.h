@@ -21,6 +21,14 @@ struct ConnectTimes {
 ConnectResult lookupDevice(const std::string& directory, Family family, const std::string& id, int timeoutMs,
                            Abortable* abort, std::string& host, uint16_t& port);
 
+// The rendezvous's one-line answer to a lookup: Ok with host and port ("ONLINE host port"),
+// Offline ("OFFLINE"), anything else DirectoryFailed.
+ConnectResult parseLookupReply(const std::string& line, std::string& host, uint16_t& port);
+
+// The device's 8-byte handshake answer ("OMDP", refusal, connection kind, 2 reserved): Ok with
+// the connection kind, the refusal's result, or Offline for an answer that is not one.
+ConnectResult parseHandshakeAnswer(const uint8_t* answer, size_t size, uint8_t& mode);
+
 // Looks the device up, connects and runs the handshake.
 ConnectResult connectDevice(const std::string& directory, Family family, const std::string& id,
                             const std::string& key, bool wakeup, int timeoutMs, Abortable& abort,

@@ -175,10 +175,26 @@ ConnectResult lookupDevice(const std::string& directory, Family family, const st
     if (st == Status::Aborted) return ConnectResult::Aborted;
     if (st == Status::TimedOut) return ConnectResult::TimedOut;
     if (st != Status::Ok) return ConnectResult::DirectoryFailed;
+    return parseLookupReply(line, host, port);
+}
+
+ConnectResult parseLookupReply(const std::string& line, std::string& host, uint16_t& port) {
     auto w = words(line);
     if (w.size() == 1 && w[0] == "OFFLINE") return ConnectResult::Offline;
     if (w.size() == 3 && w[0] == "ONLINE" && parseHostPort(w[1] + ":" + w[2], host, port)) return ConnectResult::Ok;
     return ConnectResult::DirectoryFailed;
+}
+
+ConnectResult parseHandshakeAnswer(const uint8_t* answer, size_t size, uint8_t& mode) {
+    if (!answer || size < 8 || std::memcmp(answer, kMagic, 4) != 0) return ConnectResult::Offline;
+    switch (Refusal(answer[4])) {
+    case Refusal::None: mode = answer[5]; return ConnectResult::Ok;
+    case Refusal::Busy: return ConnectResult::Busy;
+    case Refusal::Asleep: return ConnectResult::Asleep;
+    case Refusal::BadKey: return ConnectResult::BadKey;
+    case Refusal::UnknownId: return ConnectResult::UnknownId;
+    default: return ConnectResult::Offline;
+    }
 }
 
 ConnectResult connectDevice(const std::string& directory, Family family, const std::string& id,
@@ -212,25 +228,23 @@ ConnectResult connectDevice(const std::string& directory, Family family, const s
     st = sendAll(fd, hello.data(), hello.size(), deadline, &abort);
     if (st == Status::Ok) st = recvAll(fd, answer, sizeof answer, deadline, &abort);
     abort.detach();
-    if (st != Status::Ok || std::memcmp(answer, kMagic, 4) != 0) {
+    if (st != Status::Ok) {
         ::close(fd);
         if (st == Status::Aborted || abort.aborted) return ConnectResult::Aborted;
         if (st == Status::TimedOut) return ConnectResult::TimedOut;
         return ConnectResult::Offline;
     }
-    switch (Refusal(answer[4])) {
-    case Refusal::None: break;
-    case Refusal::Busy: ::close(fd); return ConnectResult::Busy;
-    case Refusal::Asleep: ::close(fd); return ConnectResult::Asleep;
-    case Refusal::BadKey: ::close(fd); return ConnectResult::BadKey;
-    case Refusal::UnknownId: ::close(fd); return ConnectResult::UnknownId;
-    default: ::close(fd); return ConnectResult::Offline;
+    uint8_t mode = 0;
+    const ConnectResult answered = parseHandshakeAnswer(answer, sizeof answer, mode);
+    if (answered != ConnectResult::Ok) {
+        ::close(fd);
+        return answered == ConnectResult::Offline && abort.aborted ? ConnectResult::Aborted : answered;
     }
     if (abort.aborted) {
         ::close(fd);
         return ConnectResult::Aborted;
     }
-    out = std::make_shared<Session>(fd, answer[5], id);
+    out = std::make_shared<Session>(fd, mode, id);
     if (times) {
         const int64_t end = nowMs();
         times->lookupMs = uint32_t(looked - start);
@@ -417,7 +431,7 @@ Status recvIoCtrl(Session& s, uint8_t channel, uint16_t& type, std::vector<uint8
     Status st = s.take(channel, KindAvIoCtrl, m, timeoutMs);
     if (st == Status::Ok) {
         type = m.aux;
-        data = std::move(m.bytes);
+        data.assign(m.bytes.begin(), m.bytes.end());
     }
     return st;
 }

@@ -31,17 +31,55 @@ void putHeader(uint8_t* h, uint8_t channel, uint8_t kind, uint16_t aux, uint32_t
     h[7] = uint8_t(length);
 }
 
-bool readFull(int fd, void* data, size_t size) {
-    auto* p = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = ::recv(fd, p, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
+// Reads what the socket has (at least one byte) into the reader's buffer.
+class SocketReader {
+public:
+    explicit SocketReader(int fd) : fd_(fd), buffer_(kSize) {}
+
+    // Copies size bytes out, refilling from the socket; a large remainder goes straight into out.
+    bool read(uint8_t* out, size_t size) {
+        while (size > 0) {
+            if (begin_ == end_) {
+                if (size >= kSize) return readDirect(out, size);
+                if (!fill()) return false;
+            }
+            const size_t n = std::min(size, end_ - begin_);
+            std::memcpy(out, buffer_.data() + begin_, n);
+            begin_ += n;
+            out += n;
+            size -= n;
+        }
+        return true;
     }
-    return true;
-}
+
+private:
+    static constexpr size_t kSize = 64u << 10;
+
+    bool fill() {
+        begin_ = end_ = 0;
+        for (;;) {
+            ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            end_ = size_t(n);
+            return true;
+        }
+    }
+    bool readDirect(uint8_t* out, size_t size) {
+        while (size > 0) {
+            ssize_t n = ::recv(fd_, out, size, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            out += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+
+    const int fd_;
+    Bytes buffer_;
+    size_t begin_ = 0, end_ = 0;
+};
 
 bool writeFull(int fd, const void* data, size_t size) {
     auto* p = static_cast<const uint8_t*>(data);
@@ -83,8 +121,13 @@ void Session::markClosed(Status why) {
     if (closed_ != Status::Ok) return;
     closed_ = why;
     ::shutdown(fd_, SHUT_RDWR);
-    readable_.notify_all();
+    wakeAll();
     writable_.notify_all();
+}
+
+void Session::wakeAll() {
+    for (auto& entry : in_)
+        if (entry.second.waiters > 0) entry.second.ready.notify_all();
 }
 
 Status Session::closedStatus() const { return closed_; }
@@ -119,9 +162,24 @@ Status Session::closeReason() const {
     return closed_;
 }
 
+size_t Session::queuedBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inBytes_ + unclaimedBytes_;
+}
+
+uint64_t Session::droppedBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return droppedBytes_;
+}
+
+bool Session::overflowed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return overflowed_;
+}
+
 void Session::wakeWaiters() {
     std::lock_guard<std::mutex> lock(mutex_);
-    readable_.notify_all();
+    wakeAll();
 }
 
 Status Session::enqueue(uint8_t channel, uint8_t kind, uint16_t aux, const void* head, size_t headSize,
@@ -163,29 +221,39 @@ size_t Session::unread(uint8_t channel) const {
     return it == in_.end() ? 0 : it->second.bytes;
 }
 
-Status Session::read(uint8_t channel, void* buffer, size_t& size, int timeoutMs, const std::atomic<bool>* abort) {
-    const size_t want = size;
-    size = 0;
-    if ((want > 0 && !buffer) || want > kReceiveCap) return Status::Invalid;
-    std::unique_lock<std::mutex> lock(mutex_);
-    Queue& q = in_[key(channel, KindStream)];
-    auto ready = [&] {
-        return q.bytes >= want || closed_ != Status::Ok || (abort && abort->load());
-    };
-    if (timeoutMs < 0) {
-        readable_.wait(lock, ready);
-    } else {
-        readable_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+void Session::claim(uint8_t channel, uint8_t kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Queue& q = in_[key(channel, kind)];
+    if (q.claimed) return;
+    q.claimed = true;
+    // What arrived early now counts against the session's limit.
+    const size_t held = q.bytes + q.messageBytes;
+    unclaimedBytes_ -= held;
+    inBytes_ += held;
+}
+
+template <typename Pred>
+void Session::waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs, Pred pred) {
+    if (pred() || timeoutMs == 0) return;
+    ++q.waiters;
+    if (timeoutMs < 0) q.ready.wait(lock, pred);
+    else q.ready.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
+    --q.waiters;
+}
+
+void Session::peek(const Queue& q, uint8_t* out, size_t n) const {
+    size_t offset = q.frontOffset, copied = 0;
+    for (auto it = q.chunks.begin(); copied < n && it != q.chunks.end(); ++it, offset = 0) {
+        const size_t take = std::min(n - copied, it->size() - offset);
+        std::memcpy(out + copied, it->data() + offset, take);
+        copied += take;
     }
-    if (closed_ == Status::ClosedLocal) return Status::ClosedLocal;
-    if (q.bytes < want && closed_ == Status::ClosedRemote) return Status::ClosedRemote;
-    const bool aborted = abort && abort->load() && q.bytes < want;
-    // Copy what there is (all of it on success, a part on time-out).
-    size_t n = std::min(want, q.bytes);
-    auto* out = static_cast<uint8_t*>(buffer);
+}
+
+void Session::consume(Queue& q, uint8_t* out, size_t n) {
     size_t copied = 0;
     while (copied < n) {
-        std::vector<uint8_t>& front = q.chunks.front();
+        Bytes& front = q.chunks.front();
         size_t take = std::min(n - copied, front.size() - q.frontOffset);
         std::memcpy(out + copied, front.data() + q.frontOffset, take);
         copied += take;
@@ -197,28 +265,74 @@ Status Session::read(uint8_t channel, void* buffer, size_t& size, int timeoutMs,
     }
     q.bytes -= n;
     inBytes_ -= n;
+}
+
+Status Session::read(uint8_t channel, void* buffer, size_t& size, int timeoutMs, const std::atomic<bool>* abort) {
+    const size_t want = size;
+    size = 0;
+    if ((want > 0 && !buffer) || want > kReceiveCap) return Status::Invalid;
+    claim(channel, KindStream);
+    std::unique_lock<std::mutex> lock(mutex_);
+    Queue& q = in_[key(channel, KindStream)];
+    waitOn(q, lock, timeoutMs, [&] { return q.bytes >= want || closed_ != Status::Ok || (abort && abort->load()); });
+    if (closed_ == Status::ClosedLocal) return Status::ClosedLocal;
+    if (q.bytes < want && closed_ == Status::ClosedRemote) return Status::ClosedRemote;
+    const bool aborted = abort && abort->load() && q.bytes < want;
+    // Copy what there is (all of it on success, a part on time-out).
+    const size_t n = std::min(want, q.bytes);
+    consume(q, static_cast<uint8_t*>(buffer), n);
     size = n;
-    readable_.notify_all();  // the reader may wait for room
     if (n == want) return Status::Ok;
     return aborted ? Status::Aborted : Status::TimedOut;
 }
 
+Status Session::readRecord(uint8_t channel, void* buffer, size_t& size, size_t headerSize, size_t lengthOffset,
+                           int timeoutMs, const std::atomic<bool>* abort) {
+    const size_t capacity = size;
+    size = 0;
+    if (!buffer || headerSize == 0 || lengthOffset + 4 > headerSize || headerSize > capacity) return Status::Invalid;
+    claim(channel, KindStream);
+    std::unique_lock<std::mutex> lock(mutex_);
+    Queue& q = in_[key(channel, KindStream)];
+    size_t total = 0;  // the record's size once its header is here
+    auto complete = [&] {
+        if (total == 0 && q.bytes >= headerSize) {
+            uint8_t header[64];
+            uint8_t* h = headerSize <= sizeof header ? header : static_cast<uint8_t*>(buffer);
+            peek(q, h, lengthOffset + 4);
+            const uint32_t body = uint32_t(h[lengthOffset]) << 24 | uint32_t(h[lengthOffset + 1]) << 16 |
+                                  uint32_t(h[lengthOffset + 2]) << 8 | h[lengthOffset + 3];
+            total = headerSize + body;
+        }
+        return total != 0 && (q.bytes >= total || total > capacity);
+    };
+    waitOn(q, lock, timeoutMs, [&] { return complete() || closed_ != Status::Ok || (abort && abort->load()); });
+    if (closed_ == Status::ClosedLocal) return Status::ClosedLocal;
+    if (total > capacity) {
+        size = total;
+        return Status::Invalid;
+    }
+    if (total != 0 && q.bytes >= total) {
+        consume(q, static_cast<uint8_t*>(buffer), total);
+        size = total;
+        return Status::Ok;
+    }
+    if (closed_ == Status::ClosedRemote) return Status::ClosedRemote;
+    return abort && abort->load() ? Status::Aborted : Status::TimedOut;
+}
+
 Status Session::take(uint8_t channel, uint8_t kind, Message& out, int timeoutMs, const std::atomic<bool>* abort) {
+    claim(channel, kind);
     std::unique_lock<std::mutex> lock(mutex_);
     Queue& q = in_[key(channel, kind)];
-    auto ready = [&] { return !q.messages.empty() || closed_ != Status::Ok || (abort && abort->load()); };
-    if (timeoutMs < 0) {
-        readable_.wait(lock, ready);
-    } else if (timeoutMs > 0) {
-        readable_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
-    }
+    waitOn(q, lock, timeoutMs,
+           [&] { return !q.messages.empty() || closed_ != Status::Ok || (abort && abort->load()); });
     if (closed_ == Status::ClosedLocal) return Status::ClosedLocal;
     if (!q.messages.empty()) {
         out = std::move(q.messages.front());
         q.messages.pop_front();
         inBytes_ -= out.bytes.size();
         q.messageBytes -= out.bytes.size();
-        readable_.notify_all();
         return Status::Ok;
     }
     if (closed_ == Status::ClosedRemote) return Status::ClosedRemote;
@@ -227,36 +341,47 @@ Status Session::take(uint8_t channel, uint8_t kind, Message& out, int timeoutMs,
 }
 
 void Session::discard(uint8_t channel, uint8_t kind) {
+    claim(channel, kind);
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = in_.find(key(channel, kind));
-    if (it == in_.end()) return;
-    for (auto& m : it->second.messages) inBytes_ -= m.bytes.size();
-    it->second.messages.clear();
-    it->second.messageBytes = 0;
-    readable_.notify_all();
+    Queue& q = in_[key(channel, kind)];
+    inBytes_ -= q.messageBytes;
+    q.messages.clear();
+    q.messageBytes = 0;
 }
 
 void Session::readerLoop() {
+    SocketReader socket(fd_);
     uint8_t h[kHeader];
     for (;;) {
-        if (!readFull(fd_, h, kHeader)) break;
+        if (!socket.read(h, kHeader)) break;
         const uint8_t channel = h[0], kind = h[1];
         const uint16_t aux = uint16_t(h[2] << 8 | h[3]);
         const uint32_t length = uint32_t(h[4]) << 24 | uint32_t(h[5]) << 16 | uint32_t(h[6]) << 8 | h[7];
         if (length > kMaxFrame) break;  // not our peer, or a broken one
-        std::vector<uint8_t> body(length);
-        if (length > 0 && !readFull(fd_, body.data(), length)) break;
-        std::unique_lock<std::mutex> lock(mutex_);
+        Bytes body(length);
+        if (length > 0 && !socket.read(body.data(), length)) break;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_ != Status::Ok) return;
         if (kind == KindBye) {
             markClosed(Status::ClosedRemote);
             return;
         }
-        // Back-pressure: wait while the frame's own queue holds too much unread (the peer's
-        // writer then blocks in TCP).
         Queue& q = in_[key(channel, kind)];
-        readable_.wait(lock, [&] { return q.bytes + q.messageBytes < kReceiveCap || closed_ != Status::Ok; });
-        if (closed_ != Status::Ok) return;
-        inBytes_ += length;
+        if (!q.claimed) {
+            // Nobody reads this channel and kind (yet): keep a little, drop the rest.
+            if (q.bytes + q.messageBytes + length > kUnclaimedLimit || unclaimedBytes_ + length > kUnclaimedTotal) {
+                droppedBytes_ += length;
+                continue;
+            }
+            unclaimedBytes_ += length;
+        } else {
+            if (inBytes_ + length > kMemoryLimit) {
+                // The readers do not keep up: the session is given up rather than grown or stalled.
+                overflowed_ = true;
+                break;
+            }
+            inBytes_ += length;
+        }
         if (kind == KindStream) {
             if (length > 0) {
                 q.bytes += length;
@@ -266,7 +391,7 @@ void Session::readerLoop() {
             q.messageBytes += length;
             q.messages.push_back(Message{kind, aux, std::move(body)});
         }
-        readable_.notify_all();
+        if (q.waiters > 0) q.ready.notify_all();
     }
     std::lock_guard<std::mutex> lock(mutex_);
     markClosed(Status::ClosedRemote);

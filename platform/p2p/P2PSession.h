@@ -4,6 +4,13 @@
 // kinds. Each write is queued as one frame and sent by the session's writer thread, so two
 // writers never interleave their messages; a reader thread sorts incoming frames into per
 // channel/kind queues. Used by both the client calls (PPPP_*, IOTC_*, av*) and the device side.
+//
+// Memory: what is received and not yet read is bounded per session. A channel/kind is claimed
+// by the first read, take, discard or claim on it; frames for an unclaimed one are kept only
+// while it holds at most kUnclaimedLimit (early messages a reader has not asked for yet), and
+// all of them kUnclaimedTotal; later ones are dropped as they arrive. When the claimed queues would hold more than
+// kMemoryLimit, the session closes as broken (ClosedRemote): the reader thread never waits.
+// Each queue has its own condition variable, so a frame wakes only the readers of its queue.
 #pragma once
 
 #include <atomic>
@@ -16,6 +23,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace omd::p2p {
@@ -43,10 +52,31 @@ enum Kind : uint8_t {
     KindBye = 0xFF,        // graceful close
 };
 
+// Bytes whose growth leaves new elements uninitialised: received frames are written over at once.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Bytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
 struct Message {
     uint8_t kind = 0;
     uint16_t aux = 0;
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
 };
 
 class Session {
@@ -67,14 +97,23 @@ public:
     // without limit.
     // On TimedOut, size holds the bytes read so far (they are consumed). On a close, size is 0.
     Status read(uint8_t channel, void* buffer, size_t& size, int timeoutMs, const std::atomic<bool>* abort = nullptr);
+    // Reads one whole record of a channel's stream in one call: a header of headerSize bytes
+    // whose big-endian 32-bit word at lengthOffset gives the size of the body that follows.
+    // size is the buffer's capacity on entry and the record's size on Ok. A record that
+    // would not fit leaves the stream as it is and returns Invalid with size = the record's
+    // size. Nothing is consumed unless the whole record has arrived (TimedOut, size 0).
+    Status readRecord(uint8_t channel, void* buffer, size_t& size, size_t headerSize, size_t lengthOffset,
+                      int timeoutMs, const std::atomic<bool>* abort = nullptr);
 
     // Queues one message of a kind other than the stream; head and tail are sent back to back.
     Status post(uint8_t channel, uint8_t kind, uint16_t aux, const void* head, size_t headSize,
                 const void* tail = nullptr, size_t tailSize = 0);
     // Takes the oldest message of a kind on a channel. timeoutMs 0 only looks, < 0 waits without limit.
     Status take(uint8_t channel, uint8_t kind, Message& out, int timeoutMs, const std::atomic<bool>* abort = nullptr);
-    // Drops every queued message of a kind on a channel.
+    // Drops every queued message of a kind on a channel (and claims it).
     void discard(uint8_t channel, uint8_t kind);
+    // Keeps what arrives for a channel and kind from now on, up to the session's limit.
+    void claim(uint8_t channel, uint8_t kind);
     // Bytes of a channel that are queued here and not yet handed to the network.
     size_t unsent(uint8_t channel) const;
     // Bytes of a channel's stream received and not yet read.
@@ -88,18 +127,32 @@ public:
     void closeGracefully(int timeoutMs);
     bool alive() const;
     Status closeReason() const;
+    // Bytes received and not yet read, over every queue.
+    size_t queuedBytes() const;
+    // Bytes of frames dropped because no reader had claimed their channel and kind.
+    uint64_t droppedBytes() const;
+    // Whether the session closed because its receive memory was full.
+    bool overflowed() const;
 
-    static constexpr size_t kMaxFrame = 16u << 20;     // larger frames break the session
-    // The reader waits while the queue a frame goes to holds this much unread; reads may not ask more.
+    static constexpr size_t kMaxFrame = 16u << 20;  // larger frames break the session
+    // Reads may not ask more than this.
     static constexpr size_t kReceiveCap = 16u << 20;
+    // Unread bytes one session may hold; a frame beyond it breaks the session.
+    static constexpr size_t kMemoryLimit = 24u << 20;
+    // Unread bytes kept for one channel and kind nobody has claimed yet, and for all of them.
+    static constexpr size_t kUnclaimedLimit = 1u << 20;
+    static constexpr size_t kUnclaimedTotal = 8u << 20;
 
 private:
     struct Queue {
-        std::deque<std::vector<uint8_t>> chunks;  // stream bytes
+        std::deque<Bytes> chunks;  // stream bytes
         size_t frontOffset = 0;
         size_t bytes = 0;
         std::deque<Message> messages;
         size_t messageBytes = 0;
+        bool claimed = false;
+        int waiters = 0;
+        std::condition_variable ready;  // data for this queue, closes, aborts
     };
     struct OutFrame {
         uint8_t channel;
@@ -108,6 +161,13 @@ private:
 
     void readerLoop();
     void writerLoop();
+    // Waits on a queue until pred holds or the time-out; the queue counts its waiters.
+    template <typename Pred>
+    void waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs, Pred pred);
+    // Copies n stream bytes out of a queue (mutex held).
+    void consume(Queue& q, uint8_t* out, size_t n);
+    void peek(const Queue& q, uint8_t* out, size_t n) const;
+    void wakeAll();  // mutex held
     Status enqueue(uint8_t channel, uint8_t kind, uint16_t aux, const void* head, size_t headSize,
                    const void* tail, size_t tailSize);
     void markClosed(Status why);  // mutex held
@@ -119,10 +179,12 @@ private:
     const std::string peerId_;
 
     mutable std::mutex mutex_;
-    std::condition_variable readable_;  // incoming data, closes, aborts
     std::condition_variable writable_;  // outgoing queue changes
-    std::map<uint16_t, Queue> in_;
-    size_t inBytes_ = 0;
+    std::map<uint16_t, Queue> in_;      // nodes never move: waiters keep references
+    size_t inBytes_ = 0;                // unread bytes of claimed queues
+    size_t unclaimedBytes_ = 0;         // unread bytes of unclaimed queues
+    uint64_t droppedBytes_ = 0;
+    bool overflowed_ = false;
     std::deque<OutFrame> out_;
     size_t unsent_[256] = {};
     bool writing_ = false;

@@ -35,8 +35,9 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    // Never destroyed: a caller's thread still inside a call at exit finds it intact.
+    static State* s = new State;
+    return *s;
 }
 
 // The session of a handle; null with the error in code.
@@ -209,6 +210,23 @@ int PPPP_Read(int session, uint8_t channel, char* buffer, int* size, int timeout
     size_t n = size_t(*size);
     Status st = s->read(channel, buffer, n, timeoutMs);
     *size = int(n);
+    return st == Status::Ok ? PPPP_ERR_OK : closedCode(st);
+}
+
+int PPPP_Read_Message(int session, uint8_t channel, char* buffer, int* size, int headerSize, int lengthOffset,
+                      int timeoutMs) {
+    if (!size || *size <= 0 || !buffer || channel >= PPPP_MAX_CHANNEL || headerSize <= 0 || lengthOffset < 0 ||
+        lengthOffset + 4 > headerSize || headerSize > *size)
+        return PPPP_ERR_INVALID_PARAMETER;
+    int code = 0;
+    auto s = sessionOf(session, code);
+    if (!s) {
+        *size = 0;
+        return code;
+    }
+    size_t n = size_t(*size);
+    Status st = s->readRecord(channel, buffer, n, size_t(headerSize), size_t(lengthOffset), timeoutMs);
+    *size = int(std::min<size_t>(n, size_t(INT32_MAX)));
     return st == Status::Ok ? PPPP_ERR_OK : closedCode(st);
 }
 

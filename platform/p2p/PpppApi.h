@@ -72,6 +72,13 @@ int PPPP_Check(int session, PPPP_SessionInfo* info);
 /* Reads exactly *size bytes (timeoutMs < 0: no limit). 0 on success; PPPP_ERR_TIME_OUT with
  * *size = bytes read so far; PPPP_ERR_SESSION_CLOSED_CALLED / _REMOTE when the session ends. */
 int PPPP_Read(int session, uint8_t channel, char* buffer, int* size, int timeoutMs);
+/* Reads one whole message in one call: a header of headerSize bytes whose big-endian 32-bit
+ * word at lengthOffset is the size of the body after it. *size: the buffer's capacity on entry,
+ * the message's size (header + body) on success. Waits as PPPP_Read; nothing is consumed until
+ * the whole message has arrived (PPPP_ERR_TIME_OUT leaves *size 0). A message larger than the
+ * buffer stays unread: PPPP_ERR_INVALID_PARAMETER with *size = its size. */
+int PPPP_Read_Message(int session, uint8_t channel, char* buffer, int* size, int headerSize, int lengthOffset,
+                      int timeoutMs);
 /* Queues size bytes as one message; returns size or a negative PPPP_ERR_*. */
 int PPPP_Write(int session, uint8_t channel, const char* buffer, int size);
 /* writeSize: bytes of the channel not yet sent; readSize: bytes received and not yet read. */

@@ -85,12 +85,18 @@ void CVQHttpManager::Send(EMethod method, const QUrl& url, const QByteArray& bod
 
 void CVQHttpManager::RemoveHandler(const void* handler) {
     if (!handler) return;
-    for (auto it = m_mapRequests.begin(); it != m_mapRequests.end();) {
-        if (static_cast<const void*>(it->second.handler) == handler)
-            it = m_mapRequests.erase(it);
-        else
-            ++it;
-    }
+    // The entries stay, without handler, until their replies finish: while an old reply may
+    // still arrive under a number, that number is not given to a new request (whose reply
+    // would otherwise be taken by the old one and lost).
+    for (auto& entry : m_mapRequests)
+        if (static_cast<const void*>(entry.second.handler) == handler) entry.second.handler = nullptr;
+}
+
+size_t CVQHttpManager::GetPendingCount() const {
+    size_t count = 0;
+    for (const auto& entry : m_mapRequests)
+        if (entry.second.handler) ++count;
+    return count;
 }
 
 void CVQHttpManager::SetRequestHeaders(QNetworkRequest* request) {

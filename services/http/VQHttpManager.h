@@ -59,7 +59,8 @@ public:
     int GetTransferTimeout() const { return m_nTransferTimeoutMs; }
     // The access manager, for TLS configuration in tests. Owned by the transport.
     QNetworkAccessManager* GetNetworkAccessManager() const { return m_pNetworkManager; }
-    size_t GetPendingCount() const { return m_mapRequests.size(); }
+    // Requests whose replies will reach a handler.
+    size_t GetPendingCount() const;
 
 public slots:
     void slots_HttpReqReplyFinished(QNetworkReply* reply);

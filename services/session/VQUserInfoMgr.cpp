@@ -2,6 +2,7 @@
 
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
+#include "logdll/VQLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -53,29 +54,30 @@ void CVQUserInfoMgr::ShowUserPhoto() {
 }
 
 void CVQUserInfoMgr::SaveLastLogin() {
-    const QString now = QString::number(QDateTime::currentMSecsSinceEpoch());
     const bool loginPage = m_pHost && m_pHost->HasLoginPage();
+    // The remembered login: Login.dat first, and the type that makes the next start read it only
+    // when the file holds this sign-in. Otherwise the next start shows the login page.
+    const auto remember = [&](const QString& type, bool saved) {
+        WriteSetIni(QStringLiteral("LastLoginType"), saved ? type : QString());
+        WriteSetIni(QStringLiteral("LastLoginTime"),
+                    saved ? QString::number(QDateTime::currentMSecsSinceEpoch()) : QString());
+        if (saved) return;
+        VQ_LOG(L"OMDeskClient.log", 3, "CVQUserInfoMgr::SaveLastLogin", "%s", "the sign-in could not be saved");
+        m_pHost->TellLoginNotSaved();
+    };
     switch (m_nLoginType) {
     case LoginVQ:
         if (!loginPage) return;
-        if (m_pHost->IsRememberMeChecked()) {
-            WriteSetIni(QStringLiteral("LastLoginType"), QStringLiteral("vq"));
-            WriteSetIni(QStringLiteral("LastLoginTime"), now);
-            m_pHost->SaveLoginDatVQ(m_userInfo);
-        }
+        if (m_pHost->IsRememberMeChecked()) remember(QStringLiteral("vq"), m_pHost->SaveLoginDatVQ(m_userInfo));
         WriteSetIniEncrypted(QStringLiteral("LastLoginName"), m_pHost->GetAccountName());
         break;
     case LoginBR:
         if (!loginPage || !m_pHost->IsRememberMeChecked()) return;
-        WriteSetIni(QStringLiteral("LastLoginType"), QStringLiteral("br"));
-        WriteSetIni(QStringLiteral("LastLoginTime"), now);
-        m_pHost->SaveLoginDatBR(m_brOAuthToken, m_brUserProfile, m_userInfo);
+        remember(QStringLiteral("br"), m_pHost->SaveLoginDatBR(m_brOAuthToken, m_brUserProfile, m_userInfo));
         break;
     case LoginFaceBook:
         if (!loginPage || !m_pHost->IsRememberMeChecked()) return;
-        WriteSetIni(QStringLiteral("LastLoginType"), QStringLiteral("facebook"));
-        WriteSetIni(QStringLiteral("LastLoginTime"), now);
-        m_pHost->SaveLoginDatFaceBook(m_fbOAuthToken, m_fbUserInfo, m_userInfo);
+        remember(QStringLiteral("facebook"), m_pHost->SaveLoginDatFaceBook(m_fbOAuthToken, m_fbUserInfo, m_userInfo));
         break;
     default:
         WriteSetIni(QStringLiteral("LastLoginType"), QString());

@@ -76,12 +76,15 @@ public:
     virtual QString GetAccountName() = 0;
     // ILogicLogin::SendGetUserPhotoRequest(url, 0) when the account logic exists.
     virtual void SendGetUserPhotoRequest(const QString& url) = 0;
-    // The saved login file, one layout per login kind.
-    virtual void SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) = 0;
-    virtual void SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
+    // The saved login file, one layout per login kind; false when it could not be written
+    // (the older file, if any, is left as it was).
+    virtual bool SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) = 0;
+    virtual bool SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
                                 const STRU_VQ_USER_INFO& user) = 0;
-    virtual void SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO& profile,
+    virtual bool SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO& profile,
                                       const STRU_VQ_USER_INFO& user) = 0;
+    // Tells the user that the sign-in could not be kept for the next start.
+    virtual void TellLoginNotSaved() = 0;
 };
 
 class CVQUserInfoMgr : public QObject {

@@ -1,6 +1,7 @@
 #include "services/stores/ADSDataMgr.h"
 
 #include "app/GlobalApplication.h"
+#include "app/common/AtomicFile.h"
 #include "app/paths/DataPaths.h"
 #include "services/stores/DatCodings.h"
 #include "shell/interface/IUIMain.h"
@@ -17,16 +18,6 @@ const char kShowTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 // Deletes an image named in ADS.dat, only when it lies in the advertisement image folder.
 void removeAdImage(const QString& path) { RemoveFileInFolder(path, GetADSImageDirPath()); }
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    bool ok = file.write(bytes) == bytes.size();
-    ok = file.flush() && ok;
-    file.close();
-    if (!ok) file.remove();
-    return ok;
-}
 
 }  // namespace
 
@@ -119,10 +110,14 @@ void CADSDataMgr::SaveAdImage(int slot, const QByteArray& imageBytes) {
     if (!suffix.isEmpty()) {
         ad.localImagePath = QString("%1%2.%3").arg(GetADSImageDirPath(), QString::number(slot), suffix);
         if (suffix == "gif") {
-            saved = writeBytes(ad.localImagePath, imageBytes);
+            saved = SaveFileAtomically(ad.localImagePath,
+                                       [&](QIODevice* d) { return d->write(imageBytes) == imageBytes.size(); });
         } else {
             QImage image;
-            saved = image.loadFromData(imageBytes) && image.save(ad.localImagePath, suffix.toLatin1().constData());
+            const QByteArray format = suffix.toLatin1();
+            saved = image.loadFromData(imageBytes) &&
+                    SaveFileAtomically(ad.localImagePath,
+                                       [&](QIODevice* d) { return image.save(d, format.constData()); });
         }
     }
     if (!saved) ad.localImagePath.clear();

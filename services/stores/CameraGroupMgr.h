@@ -7,7 +7,7 @@
 //   int32 id, string name, int32 gridType, int32 creationSerial, int32 n,
 //   n x (int32 cell order, string camera id) in ascending cell order.
 // A file that cannot be read whole is deleted and the user starts without groups; a failed
-// write deletes the file. GUI thread only.
+// write keeps the older file. GUI thread only.
 #include <QList>
 #include <QPair>
 #include <QString>

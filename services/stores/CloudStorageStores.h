@@ -9,7 +9,7 @@
 //                                 uint32 end, uint32 state, enciphered PIN code, enciphered file
 //                                 path, uint32 duration); a running download is stored waiting.
 //                                 Owner-only file: it holds PIN codes.
-// A damaged file is deleted and its store starts empty; a failed write deletes the file.
+// A damaged file is deleted and its store starts empty; a failed write keeps the older file.
 // GUI thread only.
 #include <QDate>
 #include <QString>

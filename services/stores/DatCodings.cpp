@@ -1,15 +1,12 @@
 #include "services/stores/DatCodings.h"
 
+#include "app/common/AtomicFile.h"
 #include "app/crypto/CryptoHelpers.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,22 +22,6 @@ bool readRaw(QIODevice* device, T* value) {
     char bytes[sizeof(T)];
     if (!device || !value || device->read(bytes, sizeof(T)) != qint64(sizeof(T))) return false;
     *value = qFromLittleEndian<T>(bytes);
-    return true;
-}
-
-// Opens path for writing from scratch. Secret files get mode 0600 from their creation on (an
-// existing file is narrowed before anything is written) and never follow a link.
-bool openForWrite(QFile& file, const QString& path, DatFileAccess access) {
-    if (access == DatFileAccess::Plain) return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    ::chmod(folder.constData(), 0700);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          0600);
-    if (fd < 0) return false;
-    if (::fchmod(fd, 0600) != 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
     return true;
 }
 
@@ -121,15 +102,8 @@ bool ReadDatCount(QIODevice* device, int* count) {
 
 bool SaveDatFile(const QString& path, int version, const std::function<bool(QIODevice*)>& body,
                  DatFileAccess access) {
-    QFile file;
-    file.setFileName(path);
-    if (!openForWrite(file, path, access)) return false;
-    bool ok = WriteDatInt32(&file, version) && body(&file);
-    ok = file.flush() && ok;
-    file.close();
-    ok = ok && file.error() == QFileDevice::NoError;
-    if (!ok) QFile::remove(path);
-    return ok;
+    return SaveFileAtomically(
+        path, [&](QIODevice* device) { return WriteDatInt32(device, version) && body(device); }, access);
 }
 
 DatLoad LoadDatFile(const QString& path, int version, const std::function<bool(QIODevice*)>& body) {

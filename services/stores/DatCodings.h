@@ -13,6 +13,8 @@
 //
 // Each function takes an open device and returns true when the whole field was transferred.
 // Readers leave their output untouched on failure. No state, no locks.
+#include "app/common/AtomicFile.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -42,10 +44,9 @@ bool ReadDatEncryptedWString(QIODevice* device, std::wstring* value);
 
 // The file skeleton: version, then (for most stores) a count and the records.
 //
-// SaveDatFile opens path write-only (truncating), writes the version and calls body, which
-// writes the rest and returns false at the first field that fails. Returns false when the file
-// cannot be opened (nothing is deleted then) or when anything failed (the file is deleted, so a
-// half-written file never survives).
+// SaveDatFile writes the version and calls body, which writes the rest and returns false at the
+// first field that fails. The file is replaced as a whole (SaveFileAtomically): true when path
+// holds the new contents; on false the old file, if any, is untouched and the failure is logged.
 //
 // With DatFileAccess::Secret the file is created with mode 0600 and its folder set to 0700:
 // for files that hold tokens, passwords or PINs.
@@ -54,7 +55,7 @@ bool ReadDatEncryptedWString(QIODevice* device, std::wstring* value);
 //   Missing  the file cannot be opened (usually: it does not exist); nothing is deleted.
 //   Failed   a short read, another version or a failing body; the file has been deleted.
 //   Loaded   everything was read.
-enum class DatFileAccess { Plain, Secret };
+using DatFileAccess = FileAccess;
 enum class DatLoad { Missing, Failed, Loaded };
 
 bool SaveDatFile(const QString& path, int version, const std::function<bool(QIODevice*)>& body,

@@ -34,8 +34,8 @@ bool readUser(QIODevice* d, STRU_VQ_USER_INFO* u) {
            ReadDatInt64(d, &u->userid) && readTexts(d, {&u->token, &u->token_secret});
 }
 
-void save(const std::function<bool(QIODevice*)>& body) {
-    SaveDatFile(GetLoginDatPath(), 0, body, DatFileAccess::Secret);
+bool save(const std::function<bool(QIODevice*)>& body) {
+    return SaveDatFile(GetLoginDatPath(), 0, body, DatFileAccess::Secret);
 }
 
 bool load(const std::function<bool(QIODevice*)>& body) { return LoadDatFile(GetLoginDatPath(), 0, body) == DatLoad::Loaded; }
@@ -48,13 +48,13 @@ QString GetLoginDatPath() {
     return folder + "Login.dat";
 }
 
-void SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) {
-    save([&](QIODevice* d) { return writeUser(d, user); });
+bool SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) {
+    return save([&](QIODevice* d) { return writeUser(d, user); });
 }
 
-void SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
+bool SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
                     const STRU_VQ_USER_INFO& user) {
-    save([&](QIODevice* d) {
+    return save([&](QIODevice* d) {
         return writeTexts(d, {&token.access_token, &token.token_type, &token.mac_algorithm, &token.mac_key,
                               &token.expires_in, &token.scope, &profile.tovrelNick}) &&
                WriteDatInt64(d, profile.userId) &&
@@ -64,9 +64,9 @@ void SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE
     });
 }
 
-void SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO& profile,
+bool SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO& profile,
                           const STRU_VQ_USER_INFO& user) {
-    save([&](QIODevice* d) {
+    return save([&](QIODevice* d) {
         return writeTexts(d, {&token.access_token, &token.expires_in, &profile.id, &profile.name, &profile.email,
                               &profile.pictureUrl}) &&
                writeUser(d, user);

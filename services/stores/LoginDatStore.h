@@ -11,7 +11,8 @@
 //   Facebook ("facebook")  access_token, expires_in, id, name, email, pictureUrl, user block
 // User block: bool flag, email, account, mobile, name, img, int64 userid, token, token_secret.
 //
-// Saves report nothing (a failed write deletes the file). Loads read straight into the
+// Saves replace the file as a whole and return false when it could not be written (the older
+// file stays as it was, the failure is logged). Loads read straight into the
 // caller's records; on failure the file is deleted and the records may hold the fields read
 // so far. GUI thread only.
 #include "services/session/VQUserInfoMgr.h"
@@ -21,10 +22,10 @@
 // <data root>login/Login.dat; creates the login folder.
 QString GetLoginDatPath();
 
-void SaveLoginDatVQ(const STRU_VQ_USER_INFO& user);
-void SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
+bool SaveLoginDatVQ(const STRU_VQ_USER_INFO& user);
+bool SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE& profile,
                     const STRU_VQ_USER_INFO& user);
-void SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO& profile,
+bool SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO& profile,
                           const STRU_VQ_USER_INFO& user);
 
 bool LoadLoginDatVQ(STRU_VQ_USER_INFO* user);

@@ -7,7 +7,7 @@
 //   videoresulotion.dat    the live-view resolution last chosen: (id, int32)
 //   pincodeerrorcount.dat  wrong PIN entries in a row: (id, int32 count, int64 ms of the last)
 // Files: int32 version 0, int32 count, records in ascending camera id. A file that cannot be
-// read whole is deleted and the store starts empty; a failed write deletes the file.
+// read whole is deleted and the store starts empty; a failed write keeps the older file.
 // cameratnpinfo.dat is owner-only (mode 0600): its License is the key of the camera's P2P server.
 // GUI thread only.
 #include <QString>

@@ -10,6 +10,7 @@
 
 #include <QParallelAnimationGroup>
 #include <QWidget>
+#include <memory>
 
 class CStackedWidgetBottomRightTransparent;
 class CUIVideoShowMainWidget;
@@ -23,6 +24,10 @@ class QLabel;
 class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
+
+namespace Ui {
+class CUIVQMainFrame;
+}
 
 class CUIVQMainFrame : public QWidget, public IUIMainFrame {
     Q_OBJECT
@@ -60,7 +65,7 @@ public:
 
     // For the window and tests: the side panel's stack and its current page.
     QStackedWidget* SidePanel() const;
-    CUIVideoShowMainWidget* RightPane() const { return m_pRightPane; }
+    CUIVideoShowMainWidget* RightPane() const;
     CUIDeviceInfo* DeviceInfoPanel() const { return m_pDeviceInfo; }
     bool IsDownloadBadgeShown() const { return m_bDownloadBadge; }
 
@@ -82,9 +87,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void BuildForm();
+    // The pages of the side panel that other parts of the program provide.
+    void PlaceDeviceList();
     void PlaceDeviceInfoPanel();
-    void RetranslateUi();
     void AnimateSidePanelTo(int width);
 
     bool m_bDownloadDialogOpen = false;
@@ -96,23 +101,13 @@ private:
     CUIDlgPopupParentOwner* m_pFeedBack = nullptr;
 
     // the form
-    QWidget* m_pTab = nullptr;
-    QLabel* m_pPhoto = nullptr;
-    QPushButton* m_pBtnDeviceList = nullptr;
-    QPushButton* m_pBtnCloudStorageList = nullptr;
-    QPushButton* m_pBtnAlertMsgList = nullptr;
-    QPushButton* m_pBtnDeviceSet = nullptr;
-    QPushButton* m_pBtnDownload = nullptr;
-    QPushButton* m_pBtnFeedBack = nullptr;
-    QPushButton* m_pBtnShop = nullptr;
-    QPushButton* m_pBtnSet = nullptr;
-    QStackedWidget* m_pSidePanel = nullptr;
-    QWidget* m_pVideoShowBk = nullptr;
 
     // interfaces of the pages in their places; null while a page is not part of the program
     IUIDeviceList* m_pDeviceList = nullptr;
     IUIAlertMsgList* m_pAlertMsgList = nullptr;
     IUICloudStorageList* m_pCloudStorageList = nullptr;
-    CUIVideoShowMainWidget* m_pRightPane = nullptr;
     CUIDeviceInfo* m_pDeviceInfo = nullptr;
+
+    // The form (UIVQMainFrame.ui).
+    std::unique_ptr<Ui::CUIVQMainFrame> ui;
 };

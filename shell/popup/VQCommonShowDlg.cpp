@@ -1,4 +1,5 @@
 #include "shell/popup/VQCommonShowDlg.h"
+#include "ui_VQCommonShowDlg.h"
 
 #include "app/GlobalApplication.h"
 #include "shell/common/ShellHelpers.h"
@@ -13,135 +14,51 @@
 #include <QVBoxLayout>
 
 CVQCommonShowDlg::CVQCommonShowDlg(const STRU_COMMONSHOWDLG_PARAM& param)
-    : CUIDlgPopupParentOwner(param.pParent, Qt::FramelessWindowHint) {
+    : CUIDlgPopupParentOwner(param.pParent, Qt::FramelessWindowHint), ui(new Ui::CVQCommonShowDlg()) {
     setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
-    BuildForm();
+    ui->setupUi(this);
+    setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/commonshowdlg.qss"));
     setAttribute(Qt::WA_TranslucentBackground);
 
-    connect(m_pOK, &QPushButton::clicked, this, &CVQCommonShowDlg::slot_btnClickOK);
-    connect(m_pClose, &QPushButton::clicked, this, &CVQCommonShowDlg::slot_btnClickClose);
-    connect(m_pCancel, &QPushButton::clicked, this, &CVQCommonShowDlg::slot_btnClickCancel);
+    connect(ui->pushButton_OK, &QPushButton::clicked, this, &CVQCommonShowDlg::slot_btnClickOK);
+    connect(ui->pushButton_close, &QPushButton::clicked, this, &CVQCommonShowDlg::slot_btnClickClose);
+    connect(ui->pushButton_Cancel, &QPushButton::clicked, this, &CVQCommonShowDlg::slot_btnClickCancel);
 
-    m_pOK->setVisible(param.nButtons & 1);
-    m_pCancel->setVisible(param.nButtons & 2);
+    ui->pushButton_OK->setVisible(param.nButtons & 1);
+    ui->pushButton_Cancel->setVisible(param.nButtons & 2);
 
     if (param.strTitle.isEmpty()) {
-        m_pTitle->hide();
+        ui->label_title->hide();
     } else {
-        m_pTitle->setText(param.strTitle);
-        m_pTitle->show();
+        ui->label_title->setText(param.strTitle);
+        ui->label_title->show();
     }
-    if (!param.strOKText.isEmpty()) m_pOK->setText(param.strOKText);
-    if (!param.strCancelText.isEmpty()) m_pCancel->setText(param.strCancelText);
+    if (!param.strOKText.isEmpty()) ui->pushButton_OK->setText(param.strOKText);
+    if (!param.strCancelText.isEmpty()) ui->pushButton_Cancel->setText(param.strCancelText);
 
     if (param.bPlainText) {
-        m_pStack->setCurrentIndex(0);
-        m_pLabel->setText(param.strText);
+        ui->stackedWidget->setCurrentIndex(0);
+        ui->label->setText(param.strText);
     } else {
-        m_pStack->setCurrentIndex(1);
-        m_pBrowser->setHtml(param.strText);
+        ui->stackedWidget->setCurrentIndex(1);
+        ui->textBrowser->setHtml(param.strText);
         // in HTML mode the title line is always an empty line
-        m_pTitle->clear();
-        m_pTitle->show();
+        ui->label_title->clear();
+        ui->label_title->show();
     }
 
-    m_pCheck->setVisible(param.nCheckState != 0);
-    m_pCheck->setChecked(param.nCheckState == 1);
-    m_pCheck->setText(param.strCheckText);
+    ui->checkBox->setVisible(param.nCheckState != 0);
+    ui->checkBox->setChecked(param.nCheckState == 1);
+    ui->checkBox->setText(param.strCheckText);
 }
 
-void CVQCommonShowDlg::BuildForm() {
-    setObjectName("CVQCommonShowDlg");
-    resize(384, 250);
-    setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/commonshowdlg.qss"));
+CVQCommonShowDlg::~CVQCommonShowDlg() = default;
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_pMain = new CStyledWidget(this);
-    m_pMain->setObjectName("widget_main");
-    outer->addWidget(m_pMain);
-
-    auto* v = new QVBoxLayout(m_pMain);
-    v->setContentsMargins(20, 10, 10, 24);
-    v->setSpacing(8);
-
-    auto* top = new QHBoxLayout;
-    top->addStretch();
-    m_pClose = new QPushButton(m_pMain);
-    m_pClose->setObjectName("pushButton_close");
-    m_pClose->setFixedSize(18, 18);
-    m_pClose->setCursor(Qt::PointingHandCursor);
-    m_pClose->setFocusPolicy(Qt::ClickFocus);
-    top->addWidget(m_pClose);
-    v->addLayout(top);
-
-    m_pTitle = new QLabel(m_pMain);
-    m_pTitle->setObjectName("label_title");
-    m_pTitle->setAlignment(Qt::AlignCenter);
-    v->addWidget(m_pTitle);
-
-    m_pStack = new QStackedWidget(m_pMain);
-    m_pStack->setObjectName("stackedWidget");
-    auto* pageLabel = new QWidget;
-    pageLabel->setObjectName("page_label");
-    auto* pl = new QVBoxLayout(pageLabel);
-    pl->setContentsMargins(10, 0, 20, 0);
-    m_pLabel = new QLabel(pageLabel);
-    m_pLabel->setObjectName("label");
-    m_pLabel->setAlignment(Qt::AlignCenter);
-    m_pLabel->setWordWrap(true);
-    m_pLabel->setTextFormat(Qt::PlainText);
-    pl->addWidget(m_pLabel);
-    auto* pageBrowser = new QWidget;
-    pageBrowser->setObjectName("page_textBrowser");
-    auto* pb = new QVBoxLayout(pageBrowser);
-    pb->setContentsMargins(10, 0, 20, 0);
-    m_pBrowser = new QTextBrowser(pageBrowser);
-    m_pBrowser->setObjectName("textBrowser");
-    m_pBrowser->setFrameShape(QFrame::NoFrame);
-    m_pBrowser->setOpenLinks(false);
-    pb->addWidget(m_pBrowser);
-    m_pStack->addWidget(pageLabel);
-    m_pStack->addWidget(pageBrowser);
-    v->addWidget(m_pStack, 1);
-
-    m_pCheck = new QCheckBox(m_pMain);
-    m_pCheck->setObjectName("checkBox");
-    m_pCheck->setCursor(Qt::PointingHandCursor);
-    auto* checkRow = new QHBoxLayout;
-    checkRow->addStretch();
-    checkRow->addWidget(m_pCheck);
-    checkRow->addStretch();
-    v->addLayout(checkRow);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(20);
-    buttons->addStretch();
-    m_pOK = new QPushButton(m_pMain);
-    m_pOK->setObjectName("pushButton_OK");
-    m_pOK->setFixedSize(150, 38);
-    m_pOK->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(m_pOK);
-    m_pCancel = new QPushButton(m_pMain);
-    m_pCancel->setObjectName("pushButton_Cancel");
-    m_pCancel->setFixedSize(150, 38);
-    m_pCancel->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(m_pCancel);
-    buttons->addStretch();
-    v->addLayout(buttons);
-
-    RetranslateUi();
-}
-
-void CVQCommonShowDlg::RetranslateUi() {
-    m_pOK->setText(tr("OK"));
-    m_pCancel->setText(tr("Cancel"));
-}
-
-int CVQCommonShowDlg::GetCheckState() const { return m_pCheck->isChecked() ? 1 : 2; }
+int CVQCommonShowDlg::GetCheckState() const { return ui->checkBox->isChecked() ? 1 : 2; }
 
 bool CVQCommonShowDlg::IsPointOnControl(const QPoint& point) {
-    return IsPointOnAnyOf(point, {m_pClose, m_pOK, m_pCancel, m_pCheck, m_pBrowser});
+    return IsPointOnAnyOf(
+        point, {ui->pushButton_close, ui->pushButton_OK, ui->pushButton_Cancel, ui->checkBox, ui->textBrowser});
 }
 
 void CVQCommonShowDlg::slot_btnClickOK() {

@@ -4,12 +4,7 @@
 #include "shell/popup/UIDlgPopupParentOwner.h"
 
 #include <QString>
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QTextBrowser;
+#include <memory>
 
 struct STRU_COMMONSHOWDLG_PARAM {
     QString strText;                // the message
@@ -23,12 +18,17 @@ struct STRU_COMMONSHOWDLG_PARAM {
     QString strCheckText;
 };
 
+namespace Ui {
+class CVQCommonShowDlg;
+}
+
 class CVQCommonShowDlg : public CUIDlgPopupParentOwner {
     Q_OBJECT
 public:
     enum { ResultOK = 0, ResultCancel = 1, ResultClosed = 2 };
 
     explicit CVQCommonShowDlg(const STRU_COMMONSHOWDLG_PARAM& param);
+    ~CVQCommonShowDlg() override;
 
     // 0 OK, 1 Cancel, 2 closed by the close button or never answered.
     int GetResult() const { return m_nResult; }
@@ -47,17 +47,8 @@ private slots:
     void slot_btnClickCancel();
 
 private:
-    void BuildForm();
-    void RetranslateUi();
-
     int m_nResult = ResultClosed;
-    QWidget* m_pMain = nullptr;
-    QPushButton* m_pClose = nullptr;
-    QLabel* m_pTitle = nullptr;
-    QStackedWidget* m_pStack = nullptr;
-    QLabel* m_pLabel = nullptr;
-    QTextBrowser* m_pBrowser = nullptr;
-    QCheckBox* m_pCheck = nullptr;
-    QPushButton* m_pOK = nullptr;
-    QPushButton* m_pCancel = nullptr;
+
+    // The form (VQCommonShowDlg.ui).
+    std::unique_ptr<Ui::CVQCommonShowDlg> ui;
 };

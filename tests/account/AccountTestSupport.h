@@ -6,6 +6,8 @@
 #include "shell/interface/IUILogin.h"
 #include "shell/interface/IUIMain.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/FakeMainWindow.h"
+#include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -17,16 +19,7 @@
 
 #include <functional>
 
-// Runs the event loop until the condition holds or ms have passed.
-inline bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using omdtest::WaitFor;
 
 // Base64 HMAC-SHA256 of the password under the cloud's pre-hash key, computed here.
 inline QString PasswordDigest(const QByteArray& password) {
@@ -95,25 +88,13 @@ public:
 
 // A main window whose lookup answers the sign-in logic (1), the login window (11) and the
 // main window's interface (13).
-class FakeRegistry : public QWidget, public IVQInterfaceMgr {
+class FakeRegistry : public omdtest::FakeMainWindow {
 public:
-    FakeRegistry(ILogicLogin* logic, IUILogin* login, IUIMain* main) : m_logic(logic), m_login(login), m_main(main) {
-        g_pMainWindow = this;
+    FakeRegistry(ILogicLogin* logic, IUILogin* login, IUIMain* main) {
+        Add(logic);
+        Add(login);
+        Add(main);
     }
-    ~FakeRegistry() override { g_pMainWindow = nullptr; }
-    IVQInterface* GetInterface(int id) override {
-        switch (id) {
-        case 1: return m_logic;
-        case 11: return m_login;
-        case 13: return m_main;
-        default: return nullptr;
-        }
-    }
-
-private:
-    ILogicLogin* m_logic;
-    IUILogin* m_login;
-    IUIMain* m_main;
 };
 
 class RecordingUsage : public ILoginUsage {

@@ -36,28 +36,14 @@ public:
 };
 
 // Lookup of 7 (registration logic), 8 and 9 (the pages) and 11 (the login window).
-class RegisterRegistry : public QWidget, public IVQInterfaceMgr {
+class RegisterRegistry : public omdtest::FakeMainWindow {
 public:
-    RegisterRegistry(ILogicRegister* logic, IUIRegister* reg, IUIForgotPassword* forgot, IUILogin* login)
-        : m_logic(logic), m_register(reg), m_forgot(forgot), m_login(login) {
-        g_pMainWindow = this;
+    RegisterRegistry(ILogicRegister* logic, IUIRegister* reg, IUIForgotPassword* forgot, IUILogin* login) {
+        interfaces[7] = logic;
+        interfaces[8] = reg;
+        interfaces[9] = forgot;
+        interfaces[11] = login;
     }
-    ~RegisterRegistry() override { g_pMainWindow = nullptr; }
-    IVQInterface* GetInterface(int id) override {
-        switch (id) {
-        case 7: return m_logic;
-        case 8: return m_register;
-        case 9: return m_forgot;
-        case 11: return m_login;
-        default: return nullptr;
-        }
-    }
-
-private:
-    ILogicRegister* m_logic;
-    IUIRegister* m_register;
-    IUIForgotPassword* m_forgot;
-    IUILogin* m_login;
 };
 
 // Answers every message box with OK while it lives and keeps the texts it saw.

@@ -183,8 +183,9 @@ TEST_F(LoginE2ETest, EachRefusalShowsItsTextInTheWindow) {
     auto* label = Find<QLabel>("label_loginerrorshow");
     for (const Case& c : cases) {
         ASSERT_TRUE(sim_->ClearFaults());
-        if (!c.code.isUndefined())
+        if (!c.code.isUndefined()) {
             ASSERT_GT(sim_->AddFault({{"path", "v4/users/login"}, {"kind", "code"}, {"code", c.code}, {"times", 1}}), 0);
+        }
         label->clear();
         TypeAndSignIn(c.account, c.password);
         ASSERT_TRUE(WaitFor([&] { return !label->text().isEmpty(); })) << c.text.toStdString();

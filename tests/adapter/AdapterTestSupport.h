@@ -10,9 +10,12 @@
 #include "camera/showmgr/ILogicCameraShowOne.h"
 #include "pbase/video/PBVideoFrame.h"
 #include "tests/pbase/PBaseFakes.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
+#include "logdll/VQLog.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QThread>
 
 #include <functional>
@@ -25,15 +28,21 @@
 
 namespace adapter_test {
 
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+using omdtest::WaitFor;
+
+// The adapter tests' program: usage reports stay on this machine, and the logs go to a folder
+// under the throw-away data root. Each test program sets it up with
+//   static omdtest::TestMainSetup g_main(adapter_test::SetUpTestMain);
+inline void SetUpTestMain(omdtest::TestMainOptions& options) {
+    options.beforeApp = [](const QString& root) {
+        qputenv("OMDESK_LOG_BASE", "http://127.0.0.1:9");
+        qputenv("OMD_ADAPTER_LOG_DIR", (root + "/logs/").toLocal8Bit());
+    };
+    options.afterApp = [] {
+        const QString logs = omdtest::DataRoot() + "/logs/";
+        QDir().mkpath(logs);
+        LogInit(logs.toStdWString());
+    };
 }
 
 inline void Drain() {
@@ -45,7 +54,7 @@ struct Call {
     std::string id;
     long long a = 0;
     int b = 0;
-    std::string text;  // password of a registration
+    std::string text{};  // password of a registration
 };
 
 // The engine facade with every camera operation replaced by a recording that answers as the
@@ -337,7 +346,7 @@ struct OpenView {
 };
 
 // The live-view manager's lookups over views the test opens and closes.
-class FakeShowMgr : public ICameraShowMgr {
+class FakeShowMgr final : public ICameraShowMgr {
 public:
     static FakeShowMgr*& Instance() {
         static FakeShowMgr* instance = nullptr;

@@ -25,6 +25,8 @@
 
 using namespace adapter_test;
 
+static omdtest::TestMainSetup g_main(SetUpTestMain);
+
 namespace {
 
 const char kToken[] = "demoToken0123456789abcdef";
@@ -253,8 +255,9 @@ TEST_F(AdapterTest, EveryUidKindGetsItsCredentialsAndIsRegisteredWithItsEngineId
     for (const QJsonValue& v : sim_->Requests()) {
         const QJsonObject entry = v.toObject();
         if (entry.value("path").toString().contains("password") || entry.value("path").toString().contains("nimbo") ||
-            entry.value("path").toString().contains("tnp"))
+            entry.value("path").toString().contains("tnp")) {
             EXPECT_EQ(entry.value("verdict").toString(), "ok") << entry.value("path").toString().toStdString();
+        }
     }
     EXPECT_EQ(pinView->logic.Count("failed"), 0u) << "the password of the PIN camera was accepted";
 
@@ -278,7 +281,7 @@ TEST_F(AdapterTest, EveryUidKindGetsItsCredentialsAndIsRegisteredWithItsEngineId
             EXPECT_TRUE(r.online);
             EXPECT_EQ(r.last, 77);
         }
-        if (r.id == kKind2) EXPECT_FALSE(r.online);
+        if (r.id == kKind2) { EXPECT_FALSE(r.online); }
     }
 }
 
@@ -458,7 +461,8 @@ TEST_F(AdapterTest, EngineRefusalsAndErrorsWithoutAViewAreHandled) {
     OpenView* view = ReadyCameraWithView();
     engine_->connectResult = -10004;
     adapter_->StartVideo(&view->param, 1);
-    // Refused three more times, then reported.
+    // Refused three more times (after 1 s, 2 s and 4 s), then reported.
+    ASSERT_TRUE(WaitFor([&] { return view->logic.Count("failed") == 1; }, 20000));
     EXPECT_EQ(engine_->Count("connect", kKind2), 4u);
     ASSERT_EQ(view->logic.Count("failed"), 1u);
     EXPECT_EQ(view->logic.Of("failed")[0].b, -10004);

@@ -14,6 +14,8 @@
 
 using namespace adapter_test;
 
+static omdtest::TestMainSetup g_main(SetUpTestMain);
+
 namespace {
 
 const char kFrontDoor[] = "DEMO-TNP-000001-ABCDE";  // kind 0, SD card with recordings
@@ -146,6 +148,55 @@ TEST_F(AdapterCamSim, ConnectErrorsFromTheCamerasFollowTheTable) {
     EXPECT_EQ(kitchen->logic.Of("failed")[0].a, 0);
     EXPECT_EQ(kitchen->logic.Of("failed")[0].b, -3017);
     EXPECT_EQ(kitchen->param.m_iRetryCount.load(), 3);
+}
+
+// A camera that drops its session, or is away for a few seconds (restarting), streams again by
+// itself: the retries are spaced so that they reach it once it is back.
+TEST_F(AdapterCamSim, VideoComesBackAfterADropAndAShortOutage) {
+    SignInWith({kFrontDoor});
+    OpenView* view = StartView(kFrontDoor, false);
+    ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= 3; }, 30000));
+    const std::string id = kFrontDoor;
+
+    int before = view->logic.frames.load();
+    sims_->cameras.control("drop " + id);
+    ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= before + 5; }, 30000));
+
+    sims_->cameras.control("online " + id + " 0");  // its sessions end; lookups say offline
+    ASSERT_TRUE(WaitFor([&] { return sims_->cameras.control("status " + id).find("\"sessions\":0") !=
+                                     std::string::npos; }, 10000));
+    WaitFor([] { return false; }, 4000);
+    before = view->logic.frames.load();
+    sims_->cameras.control("online " + id + " 1");
+    ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= before + 5; }, 30000));
+    EXPECT_EQ(view->logic.Count("failed"), 0u);
+
+    // Away longer than the spaced retries: the view is told, and the camera is still tried
+    // now and then, so that its video comes back by itself.
+    sims_->cameras.control("online " + id + " 0");
+    ASSERT_TRUE(WaitFor([&] { return view->logic.Count("failed") == 1; }, 30000));
+    before = view->logic.frames.load();
+    sims_->cameras.control("online " + id + " 1");
+    ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= before + 5; }, 40000));
+    EXPECT_EQ(view->logic.Count("failed"), 1u);
+}
+
+// No answer from the cloud for the TNP information at sign-in: the camera is not taken for a
+// TUTK camera (which would be "offline"); the view's start asks again and plays.
+TEST_F(AdapterCamSim, MissingTnpInformationIsAskedForAgain) {
+    ASSERT_GE(sims_->cloud.AddFault({{"path", "v5/tnp/device_info"}, {"kind", "status"}, {"status", 503}, {"times", 1}}), 0);
+    SignInWith({kFrontDoor});
+    STRU_CAMERA_STATE* state = adapter_->GetCameraStateByDeviceID(kFrontDoor);
+    ASSERT_TRUE(WaitFor([&] { return state->m_bTnpInfoAnswered; }));
+    EXPECT_TRUE(state->m_bTnpInfoMissing);
+    EXPECT_NE(state->m_eP2PType, 1);
+
+    OpenView* view = StartView(kFrontDoor, false);
+    ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= 3; }, 30000));
+    EXPECT_FALSE(state->m_bTnpInfoMissing);
+    EXPECT_EQ(adapter_->GetRegisteredP2PType(kFrontDoor), 0);
+    EXPECT_EQ(view->logic.Count("failed"), 0u);
+    EXPECT_EQ(sims_->cloud.RequestsTo("v5/tnp/device_info").size(), 2u);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 using namespace adapter_test;
 
+static omdtest::TestMainSetup g_main(SetUpTestMain);
+
 namespace {
 
 TEST(AdapterFrames, ClosingEveryViewWhileFramesArriveIsSafe) {

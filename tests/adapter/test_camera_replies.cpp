@@ -63,8 +63,8 @@ TEST(CameraReplies, RecordListsOfBothLayoutsAreReadWithinTheirLength) {
         EXPECT_EQ(reply.readCount, c.read);
         EXPECT_EQ(reply.records.size(), c.read);
         EXPECT_EQ(reply.isEnd, c.isEnd);
-        if (c.read) EXPECT_EQ(reply.records.first(), c.length);
-        if (c.read) EXPECT_EQ(reply.records.firstKey(), QDateTime(QDate(2026, 12, 14), QTime(0, 30), Qt::LocalTime));
+        if (c.read) { EXPECT_EQ(reply.records.first(), c.length); }
+        if (c.read) { EXPECT_EQ(reply.records.firstKey(), QDateTime(QDate(2026, 12, 14), QTime(0, 30), Qt::LocalTime)); }
     }
     // Shorter than the header, or no data at all.
     STRU_RECORD_LIST_REPLY reply;

@@ -4,18 +4,18 @@
 #include "services/analytics/DAHost.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/support/CloudSimSuite.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QStringList>
-#include <QThread>
 
-#include <functional>
+using omdtest::Pump;
+using omdtest::WaitFor;
 
 // Stands in for the camera session adapter and the live views.
 class FakeDAHost : public IVQDAHost {
@@ -73,27 +73,6 @@ protected:
         user.token_secret = L"sec-SECRET-2";
         CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
         CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginVQ);
-    }
-
-    static void Pump(int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QThread::msleep(2);
-        }
-    }
-
-    // Runs the event loop until the condition holds or the time is up.
-    static bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs) return false;
-            Pump(5);
-        }
-        return true;
     }
 
     // The analytics requests the simulator received, oldest first.

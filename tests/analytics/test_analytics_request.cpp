@@ -119,7 +119,7 @@ TEST_F(AnalyticsRequestTest, SimulatorRefusesMalformedRequests) {
             network.get(QNetworkRequest(QUrl::fromEncoded((sim_->BaseUrl() + "/info.gif?" + c.query).toLatin1())));
         ASSERT_TRUE(WaitFor([&] { return reply->isFinished(); }));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), c.status) << c.query.toStdString();
-        if (c.status == 200) EXPECT_EQ(reply->header(QNetworkRequest::ContentTypeHeader).toString(), "image/gif");
+        if (c.status == 200) { EXPECT_EQ(reply->header(QNetworkRequest::ContentTypeHeader).toString(), "image/gif"); }
         delete reply;
     }
 }

@@ -1,4 +1,6 @@
 // Start-up and shutdown of the real program: single instance, activation, clean exit.
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -119,8 +121,4 @@ TEST_F(StartupTest, SecondCopyWithoutAWindowGivesUpAfterThreeRounds) {
     close(fd);
 }
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.makeApp = omdtest::MakeApp<QCoreApplication>; });

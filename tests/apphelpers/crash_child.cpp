@@ -11,10 +11,12 @@ namespace {
 
 volatile int* g_null = nullptr;
 volatile int g_zero = 0;
+volatile bool g_stopRecursion = false;  // never set: the recursion runs until the stack ends
 
 __attribute__((noinline)) int Recurse(int n) {
     volatile char buf[1024];
     buf[n % 1024] = static_cast<char>(n);
+    if (g_stopRecursion) return n;
     return Recurse(n + 1) + buf[(n * 7) % 1024];  // not a tail call
 }
 

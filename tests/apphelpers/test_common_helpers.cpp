@@ -4,6 +4,8 @@
 #include "app/common/CommonHelpers.h"
 #include "app/common/JsonHelpers.h"
 #include "shell/interface/IUIMain.h"
+#include "tests/support/FakeMainWindow.h"
+#include "tests/support/TestMain.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +161,7 @@ TEST(QRCode, DecodesBackAtThePartSizes) {
         EXPECT_EQ(image.format(), QImage::Format_RGB888);
         EXPECT_EQ(image.width(), image.height());
         EXPECT_EQ(image.width() % 8, 0);
-        if (c.side) EXPECT_EQ(image.width(), c.side) << c.text.toStdString();
+        if (c.side) { EXPECT_EQ(image.width(), c.side) << c.text.toStdString(); }
         EXPECT_EQ(DecodeQR(image), c.text.toStdString());
         // no quiet zone: the finder pattern starts at the first pixel, modules are 8x8 blocks
         EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
@@ -216,22 +218,11 @@ TEST(Elision, LabelsKeepTheFullTextInTheTooltipAndReElide) {
 
 // ---- placement ---------------------------------------------------------------------------------
 
-class FakeMain : public QWidget, public IVQInterfaceMgr, public IUIMain {
+// The main window with its own interface, which GetCenterShowRect asks for the window.
+class FakeMain : public omdtest::FakeMainWindow {
 public:
-    bool hasMain = true;
-    IVQInterface* GetInterface(int id) override {
-        return (hasMain && id == IUIMain::kInterfaceId) ? static_cast<IUIMain*>(this) : nullptr;
-    }
-    QWidget* GetMainWidget() override { return this; }
-    // the rest of the main window's interface is not used here
-    void ShowPage(int) override {}
-    int GetCurrentPage() override { return 0; }
-    void ReservedOperation() override {}
-    void OnLoginSuccess() override {}
-    void OnLogout() override {}
-    void ShowMainTitleAd() override {}
-    void ShowAdOnceAfterLogin() override {}
-    bool IsMainWindowShown() override { return true; }
+    FakeMain() { Add<IUIMain>(&ui); }
+    omdtest::FakeMainUi ui{this};
 };
 
 class PlacementTest : public ::testing::Test {
@@ -273,7 +264,7 @@ TEST_F(PlacementTest, ClampsIntoTheAvailableArea) {
 TEST_F(PlacementTest, EmptyWithoutTheMainInterface) {
     QWidget popup;
     popup.resize(10, 10);
-    main.hasMain = false;
+    main.interfaces.remove(IUIMain::kInterfaceId);
     EXPECT_TRUE(GetCenterShowRect(&popup).isEmpty());
     g_pMainWindow = nullptr;
     EXPECT_TRUE(GetCenterShowRect(&popup).isEmpty());
@@ -291,8 +282,4 @@ TEST_F(PlacementTest, MoveWidgetIntoScreenKeepsTheSize) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    CGlobalApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.makeApp = omdtest::MakeApp<CGlobalApplication>; });

@@ -158,7 +158,7 @@ TEST_F(CrashReporterTest, BreakpointTrapWritesNothing) {
 
 TEST_F(CrashReporterTest, TracedProcessWritesNothingAndTheFaultReachesTheTracer) {
     const RunResult r = Run("segv", true);
-    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 99) GTEST_SKIP() << "ptrace is not permitted here";
+    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 99) { GTEST_SKIP() << "ptrace is not permitted here"; }
     ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status;
     EXPECT_EQ(WTERMSIG(r.status), SIGSEGV);
     EXPECT_TRUE(Dumps().empty());

@@ -4,6 +4,7 @@
 #include "app/common/CommonHelpers.h"
 #include "app/region/LocationLanguage.h"
 #include "app/common/NetworkHelpers.h"
+#include "tests/support/TestMain.h"
 
 #include <gtest/gtest.h>
 
@@ -248,26 +249,22 @@ QString StartBus(long* pid) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    long busPid = 0;
-    g_busAddress = StartBus(&busPid);
-    if (g_busAddress.isEmpty()) {
-        fprintf(stderr, "dbus-daemon could not be started\n");
-        return 1;
-    }
-    // the session bus of this process is the private one
-    qputenv("DBUS_SESSION_BUS_ADDRESS", g_busAddress.toLatin1());
-    // the settings the tests write stay in a folder of their own
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-    int result = 0;
-    {
-        CGlobalApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    if (busPid > 0) kill(static_cast<pid_t>(busPid), SIGTERM);
-    return result;
-}
+// The program runs on a private message bus of its own, stopped after the last test.
+static long g_busPid = 0;
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.makeApp = omdtest::MakeApp<CGlobalApplication>;
+    o.beforeApp = [](const QString&) {
+        g_busAddress = StartBus(&g_busPid);
+        if (g_busAddress.isEmpty()) {
+            fprintf(stderr, "dbus-daemon could not be started\n");
+            std::exit(1);
+        }
+        // the session bus of this process is the private one
+        qputenv("DBUS_SESSION_BUS_ADDRESS", g_busAddress.toLatin1());
+    };
+    o.afterTests = [] {
+        if (g_busPid > 0) kill(static_cast<pid_t>(g_busPid), SIGTERM);
+    };
+});
 
 #include "test_desktop_helpers.moc"

@@ -4,7 +4,9 @@
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/NullCameraVideoShowMain.h"
+#include "tests/support/TestMain.h"
 
 #include <gtest/gtest.h>
 
@@ -70,15 +72,6 @@ struct FakeDeviceList : IUIDeviceList {
     void SetCurrentItemState(bool, bool) override {}
 };
 
-class FakeMainWindow : public QWidget, public IVQInterfaceMgr {
-public:
-    std::map<int, IVQInterface*> interfaces;
-    IVQInterface* GetInterface(int id) override {
-        auto it = interfaces.find(id);
-        return it == interfaces.end() ? nullptr : it->second;
-    }
-};
-
 // Records the keys that reach it.
 class KeySink : public QWidget {
 public:
@@ -103,7 +96,7 @@ protected:
         g_show.clear();
         SetCameraShowMgrProvider(&ProvideShowMgr);
         SetKeySequenceClock(&TestClock);
-        window = std::make_unique<FakeMainWindow>();
+        window = std::make_unique<omdtest::FakeMainWindow>();
         window->interfaces[IUIVQCameraVideoShowMain::kInterfaceId] = &video;
         window->interfaces[IUIDeviceList::kInterfaceId] = &deviceList;
         auto* layout = new QVBoxLayout(window.get());
@@ -137,7 +130,7 @@ protected:
 
     FakeVideoMain video;
     FakeDeviceList deviceList;
-    std::unique_ptr<FakeMainWindow> window;
+    std::unique_ptr<omdtest::FakeMainWindow> window;
     KeySink* sink = nullptr;
     QLineEdit* lineEdit = nullptr;
     QTextEdit* textEdit = nullptr;
@@ -306,8 +299,4 @@ TEST_F(KeyRoutingTest, WithoutALiveViewManagerKeysAreStillConsumed) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    CGlobalApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.makeApp = omdtest::MakeApp<CGlobalApplication>; });

@@ -20,7 +20,7 @@ TEST(MacAddress, TwelveUpperCaseHexDigitsTheSameForEveryThread) {
         });
     }
     for (auto& t : threads) t.join();
-    if (!found[0]) GTEST_SKIP() << "no Ethernet-type adapter on this machine";
+    if (!found[0]) { GTEST_SKIP() << "no Ethernet-type adapter on this machine"; }
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{12}$").match(answers[0]).hasMatch()) << answers[0].toStdString();
     for (size_t i = 1; i < answers.size(); ++i) {
         EXPECT_TRUE(found[i]);

@@ -252,8 +252,8 @@ void expectDecodableTnpVideo(TnpClient& c, bool hevc, uint8_t session, int frame
         EXPECT_EQ(f.live, 0);
         EXPECT_EQ(f.width, 320);
         EXPECT_EQ(f.height, 240);
-        if (i == 0) EXPECT_TRUE(f.key) << "video starts with a key frame";
-        if (i > 0) EXPECT_EQ(f.seq, uint16_t(lastSeq + 1));
+        if (i == 0) { EXPECT_TRUE(f.key) << "video starts with a key frame"; }
+        if (i > 0) { EXPECT_EQ(f.seq, uint16_t(lastSeq + 1)); }
         lastSeq = f.seq;
         if (f.key) {
             sawKey = true;
@@ -387,7 +387,7 @@ TEST_F(CamSim, IotcCamerasLogInAndSendDecodableVideo) {
             EXPECT_EQ(codec, k.hevc ? 81 : 78);
             EXPECT_EQ(uint8_t(fi[5]), 3);
             std::vector<uint8_t> data(buf.begin(), buf.begin() + r);
-            if (frames == 0) EXPECT_EQ(fi[2], 1) << "video starts with a key frame";
+            if (frames == 0) { EXPECT_EQ(fi[2], 1) << "video starts with a key frame"; }
             if (fi[2] == 1) {
                 decryptBlocks(data.data() + 4, 1, k.password);
                 decryptBlocks(data.data() + 20, 1, k.password);

@@ -116,7 +116,7 @@ TEST(CamSimDataSet, DemoDataSetLoads) {
     int pppp = 0, iotc = 0, offline = 0, panTilt = 0, asleep = 0;
     for (const CameraConfig& c : d.cameras) {
         (c.iotc ? iotc : pppp)++;
-        if (c.iotc) EXPECT_EQ(c.id.size(), 20u) << c.id;
+        if (c.iotc) { EXPECT_EQ(c.id.size(), 20u) << c.id; }
         offline += !c.online;
         panTilt += c.panTilt;
         asleep += c.asleep;

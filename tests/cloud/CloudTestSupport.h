@@ -3,6 +3,8 @@
 #include "app/GlobalApplication.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/IVQInterface.h"
+#include "tests/support/FakeMainWindow.h"
+#include "tests/support/WaitFor.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -68,14 +70,9 @@ public:
 };
 
 // A main window whose interface 13 is the double above.
-class FakeMainWindow : public QWidget, public IVQInterfaceMgr {
+class FakeMainWindow : public omdtest::FakeMainWindow {
 public:
-    explicit FakeMainWindow(FakeMainUi* ui) : m_ui(ui) { g_pMainWindow = this; }
-    ~FakeMainWindow() override { g_pMainWindow = nullptr; }
-    IVQInterface* GetInterface(int id) override { return id == 13 ? m_ui : nullptr; }
-
-private:
-    FakeMainUi* m_ui;
+    explicit FakeMainWindow(FakeMainUi* ui) { interfaces[13] = ui; }
 };
 
 // A logic object that records what reaches each of its slots.
@@ -115,15 +112,4 @@ public:
     size_t Done() const { return json.size() + errors.size() + data.size(); }
 };
 
-// Runs the event loop until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using omdtest::WaitFor;

@@ -18,7 +18,7 @@ namespace {
 class Recorder : public IHttpReplay {
 public:
     struct Seen {
-        QString name, key;
+        QString name, key, path;
         int error;
         QByteArray body;
         bool isJson;
@@ -28,7 +28,8 @@ public:
     std::function<void(QNetworkReply*)> inside;
 
     bool HandleHttpReplay(QNetworkReply* reply, QString key, bool isJson, const STRU_HTTP_REQUEST_PARAM& param) override {
-        seen.push_back({reply->objectName(), key, static_cast<int>(reply->error()), reply->readAll(), isJson, param.var0});
+        seen.push_back({reply->objectName(), key, reply->url().path(), static_cast<int>(reply->error()),
+                        reply->readAll(), isJson, param.var0});
         if (inside) inside(reply);
         return true;
     }
@@ -82,6 +83,23 @@ TEST_F(HttpTransportTest, ARemovedHandlerIsNeverCalled) {
     EXPECT_EQ(transport_.GetPendingCount(), 1u);
     ASSERT_TRUE(WaitFor([&] { return kept.seen.size() == 1 && sim_->RequestsTo("v9/slow").size() == 2; }));
     WaitFor([] { return false; }, 300);  // the removed request's reply arrives meanwhile
+    EXPECT_TRUE(removed.seen.empty());
+    EXPECT_EQ(transport_.GetPendingCount(), 0u);
+}
+
+TEST_F(HttpTransportTest, ANumberIsNotGivenAgainWhileARemovedRequestsReplyMayArrive) {
+    Recorder removed, next;
+    sim_->AddFault({{"path", "v9/old"}, {"kind", "delay"}, {"delayMs", 200}});
+    sim_->AddFault({{"path", "v9/new"}, {"kind", "delay"}, {"delayMs", 700}});
+    transport_.HttpGet(Url("v9/old"), &removed, "old", true, {});
+    transport_.RemoveHandler(&removed);  // e.g. a sign-out while the reply is under way
+    transport_.HttpGet(Url("v9/new"), &next, "new", true, {});
+    // The old reply comes first; the new request gets its own reply, not the old one.
+    ASSERT_TRUE(WaitFor([&] { return next.seen.size() == 1; }, 10000));
+    WaitFor([] { return false; }, 300);
+    ASSERT_EQ(next.seen.size(), 1u);
+    EXPECT_TRUE(next.seen[0].path.endsWith("v9/new"));
+    EXPECT_NE(next.seen[0].name, "0");
     EXPECT_TRUE(removed.seen.empty());
     EXPECT_EQ(transport_.GetPendingCount(), 0u);
 }

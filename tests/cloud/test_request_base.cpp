@@ -131,10 +131,10 @@ TEST_F(ReplyPipelineTest, ReplyCodesAreReadPerKeySet) {
         Feed(c.key, c.body);
         EXPECT_EQ(logic_.json.size(), c.parsed);
         ASSERT_EQ(logic_.errors.size(), c.error < 0 ? 0u : 1u);
-        if (c.error >= 0) EXPECT_EQ(logic_.errors[0].error, c.error);
+        if (c.error >= 0) { EXPECT_EQ(logic_.errors[0].error, c.error); }
         EXPECT_EQ(ui_.logouts, c.logouts);
         EXPECT_EQ(ui_.messages, c.logouts);
-        if (c.parsed) EXPECT_EQ(logic_.json[0].param.var0.toInt(), 7);
+        if (c.parsed) { EXPECT_EQ(logic_.json[0].param.var0.toInt(), 7); }
     }
     EXPECT_EQ(ui_.lastMessage, "Your login session has expired, please log in again");
 }

@@ -21,21 +21,29 @@ public:
     std::vector<QPixmap> photos;
     QStringList photoRequests;
     QStringList saved;  // "vq:<userid>", "br:<token>", "facebook:<token>"
+    bool saveWorks = true;
+    int toldNotSaved = 0;
 
     void SetUserPhoto(const QPixmap& photo) override { photos.push_back(photo); }
     bool HasLoginPage() override { return loginPage; }
     bool IsRememberMeChecked() override { return remember; }
     QString GetAccountName() override { return accountName; }
     void SendGetUserPhotoRequest(const QString& url) override { photoRequests << url; }
-    void SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) override { saved << "vq:" + QString::number(user.userid); }
-    void SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE&,
+    bool SaveLoginDatVQ(const STRU_VQ_USER_INFO& user) override {
+        saved << "vq:" + QString::number(user.userid);
+        return saveWorks;
+    }
+    bool SaveLoginDatBR(const STRU_BR_OAUTH_TOKEN& token, const STRU_BR_USER_PROFILE&,
                         const STRU_VQ_USER_INFO&) override {
         saved << "br:" + QString::fromStdWString(token.access_token);
+        return saveWorks;
     }
-    void SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO&,
+    bool SaveLoginDatFaceBook(const STRU_FACEBOOK_OAUTH_TOKEN& token, const STRU_FACEBOOK_USER_INFO&,
                               const STRU_VQ_USER_INFO&) override {
         saved << "facebook:" + QString::fromStdWString(token.access_token);
+        return saveWorks;
     }
+    void TellLoginNotSaved() override { ++toldNotSaved; }
 };
 
 QString Setting(const char* key) {
@@ -102,6 +110,26 @@ TEST_F(UserSessionTest, SignInWithRememberMeSavesTheLogin) {
     EXPECT_EQ(Setting("LastLoginType"), "untouched");
     EXPECT_EQ(host_.saved.size(), 1);
     EXPECT_EQ(host_.photos.size(), 1u);
+}
+
+TEST_F(UserSessionTest, ALoginThatCannotBeSavedIsToldAndNotRestoredNextTime) {
+    for (int type : {1, 2, 3}) {
+        SCOPED_TRACE(type);
+        mgr_->SetLoginType(0);
+        host_.saveWorks = false;
+        host_.toldNotSaved = 0;
+        WriteSetIni("LastLoginType", "before");
+        mgr_->SetLoginType(type);
+        EXPECT_EQ(host_.toldNotSaved, 1);
+        EXPECT_EQ(Setting("LastLoginType"), "");  // the next start shows the login page
+        EXPECT_EQ(Setting("LastLoginTime"), "");
+    }
+    host_.saveWorks = true;
+    host_.toldNotSaved = 0;
+    mgr_->SetLoginType(0);
+    mgr_->SetLoginType(1);
+    EXPECT_EQ(host_.toldNotSaved, 0);
+    EXPECT_EQ(Setting("LastLoginType"), "vq");
 }
 
 TEST_F(UserSessionTest, ANewUserRecordOrASignOutStartsANewSession) {

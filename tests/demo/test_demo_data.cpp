@@ -50,7 +50,7 @@ TEST(DemoData, TheCloudsDemoAccountListsOnlyCamerasCamsimServes) {
         families.insert(family);
         if (!c.value("pin").toString().isEmpty()) ++withPin;
         if (c.value("panTilt").toBool()) ++panTilt;
-        if (family == "iotc") EXPECT_EQ(GetP2PTypeByUID(uid), 0) << "an IOTC camera needs a UID with upper case";
+        if (family == "iotc") { EXPECT_EQ(GetP2PTypeByUID(uid), 0) << "an IOTC camera needs a UID with upper case"; }
 
         const QString p2pId = c.value("p2pId").toString();
         ASSERT_TRUE(camsimCameras.count(p2pId)) << "camsim has no camera " << p2pId.toStdString();
@@ -61,7 +61,7 @@ TEST(DemoData, TheCloudsDemoAccountListsOnlyCamerasCamsimServes) {
             QJsonDocument::fromJson(QByteArray::fromStdString(sim.control("status " + p2pId.toStdString()))).object();
         EXPECT_EQ(status.value("online").toBool(), c.value("online").toBool());
         if (!c.value("online").toBool()) ++offline;
-        if (c.value("panTilt").toBool()) EXPECT_TRUE(status["panTilt"]["enabled"].toBool());
+        if (c.value("panTilt").toBool()) { EXPECT_TRUE(status["panTilt"]["enabled"].toBool()); }
     }
     EXPECT_EQ(families, (std::set<QString>{"iotc", "pppp"}));
     EXPECT_GE(withPin, 1);

@@ -73,11 +73,11 @@ protected:
 
     void TearDown() override {
         Show()->CloseAllCameraShow(false);
-        window->interfaces.erase(IUIDeviceList::kInterfaceId);
+        window->interfaces.remove(IUIDeviceList::kInterfaceId);
         delete page;
         page = nullptr;
         loader->StopThread();
-        window->interfaces.erase(ILogicLoadCameraFrameImg::kInterfaceId);
+        window->interfaces.remove(ILogicLoadCameraFrameImg::kInterfaceId);
         loader.reset();
         backend.mgr = nullptr;
         SetCameraShowViewFactory(nullptr);

@@ -55,7 +55,7 @@ TEST_F(DeviceInfoPanel, NothingCurrentShowsTheEmptyPage) {
     EXPECT_EQ(Text("label_emptytip").count('\n'), 3);
 
     // without a device list at all
-    window->interfaces.erase(IUIDeviceList::kInterfaceId);
+    window->interfaces.remove(IUIDeviceList::kInterfaceId);
     panel->RefreshCurrentSelection();
     EXPECT_EQ(panel->CurrentPage(), CUIDeviceInfo::PageEmpty);
 }

@@ -41,7 +41,7 @@ protected:
     void TearDown() override {
         Show()->CloseAllCameraShow(true);
         adapter_->UnInit();
-        window->interfaces.erase(ILogicDeivceList::kInterfaceId);
+        window->interfaces.remove(ILogicDeivceList::kInterfaceId);
         deviceLogic_.reset();
         SetDeviceListCameraSessions(nullptr);
         SetCameraShowMgrProvider(nullptr);
@@ -124,7 +124,7 @@ TEST_F(DeviceListCamSim, SignInListsTheCamerasAndTheirCoversSurviveARestart) {
     Show()->CloseAllCameraShow(false);
 
     // A new loader over the same user folder finds the frame again.
-    window->interfaces.erase(ILogicLoadCameraFrameImg::kInterfaceId);
+    window->interfaces.remove(ILogicLoadCameraFrameImg::kInterfaceId);
     loader->StopThread();
     loader = std::make_unique<CLogicLoadCameraFrameImg>();
     window->interfaces[ILogicLoadCameraFrameImg::kInterfaceId] = static_cast<ILogicLoadCameraFrameImg*>(loader.get());

@@ -18,6 +18,7 @@
 #include "shell/interface/IUIMainFrame.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -170,14 +171,7 @@ ICameraShowMgr* ProvideShowMgr() { return g_show; }
 qint64 g_now = 1700000000000;
 qint64 TestClock() { return g_now; }
 
-class FakeWindow : public QWidget, public IVQInterfaceMgr {
-public:
-    std::map<int, IVQInterface*> interfaces;
-    IVQInterface* GetInterface(int id) override {
-        auto it = interfaces.find(id);
-        return it == interfaces.end() ? nullptr : it->second;
-    }
-};
+using FakeWindow = omdtest::FakeMainWindow;
 
 CloudSimProcess* g_sim = nullptr;
 
@@ -254,7 +248,7 @@ protected:
     static void ExpectAllAccepted(const char* path) {
         for (const auto& v : g_sim->RequestsTo(QString::fromLatin1(path))) {
             const QJsonObject e = v.toObject();
-            if (!e.contains("fault")) EXPECT_EQ(e.value("verdict").toString(), "ok") << path;
+            if (!e.contains("fault")) { EXPECT_EQ(e.value("verdict").toString(), "ok") << path; }
         }
     }
 

@@ -7,6 +7,7 @@
 #include "devices/rows/ListWidgetShowDeviceList.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "tests/devices/DevicePageFixture.h"
+#include "tests/support/WhenModal.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -61,16 +62,7 @@ protected:
     // Runs code once a modal popup of class T is open; the action closes it.
     template <class T>
     void WhenModal(std::function<void(T*)> action) {
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, action] {
-            if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                action(dialog);
-            }
-        });
-        timer->start();
+        omdtest::WhenModal<T>(std::move(action));
     }
 };
 

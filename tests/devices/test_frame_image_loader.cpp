@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QListWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace devpage_test {
@@ -53,11 +54,13 @@ protected:
 
     // Every earlier request has been handled once an answer to a later one arrived: the
     // worker handles requests in order. Saves a frame of a marker camera and waits for it.
+    // (An answer to an earlier request may still arrive while waiting: only the marker's counts.)
     void Settle() {
-        const size_t before = receiver.thumbs.size();
         loader->SaveCameraOneFrame("zz-marker", I420(4, 4), 4, 4, true);
-        ASSERT_TRUE(WaitFor([&] { return receiver.thumbs.size() > before; }));
-        receiver.thumbs.pop_back();
+        ASSERT_TRUE(WaitFor([&] { return ThumbsFor("zz-marker") > 0; }));
+        auto& thumbs = receiver.thumbs;
+        thumbs.erase(std::remove_if(thumbs.begin(), thumbs.end(), [](const auto& t) { return t.first == "zz-marker"; }),
+                     thumbs.end());
     }
     size_t ThumbsFor(const QString& id) const {
         size_t n = 0;

@@ -6,9 +6,13 @@
 // Pictures of the grid are saved under screenshots/ in the build tree.
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
+#include "app/paths/DataPaths.h"
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
+#include "devices/group/ListWidgetItemShowDeviceGroup.h"
+#include "devices/group/UICameraGroupCreate.h"
+#include "devices/group/UICameraGroupCreateSelectType.h"
 #include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
 #include "devices/rows/ListWidgetItemShowDevice.h"
@@ -22,11 +26,14 @@
 #include "liveview/pin/UIPinCodeInputWidget.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "services/stores/CameraGroupMgr.h"
+#include "shell/ProgramMainWindowServices.h"
 #include "shell/VQClient.h"
 #include "shell/interface/IUIMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "tests/support/DemoSimulators.h"
-#include "tests/support/PrivateDataRoot.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +47,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -53,15 +61,7 @@ const QString kNursery = QStringLiteral("DEMOIOTC00000001UVWX");  // PIN 1234
 const QString kGarage = QStringLiteral("DEMO-TNP-000004-PQRST");  // offline
 const qint64 kDemoUser = 1234;
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using omdtest::WaitFor;
 
 QString ShotPath(const QString& name) {
     const QString dir = QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("screenshots");
@@ -161,12 +161,13 @@ protected:
         std::map<QString, CCameraShowGroupItem*> cells;
         for (QWidget* w : LivePage()->Cells())
             if (auto* cell = qobject_cast<CCameraShowGroupItem*>(w))
-                cells[cell->label_videocameraname->text()] = cell;
+                cells[cell->findChild<QLabel*>("label_videocameraname")->text()] = cell;
         return cells;
     }
 
     static bool Playing(CCameraShowGroupItem* cell) {
-        return cell->stackedWidget_video->currentIndex() == 0 && cell->VideoWidget()->HasVideoFrame();
+        return cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex() == 0 &&
+               cell->VideoWidget()->HasVideoFrame();
     }
 
     VQClient* window = nullptr;
@@ -206,7 +207,8 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     QTest::qWait(300);
     QImage first[2], second[2];
     CCameraShowGroupItem* online[2] = {front, kitchen};
-    for (int i = 0; i < 2; ++i) first[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < 2; ++i)
+        first[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QTest::qWait(1000);
     for (int i = 0; i < 2; ++i) {
         second[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -221,18 +223,21 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
 
     // The PIN camera asks in its own cell only.
     ASSERT_TRUE(WaitFor([&] { return nursery->Overlay()->CurrentPage() == CameraShowFailPagePinCodeInput; }));
-    EXPECT_EQ(nursery->stackedWidget_video->currentIndex(), 1);
+    EXPECT_EQ(nursery->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex(), 1);
     for (CCameraShowGroupItem* cell : {front, kitchen, garage})
-        EXPECT_NE(cell->Overlay()->CurrentPage(), CameraShowFailPagePinCodeInput) << cell->label_videocameraname->text().toStdString();
+        EXPECT_NE(cell->Overlay()->CurrentPage(), CameraShowFailPagePinCodeInput)
+            << cell->findChild<QLabel*>("label_videocameraname")->text().toStdString();
 
     // The offline camera shows its failure.
     ASSERT_TRUE(WaitFor([&] { return garage->Overlay()->CurrentPage() == CameraShowFailPageConnectFail; }, 30000));
-    EXPECT_EQ(garage->label_camerastate->text(), "Offline");
-    auto* failPage = static_cast<CCameraShowFailWidgetConnectFail*>(garage->Overlay()->StatePage(CameraShowFailPageConnectFail));
-    EXPECT_TRUE(failPage->label_5->text().startsWith("The camera is offline, please reconnect it(")) << failPage->label_5->text().toStdString();
+    EXPECT_EQ(garage->findChild<QLabel*>("label_camerastate")->text(), "Offline");
+    auto* failPage =
+        static_cast<CCameraShowFailWidgetConnectFail*>(garage->Overlay()->StatePage(CameraShowFailPageConnectFail));
+    EXPECT_TRUE(failPage->label_5->text().startsWith("The camera is offline, please reconnect it("))
+        << failPage->label_5->text().toStdString();
     EXPECT_TRUE(failPage->label_5->isVisible());
     // The PIN camera is still waiting: no connection made meanwhile started its video.
-    EXPECT_EQ(nursery->stackedWidget_video->currentIndex(), 1);
+    EXPECT_EQ(nursery->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex(), 1);
     EXPECT_FALSE(nursery->VideoWidget()->HasVideoFrame());
 
     const QImage grid = Pane()->grab().toImage();
@@ -246,7 +251,8 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     QTest::mouseClick(nursery->Overlay(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(WaitFor([&] { return pin->hasFocus(); }, 5000));
     for (char digit : std::string("1234")) QTest::keyClick(pin, static_cast<Qt::Key>(Qt::Key_0 + (digit - '0')));
-    ASSERT_TRUE(WaitFor([&] { return Playing(nursery); }, 40000)) << nursery->label_camerastate->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Playing(nursery); }, 40000))
+        << nursery->findChild<QLabel*>("label_camerastate")->text().toStdString();
     for (CCameraShowGroupItem* cell : {front, kitchen}) EXPECT_TRUE(Playing(cell));
     EXPECT_EQ(garage->Overlay()->CurrentPage(), CameraShowFailPageConnectFail);
     QTest::qWait(500);
@@ -283,8 +289,10 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     EXPECT_NE(Pane()->windowHandle(), window->windowHandle());
     for (CCameraShowGroupItem* cell : {front, kitchen, nursery})
         EXPECT_TRUE(WaitFor([&] { return Playing(cell); }, 5000))
-            << cell->label_videocameraname->text().toStdString() << " stack " << cell->stackedWidget_video->currentIndex()
-            << " frame " << cell->VideoWidget()->HasVideoFrame() << " " << cell->label_camerastate->text().toStdString();
+            << cell->findChild<QLabel*>("label_videocameraname")->text().toStdString() << " stack "
+            << cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex() << " frame "
+            << cell->VideoWidget()->HasVideoFrame() << " "
+            << cell->findChild<QLabel*>("label_camerastate")->text().toStdString();
     QTest::qWait(300);
     EXPECT_TRUE(Pane()->grab().toImage().save(ShotPath("group_full_screen")));
 
@@ -320,16 +328,79 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     EXPECT_TRUE(info->grab().toImage().save(ShotPath("group_information")));
 }
 
+// Groups made in the window outlive a restart of the window, and one more made after the restart
+// joins them: the window loads the user's groups at sign-in before anything rewrites the file.
+TEST_F(GroupE2ETest, GroupsMadeInTheWindowSurviveARestartAndTheNextOneJoinsThem) {
+    QFile::remove(GetCameraGroupsPath(kDemoUser));
+    const auto forgetGroupsInMemory = [] {  // what a new process starts with
+        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(STRU_VQ_USER_INFO());
+        CCameraGroupMgr::GetInstance()->LoadUserGroups();
+        ASSERT_EQ(CCameraGroupMgr::GetInstance()->GetGroupCount(), 0);
+    };
+    const auto createInWindow = [&](const QString& name, std::vector<int> rows) {
+        omdtest::WhenModal<CUICameraGroupCreateSelectType>(
+            [](CUICameraGroupCreateSelectType* popup) { popup->slot_btnClickOK(); });
+        omdtest::WhenModal<CUICameraGroupCreate>([=](CUICameraGroupCreate* editor) {
+            for (int row : rows) emit editor->Tile(editor->CameraList(), row)->signal_itemClick(QPoint(5, 5));
+            editor->NameEdit()->setText(name);
+            editor->slot_btnClickOK();
+        });
+        // A popup that nobody answers (another box in the way) ends the test's wait with a failure.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "popup left open: " << modal->metaObject()->className();
+                modal->hide();
+            }
+        });
+        watchdog.start(30000);
+        DeviceList()->slot_btnClickCreateCameraGroup();
+    };
+    const auto groupRowNames = [&] {
+        QStringList names;
+        CUISetDeviceList* list = DeviceList();
+        for (int i = 0; i < list->ListWidget()->count(); ++i)
+            if (CListWidgetItemShowDevice* row = list->RowOf(list->ListWidget()->item(i)))
+                if (row->IsGroup()) names << CCameraGroupMgr::GetInstance()->GetGroup(row->GetDeviceId().toInt()).name;
+        names.sort();
+        return names;
+    };
+    const auto restart = [&] {
+        window->close();
+        TearDown();
+        forgetGroupsInMemory();
+        StartAndSignIn();
+        ASSERT_TRUE(WaitFor([&] { return DeviceList()->RowById(kGarage) != nullptr; }, 30000));
+    };
+
+    forgetGroupsInMemory();
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn());
+    ASSERT_TRUE(WaitFor([&] { return DeviceList()->RowById(kGarage) != nullptr; }, 30000));
+    createInWindow("Garden", {0});
+    createInWindow("Porch", {0, 1});
+    EXPECT_EQ(groupRowNames(), QStringList({"Garden", "Porch"}));
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_EQ(groupRowNames(), QStringList({"Garden", "Porch"}));
+    createInWindow("Attic", {1});
+    EXPECT_EQ(groupRowNames(), QStringList({"Attic", "Garden", "Porch"}));
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_EQ(groupRowNames(), QStringList({"Attic", "Garden", "Porch"}));
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    omdtest::UsePrivateDataRoot(root.path());
-    CGlobalApplication app(argc, argv);  // the program's application object: it routes Escape
-    // the live view as the program wires it
-    CCameraShowMgr::InstallProvider();
-    InstallAdapterCameraShowBackend();
-    InstallLiveViewFactory();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// The program's application object (it routes Escape), the live view and the main window's
+// services as the program wires them.
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.makeApp = omdtest::MakeApp<CGlobalApplication>;
+    o.afterApp = [] {
+        CCameraShowMgr::InstallProvider();
+        InstallAdapterCameraShowBackend();
+        InstallLiveViewFactory();
+        static CProgramMainWindowServices services;
+        SetMainWindowServices(&services);
+    };
+});

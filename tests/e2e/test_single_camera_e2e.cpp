@@ -22,7 +22,7 @@
 #include "shell/interface/IUIMain.h"
 #include "tests/support/DemoSimulators.h"
 #include "tests/support/PcmMeasure.h"
-#include "tests/support/PrivateDataRoot.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -306,14 +306,11 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    omdtest::UsePrivateDataRoot(root.path());
-    // the speaker plays into a file; set before any sound thread opens the device
-    g_speakerFile = root.path() + "/speaker.raw";
-    qputenv("SDL_AUDIODRIVER", "disk");
-    qputenv("SDL_DISKAUDIOFILE", g_speakerFile.toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// The speaker plays into a file; set before any sound thread opens the device.
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.beforeApp = [](const QString& root) {
+        g_speakerFile = root + "/speaker.raw";
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", g_speakerFile.toLocal8Bit());
+    };
+});

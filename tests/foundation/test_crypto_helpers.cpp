@@ -1,8 +1,8 @@
 // Known answers for the signing and cipher helpers. The HMAC values are the published
 // RFC 2202 / RFC 4231 vectors; the DES and AES values were produced with the openssl
 // command-line tool on the same inputs, for example
-//   printf 'abc\0\0\0\0\0' | openssl enc -des-ecb -K 3745303444354143 -nopad \
-//       -provider legacy -provider default | base64 -w0
+//   printf 'abc\0\0\0\0\0' | openssl enc -des-ecb -K 3745303444354143 -nopad
+//       -provider legacy -provider default | base64 -w0   (one command line)
 // and the live cross-check at the end runs the tool again on fresh random inputs.
 #include "app/crypto/CryptoHelpers.h"
 
@@ -257,7 +257,7 @@ TEST_F(CryptoTest, MediaDecryption) {
 // Fresh random inputs through the openssl tool, both ciphers and the HMAC.
 TEST_F(CryptoTest, AgreesWithOpensslToolOnRandomInputs) {
     const QString tool = QStandardPaths::findExecutable("openssl");
-    if (tool.isEmpty()) GTEST_SKIP() << "openssl tool not installed";
+    if (tool.isEmpty()) { GTEST_SKIP() << "openssl tool not installed"; }
     auto run = [&](const QStringList& args, const QByteArray& input) {
         QProcess p;
         p.start(tool, args);

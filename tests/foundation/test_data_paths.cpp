@@ -94,7 +94,7 @@ TEST_F(DataPathsTest, EveryGetterReturnsItsPathAndCreatesItsFolders) {
         // A second call returns the same path; the folders stay as they are.
         EXPECT_EQ(c.getter(), first);
         // Files are not created, only folders.
-        if (!first.endsWith('/')) EXPECT_FALSE(QFileInfo::exists(first));
+        if (!first.endsWith('/')) { EXPECT_FALSE(QFileInfo::exists(first)); }
     }
 }
 

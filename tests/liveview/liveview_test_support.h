@@ -4,7 +4,9 @@
 // store of wrong PIN entries up to date as the real one does), the frame-image logic, the
 // view and its logic. Plus helpers to render widgets to pictures.
 
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/NullVideoShowOne.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/NullLogicCameraShowOne.h"
 #include "app/GlobalApplication.h"
 #include "camera/showmgr/CameraShowRecords.h"
@@ -27,15 +29,7 @@
 #include <map>
 
 // The main window's lookup by number; installs itself as the main window while it lives.
-class CFakeMainWindow : public QWidget, public IVQInterfaceMgr {
-public:
-    CFakeMainWindow() { g_pMainWindow = this; }
-    ~CFakeMainWindow() override {
-        if (g_pMainWindow == this) g_pMainWindow = nullptr;
-    }
-    IVQInterface* GetInterface(int id) override { return interfaces.value(id, nullptr); }
-    QMap<int, IVQInterface*> interfaces;
-};
+using CFakeMainWindow = omdtest::FakeMainWindow;
 
 // An in-memory store of wrong PIN entries.
 class CMemoryPinCodeErrorStore : public IPinCodeErrorStore {
@@ -135,16 +129,7 @@ public:
     qint64 now;
 };
 
-// Runs the event loop until the condition holds or ms have passed.
-inline bool WaitFor(const std::function<bool()>& condition, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using omdtest::WaitFor;
 
 // Renders a widget (shown or not) into a picture and keeps it under screenshots/.
 inline QImage Render(QWidget* widget, const QString& name = QString()) {

@@ -4,6 +4,9 @@
 #include "tests/liveview/cell_test_support.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
 
 #include <atomic>
 #include <chrono>
@@ -26,12 +29,12 @@ TEST_F(CellTest, EachStateShowsItsPageBadgeAndText) {
     CCameraShowGroupItem* cell = Cell(kA);
     ASSERT_NE(cell, nullptr);
     CVideoShowFailWidgetGroupItem* overlay = cell->Overlay();
-    EXPECT_EQ(cell->label_videocameraname->text(), kA);
+    EXPECT_EQ(cell->findChild<QLabel*>("label_videocameraname")->text(), kA);
     // Started: connecting, no page yet.
-    EXPECT_EQ(cell->stackedWidget_video->currentIndex(), 1);
+    EXPECT_EQ(cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex(), 1);
     EXPECT_EQ(overlay->CurrentPage(), -1);
     EXPECT_EQ(overlay->StatePage(0), nullptr);
-    EXPECT_EQ(cell->label_camerastate->text(), "Connecting");
+    EXPECT_EQ(cell->findChild<QLabel*>("label_camerastate")->text(), "Connecting");
 
     struct Case {
         int state;
@@ -65,10 +68,10 @@ TEST_F(CellTest, EachStateShowsItsPageBadgeAndText) {
         record.offline = c.offline;
         record.errorCode = c.code;
         cell->SetShowState(record);
-        EXPECT_EQ(cell->stackedWidget_video->currentIndex(), c.stack);
-        if (c.stack == 1) EXPECT_EQ(overlay->CurrentPage(), c.page);
-        EXPECT_EQ(cell->label_camerastate->text(), c.badge);
-        if (c.text) EXPECT_EQ(PageText(overlay, c.page), c.text);
+        EXPECT_EQ(cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex(), c.stack);
+        if (c.stack == 1) { EXPECT_EQ(overlay->CurrentPage(), c.page); }
+        EXPECT_EQ(cell->findChild<QLabel*>("label_camerastate")->text(), c.badge);
+        if (c.text) { EXPECT_EQ(PageText(overlay, c.page), c.text); }
     }
     // The 4G warning: a still 120 x 96 picture, no animation.
     auto* connecting = static_cast<CCameraShowFailWidgetConnecting*>(overlay->StatePage(0));
@@ -89,15 +92,15 @@ TEST_F(CellTest, EachStateShowsItsPageBadgeAndText) {
         record.state = state;
         cell->SetShowState(record);
         EXPECT_EQ(overlay->CurrentPage(), 0);
-        EXPECT_EQ(cell->label_camerastate->text(), "Connecting");
+        EXPECT_EQ(cell->findChild<QLabel*>("label_camerastate")->text(), "Connecting");
     }
     // Badge styles.
     cell->ShowTip(1, "Online");
-    EXPECT_TRUE(cell->label_camerastate->styleSheet().contains("rgb(29, 187, 173)"));
+    EXPECT_TRUE(cell->findChild<QLabel*>("label_camerastate")->styleSheet().contains("rgb(29, 187, 173)"));
     cell->ShowTip(0, "Pause");
-    EXPECT_TRUE(cell->label_camerastate->styleSheet().contains("rgb(255, 255, 255)"));
+    EXPECT_TRUE(cell->findChild<QLabel*>("label_camerastate")->styleSheet().contains("rgb(255, 255, 255)"));
     cell->ShowTip(7, "x");
-    EXPECT_TRUE(cell->label_camerastate->styleSheet().isEmpty());
+    EXPECT_TRUE(cell->findChild<QLabel*>("label_camerastate")->styleSheet().isEmpty());
     // Only the pages that were needed exist; the not-supported text comes from the logic.
     Callback(kA)->OnNotAuthorized(true);
     EXPECT_EQ(PageText(overlay, 2),
@@ -145,11 +148,11 @@ TEST_F(CellTest, PinAskedInTheCellOnlyThenFramesFromTheDecoderShowTheVideo) {
     // (Two frames: the video widget settles on its drawing mode after the first turn of the loop.)
     ASSERT_TRUE(DeliverSolid(kA, 64, 36, 81, 90, 240));
     ASSERT_TRUE(DeliverSolid(kA, 64, 36, 81, 90, 240));
-    EXPECT_EQ(cell->stackedWidget_video->currentIndex(), 0);
+    EXPECT_EQ(cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex(), 0);
     EXPECT_TRUE(cell->VideoWidget()->HasVideoFrame());
-    EXPECT_EQ(cell->label_camerastate->text(), "Online");
-    EXPECT_FALSE(cell->label_time->isHidden());
-    EXPECT_TRUE(cell->label_time->text().endsWith(" live"));
+    EXPECT_EQ(cell->findChild<QLabel*>("label_camerastate")->text(), "Online");
+    EXPECT_FALSE(cell->findChild<QLabel*>("label_time")->isHidden());
+    EXPECT_TRUE(cell->findChild<QLabel*>("label_time")->text().endsWith(" live"));
     // Pausing captures the picture under the mask as background; a PIN camera's picture is
     // never stored.
     CellLogic(kA)->Pause();
@@ -182,45 +185,45 @@ TEST_F(CellTest, ToolbarButtonsCallTheLogicAndTheManager) {
     EXPECT_EQ(bar->windowOpacity(), 0.0);
     Drain();
     EXPECT_EQ(bar->windowOpacity(), 1.0);
-    EXPECT_FALSE(bar->pushButton_videoPlay->isHidden());
-    EXPECT_TRUE(bar->pushButton_videoPause->isHidden());
-    EXPECT_TRUE(bar->pushButton_PTZDirection->isHidden());  // not a pan-tilt model
-    EXPECT_FALSE(bar->pushButton_mute->isEnabled());  // connecting: everything off
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_videoPlay")->isHidden());
+    EXPECT_TRUE(bar->findChild<QPushButton*>("pushButton_videoPause")->isHidden());
+    EXPECT_TRUE(bar->findChild<QPushButton*>("pushButton_PTZDirection")->isHidden());  // not a pan-tilt model
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_mute")->isEnabled());  // connecting: everything off
     EXPECT_EQ(bar->geometry(), QRect(cell->mapToGlobal(QPoint(0, 260)), QSize(480, 40)));
 
     // Playing: pause, sound and size buttons work; a press on the toolbar selects the cell.
     Callback(kA)->OnConnectProgress(kA, 90);
     ASSERT_TRUE(Deliver(kA));
     Callback(kA)->OnCameraStateChanged(kA, 0, true, 0);
-    EXPECT_FALSE(bar->pushButton_videoPause->isHidden());
-    EXPECT_TRUE(bar->pushButton_mute->isEnabled());
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_videoPause")->isHidden());
+    EXPECT_TRUE(bar->findChild<QPushButton*>("pushButton_mute")->isEnabled());
     mgr->SetCurSelectGroupItem(kB, true);
-    QTest::mouseClick(bar->pushButton_videoPause, Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<QPushButton*>("pushButton_videoPause"), Qt::LeftButton);
     EXPECT_EQ(mgr->GetSelectedGroupItem(), kA);
     EXPECT_EQ(CellLogic(kA)->GetState(), CameraShowPaused);
     EXPECT_TRUE(ptzBackend.log.Has("PauseVideo:CAM-A"));
     Callback(kA)->OnCameraStateChanged(kA, 2, true, 0);
-    EXPECT_FALSE(bar->pushButton_videoPlay->isHidden());
-    EXPECT_TRUE(bar->pushButton_mute->isEnabled());  // sound stays on while paused
-    EXPECT_FALSE(bar->pushButton_PTZDirection->isEnabled());
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_videoPlay")->isHidden());
+    EXPECT_TRUE(bar->findChild<QPushButton*>("pushButton_mute")->isEnabled());  // sound stays on while paused
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_PTZDirection")->isEnabled());
     ptzBackend.log.Clear();
-    QTest::mouseClick(bar->pushButton_videoPlay, Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<QPushButton*>("pushButton_videoPlay"), Qt::LeftButton);
     EXPECT_TRUE(ptzBackend.log.Has("StartVideo:CAM-A:2"));
     ASSERT_TRUE(Deliver(kA));
 
-    QTest::mouseClick(bar->pushButton_mute, Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<QPushButton*>("pushButton_mute"), Qt::LeftButton);
     EXPECT_TRUE(ptzBackend.log.Has("StartListen:CAM-A"));
-    EXPECT_FALSE(bar->pushButton_mute->isEnabled());  // until the result
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_mute")->isEnabled());  // until the result
     Callback(kA)->OnCameraStateChanged(kA, 1, true, 0);
-    EXPECT_TRUE(bar->pushButton_mute->isHidden());
-    QTest::mouseClick(bar->pushButton_stopListen, Qt::LeftButton);
+    EXPECT_TRUE(bar->findChild<QPushButton*>("pushButton_mute")->isHidden());
+    QTest::mouseClick(bar->findChild<QPushButton*>("pushButton_stopListen"), Qt::LeftButton);
     EXPECT_TRUE(ptzBackend.log.Has("StopListen:CAM-A"));
 
-    QTest::mouseClick(bar->pushButton_ShowFullScreen, Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<QPushButton*>("pushButton_ShowFullScreen"), Qt::LeftButton);
     EXPECT_TRUE(videoMain.log.Has("MaximizeCell:1"));
     EXPECT_TRUE(cell->IsMaximized());
-    EXPECT_FALSE(bar->pushButton_ShowNormal->isHidden());
-    QTest::mouseClick(bar->pushButton_ShowNormal, Qt::LeftButton);
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_ShowNormal")->isHidden());
+    QTest::mouseClick(bar->findChild<QPushButton*>("pushButton_ShowNormal"), Qt::LeftButton);
     EXPECT_TRUE(videoMain.log.Has("MaximizeCell:0"));
     EXPECT_FALSE(cell->IsMaximized());
     // A double click on the video does the same.
@@ -239,7 +242,7 @@ TEST_F(CellTest, ToolbarButtonsCallTheLogicAndTheManager) {
     QTest::mousePress(cell->Overlay(), Qt::LeftButton);
     EXPECT_EQ(mgr->GetSelectedGroupItem(), kA);
     mgr->SetCurSelectGroupItem(kB, true);
-    QTest::mousePress(cell->widget_videotop, Qt::LeftButton);
+    QTest::mousePress(cell->findChild<QWidget*>("widget_videotop"), Qt::LeftButton);
     EXPECT_EQ(mgr->GetSelectedGroupItem(), kA);
 
     // A second toast while one is up re-uses it.
@@ -261,19 +264,19 @@ TEST_F(CellTest, PanTiltKeysRepeatEvery500msWhileHeld) {
     Enter(cell);
     CCameraShowGroupItemBottomPanel* bar = cell->BottomPanel();
     ASSERT_NE(bar, nullptr);
-    EXPECT_FALSE(bar->pushButton_PTZDirection->isHidden());
-    EXPECT_FALSE(bar->pushButton_PTZDirection->isEnabled());
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_PTZDirection")->isHidden());
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_PTZDirection")->isEnabled());
     Callback(kA)->OnConnectProgress(kA, 90);
     ASSERT_TRUE(Deliver(kA));
-    EXPECT_TRUE(bar->pushButton_PTZDirection->isEnabled());
+    EXPECT_TRUE(bar->findChild<QPushButton*>("pushButton_PTZDirection")->isEnabled());
     mgr->SetCurSelectGroupItem(kA, true);
 
     // Keys do nothing until the switch is on; switching on shows the hint.
     mgr->DealKeyPress(0, true);
     mgr->DealKeyPress(0, false);
     EXPECT_FALSE(ptzBackend.log.Has("PTZ:CAM-A:1"));
-    QTest::mouseClick(bar->pushButton_PTZDirection, Qt::LeftButton);
-    ASSERT_TRUE(bar->pushButton_PTZDirection->isChecked());
+    QTest::mouseClick(bar->findChild<QPushButton*>("pushButton_PTZDirection"), Qt::LeftButton);
+    ASSERT_TRUE(bar->findChild<QPushButton*>("pushButton_PTZDirection")->isChecked());
     ASSERT_NE(cell->CommonTip(), nullptr);
 
     ptzBackend.log.Clear();
@@ -298,20 +301,20 @@ TEST_F(CellTest, PanTiltKeysRepeatEvery500msWhileHeld) {
     // Unchecking while held: one stop, no more commands.
     mgr->DealKeyPress(1, true);
     const int timer = bar->RepeatTimer();
-    bar->pushButton_PTZDirection->setChecked(false);
+    bar->findChild<QPushButton*>("pushButton_PTZDirection")->setChecked(false);
     EXPECT_EQ(ptzBackend.log.Count("PTZStop:CAM-A"), 2);
     EXPECT_FALSE(Fire(timer));
     mgr->DealKeyPress(1, false);
     EXPECT_EQ(ptzBackend.log.Count("PTZStop:CAM-A"), 2);
 
     // Losing the selection while held unchecks the switch and stops.
-    bar->pushButton_PTZDirection->setChecked(true);
+    bar->findChild<QPushButton*>("pushButton_PTZDirection")->setChecked(true);
     mgr->DealKeyPress(3, true);
     cell->SetSelected(false, false);
-    EXPECT_FALSE(bar->pushButton_PTZDirection->isChecked());
+    EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_PTZDirection")->isChecked());
     EXPECT_EQ(ptzBackend.log.Count("PTZStop:CAM-A"), 3);
     // Releasing the cell while held stops first.
-    bar->pushButton_PTZDirection->setChecked(true);
+    bar->findChild<QPushButton*>("pushButton_PTZDirection")->setChecked(true);
     mgr->DealKeyPress(3, true);
     mgr->CloseAllCameraShow(true);
     EXPECT_EQ(ptzBackend.log.Count("PTZStop:CAM-A"), 4);
@@ -326,7 +329,7 @@ TEST_F(CellTest, OverlayKeepsTheLargest16By9RectangleAndTheToolbarFollowsTheMous
                    std::make_pair(QSize(800, 340), QRect(133, 0, 533, 300))}) {
         cell->resize(c.first);
         Drain();
-        ASSERT_EQ(cell->page_2->size(), c.first - QSize(0, 40));
+        ASSERT_EQ(cell->findChild<QWidget*>("page_2")->size(), c.first - QSize(0, 40));
         EXPECT_EQ(cell->Overlay()->geometry(), c.second);
     }
     // Leaving the cell hides the toolbar unless the cursor went onto it.

@@ -4,6 +4,9 @@
 #include "tests/liveview/cell_test_support.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QPainter>
 #include <QScreen>
 
@@ -20,7 +23,8 @@ protected:
         QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (toolbar && toolbar->isVisible()) {
             // The toolbar is a window of its own over the cell's bottom edge.
-            QImage bar = toolbar->screen()->grabWindow(0, toolbar->x(), toolbar->y(), toolbar->width(), toolbar->height())
+            QImage bar = toolbar->screen()
+                             ->grabWindow(0, toolbar->x(), toolbar->y(), toolbar->width(), toolbar->height())
                              .toImage();
             QPainter painter(&image);
             painter.drawImage(w->mapFromGlobal(toolbar->pos()), bar);
@@ -51,7 +55,7 @@ TEST_F(CellX11Test, CellStates) {
     // Offline.
     Callback(kA)->OnConnectFailed(kA, true, -3006);
     Shot(cell, "cell_offline");
-    EXPECT_EQ(cell->label_camerastate->text(), "Offline");
+    EXPECT_EQ(cell->findChild<QLabel*>("label_camerastate")->text(), "Offline");
 
     // Playing a solid frame: a pure colour fills the video (Y 81, U 90, V 240 is red).
     CellLogic(kA)->ResetState();
@@ -62,7 +66,7 @@ TEST_F(CellX11Test, CellStates) {
     const QColor centre(playing.pixel(240, 175));
     EXPECT_GT(centre.red(), 200);
     EXPECT_LT(centre.green(), 40);
-    EXPECT_EQ(cell->label_time->text(), "08:30:15 live");
+    EXPECT_EQ(cell->findChild<QLabel*>("label_time")->text(), "08:30:15 live");
 
     // Hovered: the toolbar along the bottom edge.
     QCursor::setPos(cell->mapToGlobal(QPoint(240, 150)));

@@ -79,7 +79,7 @@ TEST(RightPane, LeavingAPageStopsWhatItDid) {
         f.pane->SetPage(c.to);
         EXPECT_EQ(g_paneEvents, c.events) << c.from << " -> " << c.to;
         EXPECT_EQ(f.pane->GetPage(), c.page) << c.from << " -> " << c.to;
-        if (c.groupOpen && c.to != 1) EXPECT_FALSE(f.pane->IsFullScreen());
+        if (c.groupOpen && c.to != 1) { EXPECT_FALSE(f.pane->IsFullScreen()); }
     }
 }
 
@@ -172,7 +172,7 @@ TEST(LiveViewPage, GridPlacesCellsByPositionAndFillsTheRestWithEmptyCells) {
             EXPECT_LT(at.first, columns);
         }
         for (size_t i = 0; i < made.size(); ++i)
-            if (c.cellPlaces[i].first < 0) EXPECT_TRUE(made[i]->isHidden());
+            if (c.cellPlaces[i].first < 0) { EXPECT_TRUE(made[i]->isHidden()); }
         EXPECT_EQ(page->findChild<QStackedWidget*>("stackedWidget_video")->currentWidget()->objectName(),
                   "page_multiVideo");
         EXPECT_EQ(page->findChild<QLabel*>("label_groupname")->text(), "Garden");
@@ -189,13 +189,16 @@ TEST(LiveViewPage, RemovingACellPutsAnEmptyCellInItsPlaceAndMovesTheFrame) {
         page->ShowGroup(MakeGroup(columns == 2 ? 0 : 1), {{1, a}, {posB, b}});
         const int emptiesBefore = page->EmptyCells().size();
         page->UpdateGroupCell(b, true);
+        const std::vector<std::string> callsOfA = a->calls, callsOfB = b->calls;
         page->RemoveGroupCell(columns, posB, b);
         EXPECT_EQ(page->SelectedCell(), a) << columns;
+        // the selection moves without telling the cells, the removed one included
+        EXPECT_EQ(a->calls, callsOfA) << columns;
+        EXPECT_EQ(b->calls, callsOfB) << columns;
         EXPECT_EQ(page->Cells(), QList<QWidget*>{a});
         ASSERT_EQ(page->EmptyCells().size(), emptiesBefore + 1);
         EXPECT_EQ(GridPosition(Grid(page), page->EmptyCells().last()), std::make_pair(posB / columns, posB % columns));
         delete b;  // the caller deletes what it removed
-        EXPECT_TRUE(b->calls.empty() || true);
         // removing an unselected cell leaves the frame; removing the last one leaves none
         page->RemoveGroupCell(columns, 1, a);
         EXPECT_EQ(page->SelectedCell(), nullptr);

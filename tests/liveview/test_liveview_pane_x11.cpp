@@ -4,6 +4,7 @@
 #include "pane_test_support.h"
 
 #include "app/GlobalApplication.h"
+#include "tests/support/TestMain.h"
 #include "liveview/pin/UIPinCodeInputWidget.h"
 #include "shell/mainframe/UIVQMainFrame.h"
 
@@ -190,10 +191,4 @@ TEST(PaneOnX11, WelcomePage) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    CGlobalApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.makeApp = omdtest::MakeApp<CGlobalApplication>; });

@@ -104,7 +104,7 @@ TEST_F(SinglePage, ViewStatesShowTheirOverlayAndBadge) {
         page->ShowTip(1, "Online");
         SetState(c.state, c.offline);
         EXPECT_EQ(VideoStack()->currentIndex(), c.stackIndex) << c.state;
-        if (c.overlayPage >= 0) EXPECT_EQ(page->Overlay()->CurrentPage(), c.overlayPage) << c.state;
+        if (c.overlayPage >= 0) { EXPECT_EQ(page->Overlay()->CurrentPage(), c.overlayPage) << c.state; }
         if (c.badge) {
             EXPECT_EQ(Badge()->text(), c.badge) << c.state;
             EXPECT_TRUE(Badge()->styleSheet().contains("rgb(80,80,80)")) << c.state;  // style 0

@@ -195,7 +195,7 @@ TEST_P(TimelineZone, RulerTickTimesAndLabelsAtEveryScale) {
         for (const SDCardRulerTick& tick : layout.ticks) {
             EXPECT_EQ(tick.seconds - layout.shown, qint64(tick.x - layout.center) * s) << scale;
             EXPECT_EQ(tick.longTick, tick.seconds % (60 * s) == 0) << scale;
-            if (tick.longTick) EXPECT_EQ(tick.label, SDCardTimeFromSeconds(tick.seconds).toString("hh:mm"));
+            if (tick.longTick) { EXPECT_EQ(tick.label, SDCardTimeFromSeconds(tick.seconds).toString("hh:mm")); }
         }
     }
 }

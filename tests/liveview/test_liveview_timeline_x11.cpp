@@ -81,7 +81,7 @@ TEST_P(TimelineOnX11, BarWithRecordingsOnScreen) {
     EXPECT_EQ(Pixel(image, origin + QPoint(c + 15, 1)), background);
     EXPECT_EQ(Pixel(image, origin + QPoint(c + 30, 1)), range);
     EXPECT_EQ(Pixel(image, origin + QPoint(c + 31, 1)), background);
-    if (c + 80 < ruler->width()) EXPECT_EQ(Pixel(image, origin + QPoint(c + 80, 1)), range);
+    if (c + 80 < ruler->width()) { EXPECT_EQ(Pixel(image, origin + QPoint(c + 80, 1)), range); }
     // The long tick of 09:40, 120 px left, shows faintly over the range from y 4; a short tick
     // 12 px right of the cursor over the gap from y 7.
     EXPECT_TRUE(Near(Pixel(image, origin + QPoint(c - 120, 5)), Over(QColor(255, 255, 255, 25), range)));

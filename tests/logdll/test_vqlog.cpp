@@ -89,7 +89,7 @@ TEST_F(VQLogTest, TimeFieldIsLocalTimeWithoutYear) {
     const std::string line = read("OMDeskClient.log");
     struct tm lt {};
     localtime_r(&before, &lt);
-    char prefix[16];
+    char prefix[48];  // room for any field values
     snprintf(prefix, sizeof prefix, "[%02d-%02d %02d:", lt.tm_mon + 1, lt.tm_mday, lt.tm_hour);
     EXPECT_NE(line.find(prefix), std::string::npos) << line;
 }

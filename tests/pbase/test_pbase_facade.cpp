@@ -57,6 +57,30 @@ TEST(PBaseFacade, EveryCameraGetsItsOwnThreadAndOneSpareWaits) {
     EXPECT_EQ(countThreadsNamed("CAMERA_THREAD"), before);
 }
 
+// Shut down before exit: every camera disconnected, its thread joined, the engines stopped,
+// and what comes later refused.
+TEST(PBaseFacade, ShutdownJoinsTheCameraThreadsAndRefusesLaterWork) {
+    const int before = countThreadsNamed("CAMERA_THREAD");
+    FakeWorld world;
+    world.add("A", 0);
+    world.add("B", 1);
+    ASSERT_EQ(world.pb->connectCamera("A", true), 0);
+    ASSERT_EQ(world.pb->connectCamera("B", true), 0);
+    world.drain("A");
+    world.drain("B");
+    world.pb->shutdown();
+    EXPECT_EQ(countThreadsNamed("CAMERA_THREAD"), before);
+    for (int kind : {0, 1}) {
+        EXPECT_GE(world.engine(kind).countOf("disconnect"), 1u);
+        EXPECT_EQ(world.engine(kind).countOf("stopEngine"), 1u);
+        EXPECT_FALSE(world.pb->checkSession(kind == 0 ? "A" : "B"));
+    }
+    world.engine(0).clear();
+    EXPECT_EQ(world.pb->startVideo("A", 0, 0, nullptr), PB_ERR_NOT_POSTED);
+    world.pb->shutdown();  // once only
+    EXPECT_EQ(world.engine(0).countOf("stopEngine"), 0u);
+}
+
 TEST(PBaseFacade, ReRegistrationRefreshesTheRecord) {
     FakeWorld world;
     world.pb->registerCamera("A", 0, "admin", "one", 0, "srv", "key");
@@ -324,6 +348,10 @@ TEST(PBaseFacade, SessionLimitDisconnectsIdleCamerasInIdOrder) {
     EXPECT_EQ(calls[0].cameraID, "b");
     EXPECT_EQ(calls[1].cameraID, "c");
     EXPECT_EQ(calls[0].threadId, currentThreadId());
+    // Their owners hear it: they do not wait on sessions that are gone.
+    EXPECT_EQ(world.handler.eventsStarting("error:"),
+              (std::vector<std::string>{"error:b:-10016", "error:c:-10016"}));
+    world.handler.clear();
 
     // A listening camera is never chosen; post mode runs the disconnect on its thread.
     world.engine(0).clear();
@@ -341,6 +369,9 @@ TEST(PBaseFacade, SessionLimitDisconnectsIdleCamerasInIdOrder) {
     for (const EngineCall& call : calls)
         EXPECT_EQ(call.threadId, world.pb->cameraManager()->findCamera(call.cameraID)->thread.load()->getThreadId());
     EXPECT_TRUE(world.engine(1).callsOf("disconnect").empty());
+    auto errors = world.handler.eventsStarting("error:");
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors, (std::vector<std::string>{"error:b:-10016", "error:d:-10016"}));
 
     world.engine(0).clear();
     world.pb->onSessionTooMany(self, 0, false);
@@ -487,7 +518,7 @@ TEST(PBaseFacade, DisconnectRacingConnectIsSafe) {
     });
     for (int i = 0; i < rounds; ++i) {
         ASSERT_EQ(world.pb->connectCamera("A", i % 2 == 0), 0);
-        if (i % 3 == 0) ASSERT_EQ(world.pb->startLiveVideo("A", 1, &resultCallback<9>), 0);
+        if (i % 3 == 0) { ASSERT_EQ(world.pb->startLiveVideo("A", 1, &resultCallback<9>), 0); }
         if (i % 2 == 0) std::this_thread::yield();
         EXPECT_EQ(world.pb->disconnectCamera("A"), 0);
         if (i % 5 == 0) world.pb->onSessionTooMany(world.pb->cameraManager()->findCamera("B"), 1, false);

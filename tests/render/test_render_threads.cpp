@@ -1,6 +1,8 @@
 // The frame path across threads without a display: the renderer's thread reporting that
 // no device can be made, frames arriving from a decoder thread while the GUI thread
 // paints and borrows the frame. Built for ThreadSanitizer as well.
+#include "tests/support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,16 +31,7 @@ struct RecordingCallback : IVideoShowD3DCallBack {
     }
 };
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return cond();
-}
+using omdtest::WaitFor;
 
 std::vector<uint8_t> Frame(int w, int h, uint8_t y) {
     std::vector<uint8_t> f(size_t(w) * h * 3 / 2, 128);
@@ -67,7 +60,7 @@ TEST_F(RenderThreads, NoDeviceIsReportedFromTheRenderThreadOnce) {
     });
     for (int i = 0; i < 50; ++i) {
         r.LockFrame();
-        if (r.FrameBuffer()) EXPECT_EQ(r.FrameBuffer()[0], 90);
+        if (r.FrameBuffer()) { EXPECT_EQ(r.FrameBuffer()[0], 90); }
         r.UnlockFrame();
     }
     decoder.join();
@@ -151,9 +144,3 @@ TEST_F(RenderThreads, SoftwarePathUnderLoad) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,8 @@
 // The video widget on a real X server: frames from a decoder thread shown letter-boxed
 // through the OpenGL presentation (YV12 and RGB surfaces) and through the widget's own
 // software path, the overlay, lost and failed devices, and lending the current frame.
+#include "tests/support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -65,23 +67,14 @@ int Diff(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (cond()) return true;
-        QThread::msleep(10);
-    }
-    return cond();
-}
+using omdtest::WaitFor;
 
 enum class Mode { OpenGLYV12, OpenGLRgb, Software };
 
 class VideoWidget : public ::testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
-        if (!d3d::ProbeOpenGL() && GetParam() != Mode::Software) GTEST_SKIP() << "no OpenGL context on this display";
+        if (!d3d::ProbeOpenGL() && GetParam() != Mode::Software) { GTEST_SKIP() << "no OpenGL context on this display"; }
         d3d::SetOpenGLEnabled(GetParam() != Mode::Software);
         d3d::SetYV12Enabled(GetParam() == Mode::OpenGLYV12);
         top.setWindowFlags(Qt::FramelessWindowHint);
@@ -141,7 +134,7 @@ TEST_P(VideoWidget, SolidFrameIsLetterBoxed) {
         EXPECT_EQ(img.pixel(x, 0), kBackground) << x;
         EXPECT_EQ(img.pixel(x, 299), kBackground) << x;
     }
-    if (GetParam() == Mode::Software) EXPECT_EQ(widget->FitRect(), QRect(0, 37, 400, 225));
+    if (GetParam() == Mode::Software) { EXPECT_EQ(widget->FitRect(), QRect(0, 37, 400, 225)); }
     else EXPECT_EQ(widget->Renderer().DestRect(), QRect(0, 37, 400, 225));
 }
 
@@ -208,7 +201,7 @@ TEST_P(VideoWidget, LendsTheCurrentFrame) {
     widget->ShowVideoFrame(f.data(), int(f.size()), 0, 36);
     p = widget->LockVideoFrame(w, h, size, yuv);
     EXPECT_EQ(w, 64);
-    if (GetParam() != Mode::Software) EXPECT_EQ(std::memcmp(p, f.data(), f.size()), 0);
+    if (GetParam() != Mode::Software) { EXPECT_EQ(std::memcmp(p, f.data(), f.size()), 0); }
     else EXPECT_EQ(qRgb(p[2], p[1], p[0]), Expected(kRed));
     widget->UnlockVideoFrame();
 }
@@ -408,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenGLWidget, ::testing::Values(Mode::OpenGLYV12
 // Texts are drawn by the same engine over both surface kinds, so they must match to the
 // pixel: drawing YV12 frames must leave the GL state the text drawing relies on.
 TEST(OpenGLText, SameOverYV12AndRgbSurfaces) {
-    if (!d3d::ProbeOpenGL()) GTEST_SKIP() << "no OpenGL context on this display";
+    if (!d3d::ProbeOpenGL()) { GTEST_SKIP() << "no OpenGL context on this display"; }
     QImage grabs[2];
     for (int i = 0; i < 2; ++i) {
         d3d::SetYV12Enabled(i == 0);
@@ -449,9 +442,3 @@ TEST(AspectFit, LetterAndPillarBoxes) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

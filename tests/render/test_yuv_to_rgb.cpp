@@ -112,15 +112,16 @@ TEST_F(AllTriples, TableRoutineMatchesTheFormula) {
             for (int col = 0; col < W; ++col) {
                 const uint8_t* px = &out[(row * W + col) * 4];
                 const Bgr want = Formula(y[row * W + col], U, col / 2);
-                if (px[0] != want.b || px[1] != want.g || px[2] != want.r || px[3] != 0xc3)
+                if (px[0] != want.b || px[1] != want.g || px[2] != want.r || px[3] != 0xc3) {
                     FAIL() << "Y " << int(y[row * W + col]) << " U " << U << " V " << col / 2;
+                }
             }
     }
 }
 
 TEST_F(AllTriples, FastPathsEqualTheTableRoutine) {
     const auto paths = FastPaths();
-    if (paths.empty()) GTEST_SKIP() << "no vectorised path on this CPU";
+    if (paths.empty()) { GTEST_SKIP() << "no vectorised path on this CPU"; }
     std::vector<uint8_t> want(W * H * 4), got(W * H * 4);
     for (int U = 0; U < 256; ++U) {
         Fill(U);

@@ -6,6 +6,9 @@
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "shell/MainWindowServices.h"
 #include "shell/popup/VQCommonShowDlg.h"
+#include "tests/support/FakeMainWindow.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,18 +90,9 @@ public:
     }
 };
 
-// Runs the event loop until the condition holds or ms have passed; true when it holds.
 // (The QTRY_ macros of QtTest only return from the function on failure, which a gtest
 // test would not notice.)
-inline bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using omdtest::WaitFor;
 
 // Clicks a button of the next message box that opens (by object name), once it is shown.
 inline void AnswerNextMessageBox(const char* buttonName, QString* seenText = nullptr,

@@ -33,8 +33,6 @@
 
 namespace {
 
-QTemporaryDir* g_dataRoot = nullptr;
-
 QString DownloadFlag() {
     QString v;
     ReadSetIni("CloudStorageVideoSaveFlag", v);
@@ -669,15 +667,6 @@ TEST(Resources, PicturesStylesAndTranslationsAreCompiledIn) {
     ASSERT_TRUE(chinese.load(":/QM/Resources/qm/zh-rCH.qm"));
     EXPECT_EQ(chinese.translate("CVQCommonShowDlg", "OK"), QString::fromUtf8("确定"));
     EXPECT_EQ(chinese.translate("CUIVQMainFrame", "Cameras"), QString::fromUtf8("摄像机"));
-}
-
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    g_dataRoot = &root;
-    omdtest::UsePrivateDataRoot(root.path());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
 
 #include "test_shell.moc"

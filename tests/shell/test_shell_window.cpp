@@ -145,11 +145,4 @@ TEST_F(WindowTest, TitleBarMovesAndDoubleClickMaximizes) {
     EXPECT_TRUE(window->findChild<QPushButton*>("pushButton_max")->isVisible());
 }
 
-int main(int argc, char** argv) {
-    QTemporaryDir root;
-    omdtest::UsePrivateDataRoot(root.path());
-    QApplication app(argc, argv);
-    InstallChineseTranslators();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.afterApp = [] { InstallChineseTranslators(); }; });

@@ -2,6 +2,7 @@
 // Doubles for the live-view manager's tests: a main window with the live-view pane's
 // interfaces, pages and grid cells that record what reaches them, grid-cell logics, the
 // adapter and sound back end, the usage recorder, and timers fired by the test.
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/ManualLogicTimers.h"
 #include "tests/support/NullVideoShowOne.h"
 #include "app/GlobalApplication.h"
@@ -97,7 +98,7 @@ public:
 
 struct Registry;
 
-class FakePage : public NullVideoShowOne {
+class FakePage final : public NullVideoShowOne {
 public:
     explicit FakePage(Registry* registry, QWidget* parent) : m_registry(registry), widget(new QWidget(parent)) {}
     ~FakePage() { delete widget; }
@@ -169,7 +170,7 @@ public:
     void SetStateText(QString) override {}
 };
 
-class FakeCell : public IUIVQVideoShowGroupItem {
+class FakeCell final : public IUIVQVideoShowGroupItem {
 public:
     FakeCell(Registry* registry, QWidget* parent) : m_registry(registry), widget(new QWidget(parent)) {}
     ~FakeCell() { delete widget; }
@@ -195,7 +196,7 @@ public:
     void ShowVideoFrame(const uchar*, uint, int, int) override {}
 };
 
-class FakeCellLogic : public ILogicCameraShowGroupItem, public IPBaseAdpaterCameraCallBack {
+class FakeCellLogic final : public ILogicCameraShowGroupItem, public IPBaseAdpaterCameraCallBack {
 public:
     explicit FakeCellLogic(Registry* registry) : m_registry(registry) {}
     Registry* m_registry;
@@ -389,14 +390,7 @@ public:
     }
 };
 
-class FakeMainWindow : public QWidget, public IVQInterfaceMgr {
-public:
-    std::map<int, IVQInterface*> interfaces;
-    IVQInterface* GetInterface(int id) override {
-        auto it = interfaces.find(id);
-        return it == interfaces.end() ? nullptr : it->second;
-    }
-};
+using omdtest::FakeMainWindow;
 
 // ---- adapter, sound and usage
 

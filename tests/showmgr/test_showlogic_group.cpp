@@ -16,7 +16,7 @@ const QString kC = QStringLiteral("CAM-C");
 const QString kD = QStringLiteral("CAM-D");
 
 // A cell that records what its logic tells it.
-class RecordingCell : public IUIVQVideoShowGroupItem {
+class RecordingCell final : public IUIVQVideoShowGroupItem {
 public:
     explicit RecordingCell(QWidget* parent) : widget(new QWidget(parent)) {}
     ~RecordingCell() { delete widget; }

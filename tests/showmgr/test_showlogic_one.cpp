@@ -1,6 +1,9 @@
 // The single-camera view logic driven through the live-view manager with a test page, a test
 // adapter and timers fired by the test.
+#include "camera/sound/AudioPlayDSoundThread.h"
 #include "tests/showmgr/ShowMgrFixture.h"
+
+#include <thread>
 
 using namespace showmgr_test;
 
@@ -191,7 +194,7 @@ TEST_F(ShowLogicOneTest, FailureStatesFromAdapterReports) {
             EXPECT_EQ(page->records.back().offline, std::string(c.name) == "offline");
             EXPECT_EQ(page->records.back().errorCode, std::string(c.name) == "offline" ? -3006 : -20009);
         }
-        if (c.state == CameraShowCameraOff) EXPECT_TRUE(backend.log.Has("PauseVideo:CAM-1"));
+        if (c.state == CameraShowCameraOff) { EXPECT_TRUE(backend.log.Has("PauseVideo:CAM-1")); }
         if (c.state == CameraShowNotSupport) {
             ASSERT_EQ(page->fail.log.Entries().size(), 1u);
             EXPECT_NE(page->fail.log.Entries()[0].find("Authorization acquisition failed"), std::string::npos);
@@ -222,7 +225,7 @@ TEST_F(ShowLogicOneTest, FourGCamerasThatMayNotPlayHereNeverConnect) {
         ASSERT_NE(Page(), nullptr);
         EXPECT_EQ(Page()->LastState(), c.playable ? CameraShowConnecting : CameraShow4GNotPlayable);
         EXPECT_EQ(backend.log.Has("StartVideo:CAM-1:2"), c.playable);
-        if (!c.playable) EXPECT_EQ(Logic(kCam)->GetState(), CameraShowConnecting);  // the logic's own state stays
+        if (!c.playable) { EXPECT_EQ(Logic(kCam)->GetState(), CameraShowConnecting); }  // the logic's own state stays
     }
 }
 
@@ -315,6 +318,37 @@ TEST_F(ShowLogicOneTest, ListeningFailureKeepsVideoAndShowsTheMessage) {
     EXPECT_TRUE(page->log.Has("SetPlayState:1"));
     Callback(kCam)->OnCameraStateChanged(kCam, 3, true, 0);
     EXPECT_TRUE(page->log.Has("SetListenState:0"));
+}
+
+TEST_F(ShowLogicOneTest, NoSoundOutputDeviceSwitchesListeningOffWithOneMessage) {
+    OpenPlaying();
+    FakePage* page = Page();
+    Logic(kCam)->SetListen(true);
+    Callback(kCam)->OnCameraStateChanged(kCam, 1, true, 0);
+    EXPECT_TRUE(page->log.Has("SetListenState:1"));
+    page->log.Clear();
+
+    // The playing thread reports from its own thread; the manager acts on the GUI thread.
+    CAudioPlayDSoundThread* speaker = CAudioPlayDSoundThread::GetInstance();
+    std::thread([speaker] { emit speaker->signal_OutputUnavailable("PB-CAM-1"); }).join();
+    EXPECT_FALSE(page->log.Has("SetListenState:0")) << "nothing before the GUI thread runs";
+    Drain();
+    EXPECT_TRUE(page->log.Has("SetListenState:0"));
+    EXPECT_TRUE(mgr->GetListenDeviceID().isEmpty());
+    EXPECT_TRUE(backend.log.Has("StopListen:CAM-1"));
+    EXPECT_TRUE(backend.log.Has("StopPlaySound"));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find("No sound output device"), std::string::npos);
+
+    // A late second report changes nothing: listening is already off.
+    emit speaker->signal_OutputUnavailable("PB-CAM-1");
+    Drain();
+    EXPECT_EQ(g_messages.size(), 1u);
+    // Nor does a resume ask for sound again.
+    Logic(kCam)->PauseVideo();
+    backend.log.Clear();
+    Logic(kCam)->Resume();
+    EXPECT_FALSE(backend.log.Has("StartListen:CAM-1"));
 }
 
 TEST_F(ShowLogicOneTest, SuspendDisconnectsOnlyActiveSessions) {

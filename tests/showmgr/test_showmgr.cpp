@@ -106,7 +106,7 @@ TEST_F(ShowMgrTest, KeysGoToTheShownPage) {
         EXPECT_EQ(Page()->pad.log.Has("Direction:1:3"), c.pad);
     }
     // Without the pane nothing happens.
-    window->interfaces.erase(IUIVQVideoShowMain::kInterfaceId);
+    window->interfaces.remove(IUIVQVideoShowMain::kInterfaceId);
     alert.log.Clear();
     mgr->DealKeyPress(2, true);
     EXPECT_TRUE(alert.log.Entries().empty());
@@ -301,7 +301,7 @@ TEST_F(ShowMgrTest, MouseMovesOnlyOverTheVideoWindows) {
         QApplication::setActiveWindow(w);
         mgr->DealMouseMove(10, 10);
     }
-    if (QApplication::activeWindow() != &main) GTEST_SKIP() << "no active window on this platform";
+    if (QApplication::activeWindow() != &main) { GTEST_SKIP() << "no active window on this platform"; }
     EXPECT_EQ(videoMain.log.Count("PlaceTopHelp"), 1);
 }
 

@@ -10,9 +10,10 @@
 #include "services/http/CloudRequest.h"
 #include "tests/showmgr/ShowMgrFixture.h"
 #include "tests/support/DemoSimulators.h"
+#include "tests/support/WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QThread>
+
 
 using namespace showmgr_test;
 
@@ -24,16 +25,7 @@ const QString kGarage = QStringLiteral("DEMO-TNP-000004-PQRST");  // offline
 CCameraShowMgr* g_manager = nullptr;
 ICameraShowMgr* ProvideManager() { return g_manager; }
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using omdtest::WaitFor;
 
 class ShowMgrCamSim : public DemoSimulatorsSuite<ShowMgrFixture> {
 protected:
@@ -78,7 +70,7 @@ TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     mgr->OpenCameraShowOne(kFrontDoor, false);
     FakePage* page = Page();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return page->framesShown.load() >= 3; }));
+    ASSERT_TRUE(WaitFor([&] { return page->framesShown.load() >= 3; }));
     EXPECT_EQ(page->states.front(), CameraShowConnecting);
     EXPECT_NE(std::find(page->states.begin(), page->states.end(), CameraShowConnectProgress), page->states.end());
     EXPECT_EQ(page->LastState(), CameraShowPlaying);
@@ -92,7 +84,7 @@ TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     Drain();
     EXPECT_LE(page->framesShown.load(), paused + 1);  // one frame may be on its way
     Logic(kFrontDoor)->Resume();
-    ASSERT_TRUE(WaitUntil([&] { return page->framesShown.load() >= paused + 3; }));
+    ASSERT_TRUE(WaitFor([&] { return page->framesShown.load() >= paused + 3; }));
     EXPECT_EQ(page->LastState(), CameraShowPlaying);
 
     // The stream stalls: the watchdog's next look after a look with video reconnects.
@@ -108,7 +100,7 @@ TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     EXPECT_EQ(One(kFrontDoor)->NoVideoTimer(), 0);  // waits for the next progress 90
     sims_->cameras.control("clear " + kFrontDoor.toStdString());
     const int before = page->framesShown;
-    ASSERT_TRUE(WaitUntil([&] { return page->framesShown.load() >= before + 3; }));
+    ASSERT_TRUE(WaitFor([&] { return page->framesShown.load() >= before + 3; }));
     EXPECT_EQ(page->LastState(), CameraShowPlaying);
 }
 
@@ -116,13 +108,13 @@ TEST_F(ShowMgrCamSim, FailureStatesFromCameraFaults) {
     SignInWith({kFrontDoor, kGarage});
     // An offline camera.
     mgr->OpenCameraShowOne(kGarage, false);
-    ASSERT_TRUE(WaitUntil([&] { return Page() && Page()->LastState() == CameraShowConnectFail; }));
+    ASSERT_TRUE(WaitFor([&] { return Page() && Page()->LastState() == CameraShowConnectFail; }));
     EXPECT_TRUE(Page()->records.back().offline);
 
     // A camera that refuses the password.
     sims_->cameras.control("fault " + kFrontDoor.toStdString() + " refuseAuth 1");
     mgr->OpenCameraShowOne(kFrontDoor, false);
-    ASSERT_TRUE(WaitUntil([&] { return Page() && Page()->LastState() == CameraShowConnectFail; }));
+    ASSERT_TRUE(WaitFor([&] { return Page() && Page()->LastState() == CameraShowConnectFail; }));
     EXPECT_FALSE(Page()->records.back().offline);
     EXPECT_EQ(Page()->framesShown.load(), 0);
 }

@@ -6,10 +6,10 @@
 #include "pbase/PBase.h"
 #include "tests/pbase/PBaseFakes.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/CamSimProcess.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
 
 const char* kDataSet = R"({
   "authUser": "omdeskuser",
@@ -38,7 +37,7 @@ const char* kDataSet = R"({
   ]
 })";
 
-std::string temp(const std::string& name) { return (g_dir->path() + "/").toStdString() + name; }
+std::string temp(const std::string& name) { return (omdtest::DataRoot() + "/").toStdString() + name; }
 
 double jsonNumber(const std::string& json, const std::string& key) {
     std::smatch m;
@@ -168,12 +167,8 @@ TEST_F(SoundWithCamSim, TalkFromTheMicrophoneReachesTheCameraAsTheSentTone) {
     engine->disconnectCamera(id);
 }
 
-int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// Sound goes through SDL's disk driver into files under the data root.
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.beforeApp = [](const QString&) { setenv("SDL_AUDIODRIVER", "disk", 1); };
+    o.makeApp = omdtest::MakeApp<QCoreApplication>;
+});

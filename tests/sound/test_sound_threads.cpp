@@ -5,14 +5,17 @@
 #include "camera/sound/AudioCaptureDSoundThread.h"
 #include "camera/sound/AudioPlayDSoundThread.h"
 #include "camera/sound/SoundEngineAccess.h"
+#include "logdll/VQLog.h"
 #include "pbase/PBAudioFrame.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/support/TestMain.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -24,9 +27,8 @@
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
 
-std::string tempFile(const std::string& name) { return (g_dir->path() + "/").toStdString() + name; }
+std::string tempFile(const std::string& name) { return (omdtest::DataRoot() + "/").toStdString() + name; }
 
 // Frames made on demand by a generator; null once it says so.
 class FakeEngine : public ISoundEngineAccess {
@@ -144,6 +146,50 @@ TEST_F(SoundThreads, SpeakerWithoutFramesKeepsAskingAndStopsPromptly) {
     EXPECT_FALSE(speaker.isRunning());
 }
 
+TEST_F(SoundThreads, SpeakerWithoutAnOutputDeviceReportsOnceAndEnds) {
+    // A driver that does not exist: the audio subsystem cannot start, as on a machine without
+    // sound output.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine.make = [](int i) -> pbase::PBAudioFrame* {
+        return pcmFrame(std::vector<int16_t>(1024, int16_t(i)), 16000, 1);
+    };
+    std::atomic<int> reports{0};
+    std::string reported;
+    CAudioPlayDSoundThread speaker;
+    QObject::connect(
+        &speaker, &CAudioPlayDSoundThread::signal_OutputUnavailable, &speaker,
+        [&](QString id) {
+            reported = id.toStdString();
+            ++reports;
+        },
+        Qt::DirectConnection);
+    speaker.StartPlay("cam");
+    for (int i = 0; i < 500 && speaker.isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(speaker.isRunning()) << "it gave up instead of retrying";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(reports.load(), 1);
+    EXPECT_EQ(reported, "cam");
+    EXPECT_EQ(speaker.PlayedChunks(), 0);
+    speaker.StopPlay();
+    // One line in the sound log, however long the view stays open.
+    std::ifstream log(tempFile("logs/sound.log"));
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    size_t lines = 0;
+    for (size_t at = text.find("output device cannot be opened"); at != std::string::npos;
+         at = text.find("output device cannot be opened", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+
+    // With a driver again, the next start plays.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", tempFile("after.raw").c_str(), 1);
+    speaker.StartPlay("cam");
+    for (int i = 0; i < 500 && speaker.PlayedChunks() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    speaker.StopPlay();
+    EXPECT_GE(speaker.PlayedChunks(), 2);
+    EXPECT_EQ(reports.load(), 1);
+}
+
 TEST(CaptureDevice, ChosenByNameElseTheFirst) {
     const std::vector<dsound::CaptureDeviceInfo> devices = {{"Built-in", false}, {"USB headset", false}};
     EXPECT_EQ(CAudioCaptureDSoundThread::ChooseCaptureDevice(devices, "USB headset"), 1);
@@ -193,12 +239,16 @@ TEST_F(SoundThreads, MicrophoneHandsOverExactChunksOfTheInput) {
     }
 }
 
-int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// Sound goes through SDL's disk driver into files under the data root; warnings reach the
+// per-module logs in its logs folder.
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.beforeApp = [](const QString&) { setenv("SDL_AUDIODRIVER", "disk", 1); };
+    o.makeApp = omdtest::MakeApp<QCoreApplication>;
+    o.afterApp = [] {
+        const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
+        QDir().mkpath(QString::fromStdString(exeDir + "/set"));
+        std::ofstream(exeDir + "/set/config.ini") << "[Config]\nLogLevel=waring\nLogDifferent=1\n";
+        QDir().mkpath(omdtest::DataRoot() + "/logs");
+        LogInit((omdtest::DataRoot() + "/logs/").toStdWString());
+    };
+});

@@ -4,6 +4,7 @@
 
 #include "app/GlobalApplication.h"
 #include "shell/interface/IUIMain.h"
+#include "tests/support/FakeMainWindow.h"
 
 #include "StoreTestSupport.h"
 
@@ -48,19 +49,13 @@ QByteArray record(const STRU_ADS_INFO& a) {
 }
 
 // A main window that records which advertisements it was told to show.
-class FakeMainWindow : public QWidget, public IVQInterfaceMgr, public IUIMain {
+class FakeMainWindow : public omdtest::FakeMainWindow, public omdtest::FakeMainUi {
 public:
-    explicit FakeMainWindow(std::vector<int>* shown) : m_shown(shown) {}
-    IVQInterface* GetInterface(int id) override { return id == IUIMain::kInterfaceId ? this : nullptr; }
-    void ShowPage(int) override {}
-    int GetCurrentPage() override { return 1; }
-    void ReservedOperation() override {}
-    void OnLoginSuccess() override {}
-    void OnLogout() override {}
-    QWidget* GetMainWidget() override { return this; }
+    explicit FakeMainWindow(std::vector<int>* shown) : omdtest::FakeMainUi(this), m_shown(shown) {
+        Add<IUIMain>(this);
+    }
     void ShowMainTitleAd() override { m_shown->push_back(0); }
     void ShowAdOnceAfterLogin() override { m_shown->push_back(2); }
-    bool IsMainWindowShown() override { return true; }
 
 private:
     std::vector<int>* m_shown;
@@ -87,7 +82,7 @@ TEST_F(ADSStoreTest, PositionCodesAndSlots) {
     for (const Case& c : std::vector<Case>{{1, false, 0}, {2, true, 0}, {3, true, 1}, {4, false, 0}, {5, true, 2},
                                            {6, false, 0}}) {
         EXPECT_EQ(IsADSPositionSupported(c.code), c.supported) << c.code;
-        if (c.supported) EXPECT_EQ(ADSPositionToIndex(c.code), c.slot) << c.code;
+        if (c.supported) { EXPECT_EQ(ADSPositionToIndex(c.code), c.slot) << c.code; }
     }
     EXPECT_TRUE(IsADSIndexValid(0) && IsADSIndexValid(2));
     EXPECT_FALSE(IsADSIndexValid(-1) || IsADSIndexValid(3));
@@ -311,9 +306,3 @@ TEST_F(ADSStoreTest, ShowListKeepsOneEntryPerSlot) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

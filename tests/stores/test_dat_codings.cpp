@@ -120,7 +120,7 @@ TEST_F(DatCodingsTest, StringLimitHoldsAt20000AndFailsAt20001WithoutReadingTheBy
         const bool ok = ReadDatString(&in, &value);
         EXPECT_EQ(ok, n == 20000) << n;
         EXPECT_EQ(value, ok ? text : QString()) << n;
-        if (!ok) EXPECT_EQ(in.pos(), 4) << "the bytes of an over-long text are not read";
+        if (!ok) { EXPECT_EQ(in.pos(), 4) << "the bytes of an over-long text are not read"; }
     }
 }
 
@@ -174,20 +174,23 @@ TEST_F(DatCodingsTest, FailedLoadsDeleteTheFileAndMissingFilesAreLeftAlone) {
     EXPECT_EQ(LoadDatFile(path, 0, body), DatLoad::Missing);
 }
 
-TEST_F(DatCodingsTest, AFailedWriteDeletesTheFileAndAnUnopenableOneIsLeftAlone) {
+TEST_F(DatCodingsTest, AFailedWriteKeepsTheOldFileAndAnUnopenableOneIsLeftAlone) {
     const QString path = GetDataRootPath() + "test.dat";
     writeFile(path, "old");
     EXPECT_FALSE(SaveDatFile(path, 0, [](QIODevice* d) { return WriteDatInt32(d, 1) && false; }));
-    EXPECT_FALSE(exists(path));
+    EXPECT_EQ(readFile(path), QByteArray("old"));
+    EXPECT_TRUE(QDir(GetDataRootPath()).entryList({".test.dat*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "no temporary file is left behind";
 
-    // A full disk: the flush fails after the fields were buffered. The link is deleted, never its target.
+    // A link where the file goes is replaced by the new file; what it pointed to stays as it was.
     const QString full = GetDataRootPath() + "full.dat";
     ASSERT_TRUE(QFile::link("/dev/full", full));
-    EXPECT_FALSE(SaveDatFile(full, 0, [](QIODevice* d) { return WriteDatString(d, "abc"); }));
+    EXPECT_TRUE(SaveDatFile(full, 0, [](QIODevice* d) { return WriteDatString(d, "abc"); }));
     EXPECT_FALSE(QFileInfo(full).isSymLink());
+    EXPECT_BYTES(hex("00000000 03000000 616263"), readFile(full));
     EXPECT_TRUE(exists("/dev/full"));
 
-    // A folder where the file should be cannot be opened for writing: nothing is removed.
+    // A folder where the file should be cannot be replaced: nothing is removed.
     const QString folder = GetDataRootPath() + "folder.dat";
     ASSERT_TRUE(QDir().mkpath(folder + "/inner"));
     EXPECT_FALSE(SaveDatFile(folder, 0, [](QIODevice*) { return true; }));
@@ -209,13 +212,18 @@ TEST_F(DatCodingsTest, SecretFilesAreOwnerOnlyInOwnerOnlyFolders) {
     EXPECT_EQ(mode(folder), 0700u);
     EXPECT_BYTES(hex("00000000 0c000000 642f43504149304f3759593d"), readFile(path));
 
-    // A link planted where the secret file goes is not followed.
+    // A link planted where the secret file goes is not followed: it is replaced by an
+    // owner-only file.
     const QString target = GetDataRootPath() + "elsewhere";
     writeFile(target, "keep");
+    ::chmod(QFile::encodeName(target).constData(), 0644);
     QFile::remove(path);
     ASSERT_TRUE(QFile::link(target, path));
-    EXPECT_FALSE(SaveDatFile(path, 0, [](QIODevice*) { return true; }, DatFileAccess::Secret));
+    EXPECT_TRUE(SaveDatFile(path, 0, [](QIODevice*) { return true; }, DatFileAccess::Secret));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(mode(path), 0600u);
     EXPECT_EQ(readFile(target), QByteArray("keep"));
+    EXPECT_EQ(mode(target), 0644u);
 }
 
 TEST_F(DatCodingsTest, RemoveFileInFolderStaysInsideItsFolder) {

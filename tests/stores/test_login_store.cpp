@@ -119,7 +119,7 @@ class LoginStoreTest : public StoreTest {};
 // Run by SavedLoginSurvivesARestartForEachKind in a child process; skipped otherwise.
 TEST(LoginStoreChild, SaveForTheNextRun) {
     const QByteArray kind = qgetenv("OMD_TEST_LOGIN_KIND");
-    if (kind.isEmpty()) GTEST_SKIP() << "only as the child of the restart test";
+    if (kind.isEmpty()) { GTEST_SKIP() << "only as the child of the restart test"; }
     ReloadCryptoKeySettings();
     save(QString::fromLatin1(kind));
     ASSERT_TRUE(QFileInfo::exists(GetLoginDatPath()));

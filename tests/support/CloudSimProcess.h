@@ -47,6 +47,8 @@ public:
     bool ClearLog();
     int AddFault(const QJsonObject& fault);            // the fault's id, -1 on failure
     bool ClearFaults();
+    // The client update on offer (see tools/cloudsim/README.md); the reply, empty on failure.
+    QJsonObject UpdateControl(const QJsonObject& body);
     bool ExpireSession(qint64 userid);                 // the maker's cloud answers "20202" from now on
     bool ExpirePartnerSession(const QString& accessToken);  // the partner cloud answers -13
     bool Reset();                                      // reload data, clear log and faults

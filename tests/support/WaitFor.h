@@ -1,22 +1,14 @@
 #pragma once
-// Runs the Qt event loop until a condition holds or the time is up (true when it held).
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
+// Runs the Qt event loop (posted events and deferred deletes included) until a condition
+// holds or the time is up; true when it held. The generous default leaves room for the
+// sanitizer builds and a loaded machine: a wait that succeeds returns at once.
 #include <functional>
 
 namespace omdtest {
 
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
+
+// Runs the event loop for about ms milliseconds.
+void Pump(int ms);
 
 }  // namespace omdtest

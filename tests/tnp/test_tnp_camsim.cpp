@@ -310,7 +310,7 @@ TEST_F(TnpCamSim, EveryCommandReplyReachesItsOwnCallback) {
         EXPECT_EQ(got[i].code, rows[i].reply);  // the camera answers in order, on its own callback
         EXPECT_EQ(got[i].id, kCamA);
         EXPECT_EQ(got[i].result, 0);
-        if (rows[i].expect != none) EXPECT_EQ(le32(got[i].data, 0), rows[i].expect);
+        if (rows[i].expect != none) { EXPECT_EQ(le32(got[i].data, 0), rows[i].expect); }
     }
     EXPECT_EQ(std::string(got[3].data.begin(), got[3].data.end()), std::string("Hall", 5));
 }

@@ -197,7 +197,7 @@ TEST_F(TutkEngineTest, ReceiveErrorsEndOrContinueTheirThread) {
             engine->disconnectCamera(camera);
             lib.script(script, {}, false);
             // Our own disconnect is not reported as an error.
-            if (!row.ends) EXPECT_TRUE(handler.snapshot(handler.errors).empty());
+            if (!row.ends) { EXPECT_TRUE(handler.snapshot(handler.errors).empty()); }
         }
     }
 }

@@ -90,7 +90,7 @@ TEST(TutkEngineLayer, ADisconnectBreaksOffAConnectOrALoginAtOnce) {
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
         // The login's wait ends with the library's exit answer or its closed session.
         const int r = result.get();
-        if (c.state == 60) EXPECT_TRUE(r == -20017 || r == -20015 || r == -20000) << r;
+        if (c.state == 60) { EXPECT_TRUE(r == -20017 || r == -20015 || r == -20000) << r; }
         else EXPECT_EQ(r, c.result);
         EXPECT_FALSE(engine.checkSession(&camera));
         EXPECT_EQ(engine.connectionCount(), 0u);

@@ -88,6 +88,19 @@ public:
     };
     std::map<std::string, QrCode> qrCodes;
     std::string lastQrCode;
+    // the client update on offer: "none" or updateType 1, 3 or another number, with its
+    // installer; see RoutesUpdate.cpp
+    struct UpdateOffer {
+        int updateType = -1;  // -1: no update ("data" empty)
+        std::string appCode = "9.9.9.9_209912312359";
+        std::string message = "A newer client is available.";
+        std::string installer = "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/installer-ran.txt\"\n";
+        std::string scheme = "https";
+        std::string uploadBase;  // another server for the installer ("https://host:port"); empty: this one
+        bool sign = true, badSignature = false, wrongHash = false;
+        int downloads = 0;
+    };
+    UpdateOffer update;
     // picture codes by the browser session (cookie) they were drawn for; one use each
     std::map<std::string, std::string> pictureCodes;
     std::string lastPictureCode;

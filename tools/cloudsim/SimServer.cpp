@@ -590,6 +590,10 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
         cJSON_Delete(log_);
         log_ = cJSON_CreateArray();
         answer(200, ok());
+    } else if (path == "update") {
+        cJSON* body = cJSON_Parse(req.body.c_str());
+        answer(200, UpdateControl(*data_, body));
+        cJSON_Delete(body);
     } else if (path == "qrcode") {
         cJSON* body = cJSON_Parse(req.body.c_str());
         cJSON* state = QRCodeControl(*data_, body);

@@ -148,6 +148,11 @@ void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
 // one): {"action": "scan" | "confirm" | "expire", "kind", "userid", "checkAfter"}; answers its
 // token, state and number of checks.
 cJSON* QRCodeControl(DataSet& data, const cJSON* body);
+void RegisterUpdateRoutes(SimServer& server);  // RoutesUpdate.cpp
+// "__sim/update": sets members of the offer from the body (any of updateType, appCode, message,
+// installer, scheme, uploadBase, sign, badSignature, wrongHash) and answers the offer with the public key
+// that signs it (Base64 of the raw Ed25519 key) and the number of installer downloads.
+cJSON* UpdateControl(DataSet& data, const cJSON* body);
 // HTTP 400 "40000" with the given verdict, for a query whose fixed items are wrong (RoutesOwn.cpp).
 Reply BadQuery(const char* verdict);
 // Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=" (RoutesOwn.cpp).

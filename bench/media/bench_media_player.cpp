@@ -1,0 +1,187 @@
+// The media player: its CPU time per second of video against bare decoding of the same file in
+// the same run, and the distance between the pictures shown and the sound clock over a long clip
+// at rates 1 and 2. Fixtures are made with the ffmpeg program into a temporary folder.
+//
+// OMD_PLAYER_DRIFT_SECONDS shortens the drift clip (600 s by default) for a quick look.
+
+#include "pbase/media/PlayerDiagnostics.h"
+#include "pbase/media/VQPlayView.h"
+#include "tests/pbase/MediaPlayerSupport.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <map>
+
+using namespace playertest;
+
+namespace {
+
+double processCpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+struct Fixtures {
+    std::string dir = tempDir();
+    std::map<std::string, std::string> made;
+    ~Fixtures() { std::filesystem::remove_all(dir); }
+    const std::string& get(const std::string& name, const FixtureSpec& spec) {
+        auto it = made.find(name);
+        if (it != made.end()) return it->second;
+        const char* keep = std::getenv("OMD_BENCH_FIXTURE_DIR");  // reuse fixtures between runs
+        const std::string path = (keep ? std::string(keep) : dir) + "/" + name + ".mp4";
+        if ((!keep || !std::filesystem::exists(path)) && !makeFixture(path, spec)) std::abort();
+        return made[name] = path;
+    }
+};
+Fixtures& fixtures() {
+    static Fixtures f;
+    return f;
+}
+
+// Decodes every sound and picture packet of the file with the player's decoder settings; the
+// video seconds decoded.
+double decodeAll(const std::string& path) {
+    AVFormatContext* ic = nullptr;
+    if (avformat_open_input(&ic, path.c_str(), nullptr, nullptr) < 0) std::abort();
+    avformat_find_stream_info(ic, nullptr);
+    std::vector<AVCodecContext*> decoders(ic->nb_streams, nullptr);
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+        const AVCodec* codec = avcodec_find_decoder(ic->streams[i]->codecpar->codec_id);
+        if (!codec) continue;
+        decoders[i] = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoders[i], ic->streams[i]->codecpar);
+        avcodec_open2(decoders[i], codec, nullptr);
+    }
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    while (av_read_frame(ic, pkt) >= 0) {
+        if (AVCodecContext* d = decoders[pkt->stream_index]) {
+            avcodec_send_packet(d, pkt);
+            while (avcodec_receive_frame(d, frame) >= 0) av_frame_unref(frame);
+        }
+        av_packet_unref(pkt);
+    }
+    const double seconds = ic->duration / double(AV_TIME_BASE);
+    for (AVCodecContext*& d : decoders) avcodec_free_context(&d);
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avformat_close_input(&ic);
+    return seconds;
+}
+
+// Counts pictures and waits for the end; wakes its waiter only then, so the measurement holds
+// the player's work and not a test handler's.
+class QuietHandler : public pbase::VQPlayViewHandler {
+public:
+    void onPlayPositionChanged(double, int64_t) override {}
+    void onVideoFrame(const uint8_t*, int, int) override { ++frames; }
+    void onVideoOpend(int) override {}
+    void onVideoPlayEnd() override { finish(); }
+    void onVideoPlayError(int) override { finish(); }
+    void waitEnded(int timeoutMs) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_ended; });
+    }
+    std::atomic<int> frames{0};
+
+private:
+    void finish() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_cond.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_ended = false;
+};
+
+void BM_PlayerCpuAgainstBareDecoding(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    FixtureSpec spec;
+    spec.seconds = 10;
+    const std::string& clip = fixtures().get("cpu", spec);
+    double bare = 0, player = 0;
+    for (auto _ : state) {
+        double t0 = processCpuSeconds();
+        const double videoSeconds = decodeAll(clip);
+        bare = (processCpuSeconds() - t0) / videoSeconds;
+
+        QuietHandler handler;
+        pbase::VQPlayView::setPlayViewHandler(&handler);
+        pbase::VQPlayView view(clip.c_str());
+        t0 = processCpuSeconds();
+        view.start(1.0f);
+        view.setMute(128);
+        handler.waitEnded(60000);
+        view.stop();
+        player = (processCpuSeconds() - t0) / videoSeconds;
+    }
+    state.counters["bare_cpu_s_per_video_s"] = bare;
+    state.counters["player_cpu_s_per_video_s"] = player;
+    state.counters["ratio"] = player / bare;
+}
+BENCHMARK(BM_PlayerCpuAgainstBareDecoding)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+std::mutex g_driftMutex;
+double g_maxDrift = 0, g_sumDrift = 0;
+long g_samples = 0;
+
+void recordDrift(double picturePts, double audioClock, double) {
+    if (std::isnan(picturePts) || std::isnan(audioClock)) return;
+    const double drift = std::fabs(picturePts - audioClock);
+    std::lock_guard<std::mutex> lock(g_driftMutex);
+    g_maxDrift = std::max(g_maxDrift, drift);
+    g_sumDrift += drift;
+    ++g_samples;
+}
+
+// Each picture shown is one sample: its time against the sound clock at that moment.
+void BM_AvDrift(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const char* env = std::getenv("OMD_PLAYER_DRIFT_SECONDS");
+    FixtureSpec spec;
+    spec.seconds = env ? std::atoi(env) : 600;
+    spec.width = 320;
+    spec.height = 240;
+    spec.fps = 25;
+    spec.keyInterval = 50;
+    const std::string& clip = fixtures().get("drift" + std::to_string(spec.seconds), spec);
+    const float rate = float(state.range(0)) / 10.0f;
+    for (auto _ : state) {
+        {
+            std::lock_guard<std::mutex> lock(g_driftMutex);
+            g_maxDrift = g_sumDrift = 0;
+            g_samples = 0;
+        }
+        pbase::player::setSyncProbe(recordDrift);
+        QuietHandler handler;
+        pbase::VQPlayView::setPlayViewHandler(&handler);
+        pbase::VQPlayView view(clip.c_str());
+        view.start(rate);
+        view.setMute(128);
+        handler.waitEnded(spec.seconds * 2000 + 60000);
+        view.stop();
+        pbase::player::setSyncProbe(nullptr);
+    }
+    std::lock_guard<std::mutex> lock(g_driftMutex);
+    state.counters["clip_s"] = spec.seconds;
+    state.counters["samples"] = double(g_samples);
+    state.counters["max_drift_ms"] = g_maxDrift * 1000.0;
+    state.counters["mean_drift_ms"] = g_samples ? g_sumDrift / double(g_samples) * 1000.0 : 0;
+}
+BENCHMARK(BM_AvDrift)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

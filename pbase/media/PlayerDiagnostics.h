@@ -1,0 +1,13 @@
+#pragma once
+// A measuring hook of the media player for benchmarks and diagnostics: after each picture shown,
+// the probe gets the picture's time, the sound clock (NaN without sound or value) and the master
+// clock, in seconds of the media. Called on the player's event-loop thread; null removes it.
+
+namespace pbase {
+namespace player {
+
+using SyncProbe = void (*)(double picturePts, double audioClock, double masterClock);
+void setSyncProbe(SyncProbe probe);
+
+}  // namespace player
+}  // namespace pbase

@@ -1,0 +1,276 @@
+#pragma once
+// Inside of one open media player: packet queues between the read thread and the decoders,
+// decoder threads filling rings of decoded frames, three clocks (the external clock is the
+// master), sound output through an SDL audio callback, and picture timing on the event loop.
+//
+// Threads: the read thread produces the packet queues; the decoder threads consume them and
+// produce the rings; the event-loop thread consumes the picture and subtitle rings and alone
+// touches the picture timing state; SDL's audio thread consumes the sample ring and alone touches
+// the sound output state. Queues and rings have their own mutex and condition; clocks lock
+// themselves; fields shared across threads are atomics.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace pbase {
+
+class VQPlayViewHandler;
+
+namespace player {
+
+// Fixed player settings.
+constexpr int kMaxQueueBytes = 15 * 1024 * 1024;
+constexpr int kMinPackets = 5;
+constexpr int kPictureRingSize = 5;
+constexpr int kSampleRingSize = 9;
+constexpr int kSubtitleRingSize = 16;
+constexpr int kFrameRingMax = 16;
+constexpr double kSyncThresholdMin = 0.04;
+constexpr double kSyncThresholdMax = 0.1;
+constexpr double kFrameDupThreshold = 0.1;
+constexpr double kNoSyncThreshold = 10.0;
+constexpr int kDriftAverageCount = 20;
+constexpr int kSampleCorrectionPercent = 10;
+constexpr double kExternalSpeedMin = 0.900;
+constexpr double kExternalSpeedMax = 1.010;
+constexpr double kExternalSpeedStep = 0.001;
+constexpr int kExternalMinPackets = 2;
+constexpr int kExternalMaxPackets = 10;
+constexpr double kVisualisationInterval = 0.02;
+constexpr double kRefreshInterval = 0.01;
+constexpr int kSdlMinBufferSamples = 512;
+constexpr int kSdlMaxCallbacksPerSecond = 30;
+
+// Events the public operations post to the event loop.
+enum PlayerEvent { kEventTogglePause = 0x8001, kEventSeek = 0x8002, kEventStep = 0x8003 };
+
+// Wall clock in seconds.
+double nowSeconds();
+
+class PacketQueue {
+public:
+    PacketQueue() = default;
+    ~PacketQueue();
+    void start();
+    // Takes the packet's reference; false (packet left to the caller) when aborted.
+    bool put(AVPacket* packet);
+    bool putFlush();
+    bool putEmpty(int streamIndex);
+    // 1 with a packet (or the flush mark), -1 when aborted. Blocks while empty.
+    int get(AVPacket* packet, bool* isFlush, int* serial);
+    void flush();
+    void abort();
+    int count();
+    int bytes();
+    bool aborted();
+    int serial() const { return m_serial.load(); }
+    const std::atomic<int>* serialPtr() const { return &m_serial; }
+
+private:
+    struct Node {
+        AVPacket* packet;  // null for the flush mark
+        int serial;
+    };
+    bool putLocked(AVPacket* packet);
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::deque<Node> m_nodes;
+    int m_bytes = 0;
+    int m_count = 0;
+    bool m_aborted = true;
+    std::atomic<int> m_serial{0};
+};
+
+struct Frame {
+    AVFrame* frame = nullptr;
+    AVSubtitle sub{};
+    bool hasSub = false;
+    int serial = 0;
+    double pts = 0;
+    double duration = 0;
+    int64_t pos = 0;
+    bool allocated = false;
+    int width = 0, height = 0;
+    AVRational sar{0, 1};
+    uint8_t* buffer = nullptr;  // the converted picture
+    int bufferWidth = 0, bufferHeight = 0;
+};
+
+class FrameRing {
+public:
+    bool init(PacketQueue* queue, int maxSize, bool keepLast);
+    void destroy();
+    Frame* peekWritable();  // null when the queue was aborted
+    void push();
+    Frame* peek();
+    Frame* peekNext();
+    Frame* peekLast();
+    Frame* peekReadable();  // null when the queue was aborted
+    void next();
+    int remaining();
+    bool shown();
+    void setShown(bool shown);
+    void signal();
+    std::mutex& mutex() { return m_mutex; }
+
+private:
+    Frame m_frames[kFrameRingMax];
+    int m_read = 0, m_write = 0, m_size = 0, m_maxSize = 0;
+    bool m_keepLast = false;
+    int m_shown = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    PacketQueue* m_queue = nullptr;
+};
+
+class Clock {
+public:
+    // The clock reads as no value while its serial differs from *queueSerial (own serial: null).
+    void init(const std::atomic<int>* queueSerial, double speed);
+    double get();
+    void setAt(double pts, int serial, double time);
+    void set(double pts, int serial);
+    void setSpeed(double speed);
+    double speed();
+    int serial();
+    double lastUpdated();
+    void setPaused(bool paused);
+    // Takes the other clock's value when it has one and this one has none or is 10 s away.
+    void follow(Clock& other);
+
+private:
+    double getLocked(double now) const;
+    std::mutex m_mutex;
+    double m_pts = NAN, m_ptsDrift = 0, m_lastUpdated = 0, m_speed = 1.0;
+    int m_serial = -1;
+    bool m_paused = false;
+    const std::atomic<int>* m_queueSerial = nullptr;
+};
+
+struct PlayerState;
+
+struct Decoder {
+    AVPacket* packet = nullptr;
+    bool packetPending = false;
+    AVCodecContext* avctx = nullptr;
+    PacketQueue* queue = nullptr;
+    std::atomic<int> finished{0};
+    int packetSerial = -1;
+    int64_t startPts = AV_NOPTS_VALUE;
+    AVRational startPtsTb{0, 1};
+    int64_t nextPts = AV_NOPTS_VALUE;
+    AVRational nextPtsTb{0, 1};
+    std::thread thread;
+};
+
+struct AudioParams {
+    int freq = 0;
+    AVChannelLayout layout{};
+    AVSampleFormat fmt = AV_SAMPLE_FMT_NONE;
+    int frameSize = 0;
+    int bytesPerSec = 0;
+};
+
+struct PlayerState {
+    // threads
+    std::thread readThread;
+    std::thread eventThread;
+    std::atomic<int> abortRequest{0};
+    std::atomic<int> eventLoopRunning{0};
+
+    char url[1024] = {0};
+    float rate = 1.0f;
+
+    // set up by the read thread before the streams are opened
+    AVFormatContext* input = nullptr;
+    bool networkInput = false;  // an http(s) URL: nothing local may be opened for it
+    int (*defaultIoOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    std::atomic<bool> inputOpen{false};
+    std::atomic<int64_t> durationUs{AV_NOPTS_VALUE};
+    std::atomic<int64_t> startTimeUs{AV_NOPTS_VALUE};
+    std::atomic<double> maxFrameDuration{3600.0};  // longer gaps between pictures are no durations
+    std::atomic<bool> realtime{false};
+
+    std::atomic<int> audioStream{-1}, videoStream{-1}, subtitleStream{-1};
+    AVStream* audioSt = nullptr;
+    AVStream* videoSt = nullptr;
+    AVStream* subtitleSt = nullptr;
+    bool videoIsAttachedPicture = false;
+
+    std::atomic<int> paused{0};
+    int lastPaused = 0;
+    std::atomic<int> readPauseResult{0};
+    std::atomic<int> seekRequest{0};
+    std::atomic<int64_t> seekPosition{0};  // asked by the public operations, from the input's start
+    std::atomic<int64_t> seekTarget{0};    // taken by the read thread, on the input's timeline
+    int queueAttachmentsRequest = 0;
+    std::atomic<int> endReported{0};
+
+    PacketQueue audioq, videoq, subtitleq;
+    FrameRing pictq, sampq, subpq;
+    Decoder auddec, viddec, subdec;
+    Clock audclk, vidclk, extclk;
+    std::atomic<int> showMode{-1};  // -1 unset, 0 pictures, 2 no pictures
+
+    std::mutex waitMutex;
+    std::condition_variable continueReadThread;
+
+    // events posted by the public operations and the read thread
+    std::mutex eventMutex;
+    std::condition_variable eventCond;
+    std::deque<int> events;
+
+    // sound output (SDL's audio thread once the device runs)
+    SDL_AudioDeviceID audioDevice = 0;
+    int hwBufferSize = 0;
+    AudioParams audioSrc, audioTgt;
+    int outRate = 0;  // samples per media second given to the device: target rate / playback rate
+    SwrContext* swr = nullptr;
+    const uint8_t* audioBuf = nullptr;
+    uint8_t* audioBuf1 = nullptr;
+    unsigned audioBuf1Size = 0;
+    int audioBufSize = 0;
+    int audioBufIndex = 0;
+    int audioWriteBufSize = 0;
+    std::atomic<int> volume{0};
+    double audioClock = NAN;
+    int audioClockSerial = -1;
+    double diffCum = 0, diffAvgCoef = 0, diffThreshold = 0;
+    int diffAvgCount = 0;
+    uint8_t silence[512] = {0};
+    int64_t callbackTime = 0;
+
+    // picture timing (event-loop thread)
+    double frameTimer = 0;
+    double lastVisTime = 0;
+    SwsContext* sws = nullptr;
+    std::atomic<int> step{0};
+    std::atomic<int> forceRefresh{0};
+};
+
+VQPlayViewHandler* currentHandler();
+// Local paths and "file:" URLs, "https" URLs, and "http" URLs of the loopback host.
+bool isPlayableUrl(const char* url);
+void logLine(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+int openStream(PlayerState* s, int streamIndex);
+void closeStream(PlayerState* s, int streamIndex);
+void refreshPicture(PlayerState* s, double* remaining);
+void togglePause(PlayerState* s);
+double masterClock(PlayerState* s);
+bool decoderFinished(const Decoder& d, PacketQueue& q);
+
+}  // namespace player
+}  // namespace pbase

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The real program against the simulators, signed in with its TUTK and TNP cameras connected,
+# closed N times: every run must exit 0 and leave no crash dump.
+#
+#   tests/e2e/exit_runs.sh <build dir> [runs]     (needs an X server: run under with-xvfb.sh)
+#
+# The first run signs in by typing into the login window with "Keep me logged in" ticked; the
+# later ones sign in by themselves. Each run opens the front door's live view (TNP) by clicking
+# its row, waits until camsim counts sessions of a TNP and a TUTK camera, and closes the program
+# the way the desktop does on log-out (SIGTERM).
+set -uo pipefail
+build=$(cd "${1:?build dir}" && pwd)
+runs=${2:-20}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/start-simulators.sh" "$build" || exit 1
+work=$(mktemp -d)
+cleanup() { stop_simulators; rm -rf "$work"; }
+trap cleanup EXIT
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config TMPDIR=$work/tmp
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TMPDIR"
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+
+control() {  # one camsim control command, its one-line answer on stdout
+  local host=${SIM_CAMSIM_CONTROL%:*} port=${SIM_CAMSIM_CONTROL##*:}
+  exec 9<>"/dev/tcp/$host/$port" || return 1
+  printf '%s\n' "$1" >&9
+  local line
+  IFS= read -r -t 5 line <&9
+  exec 9>&-
+  printf '%s\n' "$line"
+}
+sessions() { control "status $1" | sed -n 's/.*"sessions":\([0-9]*\).*/\1/p'; }
+
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+wait_for() {  # wait_for <seconds> <command...>
+  local t=$1; shift
+  for _ in $(seq $((t * 5))); do "$@" && return 0; sleep 0.2; done
+  return 1
+}
+has_sessions() { [ "$(sessions "$1")" -ge 1 ] 2>/dev/null; }
+
+failures=0
+for run in $(seq "$runs"); do
+  log=$work/run-$run.txt
+  "$build/bin/OMDeskClient" > "$log" 2>&1 &
+  pid=$!
+  if [ "$run" -eq 1 ]; then
+    # The login window (1024 x 700 at the screen's corner): e-mail, password, "Keep me logged
+    # in", the sign-in button.
+    sleep 8
+    xdotool mousemove 510 335 click 1; sleep 0.3; xdotool type --delay 20 "demo@example.com"
+    xdotool mousemove 510 375 click 1; sleep 0.3; xdotool type --delay 20 "Demo#2024"
+    xdotool mousemove 415 673 click 1; sleep 0.3
+    xdotool mousemove 510 456 click 1
+  fi
+  # Signed in, the TUTK cameras connect by themselves; the front door's row opens its live view.
+  wait_for 60 has_sessions DEMOIOTC00000002YZAB
+  sleep 1
+  xdotool mousemove 182 221 click 1
+  ok=1
+  wait_for 60 has_sessions DEMOIOTC00000002YZAB || { echo "run $run: no TUTK session"; ok=0; }
+  wait_for 60 has_sessions DEMO-TNP-000001-ABCDE || { echo "run $run: no TNP session"; ok=0; }
+  sleep 2
+  kill -TERM "$pid"
+  wait "$pid"
+  code=$?
+  # The crash reporter writes <time>_OMDeskClient.dmp into $TMPDIR/OMDeskClient.
+  dumps=$(find "$TMPDIR" -name "*.dmp" 2>/dev/null | wc -l)
+  echo "run $run: exit $code, dumps $dumps, connected $ok"
+  if [ "$code" -ne 0 ] || [ "$dumps" -ne 0 ] || [ "$ok" -ne 1 ]; then
+    failures=$((failures + 1))
+    tail -20 "$log"
+    find "$TMPDIR" -name "*.dmp" -delete
+  fi
+  # The cameras see the sessions end before the next run.
+  wait_for 20 test "$(sessions DEMOIOTC00000002YZAB)" = 0
+done
+echo "$((runs - failures)) of $runs runs exited 0 with no dump"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,186 @@
+// One P2P session over a socket pair: the receive memory limit, channels nobody reads, a
+// reader that never blocks, whole-record reads and the wake-ups of readers of other channels.
+#include <gtest/gtest.h>
+
+#include "platform/p2p/P2PSession.h"
+#include "platform/p2p/PpppApi.h"
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace omd::p2p;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Pair {
+    std::unique_ptr<Session> local, peer;
+    Pair() {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) std::abort();
+        local = std::make_unique<Session>(fds[0], 0, "peer");
+        peer = std::make_unique<Session>(fds[1], 0, "local");
+    }
+};
+
+// Waits up to 20 s for a condition that another thread makes true.
+template <typename F>
+bool eventually(F f) {
+    for (int i = 0; i < 2000; ++i) {
+        if (f()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return f();
+}
+
+std::vector<uint8_t> record(uint32_t bodySize, uint8_t fill) {
+    std::vector<uint8_t> r(8 + bodySize, fill);
+    r[0] = 1;
+    r[1] = 3;
+    r[4] = uint8_t(bodySize >> 24);
+    r[5] = uint8_t(bodySize >> 16);
+    r[6] = uint8_t(bodySize >> 8);
+    r[7] = uint8_t(bodySize);
+    return r;
+}
+
+TEST(P2PSession, DataForChannelsNobodyReadsIsDroppedAndTheOthersGoOn) {
+    Pair p;
+    // Channel 0 is read; channel 6 never is: 20 MiB arrive there, more than the session's limit.
+    std::vector<uint8_t> chunk(1 << 20, 0x66);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(p.peer->write(6, chunk.data(), chunk.size()), Status::Ok);
+    const char hello[] = "hello";
+    ASSERT_EQ(p.peer->write(0, hello, sizeof hello), Status::Ok);
+    char got[sizeof hello] = {};
+    size_t size = sizeof got;
+    ASSERT_EQ(p.local->read(0, got, size, 20000), Status::Ok);
+    EXPECT_STREQ(got, hello);
+    // What came for channel 6 was kept only up to the small allowance for unclaimed channels.
+    EXPECT_TRUE(p.local->alive());
+    EXPECT_LE(p.local->queuedBytes(), Session::kUnclaimedLimit);
+    EXPECT_GE(p.local->droppedBytes(), uint64_t(20u << 20) - Session::kUnclaimedLimit);
+    // An early message of a channel read later is still there (within the allowance).
+    ASSERT_EQ(p.peer->write(3, hello, sizeof hello), Status::Ok);
+    ASSERT_EQ(p.peer->write(0, hello, sizeof hello), Status::Ok);
+    size = sizeof got;
+    ASSERT_EQ(p.local->read(0, got, size, 20000), Status::Ok);
+    std::memset(got, 0, sizeof got);
+    size = sizeof got;
+    ASSERT_EQ(p.local->read(3, got, size, 0), Status::Ok);
+    EXPECT_STREQ(got, hello);
+}
+
+TEST(P2PSession, AFullQueueClosesTheSessionInsteadOfStallingItsReader) {
+    Pair p;
+    std::atomic<bool> reading{true};
+    // Channel 1 is claimed but its reader stops; channel 0 keeps being read on another thread.
+    p.local->claim(1, KindStream);
+    Status channel0 = Status::Ok;
+    std::thread reader([&] {
+        uint8_t b[4];
+        for (;;) {
+            size_t n = sizeof b;
+            Status st = p.local->read(0, b, n, -1);
+            if (st != Status::Ok) {
+                channel0 = st;
+                break;
+            }
+        }
+        reading = false;
+    });
+    std::vector<uint8_t> chunk(1 << 20, 0x11);
+    const uint8_t word[4] = {1, 2, 3, 4};
+    Status sent = Status::Ok;
+    for (int i = 0; i < 40 && sent == Status::Ok; ++i) {
+        sent = p.peer->write(1, chunk.data(), chunk.size());
+        if (sent == Status::Ok) sent = p.peer->write(0, word, sizeof word);
+    }
+    // Past the limit the session gives up: both sides see it end, the blocked reader included.
+    ASSERT_TRUE(eventually([&] { return !p.local->alive(); }));
+    EXPECT_TRUE(p.local->overflowed());
+    EXPECT_EQ(p.local->closeReason(), Status::ClosedRemote);
+    ASSERT_TRUE(eventually([&] { return !reading.load(); }));
+    reader.join();
+    EXPECT_EQ(channel0, Status::ClosedRemote);
+    EXPECT_LE(p.local->queuedBytes(), Session::kMemoryLimit);
+    EXPECT_TRUE(eventually([&] { return !p.peer->alive(); }));
+}
+
+TEST(P2PSession, RecordsAreReadWholeInOneCall) {
+    Pair p;
+    const auto a = record(5, 0xA1), b = record(0, 0), c = record(300000, 0xC3);
+    // The second half of a record arrives later: nothing is consumed until it is whole.
+    ASSERT_EQ(p.peer->write(2, a.data(), 10), Status::Ok);
+    std::vector<uint8_t> buffer(400000);
+    size_t size = buffer.size();
+    EXPECT_EQ(p.local->readRecord(2, buffer.data(), size, 8, 4, 200), Status::TimedOut);
+    EXPECT_EQ(size, 0u);
+    ASSERT_EQ(p.peer->write(2, a.data() + 10, a.size() - 10), Status::Ok);
+    ASSERT_EQ(p.peer->write(2, b.data(), b.size()), Status::Ok);
+    ASSERT_EQ(p.peer->write(2, c.data(), c.size()), Status::Ok);
+    for (const auto* want : {&a, &b, &c}) {
+        size = buffer.size();
+        ASSERT_EQ(p.local->readRecord(2, buffer.data(), size, 8, 4, 20000), Status::Ok);
+        ASSERT_EQ(size, want->size());
+        EXPECT_EQ(0, std::memcmp(buffer.data(), want->data(), size));
+    }
+    // A record larger than the buffer stays unread and says how large it is.
+    ASSERT_EQ(p.peer->write(2, c.data(), c.size()), Status::Ok);
+    size = 1000;
+    ASSERT_TRUE(eventually([&] { return p.local->unread(2) >= 8; }));
+    EXPECT_EQ(p.local->readRecord(2, buffer.data(), size, 8, 4, 20000), Status::Invalid);
+    EXPECT_EQ(size, c.size());
+    size = buffer.size();
+    EXPECT_EQ(p.local->readRecord(2, buffer.data(), size, 8, 4, 20000), Status::Ok);
+    // A close releases a blocked record reader.
+    std::thread closer([&] {
+        std::this_thread::sleep_for(50ms);
+        p.local->close();
+    });
+    size = buffer.size();
+    EXPECT_EQ(p.local->readRecord(2, buffer.data(), size, 8, 4, -1), Status::ClosedLocal);
+    closer.join();
+}
+
+TEST(P2PSession, ReadersOfOtherChannelsKeepWaitingWhileOneIsServed) {
+    Pair p;
+    std::atomic<int> woken{0};
+    std::vector<std::thread> idle;
+    for (uint8_t ch = 1; ch <= 5; ++ch)
+        idle.emplace_back([&, ch] {
+            uint8_t b;
+            size_t n = 1;
+            p.local->read(ch, &b, n, -1);
+            woken++;
+        });
+    // Many messages for channel 0; the five readers of channels 1 to 5 have nothing to take.
+    const uint8_t m[16] = {};
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(p.peer->write(0, m, sizeof m), Status::Ok);
+    for (int i = 0; i < 2000; ++i) {
+        uint8_t b[16];
+        size_t n = sizeof b;
+        ASSERT_EQ(p.local->read(0, b, n, 20000), Status::Ok);
+    }
+    EXPECT_EQ(woken.load(), 0);
+    p.local->close();
+    for (auto& t : idle) t.join();
+    EXPECT_EQ(woken.load(), 5);
+}
+
+TEST(P2PSession, PpppMessageReadRefusesBadArguments) {
+    char b[16];
+    int size = sizeof b;
+    EXPECT_EQ(PPPP_Read_Message(0, 0, b, &size, 8, 6, -1), PPPP_ERR_INVALID_PARAMETER);  // length past the header
+    size = 4;
+    EXPECT_EQ(PPPP_Read_Message(0, 0, b, &size, 8, 4, -1), PPPP_ERR_INVALID_PARAMETER);  // buffer below a header
+    size = sizeof b;
+    EXPECT_EQ(PPPP_Read_Message(0, 9, b, &size, 8, 4, -1), PPPP_ERR_INVALID_PARAMETER);  // no such channel
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The media player on cloudsim's HLS routes: a 20 s playlist to its end, a missing playlist,
+// stalling servers while closing, and a network playlist naming a local file.
+#include "MediaPlayerChecks.h"
+
+#include "tests/support/CloudSimProcess.h"
+#include "tests/support/HlsFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace playertest;
+using pbase::VQPlayView;
+using Ms = std::chrono::milliseconds;
+
+namespace {
+
+class MediaPlayerHlsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_fixtures = HlsFixtureDir(20);
+        ASSERT_FALSE(s_fixtures.empty()) << "the HLS fixtures could not be made";
+        CloudSimProcess::Options options;
+        options.extraArgs = {"--hls-dir", s_fixtures};
+        s_sim = new CloudSimProcess(options);
+        ASSERT_TRUE(s_sim->Start());
+    }
+    static void TearDownTestSuite() {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+    void SetUp() override { VQPlayView::setPlayViewHandler(&handler); }
+    static std::string url(const std::string& path) { return s_sim->BaseUrl().toStdString() + path; }
+
+    RecordingHandler handler;
+    static std::string s_fixtures;
+    static CloudSimProcess* s_sim;
+};
+std::string MediaPlayerHlsTest::s_fixtures;
+CloudSimProcess* MediaPlayerHlsTest::s_sim = nullptr;
+
+TEST_F(MediaPlayerHlsTest, PlaysThePlaylistToItsEnd) {
+    VQPlayView view(url("/hls/main/index.m3u8").c_str());
+    ASSERT_TRUE(view.start(1.0f));
+    EXPECT_GE(playsWholeClipToItsEnd(view, handler, 150), 18.0);
+}
+
+TEST_F(MediaPlayerHlsTest, AMissingPlaylistGivesExactlyOneError) {
+    VQPlayView view(url("/hls/missing/index.m3u8").c_str());
+    ASSERT_TRUE(view.start(1.0f));
+    ASSERT_TRUE(handler.waitEnded(10000));
+    std::this_thread::sleep_for(Ms(500));
+    view.stop();
+    std::lock_guard<std::mutex> lock(handler.m);
+    EXPECT_EQ(handler.errors, std::vector<int>{1});
+    EXPECT_EQ(handler.ends, 0);
+}
+
+TEST_F(MediaPlayerHlsTest, ClosingWhileTheServerStallsReturnsWithinASecond) {
+    struct Case {
+        std::string path;
+        int playMs;
+    };
+    // no answer to the playlist; a second segment without an answer; one whose body stops
+    for (const Case& c : {Case{"/hls-stall/head/main/index.m3u8", 700}, Case{"/hls/stall-head/index.m3u8", 3000},
+                          Case{"/hls/stall-body/index.m3u8", 3000}}) {
+        SCOPED_TRACE(c.path);
+        const int before = threadCount();
+        RecordingHandler h;
+        VQPlayView::setPlayViewHandler(&h);
+        {
+            VQPlayView view(url(c.path).c_str());
+            ASSERT_TRUE(view.start(1.0f));
+            std::this_thread::sleep_for(Ms(c.playMs));
+            const auto t0 = std::chrono::steady_clock::now();
+            view.stop();
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+        }
+        EXPECT_EQ(threadCount(), before);
+        std::lock_guard<std::mutex> lock(h.m);
+        EXPECT_TRUE(h.errors.empty());
+    }
+}
+
+TEST_F(MediaPlayerHlsTest, ANetworkPlaylistCannotMakeThePlayerOpenALocalFile) {
+    VQPlayView view(url("/hls/file-segment/index.m3u8").c_str());
+    ASSERT_TRUE(view.start(2.0f));
+    ASSERT_TRUE(handler.waitEnded(20000));
+    view.stop();
+    std::lock_guard<std::mutex> lock(handler.m);
+    // only the first 2-second segment played: the file: one was refused
+    EXPECT_GT(handler.frames, 0);
+    EXPECT_LT(handler.lastPositionMs, 2600);
+}
+
+}  // namespace
