@@ -5,6 +5,7 @@
 #include "app/crash/ExceptionReporter.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
+#include "app/startup/FirstExposeMark.h"
 #include "app/startup/MallocTuning.h"
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
@@ -21,6 +22,7 @@
 #include "shell/VQClient.h"
 
 #include <QIcon>
+#include <QWindow>
 
 namespace {
 // The cameras' fixed authentication word and the default P2P connect key are settings whose
@@ -80,6 +82,7 @@ int main(int argc, char* argv[]) {
 
         mainWindow->Init();
         InstallQuitSignalHandlers(mainWindow);
+        omdstartup::InstallFirstExposeMark(mainWindow->windowHandle());
         mainWindow->show();
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "main window shown");
         result = app.exec();

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "platform/d3d/PresentWindow.h"
+#include "platform/d3d/SharedGLContext.h"
 
 namespace d3d {
 namespace {
@@ -62,6 +63,7 @@ bool ProbeOpenGL() {
     if (p >= 0) return p == 1;
     bool ok = false;
     if (QGuiApplication::instance() && QThread::currentThread() == QGuiApplication::instance()->thread()) {
+        EnsureSharedGLContext();  // before the first OpenGL widget takes its share
         QOffscreenSurface surface;
         surface.create();
         QOpenGLContext ctx;

@@ -2,7 +2,10 @@
 
 // Prepares the embedded browser. The browser engine runs its renderers in its own
 // helper program, so this process is never one of its children: the result is always
-// negative, and the caller goes on as the client.
+// negative, and the caller goes on as the client. Main thread, before the application object.
 int InitCef(int argc, char** argv);
-// Shuts the embedded browser down; once, after the event loop or on the second-copy path.
+// The shared OpenGL context is only reserved here: a browser view calls
+// d3d::EnsureSharedGLContext() (platform/d3d/SharedGLContext.h) before it is made.
+// Shuts the embedded browser down and releases the shared OpenGL context; once, while
+// the application object still exists (after the event loop), or on the second-copy path.
 void UnInitCef();
