@@ -278,6 +278,19 @@ TEST(UpdateDialogs, FormsAndStates) {
     download.grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("update_download.png"));
 }
 
+TEST_F(UpdateTest, AnInstallerThatCannotStartIsReportedAndTheProgramGoesOn) {
+    Offer({{"updateType", 2}, {"installer", "not a program the system can start"}});
+    answers.button = "pushButton_download";
+    CLogicUpdate checker(nullptr, &window);
+    QSignalSpy finished(&checker, &CLogicUpdate::signal_finished);
+    checker.SendUpgrade();
+    ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; }, 10000));
+    EXPECT_EQ(finished.first().first().toString(), "launch-failed");
+    EXPECT_EQ(answers.messages.last(), "The update could not be started.");
+    EXPECT_EQ(window.closes, 0);
+    EXPECT_TRUE(window.activate);
+}
+
 // Last: the end of the flow asks the application to quit, after which no modal loop runs.
 TEST_F(UpdateTest, ASignedInstallerOverHttpsIsStartedAndTheProgramEnds) {
     Offer({{"updateType", 2}});
