@@ -9,8 +9,6 @@
 #include "shell/interface/IVQInterface.h"
 #include "shell/popup/VQCommonShowDlg.h"
 
-#include <QPainter>
-#include <QStyleOption>
 
 using namespace account_form;
 
@@ -23,7 +21,7 @@ void ShowLoginAccountPage() {
 }  // namespace
 
 CUIVQForgotPassword::CUIVQForgotPassword(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::CUIVQForgotPassword>()) {
+    : CStyledWidget(parent), ui(std::make_unique<Ui::CUIVQForgotPassword>()) {
     ui->setupUi(this);
     ui->label_error->hide();
     ui->label_error_securitycode->hide();
@@ -181,18 +179,10 @@ void CUIVQForgotPassword::on_pushButton_resetpasswordsuccessReturn_clicked() { S
 
 bool CUIVQForgotPassword::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->label_clientcodeshow && event->type() == QEvent::MouseButtonRelease) RequestValidationCode();
-    return QWidget::eventFilter(watched, event);
-}
-
-void CUIVQForgotPassword::paintEvent(QPaintEvent* event) {
-    (void)event;
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    return CStyledWidget::eventFilter(watched, event);
 }
 
 void CUIVQForgotPassword::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
-    QWidget::changeEvent(event);
+    CStyledWidget::changeEvent(event);
 }

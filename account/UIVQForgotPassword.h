@@ -5,7 +5,7 @@
 // GUI thread only.
 #include "shell/interface/IUIForgotPassword.h"
 
-#include <QWidget>
+#include "shell/chrome/FramelessChrome.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ class CLoadingDots;
 class CPictureCode;
 }  // namespace account_form
 
-class CUIVQForgotPassword : public QWidget, public IUIForgotPassword {
+class CUIVQForgotPassword : public CStyledWidget, public IUIForgotPassword {
     Q_OBJECT
 public:
     explicit CUIVQForgotPassword(QWidget* parent = nullptr);
@@ -53,7 +53,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

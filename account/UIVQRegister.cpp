@@ -11,8 +11,6 @@
 #include "shell/popup/VQCommonShowDlg.h"
 
 #include <QKeyEvent>
-#include <QPainter>
-#include <QStyleOption>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -22,7 +20,7 @@ namespace {
 const int kLoginPageRegister = 3;
 }  // namespace
 
-CUIVQRegister::CUIVQRegister(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::CUIVQRegister>()) {
+CUIVQRegister::CUIVQRegister(QWidget* parent) : CStyledWidget(parent), ui(std::make_unique<Ui::CUIVQRegister>()) {
     ui->setupUi(this);
     ui->label_error->hide();
     ui->pushButton_register->setEnabled(false);
@@ -167,18 +165,10 @@ bool CUIVQRegister::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void CUIVQRegister::paintEvent(QPaintEvent* event) {
-    (void)event;
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    return CStyledWidget::eventFilter(watched, event);
 }
 
 void CUIVQRegister::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
-    QWidget::changeEvent(event);
+    CStyledWidget::changeEvent(event);
 }

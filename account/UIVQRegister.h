@@ -5,7 +5,7 @@
 // GUI thread only.
 #include "shell/interface/IUIRegister.h"
 
-#include <QWidget>
+#include "shell/chrome/FramelessChrome.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ class CLoadingDots;
 class CPictureCode;
 }  // namespace account_form
 
-class CUIVQRegister : public QWidget, public IUIRegister {
+class CUIVQRegister : public CStyledWidget, public IUIRegister {
     Q_OBJECT
 public:
     explicit CUIVQRegister(QWidget* parent = nullptr);
@@ -49,7 +49,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
