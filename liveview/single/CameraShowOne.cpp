@@ -316,7 +316,7 @@ bool CCameraShowOne::IsCursorOnPauseNotice() {
     return m_pNotifyPauseVideo && m_pNotifyPauseVideo->geometry().contains(QCursor::pos());
 }
 
-// ---- local recording: the page keeps its controls; recording itself is not built yet ----
+// ---- local recording: the record button unchecks itself and no recorder reports here ----
 
 void CCameraShowOne::OnLocalRecordDuration(qint64) {}
 void CCameraShowOne::OnLocalRecordError() {}

@@ -31,8 +31,8 @@ public:
     virtual void ShowCommonTip(const QString& text, int milliseconds) = 0;
     virtual void ShowVideoFrame(const uchar* i420, uint length, int width, int height) = 0;
 
-    // What the cell's logic tells the cell (GUI thread). The states of the control-panel
-    // buttons are kept until the panel exists.
+    // What the cell's logic tells the cell (GUI thread); the cell keeps the control-panel
+    // buttons' states it is given.
     // The camera's name and cover picture.
     virtual void SetCameraInfo(const STRU_DEVICE_INFO& device) { (void)device; }
     virtual void SetPlayButtonState(bool playing) { (void)playing; }
