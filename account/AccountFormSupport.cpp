@@ -40,6 +40,12 @@ QString RegistrationLanguage() {
                                                                                 : QStringLiteral("en-US");
 }
 
+std::optional<SFieldCheck> FirstFailedCheck(std::initializer_list<SFieldCheck> checks) {
+    for (const SFieldCheck& check : checks)
+        if (check.failed) return check;
+    return std::nullopt;
+}
+
 bool LoginWindowShows(int page) {
     auto* login = QueryInterface<IUILogin>(GetInterfaceMgr());
     return login && login->GetCurrentPage() == page;

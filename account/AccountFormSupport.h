@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <initializer_list>
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -19,6 +22,15 @@ void ShowCodePlaceholder(QLabel* label);
 void ShowCodePicture(QLabel* label, const QImage& image);
 // The sign-up language: "zh-CN" when Simplified Chinese is chosen, else "en-US".
 QString RegistrationLanguage();
+// One check of a form: when failed, the text (for the page's tr()) and the field to focus.
+struct SFieldCheck {
+    bool failed;
+    const char* text;
+    QLineEdit* focus;
+};
+// The first failing check, in the order given; nothing when all pass.
+std::optional<SFieldCheck> FirstFailedCheck(std::initializer_list<SFieldCheck> checks);
+
 // Whether the login window shows the given page of its own.
 bool LoginWindowShows(int page);
 

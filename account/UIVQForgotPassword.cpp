@@ -64,20 +64,13 @@ void CUIVQForgotPassword::OnGetValidationCodeResult(QImage image) { m_pPictureCo
 void CUIVQForgotPassword::on_pushButton_inputEmailNext_clicked() {
     const QString email = ui->lineEdit_email->text().trimmed();
     const QString code = ui->lineEdit_clientcode->text();
-    struct Check {
-        bool failed;
-        const char* text;
-        QLineEdit* focus;
-    };
-    const Check checks[] = {
+    if (const auto failed = FirstFailedCheck({
         {email.isEmpty(), QT_TR_NOOP("Enter email"), ui->lineEdit_email},
         {!IsValidEmail(email), QT_TR_NOOP("Incorrect account format"), ui->lineEdit_email},
         {code.isEmpty(), QT_TR_NOOP("Enter verification code"), ui->lineEdit_clientcode},
-    };
-    for (const Check& check : checks) {
-        if (!check.failed) continue;
-        m_pError->Show(ui->label_error, tr(check.text));
-        check.focus->setFocus();
+        })) {
+        m_pError->Show(ui->label_error, tr(failed->text));
+        failed->focus->setFocus();
         return;
     }
     if (auto* logic = QueryInterface<ILogicRegister>(GetInterfaceMgr())) logic->SendRequestResetPwdRequest(email, code);
@@ -113,12 +106,7 @@ void CUIVQForgotPassword::on_pushButton_pushButton_inputSecurityCodeResetPasswor
     const QString securityCode = ui->lineEdit_securityCode->text().trimmed();
     const QString password = ui->lineEdit_securitycode_password->text();
     const QString again = ui->lineEdit_lineEdit_securitycode_passwordAgain->text();
-    struct Check {
-        bool failed;
-        const char* text;
-        QLineEdit* focus;
-    };
-    const Check checks[] = {
+    if (const auto failed = FirstFailedCheck({
         {securityCode.isEmpty(), QT_TR_NOOP("Enter Email Security code"), ui->lineEdit_securityCode},
         {password.isEmpty(), QT_TR_NOOP("Enter New password"), ui->lineEdit_securitycode_password},
         {password.size() < 8 || password.size() > 16, QT_TR_NOOP("Incorrect password format(length between 8-16)"),
@@ -126,11 +114,9 @@ void CUIVQForgotPassword::on_pushButton_pushButton_inputSecurityCodeResetPasswor
         {!IsStrongPassword(password), QT_TR_NOOP("Incorrect password format"), ui->lineEdit_securitycode_password},
         {again.isEmpty(), QT_TR_NOOP("Confirm new password"), ui->lineEdit_lineEdit_securitycode_passwordAgain},
         {again != password, QT_TR_NOOP("Passwords do not match"), ui->lineEdit_lineEdit_securitycode_passwordAgain},
-    };
-    for (const Check& check : checks) {
-        if (!check.failed) continue;
-        m_pError->Show(ui->label_error_securitycode, tr(check.text));
-        check.focus->setFocus();
+        })) {
+        m_pError->Show(ui->label_error_securitycode, tr(failed->text));
+        failed->focus->setFocus();
         return;
     }
     if (auto* logic = QueryInterface<ILogicRegister>(GetInterfaceMgr()))

@@ -63,12 +63,7 @@ void CUIVQRegister::on_pushButton_register_clicked() {
     const QString password = ui->lineEdit_password->text();
     const QString again = ui->lineEdit_passwordAgain->text();
     const QString code = ui->lineEdit_clientcode->text();
-    struct Check {
-        bool failed;
-        const char* text;
-        QLineEdit* focus;
-    };
-    const Check checks[] = {
+    if (const auto failed = FirstFailedCheck({
         {email.isEmpty(), QT_TR_NOOP("Enter email"), ui->lineEdit_email},
         {!IsValidEmail(email), QT_TR_NOOP("Incorrect account format"), ui->lineEdit_email},
         {name.isEmpty(), QT_TR_NOOP("Enter username"), ui->lineEdit_nickname},
@@ -80,11 +75,9 @@ void CUIVQRegister::on_pushButton_register_clicked() {
         {again.isEmpty(), QT_TR_NOOP("Confirm new password"), ui->lineEdit_passwordAgain},
         {again != password, QT_TR_NOOP("Passwords do not match"), ui->lineEdit_passwordAgain},
         {code.isEmpty(), QT_TR_NOOP("Enter verification code"), ui->lineEdit_clientcode},
-    };
-    for (const Check& check : checks) {
-        if (!check.failed) continue;
-        ShowErrorText(tr(check.text));
-        check.focus->setFocus();
+        })) {
+        ShowErrorText(tr(failed->text));
+        failed->focus->setFocus();
         return;
     }
     if (auto* logic = QueryInterface<ILogicRegister>(GetInterfaceMgr()))
