@@ -1,8 +1,10 @@
 #include "shell/chrome/FramelessChrome.h"
 
 #include "app/common/CommonHelpers.h"
+#include "shell/chrome/WindowSystem.h"
 #include "shell/common/ShellHelpers.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -39,13 +41,21 @@ Qt::CursorShape FrameHitCursor(int hit) {
 void CFramelessDrag::BeginMove(QWidget* window, const QPoint& pressGlobal) {
     m_window.clear();
     if (!window) return;
+    const QPoint startPos = window->pos();
     QWindow* handle = window->windowHandle();
+    if (handle && windowsystem::ManagerMovesWindows()) {
+        // The window manager moves the window along with the pointer from where the pointer is
+        // now; by then the pointer may have travelled from the press (the drag threshold), so
+        // the window first catches up with it.
+        const QPoint travelled = QCursor::pos() - pressGlobal;
+        if (!travelled.isNull()) window->move(startPos + travelled);
+    }
     if (handle && handle->startSystemMove()) return;
     m_window = window;
     m_edges = {};
     m_pressGlobal = pressGlobal;
     m_startGeometry = window->geometry();
-    m_startPos = window->pos();
+    m_startPos = startPos;
 }
 
 void CFramelessDrag::BeginResize(QWidget* window, Qt::Edges edges, const QPoint& pressGlobal) {
