@@ -4,7 +4,6 @@
 #include "shell/chrome/WindowSystem.h"
 #include "shell/common/ShellHelpers.h"
 
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -41,21 +40,16 @@ Qt::CursorShape FrameHitCursor(int hit) {
 void CFramelessDrag::BeginMove(QWidget* window, const QPoint& pressGlobal) {
     m_window.clear();
     if (!window) return;
-    const QPoint startPos = window->pos();
+    // Where the program may place its windows (X11), the window follows the pointer itself,
+    // with or without a window manager: a manager's own move starts from where the pointer is
+    // when it is asked, past the drag threshold, and would leave the window behind by that much.
     QWindow* handle = window->windowHandle();
-    if (handle && windowsystem::ManagerMovesWindows()) {
-        // The window manager moves the window along with the pointer from where the pointer is
-        // now; by then the pointer may have travelled from the press (the drag threshold), so
-        // the window first catches up with it.
-        const QPoint travelled = QCursor::pos() - pressGlobal;
-        if (!travelled.isNull()) window->move(startPos + travelled);
-    }
-    if (handle && handle->startSystemMove()) return;
+    if (!windowsystem::PlacesWindowsItself() && handle && handle->startSystemMove()) return;
     m_window = window;
     m_edges = {};
     m_pressGlobal = pressGlobal;
     m_startGeometry = window->geometry();
-    m_startPos = startPos;
+    m_startPos = windowsystem::ServerPosition(window);
 }
 
 void CFramelessDrag::BeginResize(QWidget* window, Qt::Edges edges, const QPoint& pressGlobal) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QX11Info>
 
 #include <xcb/xcb.h>
@@ -65,6 +66,16 @@ bool ManagerSupports(const char* hint) {
     return std::find(supported.begin(), supported.end(), wanted) != supported.end();
 }
 
+// Gives the window that geometry the way a window manager would: through its native window,
+// so that the widget keeps its window state and its normal geometry (QWidget::setGeometry
+// would take both as a return to the normal state).
+void SetNativeGeometry(QWidget* window, const QRect& geometry) {
+    if (QWindow* handle = window->windowHandle())
+        handle->setGeometry(geometry);
+    else
+        window->setGeometry(geometry);
+}
+
 QScreen* ScreenOf(QWidget* window) {
     if (QScreen* s = QGuiApplication::screenAt(window->geometry().center())) return s;
     return window->screen();
@@ -83,14 +94,27 @@ bool ManagerCarriesOut(Qt::WindowState state) {
     }
 }
 
-bool ManagerMovesWindows() { return ManagerSupports("_NET_WM_MOVERESIZE"); }
+bool PlacesWindowsItself() { return QX11Info::isPlatformX11(); }
 
 bool HasAlpha() { return !QX11Info::isPlatformX11() || QX11Info::isCompositingManagerRunning(); }
+
+QPoint ServerPosition(QWidget* window) {
+    if (!window) return QPoint();
+    if (!QX11Info::isPlatformX11() || !window->windowHandle()) return window->pos();
+    xcb_connection_t* c = QX11Info::connection();
+    xcb_generic_error_t* error = nullptr;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), QX11Info::appRootWindow(), 0, 0), &error);
+    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : window->pos();
+    std::free(reply);
+    std::free(error);
+    return at;
+}
 
 void ShowMaximized(QWidget* window) {
     if (!window) return;
     window->showMaximized();
-    if (!ManagerCarriesOut(Qt::WindowMaximized)) window->setGeometry(ScreenOf(window)->availableGeometry());
+    if (!ManagerCarriesOut(Qt::WindowMaximized)) SetNativeGeometry(window, ScreenOf(window)->availableGeometry());
 }
 
 void ShowFullScreen(QWidget* window, QScreen* screen) {
@@ -98,7 +122,7 @@ void ShowFullScreen(QWidget* window, QScreen* screen) {
     if (!screen) screen = ScreenOf(window);
     window->showFullScreen();
     if (!ManagerCarriesOut(Qt::WindowFullScreen)) {
-        window->setGeometry(screen->geometry());
+        SetNativeGeometry(window, screen->geometry());
         window->raise();
         window->activateWindow();
     }

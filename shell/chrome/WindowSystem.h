@@ -2,13 +2,13 @@
 // What the window system does for the program's frameless windows, and what the program does
 // in its place where nobody else does it.
 //
-// Under X11 a window manager carries out the maximised and full-screen states and moves a
-// window for the user; a compositing manager blends translucent windows with what lies below
-// them. A bare X server (Xvfb alone, a kiosk session) has neither: there the program gives its
+// Under X11 a window manager carries out the maximised and full-screen states; a compositing
+// manager blends translucent windows with what lies below them. A bare X server (Xvfb alone, a kiosk session) has neither: there the program gives its
 // windows the maximised or full-screen geometry itself, and translucent popups get the shape
 // of their picture instead of black corners. Other window systems do all of it themselves.
 //
 // GUI thread only.
+#include <QPoint>
 #include <Qt>
 
 class QImage;
@@ -20,10 +20,14 @@ namespace windowsystem {
 // True when the window manager carries out that window state (Qt::WindowMaximized or
 // Qt::WindowFullScreen) itself.
 bool ManagerCarriesOut(Qt::WindowState state);
-// True when the window manager moves a window for the user on request.
-bool ManagerMovesWindows();
+// True when the program may place its top-level windows itself (X11), so that it moves them
+// for the user the same way with and without a window manager.
+bool PlacesWindowsItself();
 // True when translucent windows are blended with what lies below them.
 bool HasAlpha();
+// Where the X server shows the top-level window (Qt's own idea of it can lag behind a window
+// manager that placed the window without telling it); elsewhere the window's position.
+QPoint ServerPosition(QWidget* window);
 
 // Qt's showMaximized, showFullScreen and showNormal for a top-level window; where the window
 // manager does not carry the state out, the window gets the work area of its screen, the
