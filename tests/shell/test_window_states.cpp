@@ -27,16 +27,12 @@ void Pointer(const QStringList& args) {
     QTest::qWait(120);  // the program (and the window manager) take the event in
 }
 
-class WindowStates : public ::testing::Test {
+class WindowStates : public ShownMainWindowTest {
 protected:
     void SetUp() override {
-        services.Install();
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->move(100, 80);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QPoint at(100, 80);
+        OpenWindow(&at);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
         QTest::qWait(200);
         // A window manager that places a new window may leave Qt with a stale position; a move
@@ -46,12 +42,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return windowsystem::ServerPosition(window) == QPoint(120, 90); }));
         normal = window->geometry();
     }
-    void TearDown() override {
-        g_pMainWindow = nullptr;
-        delete window;
-        SetMainWindowServices(nullptr);
-    }
-
     // What the X server shows on the whole screen.
     QImage Screen(const QString& name) {
         QTest::qWait(250);
@@ -69,8 +59,6 @@ protected:
         Pointer({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
 
-    CRecordingServices services;
-    VQClient* window = nullptr;
     QRect normal;
 };
 
