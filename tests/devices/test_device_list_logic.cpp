@@ -108,6 +108,10 @@ struct FakeAlerts : ILogicAlertMsg {
 struct FakeBind : IUIBindDevice {
     int refreshed = 0;
     void OnDeviceListRefreshed() override { ++refreshed; }
+    void OnGetBindQRCodeResult(bool, QImage) override {}
+    void OnBindQRCodeExpired() override {}
+    void OnCheckBindResult(int, QString) override {}
+    void OnEditDeviceNameResult(bool) override {}
 };
 
 struct FakeFrames : ILogicLoadCameraFrameImg {
