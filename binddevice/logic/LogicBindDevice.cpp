@@ -105,7 +105,7 @@ void CLogicBindDevice::SendEditDeviceName(QString uid, QString name) {
                                       {QStringLiteral("token"), QString::fromStdWString(user.token)},
                                       {QStringLiteral("uid"), uid},
                                       {QStringLiteral("name"), name, true},
-                                      {QStringLiteral("message"), QString()}},
+                                      {QStringLiteral("message"), QLatin1String("")}},
                                      user, true);
     SendRequest(url, DEF_VQHTTP_REQUEST_URL_vq_V2DevicesEdit, true, STRU_HTTP_REQUEST_PARAM());
 }
