@@ -330,9 +330,9 @@ TEST_F(BindLogic, ResultsOfTheChecks) {
 
 TEST_F(BindLogic, FailedChecksAreTriedAgainAfterFiveSeconds) {
     ASSERT_FALSE(GetKey().isEmpty());
-    const char* kinds[] = {"close", "nonjson", "nocode"};
+    const char* kinds[] = {"status", "nonjson", "nocode"};
     for (const char* kind : kinds) {
-        sim_->AddFault({{"path", "v2/qrcode/check_bindkey"}, {"kind", kind}, {"times", 1}});
+        sim_->AddFault({{"path", "v2/qrcode/check_bindkey"}, {"kind", kind}, {"status", 503}, {"times", 1}});
         logic->StartCheckBindkey();
         ASSERT_TRUE(WaitFor([&] { return logic->PollTimer().isActive(); }, 10000)) << kind;
         EXPECT_EQ(logic->PollTimer().interval(), 5000) << kind;
