@@ -6,9 +6,9 @@
 #include "binddevice/logic/LogicBindDevice.h"
 #include "logdll/VQLog.h"
 #include "services/http/RequestKeys.h"
-#include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/IUIBindDevice.h"
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/CloudSimSuite.h"
+#include "tests/support/DemoAccount.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/QRCodeReader.h"
 #include "tests/support/WaitFor.h"
@@ -141,25 +141,12 @@ quint32 g_base = 0;
 quint32 g_offset = 0;
 quint32 TestClock() { return g_base + g_offset; }
 
-class BindLogic : public ::testing::Test {
+class BindLogic : public CloudSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess;
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(sim_->Reset());
+        CloudSimSuite::SetUp();
         ApiBaseUrl.set(sim_->ApiBaseUrl());
-        STRU_VQ_USER_INFO user;
-        user.userid = 1234;
-        user.token = L"demoToken0123456789abcdef";
-        user.token_secret = L"demoSecret0123456789abcdef";
-        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+        omdtest::SignInDemoUser();
         g_base = quint32(QDateTime::currentSecsSinceEpoch());
         g_offset = 0;
         CLogicBindDevice::SetClock(TestClock);
@@ -185,12 +172,10 @@ protected:
     // Fires the poll timer as its time-out would.
     void FirePoll() { QMetaObject::invokeMethod(logic.get(), "slot_timerPollBindResult"); }
 
-    static CloudSimProcess* sim_;
     omdtest::FakeMainWindow window;
     RecordingPage page;
     std::unique_ptr<CLogicBindDevice> logic;
 };
-CloudSimProcess* BindLogic::sim_ = nullptr;
 
 TEST_F(BindLogic, BindKeyMakesTheQRCodeThatACameraReads) {
     QTemporaryDir logs;

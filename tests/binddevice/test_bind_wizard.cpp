@@ -4,10 +4,10 @@
 #include "binddevice/UIBindDeviceMain.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicBindDevice.h"
-#include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/NullDeviceList.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
 
@@ -38,18 +38,9 @@ public:
     void SendEditDeviceName(QString uid, QString name) override { calls << "Edit|" + uid + "|" + name; }
 };
 
-struct RecordingDeviceList : IUIDeviceList {
+struct RecordingDeviceList : NullDeviceList {
     int refreshes = 0;
-    void ClearDeviceList() override {}
-    void FillDeviceList() override {}
     void RefreshDeviceList() override { ++refreshes; }
-    void SetListState(int) override {}
-    void SelectDeviceById(bool, QString) override {}
-    bool SelectDeviceByIdChecked(bool, QString, bool, bool) override { return false; }
-    void ClearSelection() override {}
-    bool GetCurrentDevice(bool*, QString*) override { return false; }
-    void SetCurrentItemState(bool, bool) override {}
-    void OnEscapeKey() override {}
 };
 
 struct RecordingPane : IUIVQVideoShowMain {

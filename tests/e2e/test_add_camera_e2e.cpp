@@ -18,6 +18,7 @@
 #include "shell/VQClient.h"
 #include "shell/interface/IUIMain.h"
 #include "tests/support/DemoSimulators.h"
+#include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -38,6 +39,8 @@
 
 namespace {
 
+using omdtest::ClickListItem;
+using omdtest::ScreenShot;
 using omdtest::WaitFor;
 
 const QString kNewCamera = QStringLiteral("DEMO-TNP-000010-NEWCM");
@@ -45,26 +48,7 @@ const QString kNewCamera = QStringLiteral("DEMO-TNP-000010-NEWCM");
 const QString kWifiName = QStringLiteral("Home Wi-Fi");
 const QString kWifiPassword = QStringLiteral("p%2ss w0rd+/=");
 
-QString ShotPath(const QString& name) {
-    const QString dir = qEnvironmentVariable("OMD_BINARY_DIR", ".") + "/tests/e2e";
-    QDir().mkpath(dir);
-    return dir + "/add_camera_" + name + ".png";
-}
-
-// What the screen shows of a widget.
-QImage ScreenShot(QWidget* w) {
-    const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
-}
-
-void ClickListItem(QListWidget* list, QListWidgetItem* item) {
-    list->scrollToItem(item);
-    QWidget* viewport = list->viewport();
-    const QPoint at = list->visualItemRect(item).center();
-    QWidget* target = viewport->childAt(at);
-    if (!target) target = viewport;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(viewport, at));
-}
+QString ShotPath(const QString& name) { return omdtest::E2EShotPath("add_camera_" + name + ".png"); }
 
 class AddCameraE2E : public DemoSimulatorsSuite<::testing::Test> {
 protected:

@@ -21,6 +21,7 @@
 #include "shell/interface/IUIMain.h"
 #include "tests/support/DemoSimulators.h"
 #include "tests/support/PcmMeasure.h"
+#include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -48,23 +49,15 @@
 
 namespace {
 
+using omdtest::ClickListItem;
+using omdtest::ScreenShot;
 using omdtest::WaitFor;
+
+QString ShotPath(const char* name) { return omdtest::E2EShotPath(QLatin1String(name)); }
 
 // The pan-tilt camera of the demo data (H.265 over a relay, AAC sound at 16 kHz).
 const QString kLivingRoom = QStringLiteral("DEMO-TNP-000002-FGHIJ");
 QString g_speakerFile;  // where SDL's disk driver writes what the speaker plays
-
-QString ShotPath(const char* name) {
-    const QString dir = qEnvironmentVariable("OMD_BINARY_DIR", ".") + "/tests/e2e";
-    QDir().mkpath(dir);
-    return dir + "/" + QLatin1String(name);
-}
-
-// What the screen shows of a widget (the video is drawn by a window of its own over it).
-QImage ScreenShot(QWidget* w) {
-    const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
-}
 
 // Spread of the grey levels: 0 for a picture of one colour.
 double GreySpread(const QImage& image) {
@@ -92,16 +85,6 @@ double ChangedShare(const QImage& a, const QImage& b) {
             ++n;
         }
     return double(changed) / n;
-}
-
-// Clicks the widget under a point of the device list, as the pointer would.
-void ClickListItem(QListWidget* list, QListWidgetItem* item) {
-    list->scrollToItem(item);
-    QWidget* viewport = list->viewport();
-    const QPoint at = list->visualItemRect(item).center();
-    QWidget* target = viewport->childAt(at);
-    if (!target) target = viewport;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(viewport, at));
 }
 
 class SingleCameraE2E : public DemoSimulatorsSuite<::testing::Test> {
