@@ -50,33 +50,8 @@ const QString kWifiPassword = QStringLiteral("p%2ss w0rd+/=");
 
 QString ShotPath(const QString& name) { return omdtest::E2EShotPath("add_camera_" + name + ".png"); }
 
-class AddCameraE2E : public DemoSimulatorsSuite<::testing::Test> {
+class AddCameraE2E : public ProgramWindowSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() {
-        DemoSimulatorsSuite::SetUpTestSuite();
-        if (HasFatalFailure()) return;
-        InstallProgramParts();
-    }
-    void SetUp() override {
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
-    void TearDown() override {
-        g_pMainWindow = nullptr;
-        delete window;
-        window = nullptr;
-    }
-
-    template <class T>
-    T* Child(QWidget* parent, const char* name) {
-        T* w = parent->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     QString WizardPage() {
         return Child<QStackedWidget>(wizard, "stackedWidget")->currentWidget()->objectName();
     }
@@ -85,23 +60,11 @@ protected:
         EXPECT_TRUE(ScreenShot(window).save(ShotPath(name)));
     }
 
-    VQClient* window = nullptr;
     CUIBindDeviceMain* wizard = nullptr;
 };
 
 TEST_F(AddCameraE2E, QRCodeReadByTheCameraBindsItAndItPlaysUnderItsNewName) {
-    // sign in with the demo account
-    QWidget* login = window->LoginWindow();
-    QLineEdit* user = Child<QLineEdit>(login, "lineEdit_username");
-    QLineEdit* pass = Child<QLineEdit>(Child<QWidget>(login, "page_loginshow"), "lineEdit_password");
-    ASSERT_TRUE(user && pass);
-    QTest::mouseClick(user, Qt::LeftButton);
-    user->clear();
-    QTest::keyClicks(user, "demo@example.com");
-    QTest::mouseClick(pass, Qt::LeftButton);
-    QTest::keyClicks(pass, "Demo#2024");
-    QTest::mouseClick(Child<QPushButton>(login, "pushButton_login"), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage() == 1; }, 15000));
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
     auto* devices = window->findChild<CUISetDeviceList*>();
     ASSERT_NE(devices, nullptr);
     ASSERT_TRUE(WaitFor([&] { return devices->RowById("DEMO-TNP-000001-ABCDE") != nullptr; }, 20000));

@@ -87,43 +87,13 @@ double ChangedShare(const QImage& a, const QImage& b) {
     return double(changed) / n;
 }
 
-class SingleCameraE2E : public DemoSimulatorsSuite<::testing::Test> {
+class SingleCameraE2E : public ProgramWindowSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() {
-        DemoSimulatorsSuite::SetUpTestSuite();
-        if (HasFatalFailure()) return;
-        InstallProgramParts();  // the program's own start-up wiring
-    }
-    void SetUp() override {
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
-    void TearDown() override {
-        g_pMainWindow = nullptr;
-        delete window;
-        window = nullptr;
-    }
-
-    int MainPage() { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage(); }
-
     QJsonObject CameraStatus(const QString& id) {
         const std::string reply = sims_->cameras.control("status " + id.toStdString());
         return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
     }
     QJsonObject PanTilt(const QString& id) { return CameraStatus(id).value("panTilt").toObject(); }
-
-    template <class T>
-    T* Child(QWidget* parent, const char* name) {
-        T* w = parent->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    VQClient* window = nullptr;
 };
 
 TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
@@ -131,18 +101,7 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
     clock.start();
 
     // 1. The demo account typed into the login window.
-    QWidget* login = window->LoginWindow();
-    ASSERT_EQ(MainPage(), 0);
-    QLineEdit* user = Child<QLineEdit>(login, "lineEdit_username");
-    QLineEdit* pass = Child<QLineEdit>(Child<QWidget>(login, "page_loginshow"), "lineEdit_password");
-    ASSERT_TRUE(user && pass);
-    QTest::mouseClick(user, Qt::LeftButton);
-    user->clear();
-    QTest::keyClicks(user, "demo@example.com");
-    QTest::mouseClick(pass, Qt::LeftButton);
-    QTest::keyClicks(pass, "Demo#2024");
-    QTest::mouseClick(Child<QPushButton>(login, "pushButton_login"), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return MainPage() == 1; }, 15000));
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
 
     // 2. The device list shows the camera; a click on its row opens it.
     auto* devices = window->findChild<CUISetDeviceList*>();
