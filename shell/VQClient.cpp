@@ -13,6 +13,7 @@
 #include "devices/frameimg/LogicLoadCameraFrameImg.h"
 #include "devices/logic/LogicDeviceList.h"
 #include "auxiliary/update/LogicUpdate.h"
+#include "binddevice/logic/LogicBindDevice.h"
 #include "logdll/VQLog.h"
 #include "shell/MainWindowServices.h"
 #include "shell/chrome/WindowSystem.h"
@@ -68,6 +69,7 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     ui->setupUi(this);
     setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/vqclient.qss"));
     m_pLogicLogin = std::make_unique<CLogicLogin>();
+    m_pLogicBindDevice = std::make_unique<CLogicBindDevice>();
     m_pLogicRegister = std::make_unique<CLogicRegister>();
     m_pSessionHost = std::make_unique<CLoginSessionHost>();
     CVQUserInfoMgr::GetInstance()->SetSessionHost(m_pSessionHost.get());
@@ -94,6 +96,7 @@ VQClient::~VQClient() {
     CVQUserInfoMgr::GetInstance()->SetSessionHost(nullptr);
     m_pSessionHost.reset();
     m_pLogicRegister.reset();
+    m_pLogicBindDevice.reset();
     m_pLogicLogin.reset();
     m_pUpdate.reset();
     m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
@@ -147,6 +150,8 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. Numbers whose
     // object is not part of the program yet answer null.
     if (id == 1 && m_pLogicLogin) return static_cast<ILogicLogin*>(m_pLogicLogin.get());
+    if (id == ILogicBindDevice::kInterfaceId && m_pLogicBindDevice)
+        return static_cast<ILogicBindDevice*>(m_pLogicBindDevice.get());
     if (id == ILogicRegister::kInterfaceId && m_pLogicRegister)
         return static_cast<ILogicRegister*>(m_pLogicRegister.get());
     if (id == ILogicLoadCameraFrameImg::kInterfaceId && m_pLoadCameraFrameImg)

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterAnalyticsRoutes(server);
     cloudsim::RegisterAccountRoutes(server);
     cloudsim::RegisterQRCodeRoutes(server);
+    cloudsim::RegisterBindRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
     std::string error;
