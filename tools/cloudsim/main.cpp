@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterAccountRoutes(server);
     cloudsim::RegisterQRCodeRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
+    cloudsim::RegisterCloudVideoRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
