@@ -293,13 +293,16 @@ void CCameraShowLogicCloudStorage::OnV5CloudVideosResult(QString uid, bool ok, C
     }
     if (startOffset < 0) startOffset = 0;
     ClosePlayer();
-    m_lastPosition.store(float(startOffset));
-    const QString url = m_speed == 1 ? urls[0].url : urls[1].url;
+    SetLastPosition(float(startOffset));
+    m_openGroup = group;
+    // speed 1 plays the normal playlist; 4, 8, 16 and 32 the four-times one at rates 1, 2, 4, 8
+    OpenPlayer(m_speed == 1 ? urls[0].url : urls[1].url, startOffset, m_speed == 1 ? 1.0f : float(m_speed) / 4.0f);
+}
+
+void CCameraShowLogicCloudStorage::OpenPlayer(const QString& url, int startOffset, float rate) {
     m_player = std::make_unique<pbase::VQPlayView>(url.toUtf8().constData());
     pbase::VQPlayView::setPlayViewHandler(this);
-    m_openGroup = group;
     m_player->setStartTime(startOffset);
-    const float rate = m_speed == 1 ? 1.0f : float(m_speed) / 4.0f;
     m_player->start(rate);
     m_player->setMute(m_listen ? 128 : 0);
 }
@@ -465,7 +468,7 @@ void CCameraShowLogicCloudStorage::SeekToTime(const QDateTime& t) {
                 if (seekTime.isValid())
                     if (auto* ruler = Ruler()) ruler->SetCursorTime(seekTime, false);
                 m_player->seek(int64_t(offset));
-                m_lastPosition.store(offset);
+                SetLastPosition(offset);
                 SetState(StateOpening);
                 if (m_paused) {
                     m_player->play();
@@ -673,13 +676,20 @@ void CCameraShowLogicCloudStorage::SetState(int state) {
 void CCameraShowLogicCloudStorage::onPlayPositionChanged(double positionMs, int64_t) {
     if (positionMs < 0) return;
     const float p = float(positionMs / 1000.0);
-    float last = m_lastPosition.load();
-    while (p > last) {
-        if (m_lastPosition.compare_exchange_weak(last, p)) {
-            emit signal_onPlayPositionChanged(p);
-            return;
-        }
-    }
+    std::lock_guard<std::mutex> lock(m_positionMutex);
+    if (!(p > m_lastPosition)) return;
+    m_lastPosition = p;
+    emit signal_onPlayPositionChanged(p);  // queued: only posts
+}
+
+void CCameraShowLogicCloudStorage::SetLastPosition(float position) {
+    std::lock_guard<std::mutex> lock(m_positionMutex);
+    m_lastPosition = position;
+}
+
+float CCameraShowLogicCloudStorage::GetLastPosition() const {
+    std::lock_guard<std::mutex> lock(m_positionMutex);
+    return m_lastPosition;
 }
 
 void CCameraShowLogicCloudStorage::onVideoFrame(const uint8_t* yuv, int width, int height) {

@@ -8,8 +8,9 @@
 // Threads: every operation runs on the GUI thread, except the player's reports
 // (pbase::VQPlayViewHandler), which arrive on the player's threads. Those turn into queued
 // signals to this object's slots, except pictures, which go straight to the page's
-// ShowVideoFrame on the player's thread. The state and the last reported position are shared
-// with the player's threads and are atomics; the page pointer is set once before any player.
+// ShowVideoFrame on the player's thread. The state (an atomic) and the last reported position
+// (under a lock) are shared with the player's threads; the page pointer is set once, before any
+// player.
 #include "pbase/media/VQPlayView.h"
 #include "services/session/DeviceInfo.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class IUIVQCloudStorageWatch;
 class IUIVQVideoShowOneCloudStorageControl;
@@ -77,7 +79,7 @@ public:
     void ClosePlayer();
     int GetOpenGroup() const { return m_openGroup; }
     bool HasPlayer() const { return m_player != nullptr; }
-    float GetLastPosition() const { return m_lastPosition.load(); }
+    float GetLastPosition() const;
 
     // pbase::VQPlayViewHandler, on the player's threads.
     void onPlayPositionChanged(double positionMs, int64_t durationMs) override;
@@ -100,6 +102,11 @@ private slots:
     void slot_onVideoPlayError(int code);
     void slot_NotifySuccess();
 
+protected:
+    // Opens the player of a group on its playlist at an offset (seconds) and a rate, with this
+    // object as its handler and the sound as set.
+    virtual void OpenPlayer(const QString& url, int startOffset, float rate);
+
 private:
     IUIVQVideoShowOneCloudStorageControl* Ruler() const;
     const QVector<CloudStoragePart>& Groups() const { return m_record.PartsForSpeed(m_speed); }
@@ -111,6 +118,7 @@ private:
     void StartPlayback();
     QString PinCode() const;
     void SetButtons(uint flags, bool enable);
+    void SetLastPosition(float position);
 
     STRU_CLOUDSTORAGE_CAMERA m_record;
     std::atomic<int> m_state{0};
@@ -119,7 +127,10 @@ private:
     IUIVQCloudStorageWatch* m_page = nullptr;
     std::unique_ptr<pbase::VQPlayView> m_player;
     bool m_paused = false;
-    std::atomic<float> m_lastPosition{0};
+    // The highest position forwarded since the player was opened or moved. Compared, stored and
+    // forwarded under the lock, so the forwarded positions reach the GUI thread in rising order.
+    mutable std::mutex m_positionMutex;
+    float m_lastPosition = 0;
     int m_openGroup = -1;
     bool m_listen = false;
     // Every group request carries a new number; only the reply to the one awaited opens a
