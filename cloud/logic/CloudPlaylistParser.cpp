@@ -1,13 +1,16 @@
 #include "cloud/logic/CloudPlaylistParser.h"
 
-#include <QRegExp>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <map>
 
 namespace {
 
 struct PendingRun {
     bool open = false;
     QDateTime start;
+    qint64 at = 0;  // start in seconds since 1970
     uint length = 0;
 };
 
@@ -20,31 +23,37 @@ void StoreRun(CloudStorageRuns* runs, const PendingRun& run) {
 void ParseCloudPlaylist(const QByteArray& body, CloudStorageRuns* runs, QVector<CloudStoragePart>* parts) {
     const QString text = QString::fromUtf8(body);
     const QStringList sections = text.split(QStringLiteral("#EXT-X-DISCONTINUITY"), Qt::KeepEmptyParts);
-    QRegExp entry(QStringLiteral("#EXTINF:([\\d\\.]*),\\n[^\\n]*(\\d{4}Y\\d{2}M\\d{2}D\\d{2}H\\d{2}M\\d{2})S\\d{2}.(\\d{1,2}).ts"),
-                  Qt::CaseSensitive, QRegExp::RegExp);
-    const QRegExp letters(QStringLiteral("[YMDHMS]"));
+    // "." matches any character, a line end too
+    static const QRegularExpression entry(
+        QStringLiteral("#EXTINF:([\\d\\.]*),\\n[^\\n]*(\\d{4}Y\\d{2}M\\d{2}D\\d{2}H\\d{2}M\\d{2})S\\d{2}.(\\d{1,2}).ts"),
+        QRegularExpression::DotMatchesEverythingOption);
     float offset = 0;
     PendingRun run;
     for (const QString& section : sections) {
-        CloudStoragePart part;
+        // Built keyed by seconds since 1970: local times compare slowly (each comparison asks
+        // the time-zone rules), so each entry's time is converted once.
+        std::map<qint64, std::pair<QDateTime, STRU_CLOUDSTORAGE_M3U8_SEGMENT>> entries;
         int pos = 0;
-        while ((pos = entry.indexIn(section, pos)) != -1) {
-            pos += entry.matchedLength();
-            QString stamp = entry.cap(2);
-            stamp.replace(letters, QStringLiteral("-"));
-            QDateTime start = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
-            start.setTimeSpec(Qt::LocalTime);
+        for (;;) {
+            const QRegularExpressionMatch match = entry.match(section, pos);
+            if (!match.hasMatch()) break;
+            pos = match.capturedEnd();
+            const QStringRef stamp = match.capturedRef(2);  // yyyyYMMMddDhhHmmMss
+            const QDate date(stamp.mid(0, 4).toInt(), stamp.mid(5, 2).toInt(), stamp.mid(8, 2).toInt());
+            const QTime time(stamp.mid(11, 2).toInt(), stamp.mid(14, 2).toInt(), stamp.mid(17, 2).toInt());
+            const QDateTime start(date, time, Qt::LocalTime);
             if (!start.isValid()) continue;  // no such date: the entry is not a recording
-            const float duration = entry.cap(1).toFloat();
-            if (!part.contains(start)) part.insert(start, STRU_CLOUDSTORAGE_M3U8_SEGMENT{offset, duration});
-            const uint length = qMax(uint(duration), entry.cap(3).toUInt());
+            const qint64 at = start.toSecsSinceEpoch();
+            const float duration = match.capturedRef(1).toFloat();
+            entries.emplace(at, std::make_pair(start, STRU_CLOUDSTORAGE_M3U8_SEGMENT{offset, duration}));
+            const uint length = qMax(uint(duration), match.capturedRef(3).toUInt());
             if (!run.open) {
-                run = PendingRun{true, start, length};
+                run = PendingRun{true, start, at, length};
             } else {
-                const qint64 gap = run.start.secsTo(start) - qint64(run.length);
+                const qint64 gap = at - run.at - qint64(run.length);
                 if (gap > qint64(length)) {
                     StoreRun(runs, run);
-                    run = PendingRun{true, start, length};
+                    run = PendingRun{true, start, at, length};
                 } else {
                     // an entry inside (or before) the run never shortens it
                     run.length = uint(qMax(qint64(run.length), qint64(run.length) + gap + qint64(length)));
@@ -52,7 +61,10 @@ void ParseCloudPlaylist(const QByteArray& body, CloudStorageRuns* runs, QVector<
             }
             offset += duration;
         }
-        if (!part.isEmpty()) parts->append(part);
+        if (entries.empty()) continue;
+        CloudStoragePart part;
+        for (const auto& item : entries) part.insert(part.constEnd(), item.second.first, item.second.second);
+        parts->append(part);
     }
     if (run.open) StoreRun(runs, run);
 }

@@ -60,8 +60,14 @@ bool ReadSeconds(cJSON* object, const char* name, uint* out) {
 
 }  // namespace
 
-CLogicCameraShowCloudStorage::CLogicCameraShowCloudStorage() = default;
-CLogicCameraShowCloudStorage::~CLogicCameraShowCloudStorage() = default;
+CLogicCameraShowCloudStorage::CLogicCameraShowCloudStorage() { m_readers.setMaxThreadCount(1); }
+
+CLogicCameraShowCloudStorage::~CLogicCameraShowCloudStorage() {
+    // a reading still in progress ends before the object it reports to; what it posted goes
+    // with m_gui
+    m_readers.clear();
+    m_readers.waitForDone();
+}
 
 ILogicCloudStorageImage* CLogicCameraShowCloudStorage::GetCloudStorageImage() { return nullptr; }
 
@@ -138,18 +144,28 @@ void CLogicCameraShowCloudStorage::DealHttpReplayData(QString requestKey, QNetwo
         FailPlaylistRun(uid);
         return;
     }
-    STRU_CLOUDSTORAGE_M3U8_INFO info;
-    info.url = url;
-    ParseCloudPlaylist(body, &info.runs, &info.parts);
+    const int generation = param.var1.toInt();
+    m_readers.start([this, uid, generation, url, body] {
+        STRU_CLOUDSTORAGE_M3U8_INFO info;
+        info.url = url;
+        ParseCloudPlaylist(body, &info.runs, &info.parts);
+        QMetaObject::invokeMethod(
+            &m_gui, [this, uid, generation, info] { OnPlaylistRead(uid, generation, info); }, Qt::QueuedConnection);
+    });
+}
+
+void CLogicCameraShowCloudStorage::OnPlaylistRead(const QString& uid, int generation,
+                                                  const STRU_CLOUDSTORAGE_M3U8_INFO& info) {
+    if (generation != m_playlistGeneration) return;  // a new run began while it was read
     m_playlistResults.append(info);
-    const int index = m_playlistUrls.indexOf(url);
+    const int index = m_playlistUrls.indexOf(info.url);
     if (index < 0) {
         FailPlaylistRun(uid);
     } else if (index == m_playlistUrls.size() - 1) {
         if (ILogicCameraShowCloudStorage* receiver = PlaybackReceiver())
             receiver->OnCloudVideosM3U8Result(uid, true, m_playlistResults);
     } else {
-        SendCloudVideosM3U8Request(uid, m_playlistUrls.at(index + 1), param.var1.toInt());
+        SendCloudVideosM3U8Request(uid, m_playlistUrls.at(index + 1), generation);
     }
 }
 

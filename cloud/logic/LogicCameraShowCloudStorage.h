@@ -2,9 +2,16 @@
 // The HTTP half of cloud playback (interface 20): the four signed cloud-video requests of one
 // camera, the playlist downloads and their parsing, and the delivery of every result to the
 // playback logic (interface 19) while the right-hand pane shows cloud playback. Created and
-// deleted by the main window. GUI thread only.
+// deleted by the main window.
+//
+// Threads: every operation and every result on the GUI thread. A downloaded playlist is read on
+// a worker thread of this object's own (a day's playlist takes longer than a frame); the reading
+// hands its result back to the GUI thread, and the destructor waits for a reading in progress.
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/ILogicCameraShowCloudStorageHttp.h"
+
+#include <QObject>
+#include <QThreadPool>
 
 class CLogicCameraShowCloudStorage : public CLogicHttpBase, public ILogicCameraShowCloudStorageHttp {
 public:
@@ -35,8 +42,12 @@ private:
     void DealV5CloudVideosDeleteWithUid(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
     void DeliverVideos(const STRU_HTTP_REQUEST_PARAM& param, bool ok, const CloudStoragePlaylistUrls& urls);
     void FailPlaylistRun(const QString& uid);
+    // A playlist of the run with the given generation has been read (GUI thread).
+    void OnPlaylistRead(const QString& uid, int generation, const STRU_CLOUDSTORAGE_M3U8_INFO& info);
 
     int m_playlistGeneration = 0;
     QVector<QString> m_playlistUrls;
     QVector<STRU_CLOUDSTORAGE_M3U8_INFO> m_playlistResults;
+    QThreadPool m_readers;  // one thread that reads playlists
+    QObject m_gui;          // receives the readings on the GUI thread
 };

@@ -293,10 +293,11 @@ TEST_F(PlayerReports, ReportsFromSeveralThreadsAtOnce) {
     done = true;
     watcher.join();
     omdtest::Pump(50);
+    const float last = logic.GetLastPosition();
     std::lock_guard<std::mutex> lock(mutex);
     ASSERT_FALSE(forwarded.empty());
     for (size_t i = 1; i < forwarded.size(); ++i) ASSERT_GT(forwarded[i], forwarded[i - 1]);
-    EXPECT_FLOAT_EQ(logic.GetLastPosition(), forwarded.back());
+    EXPECT_FLOAT_EQ(last, forwarded.back());
 }
 
 }  // namespace
