@@ -49,29 +49,30 @@ public:
     void OnDeleteV5CloudVideosResult(QString uid, bool ok, QDateTime start, QDateTime end, uint tag) override;
 
     STRU_DEVICE_INFO GetCurrentDevice() const { return m_device; }
+    QString GetCurrentDeviceId() const override { return m_device.uid; }
     void SetStartPoint(const STRU_CLOUDSTORAGE_PLAY_FROM& from) { m_startPoint = from; }
     // Turns the ruler to playing, closes the player and asks for the service state again.
     void ReloadService();
     // Loads the play day's playlists (or shows that it has none).
     void LoadPlayDay();
     void SetPlayDay(const QDate& day);
-    QDate GetPlayDay() const { return m_record.day.day; }
+    QDate GetPlayDay() const override { return m_record.day.day; }
     // 1, 4, 8, 16 or 32; a change replays from the ruler's cursor.
-    void SetPlaySpeed(int speed);
-    int GetPlaySpeed() const { return m_speed; }
-    void SetListen(bool on);
-    void SeekToTime(const QDateTime& time);
-    void SetPlaying(bool play, bool byUser);
-    void SuspendPlayback();
+    void SetPlaySpeed(int speed) override;
+    int GetPlaySpeed() const override { return m_speed; }
+    void SetListen(bool on) override;
+    void SeekToTime(const QDateTime& time) override;
+    void SetPlaying(bool play, bool byUser) override;
+    void SuspendPlayback() override;
     // Deletes a window of recordings, cut to the day's recorded span.
-    void DeleteCloudVideos(QDateTime start, QDateTime end, uint seconds);
+    void DeleteCloudVideos(QDateTime start, QDateTime end, uint seconds) override;
     // Recorded seconds of the speed-1 playlist inside [start, end].
-    uint GetRecordedSeconds(const QDateTime& start, const QDateTime& end) const;
+    uint GetRecordedSeconds(const QDateTime& start, const QDateTime& end) const override;
     const STRU_CLOUDSTORAGE_CAMERA& GetCameraRecord() const { return m_record; }
     void GetServiceDates(QDate* first, QDate* last) const;
 
     void SetState(int state);
-    int GetState() const { return m_state.load(); }
+    int GetState() const override { return m_state.load(); }
     // The ruler time of a player position (seconds) in the open group; invalid outside it.
     QDateTime PositionToTime(float position) const;
     void PlayFromTime(const QDateTime& time) { PlayFrom(time); }

@@ -8,6 +8,7 @@
 
 struct STRU_DEVICE_INFO;
 
+
 class ILogicCameraShowCloudStorage : public IVQInterface {
 public:
     enum { kInterfaceId = 19 };
@@ -68,6 +69,29 @@ public:
     virtual void OnDeleteV5CloudVideosResult(QString uid, bool ok, QDateTime start, QDateTime end, uint tag) {
         (void)uid, (void)ok, (void)start, (void)end, (void)tag;
     }
+
+    // Playback control, as the page and its ruler use it. Nothing by default.
+    // The id of the camera being played; empty before the first.
+    virtual QString GetCurrentDeviceId() const { return QString(); }
+    virtual QDate GetPlayDay() const { return QDate(); }
+    virtual int GetState() const { return StateIdle; }
+    // Plays from a time; another day loads that day first.
+    virtual void SeekToTime(const QDateTime& time) { (void)time; }
+    // play false pauses (byUser: the user's pause, else an automatic one); true resumes.
+    virtual void SetPlaying(bool play, bool byUser) { (void)play, (void)byUser; }
+    // Pauses while the user selects a time window.
+    virtual void SuspendPlayback() {}
+    // 1, 4, 8, 16 or 32.
+    virtual void SetPlaySpeed(int speed) { (void)speed; }
+    virtual int GetPlaySpeed() const { return 1; }
+    virtual void SetListen(bool on) { (void)on; }
+    // Recorded seconds (speed-1 playlist of the play day) inside [start, end].
+    virtual uint GetRecordedSeconds(const QDateTime& start, const QDateTime& end) const {
+        (void)start, (void)end;
+        return 0;
+    }
+    // Deletes a window of recordings; seconds is what it holds.
+    virtual void DeleteCloudVideos(QDateTime start, QDateTime end, uint seconds) { (void)start, (void)end, (void)seconds; }
 
 protected:
     ~ILogicCameraShowCloudStorage() = default;

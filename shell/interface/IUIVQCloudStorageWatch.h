@@ -29,6 +29,11 @@ public:
     virtual void ShowTip(int style, QString text) = 0;
     // show false hides the time label.
     virtual void UpdateTimeLabel(bool show, QDateTime time) = 0;
+    // The selection's confirmation tip with its text; show false closes it.
+    virtual void ShowSelectTimeConfirm(bool show, QString text) = 0;
+    virtual void CloseSelectTimeConfirm() = 0;
+    // A toast of 1500 ms with a time and an arrow, or that the time cannot move further.
+    virtual void ShowSeekTimeTip(QDateTime time, bool forward, bool atLimit) = 0;
     virtual void OnCheckPinCodeResult(bool httpOk, bool pinOk, int code) = 0;
     // key 2 left, 3 right: the ruler's rewind and fast-forward.
     virtual void OnKeyboardControl(int key, bool pressed) = 0;

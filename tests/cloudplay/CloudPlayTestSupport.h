@@ -130,7 +130,8 @@ struct FakeRuler : IUIVQVideoShowOneCloudStorageControl {
 struct FakeWatch : IUIVQCloudStorageWatch {
     FakeRuler ruler;
     std::vector<int> states;
-    QStringList calendar, toasts, tips;
+    QStringList calendar, toasts, tips, seekTips;
+    QString selectionText;
     QMap<uint, bool> buttons;  // last value of each flag bit
     std::atomic<int> frames{0};
     std::atomic<int> lastLength{0};
@@ -148,6 +149,13 @@ struct FakeWatch : IUIVQCloudStorageWatch {
     void SetShowState(const STRU_CLOUDSTORAGE_SHOW_STATE* state) override { states.push_back(state->state); }
     void ShowTip(int style, QString text) override { tips << QString("%1:%2").arg(style).arg(text); }
     void UpdateTimeLabel(bool, QDateTime) override {}
+    void ShowSelectTimeConfirm(bool show, QString text) override {
+        selectionText = show ? text : QString();
+    }
+    void CloseSelectTimeConfirm() override { selectionText.clear(); }
+    void ShowSeekTimeTip(QDateTime time, bool forward, bool atLimit) override {
+        seekTips << QString("%1 %2%3").arg(time.toString("hh:mm:ss")).arg(forward ? ">" : "<").arg(atLimit ? " limit" : "");
+    }
     void OnCheckPinCodeResult(bool, bool, int) override {}
     void OnKeyboardControl(int, bool) override {}
     void ShowLeadBuyDialog(QString, int, bool) override {}
