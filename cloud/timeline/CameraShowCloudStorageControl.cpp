@@ -1,5 +1,6 @@
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 
+#include "liveview/LiveViewResources.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIVQCloudStorageWatch.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
@@ -29,6 +30,7 @@ QDate DayOf(qint64 seconds) { return ToTime(seconds).date(); }
 
 CCameraShowCloudStorageControl::CCameraShowCloudStorageControl(QWidget* parent)
     : QWidget(parent), ui(new Ui::CCameraShowCloudStorageControl) {
+    InitLiveViewResources();  // the buttons' pictures
     ui->setupUi(this);
     m_cursor = m_centre = QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch();
     ui->pushButton_CloudStoragePlay->hide();
