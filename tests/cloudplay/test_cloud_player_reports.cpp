@@ -82,6 +82,15 @@ protected:
     // Three groups: 10:00:00 (3 x 10 s), 11:00:00 (2 x 10 s), 12:00:00 (1 x 10 s); the four-times
     // playlist holds the same groups with a quarter of the playlist time.
     void LoadDay() {
+        float offset = 0, fastOffset = 0;
+        LoadDay({MakePart("10:00:00", 3, 10, 10, &offset), MakePart("11:00:00", 2, 10, 10, &offset),
+                 MakePart("12:00:00", 1, 10, 10, &offset)},
+                {MakePart("10:00:00", 3, 2.5f, 10, &fastOffset), MakePart("11:00:00", 2, 2.5f, 10, &fastOffset),
+                 MakePart("12:00:00", 1, 2.5f, 10, &fastOffset)},
+                {{Today("10:00:00"), 30u}, {Today("11:00:00"), 20u}, {Today("12:00:00"), 10u}});
+    }
+    void LoadDay(const QVector<CloudStoragePart>& normalParts, const QVector<CloudStoragePart>& fastParts,
+                 const CloudStorageRuns& normalRuns) {
         logic.StartForDevice(Device(kUid), false);
         STRU_CLOUDSTORAGE_STATS stats;
         stats.state = 2;
@@ -98,15 +107,18 @@ protected:
         STRU_CLOUDSTORAGE_M3U8_INFO normal, fast;
         normal.url = urls[0].url;
         fast.url = urls[1].url;
-        float offset = 0, fastOffset = 0;
-        normal.parts = {MakePart("10:00:00", 3, 10, 10, &offset), MakePart("11:00:00", 2, 10, 10, &offset),
-                        MakePart("12:00:00", 1, 10, 10, &offset)};
-        fast.parts = {MakePart("10:00:00", 3, 2.5f, 10, &fastOffset), MakePart("11:00:00", 2, 2.5f, 10, &fastOffset),
-                      MakePart("12:00:00", 1, 2.5f, 10, &fastOffset)};
-        normal.runs = {{Today("10:00:00"), 30u}, {Today("11:00:00"), 20u}, {Today("12:00:00"), 10u}};
+        normal.parts = normalParts;
+        fast.parts = fastParts;
+        normal.runs = normalRuns;
         fast.runs = {{Today("10:00:00"), 10u}, {Today("11:00:00"), 25u}};
         logic.OnCloudVideosM3U8Result(kUid, true, {normal, fast});
         ASSERT_EQ(requests.videos.size(), 2u);
+    }
+    // Where playback from a time would start: the group request it sends.
+    GroupRequest PlayFrom(const char* time) {
+        logic.ClosePlayer();
+        logic.SeekToTime(Today(time));
+        return requests.videos.back();
     }
     // Answers the last group request as the cloud would.
     void AnswerGroup() {
@@ -259,6 +271,126 @@ TEST_F(PlayerReports, AGroupReplyToAnEarlierRequestIsIgnored) {
     logic.ClosePlayer();
     logic.OnV5CloudVideosResult(kUid, true, urls, 1, second.group, second.offset, second.counter);
     EXPECT_EQ(logic.opens.size(), 1u);
+}
+
+TEST_F(PlayerReports, PlayFromFindsTheGroupAndTheOffset) {
+    LoadDay();
+    struct Case {
+        int speed;
+        const char* time;
+        int group, offset;
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {1, "09:00:00", 0, 0, "10:00:00"},   // before the first recording
+        {1, "10:00:05", 0, 5, "10:00:05"},
+        {1, "10:00:25", 0, 25, "10:00:25"},
+        {1, "10:00:40", 1, 0, "11:00:00"},   // in a gap: the next group
+        {1, "11:00:15", 1, 15, "11:00:15"},
+        {1, "13:00:00", 2, 7, "12:00:07"},   // after every recording: the last three seconds
+        {8, "10:00:25", 0, 6, "10:00:25"},   // four-times: 2.5 s per 10 s of recording
+        {8, "11:00:00", 1, 0, "11:00:00"},
+    };
+    for (const Case& c : cases) {
+        logic.SetPlaySpeed(c.speed);
+        const GroupRequest r = PlayFrom(c.time);
+        EXPECT_EQ(r.group, c.group) << c.time << " x" << c.speed;
+        EXPECT_EQ(r.offset, c.offset) << c.time << " x" << c.speed;
+        EXPECT_EQ(page.ruler.cursor, Today(c.cursor)) << c.time << " x" << c.speed;
+        EXPECT_EQ(r.start, logic.GetCameraRecord().PartsForSpeed(c.speed)[c.group].firstKey());
+    }
+    // the window of a group ends with its last entry
+    logic.SetPlaySpeed(1);
+    EXPECT_EQ(PlayFrom("10:00:05").end, Today("10:00:30"));
+}
+
+TEST_F(PlayerReports, ALastEntryShorterThanThreeSecondsStartsAtItsBeginning) {
+    float offset = 0, fastOffset = 0;
+    LoadDay({MakePart("10:00:00", 2, 10, 10, &offset), MakePart("11:00:00", 1, 2, 2, &offset)},
+            {MakePart("10:00:00", 1, 5, 20, &fastOffset), MakePart("11:00:00", 1, 0.5f, 2, &fastOffset)},
+            {{Today("10:00:00"), 20u}, {Today("11:00:00"), 2u}});
+    const GroupRequest r = PlayFrom("15:00:00");
+    EXPECT_EQ(r.group, 1);
+    EXPECT_EQ(r.offset, 0);
+    EXPECT_EQ(page.ruler.cursor, Today("11:00:00"));
+    // the reply's offset is kept inside the group too
+    CloudStoragePlaylistUrls urls;
+    urls[0].url = "http://127.0.0.1/group/index.m3u8";
+    logic.OnV5CloudVideosResult(kUid, true, urls, 1, r.group, 40, r.counter);
+    ASSERT_EQ(logic.opens.size(), 1u);
+    EXPECT_EQ(logic.opens.back().offset, 0);
+    EXPECT_EQ(logic.GetRecordedSeconds(Today("10:59:00"), Today("11:00:01")), 1u);
+}
+
+TEST_F(PlayerReports, PositionsAndWindowsInRecordedTime) {
+    LoadDay();
+    Play("10:00:00");
+    struct Position {
+        float seconds;
+        const char* time;  // empty: outside the group
+    };
+    for (const Position& p : {Position{0, "10:00:00"}, Position{12.5f, "10:00:12"}, Position{29.9f, "10:00:29"},
+                              Position{30, ""}}) {
+        const QDateTime t = logic.PositionToTime(p.seconds);
+        if (*p.time == 0) {
+            EXPECT_FALSE(t.isValid()) << p.seconds;
+        } else {
+            EXPECT_EQ(t.toString("hh:mm:ss"), QString::fromLatin1(p.time)) << p.seconds;
+        }
+    }
+    logic.SetPlaySpeed(8);
+    AnswerGroup();
+    EXPECT_EQ(logic.PositionToTime(3).toString("hh:mm:ss"), "10:00:14");  // entry at 2 s is 10:00:10
+
+    struct Window {
+        const char *from, *to;
+        uint seconds;
+    };
+    for (const Window& w : {Window{"10:00:05", "10:00:25", 20}, Window{"09:00:00", "10:00:15", 15},
+                            Window{"10:00:25", "11:00:05", 10}, Window{"12:00:08", "13:00:00", 2},
+                            Window{"00:00:00", "23:59:59", 60}, Window{"10:00:30", "10:59:59", 0}})
+        EXPECT_EQ(logic.GetRecordedSeconds(Today(w.from), Today(w.to)), w.seconds) << w.from << "-" << w.to;
+}
+
+TEST_F(PlayerReports, EachStateSetsItsButtonGroups) {
+    LoadDay();
+    // groups: 0x01 sound, 0x02 day, 0x04 bottom-left, 0x08 delete/download/snapshot, 0x10 play and
+    // pause, 0x20 speed, 0x40 pictures; -1 untouched
+    struct Case {
+        int state;
+        std::map<uint, int> groups;
+    };
+    const Case cases[] = {
+        {Logic::StateLoading, {{0x01, 0}, {0x02, 0}, {0x40, 0}, {0x08, 0}, {0x10, 0}, {0x20, 0}}},
+        {Logic::StateLoadFailed, {{0x01, 0}, {0x02, 0}, {0x40, 0}, {0x08, 0}, {0x10, 0}, {0x20, 0}}},
+        {Logic::StateOpening, {{0x01, 0}, {0x04, 1}, {0x02, 1}, {0x40, 1}, {0x08, 0}, {0x20, 0}}},
+        {Logic::StateOpenFailed, {{0x01, 0}, {0x04, 1}, {0x02, 1}, {0x40, 1}, {0x08, 0}, {0x20, 0}}},
+        {Logic::StatePlaying, {{0x04, 1}, {0x01, 1}, {0x40, 1}, {0x08, 1}, {0x10, 1}, {0x20, 1}}},
+        {Logic::StatePausedByUser, {{0x08, 1}, {0x10, 1}, {0x20, 1}, {0x01, -1}}},
+        {Logic::StateFetchingVersion, {{0x04, 0}, {0x02, 0}, {0x40, 0}, {0x08, 0}}},
+        {Logic::StateFirmwareTooOld, {{0x04, 0}, {0x02, 0}, {0x40, 0}}},
+        {Logic::StateExpired, {{0x04, 0}, {0x02, 0}, {0x40, 0}, {0x20, 0}}},
+        {Logic::StateNeedPin, {{0x04, 0}, {0x02, -1}}},
+        {Logic::StateNoRecordings, {{0x04, 0}, {0x08, 0}}},
+        {Logic::StateDayEnded, {{0x08, 0}, {0x10, 0}, {0x04, -1}}},
+    };
+    for (const Case& c : cases) {
+        logic.SetState(c.state == Logic::StateIdle ? Logic::StateLoading : Logic::StateIdle);
+        for (uint bit = 1; bit <= 0x40; bit <<= 1) page.buttons[bit] = c.groups.count(bit) && c.groups.at(bit) == 0;
+        logic.SetState(c.state);
+        for (const auto& [bit, on] : c.groups) {
+            if (on < 0) {
+                EXPECT_EQ(page.buttons[bit], false) << "state " << c.state << " group " << bit << " changed";
+            } else {
+                EXPECT_EQ(page.buttons[bit], on == 1) << "state " << c.state << " group " << bit;
+            }
+        }
+        EXPECT_EQ(page.states.back(), c.state);
+    }
+    // setting the same state again shows nothing new
+    const size_t shown = page.states.size();
+    logic.SetState(Logic::StateDayEnded);
+    EXPECT_EQ(page.states.size(), shown);
 }
 
 TEST_F(PlayerReports, ReportsFromSeveralThreadsAtOnce) {
