@@ -24,6 +24,18 @@ Recordings g_recordings;
 
 using Logic = CCameraShowLogicCloudStorage;
 
+// The real player, with the rates it was opened at.
+class RateLogic : public Logic {
+public:
+    std::vector<float> rates;
+
+protected:
+    void OpenPlayer(const QString& url, int offset, float rate) override {
+        rates.push_back(rate);
+        Logic::OpenPlayer(url, offset, rate);
+    }
+};
+
 class CloudPlayback : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -50,7 +62,7 @@ protected:
         ASSERT_TRUE(g_sim->Reset());
         SignIn();
         requests = std::make_unique<CLogicCameraShowCloudStorage>();
-        logic = std::make_unique<Logic>();
+        logic = std::make_unique<RateLogic>();
         window.Add<IUIVQVideoShowMain>(&pane);
         window.Add<IUIVQCloudStorageWatch>(&page);
         window.Add<ILogicCameraShowCloudStorageHttp>(requests.get());
@@ -87,7 +99,7 @@ protected:
     FakePane pane;
     FakeWatch page;
     std::unique_ptr<CLogicCameraShowCloudStorage> requests;
-    std::unique_ptr<Logic> logic;
+    std::unique_ptr<RateLogic> logic;
 };
 
 TEST_F(CloudPlayback, TheDayPlaysItsGroupsOneAfterTheOtherToTheEnd) {
@@ -157,6 +169,70 @@ TEST_F(CloudPlayback, FasterSpeedsPlayTheFourTimesPlaylist) {
     logic->SetPlaySpeed(1);
     EXPECT_EQ(page.ruler.records.value(QDate::currentDate()).first(), 8u);
     EXPECT_EQ(logic->GetPlaySpeed(), 1);
+}
+
+TEST_F(CloudPlayback, EverySpeedPlaysAtItsRate) {
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(g_recordings.first);
+    logic->StartForDevice(Device(kCamera), false);
+    ASSERT_TRUE(WaitState(Logic::StatePlaying));
+    for (int speed : {4, 8, 16, 32, 1}) {
+        SCOPED_TRACE(speed);
+        logic->SeekToTime(first);
+        logic->SetPlaySpeed(speed);
+        ASSERT_TRUE(WaitState(Logic::StatePlaying));
+        EXPECT_FLOAT_EQ(logic->rates.back(), speed == 1 ? 1.0f : speed / 4.0f);
+        EXPECT_TRUE(page.buttons.value(0x20));
+    }
+}
+
+TEST_F(CloudPlayback, SeeksInsideTheGroupMoveThePlayerAndOtherDaysLoadFirst) {
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(g_recordings.first);
+    const QDateTime yesterday = QDateTime::fromSecsSinceEpoch(g_recordings.yesterday);
+    logic->StartForDevice(Device(kCamera), false);
+    ASSERT_TRUE(WaitState(Logic::StatePlaying));
+    logic->SeekToTime(first);
+    ASSERT_TRUE(WaitState(Logic::StatePlaying));
+    const size_t groupRequests = GroupRequestStarts().size();
+    // inside the open group: the player seeks, no new group is asked for
+    logic->SeekToTime(first.addSecs(4));
+    EXPECT_EQ(page.ruler.cursor, first.addSecs(4));
+    EXPECT_EQ(logic->GetState(), Logic::StateOpening);
+    ASSERT_TRUE(WaitState(Logic::StatePlaying));
+    EXPECT_EQ(GroupRequestStarts().size(), groupRequests);
+    EXPECT_EQ(logic->GetOpenGroup(), 0);
+
+    // another day: that day loads and plays from the time
+    logic->SeekToTime(yesterday.addSecs(2));
+    EXPECT_EQ(logic->GetPlayDay(), yesterday.date());
+    ASSERT_TRUE(WaitState(Logic::StatePlaying));
+    EXPECT_EQ(GroupRequestStarts().back(), g_recordings.yesterday);
+    EXPECT_FALSE(page.ruler.records.value(yesterday.date()).isEmpty());
+}
+
+TEST_F(CloudPlayback, ADeletedWindowReachesTheCloudAndTheDaysReload) {
+    const QDateTime yesterday = QDateTime::fromSecsSinceEpoch(g_recordings.yesterday);
+    logic->StartForDevice(Device(kCamera), false);
+    ASSERT_TRUE(WaitState(Logic::StatePlaying));
+    logic->SeekToTime(yesterday);
+    ASSERT_TRUE(WaitState(Logic::StatePlaying));
+    const int quickviews = g_sim->RequestsTo("v5/cloud/videos/quickview").size();
+    // a window wider than the day's recordings is cut to them
+    logic->DeleteCloudVideos(yesterday.addSecs(-600), yesterday.addSecs(600), 8);
+    ASSERT_TRUE(WaitFor([&] { return g_sim->RequestsTo("v5/cloud/videos/quickview").size() > quickviews; }));
+    QJsonObject deletion;
+    for (const QJsonValue& v : g_sim->RequestsTo("v5/cloud/videos"))
+        if (v.toObject().value("method").toString() == "DELETE") deletion = v.toObject();
+    ASSERT_FALSE(deletion.isEmpty());
+    EXPECT_EQ(deletion.value("verdict").toString(), "ok");
+    QMap<QString, QString> items;
+    for (const QJsonValue& pair : deletion.value("items").toArray())
+        items[pair.toArray().at(0).toString()] = pair.toArray().at(1).toString();
+    EXPECT_EQ(items.value("start_time").toLongLong(), g_recordings.yesterday);
+    EXPECT_EQ(items.value("end_time").toLongLong(), g_recordings.yesterday + 6);  // the last entry's start
+    // the day has gone from the cloud's days: nothing to play there any more
+    ASSERT_TRUE(WaitState(Logic::StateNoRecordings));
+    EXPECT_FALSE(logic->GetCameraRecord().summary.contains(yesterday.date()));
+    EXPECT_TRUE(logic->GetCameraRecord().summary.contains(QDate::currentDate()));
 }
 
 }  // namespace
