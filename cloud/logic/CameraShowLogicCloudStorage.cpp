@@ -374,21 +374,25 @@ void CCameraShowLogicCloudStorage::PlayFrom(const QDateTime& t) {
     int g = -1;
     qint64 offset = 0;
     QDateTime startTime;
+    const qint64 tMs = t.toMSecsSinceEpoch();
+    qint64 startMs = 0;
+    bool found = false;
     for (int i = 0; i < groups.size() && g < 0; ++i) {
         if (groups[i].isEmpty()) continue;
         const uint first = groups[i].first().WholeOffset();
         for (auto it = groups[i].constBegin(); it != groups[i].constEnd(); ++it) {
-            const QDateTime k = it.key();
-            if (t < k) {
-                startTime = k;
+            const qint64 k = EntryStartMs(it);
+            if (tMs < k) {
+                startMs = k;
                 offset = qint64(it->WholeOffset()) - first;
-            } else if (t < k.addMSecs(qint64(double(it->duration) * kind * 1000.0))) {
-                startTime = t;
-                offset = qint64(it->WholeOffset()) + k.secsTo(t) / kind - first;
+            } else if (tMs < k + qint64(double(it->duration) * kind * 1000.0)) {
+                startMs = tMs;
+                offset = qint64(it->WholeOffset()) + (tMs - k) / 1000 / kind - first;
             } else {
                 continue;
             }
             g = i;
+            found = true;
             break;
         }
     }
@@ -402,13 +406,16 @@ void CCameraShowLogicCloudStorage::PlayFrom(const QDateTime& t) {
             // a last entry shorter than three seconds starts at its own beginning
             const qint64 tail = qMax<qint64>(0, qint64(l.WholeDuration()) - 3);
             offset = qMax<qint64>(0, qint64(l.WholeOffset()) + tail - f.WholeOffset());
-            startTime = groups[i].lastKey().addSecs(tail * kind);
+            startMs = EntryStartMs(std::prev(groups[i].constEnd())) + tail * kind * 1000;
+            found = true;
         }
-    } else if (g + 1 < groups.size() && !groups[g + 1].isEmpty() && startTime >= groups[g + 1].firstKey()) {
+    } else if (g + 1 < groups.size() && !groups[g + 1].isEmpty() &&
+               startMs >= EntryStartMs(groups[g + 1].constBegin())) {
         g = g + 1;
-        startTime = groups[g].firstKey();
+        startMs = EntryStartMs(groups[g].constBegin());
         offset = 0;
     }
+    if (found) startTime = QDateTime::fromMSecsSinceEpoch(startMs);
     ClosePlayer();
     SetState(StateOpening);
     if (startTime.isValid() && ruler) ruler->SetCursorTime(startTime, false);
@@ -416,9 +423,10 @@ void CCameraShowLogicCloudStorage::PlayFrom(const QDateTime& t) {
     if (!requests || g < 0) return;
     const CloudStoragePart& group = groups[g];
     const QDateTime windowStart = group.firstKey();
-    QDateTime windowEnd = group.lastKey().addSecs(qint64(group.last().WholeDuration()) * kind);
-    if (g + 1 < groups.size() && !groups[g + 1].isEmpty() && windowEnd >= groups[g + 1].firstKey())
-        windowEnd = groups[g + 1].firstKey().addSecs(-1);
+    qint64 windowEndMs = EntryStartMs(std::prev(group.constEnd())) + qint64(group.last().WholeDuration()) * kind * 1000;
+    if (g + 1 < groups.size() && !groups[g + 1].isEmpty() && windowEndMs >= EntryStartMs(groups[g + 1].constBegin()))
+        windowEndMs = EntryStartMs(groups[g + 1].constBegin()) - 1000;
+    const QDateTime windowEnd = QDateTime::fromMSecsSinceEpoch(windowEndMs);
     m_awaitedRequest = ++m_playRequestCounter;
     if (m_awaitedRequest == 0) m_awaitedRequest = ++m_playRequestCounter;  // 0 means none
     requests->SendV5CloudVideos(m_device.uid, windowStart, windowEnd, PinCode(), 1, g, int(offset), m_awaitedRequest);
@@ -447,17 +455,18 @@ void CCameraShowLogicCloudStorage::SeekToTime(const QDateTime& t) {
         const CloudStoragePart& group = groups[m_openGroup];
         const STRU_CLOUDSTORAGE_M3U8_SEGMENT& f = group.first();
         const STRU_CLOUDSTORAGE_M3U8_SEGMENT& l = group.last();
-        const QDateTime groupEnd = group.lastKey().addSecs(qint64(l.WholeDuration()) * kind);
-        if (group.firstKey() <= t && t < groupEnd) {
+        const qint64 tMs = t.toMSecsSinceEpoch();
+        const qint64 groupEndMs = EntryStartMs(std::prev(group.constEnd())) + qint64(l.WholeDuration()) * kind * 1000;
+        if (EntryStartMs(group.constBegin()) <= tMs && tMs < groupEndMs) {
             for (auto it = group.constBegin(); it != group.constEnd(); ++it) {
-                const QDateTime k = it.key();
+                const qint64 k = EntryStartMs(it);
                 float offset = 0;
                 QDateTime seekTime;
-                if (t < k) {
+                if (tMs < k) {
                     offset = float(it->WholeOffset()) - float(f.WholeOffset());
-                    seekTime = k;
-                } else if (t < k.addMSecs(qint64(double(it->duration) * kind * 1000.0))) {
-                    offset = float(uint(float(k.secsTo(t)) / kind + it->offset - float(f.WholeOffset())));
+                    seekTime = QDateTime::fromMSecsSinceEpoch(k);
+                } else if (tMs < k + qint64(double(it->duration) * kind * 1000.0)) {
+                    offset = float(uint(float((tMs - k) / 1000) / kind + it->offset - float(f.WholeOffset())));
                     seekTime = t;
                 } else {
                     continue;
@@ -555,26 +564,27 @@ QDateTime CCameraShowLogicCloudStorage::PositionToTime(float position) const {
     for (auto it = group.constBegin(); it != group.constEnd(); ++it) {
         const double offset = it->WholeOffset();
         if (offset <= target && target < offset + it->WholeDuration())
-            return it.key().addMSecs(qint64((target - offset) * m_playlistKind * 1000.0));
-        if (target <= offset) return it.key();
+            return QDateTime::fromMSecsSinceEpoch(EntryStartMs(it) + qint64((target - offset) * m_playlistKind * 1000.0));
+        if (target <= offset) return QDateTime::fromMSecsSinceEpoch(EntryStartMs(it));
     }
     return QDateTime();
 }
 
-uint CCameraShowLogicCloudStorage::GetRecordedSeconds(const QDateTime& start, const QDateTime& end) const {
+uint CCameraShowLogicCloudStorage::GetRecordedSeconds(const QDateTime& startTime, const QDateTime& endTime) const {
+    const qint64 start = startTime.toMSecsSinceEpoch(), end = endTime.toMSecsSinceEpoch();
     double total = 0;
     for (const CloudStoragePart& group : m_record.day.playlists[0].parts) {
         for (auto it = group.constBegin(); it != group.constEnd(); ++it) {
-            const QDateTime k = it.key();
+            const qint64 k = EntryStartMs(it);
             const double d = it->duration;
-            const QDateTime segEnd = k.addMSecs(qint64(d * 1000.0));
+            const qint64 segEnd = k + qint64(d * 1000.0);
             if (k >= start) {
                 if (k >= end) return uint(total);
-                if (segEnd >= end) return uint(total + d - double(end.msecsTo(segEnd)) / 1000.0);
+                if (segEnd >= end) return uint(total + d - double(segEnd - end) / 1000.0);
                 total += d;
             } else if (segEnd >= start) {
-                if (segEnd >= end) return uint(total + double(start.msecsTo(end)) / 1000.0);
-                total += d - double(k.msecsTo(start)) / 1000.0;
+                if (segEnd >= end) return uint(total + double(end - start) / 1000.0);
+                total += d - double(start - k) / 1000.0;
             }
         }
     }

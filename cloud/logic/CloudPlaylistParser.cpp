@@ -45,7 +45,7 @@ void ParseCloudPlaylist(const QByteArray& body, CloudStorageRuns* runs, QVector<
             if (!start.isValid()) continue;  // no such date: the entry is not a recording
             const qint64 at = start.toSecsSinceEpoch();
             const float duration = match.capturedRef(1).toFloat();
-            entries.emplace(at, std::make_pair(start, STRU_CLOUDSTORAGE_M3U8_SEGMENT{offset, duration}));
+            entries.emplace(at, std::make_pair(start, STRU_CLOUDSTORAGE_M3U8_SEGMENT{offset, duration, at * 1000}));
             const uint length = qMax(uint(duration), match.capturedRef(3).toUInt());
             if (!run.open) {
                 run = PendingRun{true, start, at, length};

@@ -266,11 +266,14 @@ qint64 CCameraShowCloudStorageControl::StepTime(qint64 from, bool forward, qint6
     const bool wholeRuler = day == m_daySeconds.end();
     const std::map<qint64, uint>& spans = wholeRuler ? m_allSpans : day->second;
     if (spans.empty()) return from;
+    // from's day, as seconds since 1970
     const QDate fromDay = DayOf(from);
+    const qint64 dayStart = QDateTime(fromDay, QTime(0, 0)).toSecsSinceEpoch();
+    const qint64 nextDayStart = QDateTime(fromDay.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
     if (forward) {
         for (const auto& span : spans) {
             const qint64 k = span.first, d = span.second;
-            if (wholeRuler && DayOf(k) > fromDay) return from;
+            if (wholeRuler && k >= nextDayStart) return from;
             if (k - from > step) return k;
             if (k + d - from > step + 100) return from + step;
         }
@@ -280,7 +283,7 @@ qint64 CCameraShowCloudStorageControl::StepTime(qint64 from, bool forward, qint6
     }
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
         const qint64 k = it->first, d = it->second;
-        if (wholeRuler && DayOf(k) < fromDay) return from;
+        if (wholeRuler && k < dayStart) return from;
         if (from - (k + d) > step) return d > 100 ? k + d - 100 : k;
         if (from - k > step) return from - step;
     }

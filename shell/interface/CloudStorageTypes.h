@@ -26,6 +26,7 @@ struct STRU_CLOUDSTORAGE_STATS {
 struct STRU_CLOUDSTORAGE_M3U8_SEGMENT {
     float offset = 0;    // seconds of playlist time before this entry
     float duration = 0;  // the entry's #EXTINF seconds
+    qint64 startMs = 0;  // the entry's start (its key), milliseconds since 1970; 0: not kept
 
     uint WholeOffset() const { return uint(offset); }
     uint WholeDuration() const { return uint(duration); }
@@ -33,6 +34,12 @@ struct STRU_CLOUDSTORAGE_M3U8_SEGMENT {
 
 // A run of entries between two discontinuities: local start time of each entry -> entry.
 using CloudStoragePart = QMap<QDateTime, STRU_CLOUDSTORAGE_M3U8_SEGMENT>;
+// An entry's start in milliseconds since 1970 (local times compare slowly: each comparison asks
+// the time-zone rules).
+inline qint64 EntryStartMs(CloudStoragePart::const_iterator it) {
+    return it->startMs != 0 ? it->startMs : it.key().toMSecsSinceEpoch();
+}
+
 // Continuous recording: local start time -> length in seconds.
 using CloudStorageRuns = QMap<QDateTime, uint>;
 

@@ -64,7 +64,9 @@ protected:
 CloudStoragePart MakePart(const char* start, int entries, float duration, int step, float* offset) {
     CloudStoragePart part;
     for (int i = 0; i < entries; ++i) {
-        part.insert(Today(start).addSecs(i * step), STRU_CLOUDSTORAGE_M3U8_SEGMENT{*offset, duration});
+        const QDateTime at = Today(start).addSecs(i * step);
+        // every other part without its kept start: both forms are read alike
+        part.insert(at, STRU_CLOUDSTORAGE_M3U8_SEGMENT{*offset, duration, i % 2 ? at.toMSecsSinceEpoch() : 0});
         *offset += duration;
     }
     return part;
