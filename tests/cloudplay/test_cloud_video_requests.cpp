@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+
+#include "app/crypto/CryptoHelpers.h"
+#include "logdll/VQLog.h"
 #include <QUrlQuery>
 
 using namespace cloudplay;
@@ -235,6 +239,31 @@ TEST_F(CloudVideoRequests, VideoListCarriesItsValuesAndAnEndInTheFutureIsNow) {
         EXPECT_EQ(Item(entry, "start_time").toLongLong(), g_recordings.first);
         EXPECT_LE(Item(entry, "end_time").toLongLong(), QDateTime::currentSecsSinceEpoch());
     }
+}
+
+TEST_F(CloudVideoRequests, NoLogLineCarriesThePinDigestOrTheSignature) {
+    QTemporaryDir logs;
+    LogInit((logs.path() + "/").toStdWString());
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(g_recordings.first);
+    logic->SendV5CloudVideos(kPinCamera, start, start.addSecs(60), QStringLiteral("1234"), 0, 0, 0, 0);
+    ASSERT_GT(g_sim->AddFault({{"path", "v5/cloud/stats"}, {"kind", "code"}, {"code", "51016"}}), 0);
+    logic->SendV5CloudStats(kCamera);
+    ASSERT_TRUE(WaitResults(2));
+    QByteArray text;
+    for (const QString& name : QDir(logs.path()).entryList(QDir::Files)) {
+        QFile file(QDir(logs.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        text += file.readAll();
+    }
+    ASSERT_TRUE(text.contains("errorcode!=2000(51016)")) << "the test binary's set/config.ini asks for debug logs";
+    const QString digest = HmacSha1Base64(kPinCamera.toUtf8(), QByteArray("1234"), true);
+    QString hmac;
+    for (const QJsonValue& v : g_sim->RequestsTo("v5/cloud/videos"))
+        hmac = Item(v.toObject(), "hmac");
+    ASSERT_FALSE(hmac.isEmpty());
+    for (const QString& secret : {digest, QString::fromLatin1(QUrl::toPercentEncoding(digest)), hmac,
+                                  QStringLiteral("pincode="), QStringLiteral("demoSecret")})
+        EXPECT_FALSE(text.contains(secret.toUtf8())) << secret.toStdString();
 }
 
 TEST_F(CloudVideoRequests, ResultsGoWhereTheyBelong) {
