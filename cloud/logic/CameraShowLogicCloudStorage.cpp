@@ -184,15 +184,14 @@ void CCameraShowLogicCloudStorage::ShowRenewPrompt() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate endDay = end.date();
     if (end <= now) {
-        const QString text = tr("Current service has expired.Renew immediately")
-                                 .arg(endDay.year())
-                                 .arg(endDay.month())
-                                 .arg(endDay.day());
+        // the English text names no date; a translation may place it
+        QString text = tr("Current service has expired.Renew immediately");
+        if (text.contains(QLatin1String("%1"))) text = text.arg(endDay.year()).arg(endDay.month()).arg(endDay.day());
         if (m_page) m_page->ShowLeadBuyDialog(text, 0, true);
     } else if (end < now.addDays(10)) {
         const qint64 left = endDay.toJulianDay() - QDate::currentDate().toJulianDay();
-        const QString text =
-            tr("%1 days left on RI Divad").arg(left).arg(endDay.year()).arg(endDay.month()).arg(endDay.day());
+        QString text = tr("%1 days left on RI Divad").arg(left);
+        if (text.contains(QLatin1String("%2"))) text = text.arg(endDay.year()).arg(endDay.month()).arg(endDay.day());
         if (m_page) m_page->ShowLeadBuyDialog(text, 1, true);
     }
     tips->SetLastTipDate(m_device.uid, QDate::currentDate());
@@ -279,11 +278,13 @@ void CCameraShowLogicCloudStorage::OnV5CloudVideosResult(QString uid, bool ok, C
         return;
     }
     if (purpose != 1) return;
+    // only the answer to the group request awaited now counts, a failed one too
+    if (counter != m_awaitedRequest || m_awaitedRequest == 0) return;
     if (!ok) {
         SetState(StateOpenFailed);
         return;
     }
-    if (counter != m_awaitedRequest || m_awaitedRequest == 0 || m_state.load() == StatePausedAuto) return;
+    if (m_state.load() == StatePausedAuto) return;
     const QVector<CloudStoragePart>& groups = Groups();
     if (group >= 0 && group < groups.size() && !groups[group].isEmpty()) {
         const STRU_CLOUDSTORAGE_M3U8_SEGMENT& f = groups[group].first();
@@ -651,27 +652,18 @@ void CCameraShowLogicCloudStorage::SetState(int state) {
     SetButtons(0x20, playingOrPaused && !m_record.day.playlists[1].url.isEmpty());
     if (state == StateLoadFailed || state == StateOpenFailed)
         if (auto* ruler = Ruler()) ruler->SetPlayState(false);
+    // the service's status beside the video: while playing, at a day without recordings and at
+    // the day's end
     CVQClientDAMgr* analytics = CVQClientDAMgr::GetInstance();
-    if (state == StatePlaying) {
-        analytics->ResumeCloudStorageWatchTime();
-        if (m_page) {
-            if (m_record.state == 0)
-                m_page->ShowTip(3, tr("Not purchased"));
-            else if (m_record.state == 1 || m_record.state == 2)
-                m_page->ShowTip(3, tr("In use"));
-            else if (m_record.state == 3)
-                m_page->ShowTip(3, tr("Expired"));
-        }
-    } else {
-        analytics->PauseCloudStorageWatchTime();
-        if ((state == StateNoRecordings || state == StateDayEnded) && m_page) {
-            if (m_record.state == 0)
-                m_page->ShowTip(3, tr("Not purchased"));
-            else if (m_record.state == 1 || m_record.state == 2)
-                m_page->ShowTip(0, tr("In use"));
-            else if (m_record.state == 3)
-                m_page->ShowTip(0, tr("Expired"));
-        }
+    const bool playing = state == StatePlaying;
+    playing ? analytics->ResumeCloudStorageWatchTime() : analytics->PauseCloudStorageWatchTime();
+    if (m_page && (playing || state == StateNoRecordings || state == StateDayEnded)) {
+        if (m_record.state == 0)
+            m_page->ShowTip(3, tr("Not purchased"));
+        else if (m_record.state == 1 || m_record.state == 2)
+            m_page->ShowTip(playing ? 3 : 0, tr("In use"));
+        else if (m_record.state == 3)
+            m_page->ShowTip(playing ? 3 : 0, tr("Expired"));
     }
     if (state == StateLoadFailed) {
         if (m_previousDay.isValid()) m_record.day.day = m_previousDay;

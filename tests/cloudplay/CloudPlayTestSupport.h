@@ -17,8 +17,10 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace cloudplay {
@@ -80,6 +82,25 @@ inline std::string WriteCloudData(const QString& dir, const Recordings& r) {
     out.write(QJsonDocument(root).toJson());
     return path.toStdString();
 }
+
+// cloudsim serving a data set with kCamera's recordings made now, the client pointed at it.
+// media: the --hls-dir folder, or empty.
+struct CloudWithRecordings {
+    QTemporaryDir dir;
+    Recordings recordings = MakeRecordings();
+    std::unique_ptr<CloudSimProcess> sim;
+
+    bool Start(const std::string& media, std::string* error) {
+        CloudSimProcess::Options options;
+        options.dataPath = WriteCloudData(dir.path(), recordings);
+        if (!media.empty()) options.extraArgs = {"--hls-dir", media};
+        sim = std::make_unique<CloudSimProcess>(options);
+        if (options.dataPath.empty() || !sim->Start(error)) return false;
+        ApiBaseUrl.set(sim->ApiBaseUrl());
+        return true;
+    }
+    ~CloudWithRecordings() { ApiBaseUrl.reset(); }
+};
 
 inline void SignIn() {
     STRU_VQ_USER_INFO user;

@@ -19,7 +19,7 @@ using omdtest::WaitFor;
 namespace {
 
 CloudSimProcess* g_sim = nullptr;
-QTemporaryDir* g_dir = nullptr;
+CloudWithRecordings* g_cloud = nullptr;
 Recordings g_recordings;
 
 using Logic = CCameraShowLogicCloudStorage;
@@ -41,22 +41,16 @@ protected:
     static void SetUpTestSuite() {
         const std::string media = HlsFixtureDir(8);  // four 2 s segments
         ASSERT_FALSE(media.empty());
-        g_dir = new QTemporaryDir();
-        g_recordings = MakeRecordings();
-        CloudSimProcess::Options options;
-        options.dataPath = WriteCloudData(g_dir->path(), g_recordings);
-        options.extraArgs = {"--hls-dir", media};
-        g_sim = new CloudSimProcess(options);
+        g_cloud = new CloudWithRecordings();
         std::string error;
-        ASSERT_TRUE(g_sim->Start(&error)) << error;
-        ApiBaseUrl.set(g_sim->ApiBaseUrl());
+        ASSERT_TRUE(g_cloud->Start(media, &error)) << error;
+        g_sim = g_cloud->sim.get();
+        g_recordings = g_cloud->recordings;
     }
     static void TearDownTestSuite() {
-        delete g_sim;
+        delete g_cloud;
+        g_cloud = nullptr;
         g_sim = nullptr;
-        delete g_dir;
-        g_dir = nullptr;
-        ApiBaseUrl.reset();
     }
     void SetUp() override {
         ASSERT_TRUE(g_sim->Reset());

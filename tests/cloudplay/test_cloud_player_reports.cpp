@@ -264,6 +264,8 @@ TEST_F(PlayerReports, AGroupReplyToAnEarlierRequestIsIgnored) {
     EXPECT_NE(first.counter, second.counter);
     CloudStoragePlaylistUrls urls;
     urls[0].url = "http://127.0.0.1/group/index.m3u8";
+    logic.OnV5CloudVideosResult(kUid, false, CloudStoragePlaylistUrls(), 1, first.group, first.offset, first.counter);
+    EXPECT_EQ(logic.GetState(), Logic::StateOpening);  // a failure of the earlier request neither
     logic.OnV5CloudVideosResult(kUid, true, urls, 1, first.group, first.offset, first.counter);
     EXPECT_TRUE(logic.opens.empty());
     logic.OnV5CloudVideosResult(kUid, true, urls, 1, second.group, second.offset, second.counter);

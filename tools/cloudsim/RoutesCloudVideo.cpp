@@ -105,6 +105,17 @@ std::string SegmentName(int64_t start, int length) {
     return name;
 }
 
+// A "20000" reply with the whole object as its body; takes root.
+Reply JsonReply(cJSON* root) {
+    Reply reply;
+    char* text = cJSON_PrintUnformatted(root);
+    reply.body = text;
+    reply.code = "20000";
+    cJSON_free(text);
+    cJSON_Delete(root);
+    return reply;
+}
+
 std::string BaseUrl(const Context& ctx) { return "http://" + ctx.request->get_header_value("Host"); }
 
 // Checks the camera named by "uid": on the signer's account.
@@ -153,13 +164,7 @@ Reply Stats(Context& ctx) {
     cJSON_AddNumberToObject(root, "start", entry ? double(Number(entry, "start")) : 0.0);
     cJSON_AddNumberToObject(root, "end", entry ? double(Number(entry, "end")) : 0.0);
     if (entry) cJSON_AddNumberToObject(root, "subType", double(Number(entry, "subType", 30)));
-    Reply reply;
-    char* text = cJSON_PrintUnformatted(root);
-    reply.body = text;
-    reply.code = "20000";
-    cJSON_free(text);
-    cJSON_Delete(root);
-    return reply;
+    return JsonReply(root);
 }
 
 bool ReadWindow(Context& ctx, int64_t* start, int64_t* end) {
@@ -202,13 +207,7 @@ Reply Quickview(Context& ctx) {
         cJSON_AddItemToArray(list, item);
     }
     cJSON_AddItemToArray(stats, entry);
-    Reply reply;
-    char* text = cJSON_PrintUnformatted(root);
-    reply.body = text;
-    reply.code = "20000";
-    cJSON_free(text);
-    cJSON_Delete(root);
-    return reply;
+    return JsonReply(root);
 }
 
 Reply Videos(Context& ctx) {
@@ -230,13 +229,7 @@ Reply Videos(Context& ctx) {
     cJSON_AddStringToObject(root, "code", "20000");
     cJSON_AddStringToObject(root, "view_url", (BaseUrl(ctx) + "/cloudvideo/" + window + "/index.m3u8").c_str());
     cJSON_AddStringToObject(root, "view_url_X4", (BaseUrl(ctx) + "/cloudvideo/" + window + "/x4.m3u8").c_str());
-    Reply reply;
-    char* text = cJSON_PrintUnformatted(root);
-    reply.body = text;
-    reply.code = "20000";
-    cJSON_free(text);
-    cJSON_Delete(root);
-    return reply;
+    return JsonReply(root);
 }
 
 Reply DeleteVideos(Context& ctx) {
