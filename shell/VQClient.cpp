@@ -3,6 +3,8 @@
 
 #include "account/LogicLogin.h"
 #include "account/LogicRegister.h"
+#include "cloud/logic/CameraShowLogicCloudStorage.h"
+#include "cloud/logic/LogicCameraShowCloudStorage.h"
 #include "account/LoginSessionHost.h"
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
@@ -58,6 +60,8 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     omdshell::InitShellLook();
     m_pLogicDeviceList = std::make_unique<CLogicDeviceList>();
     m_pLoadCameraFrameImg = std::make_unique<CLogicLoadCameraFrameImg>();
+    m_pCloudVideos = std::make_unique<CLogicCameraShowCloudStorage>();
+    m_pCloudPlayback = std::make_unique<CCameraShowLogicCloudStorage>();
     static CAdapterCameraSessions s_cameraSessions;  // the device list reaches the camera adapter here
     if (!GetDeviceListCameraSessions()) SetDeviceListCameraSessions(&s_cameraSessions);
     static CShowMgrLiveViews s_liveViews;  // PIN results reach the open single view or grid cell
@@ -100,6 +104,8 @@ VQClient::~VQClient() {
     m_pLogicLogin.reset();
     m_pUpdate.reset();
     m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
+    m_pCloudPlayback.reset();         // closes its player (and joins the player's threads)
+    m_pCloudVideos.reset();           // cancels its pending requests
 }
 
 void VQClient::InitWindowChrome() {
@@ -140,6 +146,7 @@ void VQClient::Init() {
     ui->page_login->LoadLastLoginAccount();
     ui->page_mainframe->InitPages();
     GetMainWindowServices()->AttachCloudPlaybackWatchUI();
+    m_pCloudPlayback->AttachWatchUI();
     GetMainWindowServices()->SendUsage(GetMainWindowServices()->GetLoginType() != 0 ? EShellUsage::BeginHomePageOpen
                                                                                      : EShellUsage::BeginLoginPageOpen);
 }
@@ -156,6 +163,10 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
         return static_cast<ILogicRegister*>(m_pLogicRegister.get());
     if (id == ILogicLoadCameraFrameImg::kInterfaceId && m_pLoadCameraFrameImg)
         return static_cast<ILogicLoadCameraFrameImg*>(m_pLoadCameraFrameImg.get());
+    if (id == ILogicCameraShowCloudStorage::kInterfaceId && m_pCloudPlayback)
+        return static_cast<ILogicCameraShowCloudStorage*>(m_pCloudPlayback.get());
+    if (id == ILogicCameraShowCloudStorageHttp::kInterfaceId && m_pCloudVideos)
+        return static_cast<ILogicCameraShowCloudStorageHttp*>(m_pCloudVideos.get());
     return nullptr;
 }
 

@@ -135,6 +135,8 @@ private:
     std::unique_ptr<class CLogicDeviceList> m_pLogicDeviceList;
     // the last-picture loader (interface 10), on a thread of its own
     std::unique_ptr<class CLogicLoadCameraFrameImg> m_pLoadCameraFrameImg;
+    std::unique_ptr<class CLogicCameraShowCloudStorage> m_pCloudVideos;      // interface 20
+    std::unique_ptr<class CCameraShowLogicCloudStorage> m_pCloudPlayback;    // interface 19
 
     std::unique_ptr<CLogicUpdate> m_pUpdate;
     // the owned logic objects, and the session's door to the windows

@@ -638,7 +638,7 @@ void CCameraShowOne::slot_btnClickCloudStorage() {
     const STRU_DEVICE_INFO device = m_stCameraShowItem.deviceInfo;
     if (m_stCameraShowItem.pParam) g_bLiveHadVideo = m_stCameraShowItem.pParam->hasReceivedVideo;
     IVQInterfaceMgr* lookup = GetInterfaceMgr();
-    if (auto* cloud = QueryInterface<ILogicCameraShowCloudStorage>(lookup)) cloud->StartForDevice(device, 1);
+    if (auto* cloud = QueryInterface<ILogicCameraShowCloudStorage>(lookup)) cloud->StartForDevice(device, true);
     if (auto* list = QueryInterface<IUICloudStorageList>(lookup)) list->SelectCloudStorageItem(device.uid);
     if (auto* pane = QueryInterface<IUIVQVideoShowMain>(lookup)) pane->SetPage(3);
     if (ICameraShowMgr* mgr = GetCameraShowMgr()) mgr->CloseAllCameraShow(true);

@@ -21,6 +21,10 @@
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudStats "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudStats"
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosQuickviewWithUid "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosQuickviewWithUid"
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosDeleteWithUid "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosDeleteWithUid"
+// Not in the set of keys whose reply code the pipeline checks: the parsers read it themselves.
+#define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosWithUid "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosWithUid"
+// A raw, unsigned playlist download.
+#define DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8 "DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8"
 #define DEF_VQHTTP_REQEST_URL_OmbraV5CloudDevices "DEF_VQHTTP_REQEST_URL_OmbraV5CloudDevices"
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5OrderPaymentProducts "DEF_VQHTTP_REQUEST_URL_OmbraV5OrderPaymentProducts"
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudStatsAll "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudStatsAll"

@@ -117,8 +117,8 @@ public:
     void OnCheckPinCodeResult(QString, bool, bool, int) override {}
     void StopCloudPlay() override {}
     void UpdateServiceState(QString, int, QString) override {}
-    void StartForDevice(const STRU_DEVICE_INFO& device, int speed) override {
-        log << QString("StartForDevice(%1,%2)").arg(device.uid).arg(speed);
+    void StartForDevice(const STRU_DEVICE_INFO& device, bool fromLiveView) override {
+        log << QString("StartForDevice(%1,%2)").arg(device.uid).arg(fromLiveView);
     }
     // IUICloudStorageList
     void RequestCloudDeviceList() override {}

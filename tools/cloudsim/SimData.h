@@ -116,6 +116,8 @@ public:
     // picture codes by the browser session (cookie) they were drawn for; one use each
     std::map<std::string, std::string> pictureCodes;
     std::string lastPictureCode;
+    // cloud recordings deleted since the data set was loaded: camera uid -> [start, end] windows
+    std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> cloudDeletes;
 
     const Camera* FindCamera(const std::string& uid) const;
     OwnAccount* FindAccountById(int64_t userid);

@@ -143,6 +143,7 @@ void RegisterCredentialRoutes(SimServer& server);
 void RegisterAnalyticsRoutes(SimServer& server);
 void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir);  // RoutesHls.cpp
 void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
+void RegisterCloudVideoRoutes(SimServer& server, const std::string& hlsDir);  // RoutesCloudVideo.cpp
 void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
 // "__sim/qrcode": the phone's side of a QR code (the last one issued unless "token" names
 // one): {"action": "scan" | "confirm" | "expire", "kind", "userid", "checkAfter"}; answers its

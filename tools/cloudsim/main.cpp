@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterQRCodeRoutes(server);
     cloudsim::RegisterBindRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
+    cloudsim::RegisterCloudVideoRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
