@@ -3,6 +3,7 @@
 
 #include "account/LogicLogin.h"
 #include "account/LogicRegister.h"
+#include "alertmsg/logic/LogicAlertMsg.h"
 #include "account/LoginSessionHost.h"
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
@@ -55,6 +56,7 @@ const int kCorner = 10;  // side of the bottom-right resize square
 VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags), ui(new Ui::VQClient()) {
     omdshell::InitShellLook();
     m_pLogicDeviceList = std::make_unique<CLogicDeviceList>();
+    m_pLogicAlertMsg = std::make_unique<CLogicAlertMsg>();
     m_pLoadCameraFrameImg = std::make_unique<CLogicLoadCameraFrameImg>();
     static CAdapterCameraSessions s_cameraSessions;  // the device list reaches the camera adapter here
     if (!GetDeviceListCameraSessions()) SetDeviceListCameraSessions(&s_cameraSessions);
@@ -96,6 +98,7 @@ VQClient::~VQClient() {
     m_pLogicLogin.reset();
     m_pUpdate.reset();
     m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
+    m_pLogicAlertMsg.reset();       // its destructor ends the alert store's thread
 }
 
 void VQClient::InitWindowChrome() {
@@ -146,6 +149,8 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. Numbers whose
     // object is not part of the program yet answer null.
     if (id == 1 && m_pLogicLogin) return static_cast<ILogicLogin*>(m_pLogicLogin.get());
+    if (id == ILogicAlertMsg::kInterfaceId && m_pLogicAlertMsg)
+        return static_cast<ILogicAlertMsg*>(m_pLogicAlertMsg.get());
     if (id == ILogicRegister::kInterfaceId && m_pLogicRegister)
         return static_cast<ILogicRegister*>(m_pLogicRegister.get());
     if (id == ILogicLoadCameraFrameImg::kInterfaceId && m_pLoadCameraFrameImg)

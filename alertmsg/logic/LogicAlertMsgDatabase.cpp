@@ -366,16 +366,19 @@ void CLogicAlertMsgDatabase::slot_GetAllAlertMsgList(QStringList ownIds, QString
         kinds = KindTexts(aType);
         kindFilter = QStringLiteral(" and type in %1").arg(Placeholders(kinds.size()));
     }
-    QVariantList values;
-    QStringList selects;
-    if (!ownIds.isEmpty()) selects << DaySelect("alarm_om", ownIds, aoDate, kindFilter, kinds, &values);
-    if (!partnerIds.isEmpty()) selects << DaySelect("alarm_qj", partnerIds, aoDate, kindFilter, kinds, &values);
-    const QString sql = selects.join(QStringLiteral(" union ")) + QStringLiteral(" order by time desc");
-
     SetUserFile(aiUserId);
     if (!Open()) return;
     QSqlDatabase& db = *Connection();
-    {
+    // A cloud whose table does not exist yet has no alerts (rather than failing the union).
+    const QStringList tables = db.tables();
+    QVariantList values;
+    QStringList selects;
+    if (!ownIds.isEmpty() && tables.contains(QStringLiteral("alarm_om")))
+        selects << DaySelect("alarm_om", ownIds, aoDate, kindFilter, kinds, &values);
+    if (!partnerIds.isEmpty() && tables.contains(QStringLiteral("alarm_qj")))
+        selects << DaySelect("alarm_qj", partnerIds, aoDate, kindFilter, kinds, &values);
+    const QString sql = selects.join(QStringLiteral(" union ")) + QStringLiteral(" order by time desc");
+    if (!selects.isEmpty()) {
         QSqlQuery query(db);
         QSqlQuery watched(db);
         watched.prepare(QStringLiteral("select ifnull((select 1 from alarm_list_read_new where deviceId=? and time=? "
@@ -429,12 +432,15 @@ void CLogicAlertMsgDatabase::slot_GetAllAlertMsgDate(QStringList ownIds, QString
     SetUserFile(aiUserId);
     if (!Open()) return;
     QSqlDatabase& db = *Connection();
+    const QStringList tables = db.tables();
+    const bool own = !ownIds.isEmpty() && tables.contains(QStringLiteral("alarm_om"));
+    const bool partner = !partnerIds.isEmpty() && tables.contains(QStringLiteral("alarm_qj"));
     QDate day = QDate::currentDate();
-    for (int i = 0; i < 10; ++i, day = day.addDays(-1)) {
+    for (int i = 0; i < 10 && (own || partner); ++i, day = day.addDays(-1)) {
         QVariantList values;
         QStringList selects;
-        if (!ownIds.isEmpty()) selects << DaySelect("alarm_om", ownIds, day, kindFilter, kinds, &values);
-        if (!partnerIds.isEmpty()) selects << DaySelect("alarm_qj", partnerIds, day, kindFilter, kinds, &values);
+        if (own) selects << DaySelect("alarm_om", ownIds, day, kindFilter, kinds, &values);
+        if (partner) selects << DaySelect("alarm_qj", partnerIds, day, kindFilter, kinds, &values);
         QSqlQuery query(db);
         if (!query.prepare(selects.join(QStringLiteral(" union ")) + QStringLiteral(" limit 0,1"))) continue;
         for (const QVariant& v : values) query.addBindValue(v);
