@@ -41,14 +41,6 @@ const char kInsert[] =
 
 QString Num(qint64 value) { return QString::number(value); }
 
-// Runs one statement with its values bound in order; the outcome is not looked at.
-void Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query(db);
-    if (!query.prepare(sql)) return;
-    for (const QVariant& v : values) query.addBindValue(v);
-    query.exec();
-}
-
 // "(?,?,?)" for n values.
 QString Placeholders(int n) {
     QStringList marks;
@@ -90,7 +82,30 @@ bool LooksLikeMediaFile(const QByteArray& plain) {
 
 bool Expired(uint expiry) { return static_cast<quint64>(QDateTime::currentSecsSinceEpoch()) >= expiry; }
 
+// The kinds as bound values and their filter: every kind, or (allButPanorama) every kind but 6,
+// when the list holds 0; otherwise the listed kinds.
+QString KindFilter(const QList<int>& kinds, bool allButPanorama, QStringList* values) {
+    if (!kinds.contains(0)) {
+        *values = KindTexts(kinds);
+        return QStringLiteral(" and type in %1").arg(Placeholders(values->size()));
+    }
+    if (!allButPanorama) return QString();
+    *values = QStringList{QStringLiteral("6")};
+    return QStringLiteral(" and type != ?");
+}
+
 }  // namespace
+
+void CLogicAlertMsgDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) return;
+    for (const QVariant& v : values) query.addBindValue(v);
+    query.exec();
+}
+
+void CLogicAlertMsgDatabase::CreateAlertTable(QSqlDatabase& db, const QString& table) {
+    Exec(db, QString::fromLatin1(kCreateAlertTable).arg(table));
+}
 
 CLogicAlertMsgDatabase::CLogicAlertMsgDatabase() = default;
 
@@ -191,7 +206,7 @@ void CLogicAlertMsgDatabase::StartTotal(int deviceType, bool restarted) {
         return;
     }
     QSqlDatabase& db = *Connection();
-    Exec(db, QString::fromLatin1(kCreateAlertTable).arg(table));
+    CreateAlertTable(db, table);
     const uint purge = PurgeInstant();
     Exec(db, QStringLiteral("delete from  %1  where time <= ?").arg(table), {Num(purge)});
     QString from = Num(purge);
@@ -270,7 +285,7 @@ void CLogicAlertMsgDatabase::slot_updateonedayDatabase(int aiDeviceType, QDate a
         emit signal_updateonedayCompeleteResult(aiDeviceType == 0 ? 16 : 32, aoDate);
         return;
     }
-    Exec(*Connection(), QString::fromLatin1(kCreateAlertTable).arg(table));
+    CreateAlertTable(*Connection(), table);
     Exec(*Connection(), QStringLiteral("delete from %1").arg(table));
     Close();
     emit signal_updateonedaySendHttpGetDelOrNewMsg(aiDeviceType, Num(DayStart(aoDate)), Num(DayEnd(aoDate)),
@@ -361,11 +376,7 @@ void CLogicAlertMsgDatabase::slot_GetAllAlertMsgList(QStringList ownIds, QString
         return;
     }
     QStringList kinds;
-    QString kindFilter;
-    if (!aType.contains(0)) {
-        kinds = KindTexts(aType);
-        kindFilter = QStringLiteral(" and type in %1").arg(Placeholders(kinds.size()));
-    }
+    const QString kindFilter = KindFilter(aType, false, &kinds);
     SetUserFile(aiUserId);
     if (!Open()) return;
     QSqlDatabase& db = *Connection();
@@ -421,14 +432,7 @@ void CLogicAlertMsgDatabase::slot_GetAllAlertMsgDate(QStringList ownIds, QString
         return;
     }
     QStringList kinds;
-    QString kindFilter;
-    if (aType.contains(0)) {
-        kinds << QStringLiteral("6");
-        kindFilter = QStringLiteral(" and type != ?");
-    } else {
-        kinds = KindTexts(aType);
-        kindFilter = QStringLiteral(" and type in %1").arg(Placeholders(kinds.size()));
-    }
+    const QString kindFilter = KindFilter(aType, true, &kinds);
     SetUserFile(aiUserId);
     if (!Open()) return;
     QSqlDatabase& db = *Connection();

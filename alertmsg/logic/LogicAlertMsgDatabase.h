@@ -31,6 +31,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // Write tuning of the store (see bench/alertmsg): a transaction around each page of inserts,
 // and an index on (deviceId, time, type) of the watched marks. Results are the same either way.
@@ -64,6 +65,11 @@ public:
     static uint DayEnd(const QDate& day);
     // Local midnight six days before today.
     static uint PurgeInstant();
+
+    // Runs one statement with its values bound in order; the outcome is not looked at.
+    static void Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+    // "create table IF NOT EXISTS" of an alert table (alarm_om, alarm_qj and their day tables).
+    static void CreateAlertTable(QSqlDatabase& db, const QString& table);
 
     // Writes full rows into the table (bound 0: every record, otherwise those whose time is not
     // below the bound), one prepared statement per call.

@@ -29,24 +29,6 @@ std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 // A JSON number as Unix seconds kept in 32 bits (the number truncated first).
 uint Seconds(double value) { return static_cast<uint>(static_cast<qint64>(value)); }
 
-// Reads "code" as a text ("20000" wanted); numberToo: a number counts as its decimal text.
-bool CheckCodeVQ(cJSON* root, const char* tag, bool numberToo) {
-    QString code;
-    if (!GetJsonString(root, "code", &code)) {
-        double number = 0;
-        if (!numberToo || !GetJsonDouble(root, "code", &number)) {
-            VQ_LOG(kLog, 3, tag, "%s", "globalcJSON_GetString get code fail");
-            return false;
-        }
-        code = QString::number(static_cast<qint64>(number));
-    }
-    if (code != QLatin1String("20000")) {
-        VQ_LOG(kLog, 3, tag, "%s(%s)", "lstrVal != 20000", Utf8(code).c_str());
-        return false;
-    }
-    return true;
-}
-
 cJSON* DataArray(cJSON* root, const char* tag) {
     cJSON* data = cJSON_GetObjectItem(root, "data");
     if (!cJSON_IsArray(data)) {
@@ -72,6 +54,23 @@ QString QueryItem(const QString& url, const char* name) {
 }
 
 }  // namespace
+
+bool IsVQSuccessCode(cJSON* root, const char* tag, bool numberToo) {
+    QString code;
+    if (!GetJsonString(root, "code", &code)) {
+        double number = 0;
+        if (!numberToo || !GetJsonDouble(root, "code", &number)) {
+            VQ_LOG(kLog, 3, tag, "%s", "globalcJSON_GetString get code fail");
+            return false;
+        }
+        code = QString::number(static_cast<qint64>(number));
+    }
+    if (code != QLatin1String("20000")) {
+        VQ_LOG(kLog, 3, tag, "%s(%s)", "lstrVal != 20000", Utf8(code).c_str());
+        return false;
+    }
+    return true;
+}
 
 int CLogicAlertMsgFun::GetAlertMsgKind(int type, int subType) {
     if (type == 0) {
@@ -119,7 +118,7 @@ bool CLogicAlertMsgFun::GetAlertMsgInfoByJsonVQ(const QString& replyText, QList<
     JsonPtr root = Parse(replyText);
     if (!root) return false;
     *oldestTime = 0;
-    if (!CheckCodeVQ(root.get(), kTag, false)) return false;
+    if (!IsVQSuccessCode(root.get(), kTag, false)) return false;
     cJSON* data = DataArray(root.get(), kTag);
     if (!data) return true;
 
@@ -168,7 +167,7 @@ bool CLogicAlertMsgFun::GetAlertMsgDelInfoByJsonVQ(const QString& replyText, QLi
     JsonPtr root = Parse(replyText);
     if (!root) return false;
     *oldestTime = 0;
-    if (!CheckCodeVQ(root.get(), kTag, false)) return false;
+    if (!IsVQSuccessCode(root.get(), kTag, false)) return false;
     cJSON* data = DataArray(root.get(), kTag);
     if (!data) return true;
 
@@ -195,7 +194,7 @@ bool CLogicAlertMsgFun::GetMemonotionInfoByJsonVQ(const QString& replyText, QLis
     JsonPtr root = Parse(replyText);
     if (!root) return false;
     *oldestStart = 0;
-    if (!CheckCodeVQ(root.get(), kTag, true)) return false;
+    if (!IsVQSuccessCode(root.get(), kTag, true)) return false;
     cJSON* data = DataArray(root.get(), kTag);
     if (!data) return true;
 

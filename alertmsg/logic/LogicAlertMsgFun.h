@@ -13,6 +13,13 @@
 #include <QList>
 #include <QString>
 
+struct cJSON;
+
+// Whether a maker's-cloud reply carries the text code "20000" (numberToo: a number counts as
+// its decimal text). Otherwise writes the reason to "alertmsglogic.log" under tag: a missing
+// code, or the code received.
+bool IsVQSuccessCode(cJSON* root, const char* tag, bool numberToo = false);
+
 class CLogicAlertMsgFun {
 public:
     CLogicAlertMsgFun() = delete;

@@ -1,5 +1,7 @@
 #include "alertmsg/logic/LogicAlertMsgHttp.h"
 
+#include "alertmsg/logic/AlertRequestAttempts.h"
+#include "alertmsg/logic/LogicAlertMsgFun.h"
 #include "app/common/JsonHelpers.h"
 #include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
@@ -12,16 +14,10 @@
 
 namespace {
 
+using alertmsg::AttemptsLeft;
+using alertmsg::NextAttempt;
+
 const std::wstring kLog = L"alertmsglogic.log";
-const int kLastAttempt = 3;  // the counter of the fourth and last send
-
-int Attempt(const STRU_HTTP_REQUEST_PARAM& param) { return param.var0.toString().toInt(); }
-
-STRU_HTTP_REQUEST_PARAM NextAttempt(const STRU_HTTP_REQUEST_PARAM& param) {
-    STRU_HTTP_REQUEST_PARAM next = param;
-    next.var0 = QString::number(Attempt(param) + 1);
-    return next;
-}
 
 bool Expired(uint expiry) { return static_cast<quint64>(QDateTime::currentSecsSinceEpoch()) >= expiry; }
 
@@ -214,7 +210,7 @@ void CLogicAlertMsgHttp::DealAlertMsgImageReply(QNetworkReply* reply, const STRU
     // the URL the caller gave, so that it finds its request again
     const QString url = param.var3.isValid() ? param.var3.toString() : reply->url().toString(QUrl::FullyEncoded);
     if (reply->error() != QNetworkReply::NoError) {
-        if (Attempt(param) >= kLastAttempt) {
+        if (!AttemptsLeft(param)) {
             emit signal_httpGetAlertImgResult(url, key, expiry, 1, QByteArray());
         } else {
             SendRequest(reply->url(), QStringLiteral(DEF_VQHTTP_REQUEST_URL_getAlertMsgImg), false, NextAttempt(param));
@@ -254,13 +250,7 @@ void CLogicAlertMsgHttp::DealHttpReplayJson(QString url, QString requestKey, cJS
 }
 
 void CLogicAlertMsgHttp::DealDeleteAlertMsgVQ(const QString& url, cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) {
-    static const char kTag[] = "CLogicAlertMsgHttp::DealDeleteAlertMsgVQ";
-    QString code;
-    if (!GetJsonString(root, "code", &code)) {
-        VQ_LOG(kLog, 3, kTag, "%s", "globalcJSON_GetString get code fail");
-    } else if (code != QLatin1String("20000")) {
-        VQ_LOG(kLog, 3, kTag, "%s(%s)", "lstrVal != 20000", code.toUtf8().constData());
-    } else {
+    if (IsVQSuccessCode(root, "CLogicAlertMsgHttp::DealDeleteAlertMsgVQ")) {
         emit signal_DeleteAlertMsgResult(true, param.var1.toString(), param.var2.toUInt(), param.var3.toInt());
         return;
     }
@@ -290,7 +280,7 @@ void CLogicAlertMsgHttp::DealHttpReplayJsonError(QString url, QString requestKey
 }
 
 bool CLogicAlertMsgHttp::Resend(const QString& url, const QString& requestKey, const STRU_HTTP_REQUEST_PARAM& param) {
-    if (Attempt(param) >= kLastAttempt) return false;
+    if (!AttemptsLeft(param)) return false;
     const QUrl target(url, QUrl::TolerantMode);
     if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_vq_DeleteAlertMsg)) {
         DeleteRequest(target, requestKey, true, NextAttempt(param));

@@ -11,18 +11,10 @@ namespace {
 
 const int kPageSize = 100;
 const QString kMotionKind = QStringLiteral("10");
-const char kCreateAlertTable[] =
-    "create table IF NOT EXISTS %1 (id integer primary key autoincrement, deviceId text, type text,isMessageType "
-    "text,time text,msg text, videoUrl text,videoExpire text, videoImageUrl text,video_pwd text,pic_pwd "
-    "text,timeOriginal text)";
-
 QString Num(qint64 value) { return QString::number(value); }
 
 void Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query(db);
-    if (!query.prepare(sql)) return;
-    for (const QVariant& v : values) query.addBindValue(v);
-    query.exec();
+    CLogicAlertMsgDatabase::Exec(db, sql, values);
 }
 
 }  // namespace
@@ -44,7 +36,7 @@ void CLogicVazezuruvaDataBase::StartTotal(bool restarted) {
         return;
     }
     QSqlDatabase& db = *m_pConnectionOwner->Connection();
-    Exec(db, QString::fromLatin1(kCreateAlertTable).arg(QStringLiteral("alarm_om")));
+    CLogicAlertMsgDatabase::CreateAlertTable(db, QStringLiteral("alarm_om"));
     const uint cutoff = Cutoff();
     Exec(db, QStringLiteral("delete from  alarm_om  where time <= ? and type = ?"), {Num(cutoff), kMotionKind});
     QString from = Num(cutoff);
@@ -112,7 +104,7 @@ void CLogicVazezuruvaDataBase::slot_updateonedayVazezuruvaDatabase(QDate aoDate,
         return;
     }
     QSqlDatabase& db = *m_pConnectionOwner->Connection();
-    Exec(db, QString::fromLatin1(kCreateAlertTable).arg(QStringLiteral("alarm_om_one")));
+    CLogicAlertMsgDatabase::CreateAlertTable(db, QStringLiteral("alarm_om_one"));
     Exec(db, QStringLiteral("delete from alarm_om_one"));
     m_pConnectionOwner->Close();
     emit signal_updateonedayVazezuruvaSendHttpGetNew(Num(CLogicAlertMsgDatabase::DayStart(aoDate)),

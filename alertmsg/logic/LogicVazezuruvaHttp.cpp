@@ -1,7 +1,8 @@
 #include "alertmsg/logic/LogicVazezuruvaHttp.h"
 
+#include "alertmsg/logic/AlertRequestAttempts.h"
+#include "alertmsg/logic/LogicAlertMsgFun.h"
 #include "app/common/JsonHelpers.h"
-#include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
 
 #include <QDateTime>
@@ -10,17 +11,10 @@
 
 namespace {
 
-const std::wstring kLog = L"alertmsglogic.log";
-const int kLastAttempt = 3;
+using alertmsg::AttemptsLeft;
+using alertmsg::NextAttempt;
+
 const int kConfirm = 2;
-
-int Attempt(const STRU_HTTP_REQUEST_PARAM& param) { return param.var0.toString().toInt(); }
-
-STRU_HTTP_REQUEST_PARAM NextAttempt(const STRU_HTTP_REQUEST_PARAM& param) {
-    STRU_HTTP_REQUEST_PARAM next = param;
-    next.var0 = QString::number(Attempt(param) + 1);
-    return next;
-}
 
 bool IsListKey(const QString& key) { return key == QLatin1String(DEF_VQHTTP_REQUEST_URL_vq_v5cloudvazezuruvas); }
 bool IsDeleteKey(const QString& key) {
@@ -99,13 +93,7 @@ void CLogicVazezuruvaHttp::DealGetVazezuruvaList(cJSON* root, const STRU_HTTP_RE
 
 void CLogicVazezuruvaHttp::DealDeleteVazezuruvaMsg(const QString& url, cJSON* root,
                                                    const STRU_HTTP_REQUEST_PARAM& param) {
-    static const char kTag[] = "CLogicAlertMsgHttp::DealDeleteVazezuruvaMsg";
-    QString code;
-    if (!GetJsonString(root, "code", &code)) {
-        VQ_LOG(kLog, 3, kTag, "%s", "globalcJSON_GetString get code fail");
-    } else if (code != QLatin1String("20000")) {
-        VQ_LOG(kLog, 3, kTag, "%s(%s)", "lstrVal != 20000", code.toUtf8().constData());
-    } else {
+    if (IsVQSuccessCode(root, "CLogicAlertMsgHttp::DealDeleteVazezuruvaMsg")) {
         emit signal_DeleteVazezuruvaMsgResult(true, param.var1.toString(), param.var2.toUInt(), param.var3.toInt());
         return;
     }
@@ -120,7 +108,7 @@ void CLogicVazezuruvaHttp::DealHttpReplayJsonError(QString url, QString requestK
 }
 
 bool CLogicVazezuruvaHttp::Resend(const QString& url, const QString& requestKey, const STRU_HTTP_REQUEST_PARAM& param) {
-    if (Attempt(param) >= kLastAttempt) return false;
+    if (!AttemptsLeft(param)) return false;
     const QUrl target(url, QUrl::TolerantMode);
     if (IsDeleteKey(requestKey)) {
         DeleteRequest(target, requestKey, true, NextAttempt(param));

@@ -11,6 +11,7 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
+#include "tests/alertmsg/AlertTestSupport.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/HlsFixtures.h"
@@ -32,7 +33,7 @@ namespace {
 using omdtest::Pump;
 using omdtest::WaitFor;
 
-const qint64 kUser = 1234;
+using alerttest::kUser;
 const char kCamera[] = "DEMO-TNP-000001-ABCDE";
 const char kPartnerDid[] = "nimbo.OMBRDEMO000000000006";
 
@@ -89,30 +90,12 @@ protected:
         g_hlsDir = HlsFixtureDir();
         CloudSimProcess::Options options;
         if (!g_hlsDir.empty()) options.extraArgs = {"--hls-dir", g_hlsDir};
-        g_sim = new CloudSimProcess(options);
-        std::string error;
-        ASSERT_TRUE(g_sim->Start(&error)) << error;
-        ApiBaseUrl.set(g_sim->ApiBaseUrl());
-        qputenv("OMDESK_PARTNER_OPENAPI_BASE", g_sim->PartnerOpenApiBaseUrl().toUtf8());
-        qputenv("OMDESK_PARTNER_CLIENT_ID", g_sim->PartnerClientId().toUtf8());
-        ReloadPartnerSettings();
-        STRU_VQ_USER_INFO user;
-        user.userid = kUser;
-        user.token = L"demoToken0123456789abcdef";
-        user.token_secret = L"demoSecret0123456789abcdef";
-        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
-        STRU_BR_OAUTH_TOKEN partner;
-        partner.access_token = L"partnerDemoAccessToken01";
-        CVQUserInfoMgr::GetInstance()->SetBROAuthToken(partner);
-        CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginVQ);
+        g_sim = alerttest::StartCloud(options);
     }
-    static void TearDownTestSuite() {
-        delete g_sim;
-        g_sim = nullptr;
-        ApiBaseUrl.reset();
-    }
+    static void TearDownTestSuite() { alerttest::StopCloud(&g_sim); }
 
     void SetUp() override {
+        ASSERT_NE(g_sim, nullptr);
         ASSERT_TRUE(g_sim->Reset());
         QFile::remove(GetAlertMsgDbPath(kUser));
         window.interfaces = {{4, &page}, {16, &player}};

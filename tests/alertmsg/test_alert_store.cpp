@@ -8,6 +8,7 @@
 #include "app/region/LocationLanguage.h"
 #include "services/http/CloudRequest.h"
 #include "services/session/VQUserInfoMgr.h"
+#include "tests/alertmsg/AlertTestSupport.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/WaitFor.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 using omdtest::WaitFor;
 
-const qint64 kUser = 1234;
+using alerttest::kUser;
 const char kCamera[] = "DEMO-TNP-000001-ABCDE";
 const char kCamera2[] = "TNPDEMO-000007-KLMNO";
 const char kPartnerDid[] = "nimbo.OMBRDEMO000000000006";
@@ -56,31 +57,11 @@ QJsonObject OwnAlert(const char* uid, qint64 time, int type = 0, int subType = 1
 
 class AlertStoreTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        g_sim = new CloudSimProcess();
-        std::string error;
-        ASSERT_TRUE(g_sim->Start(&error)) << error;
-        ApiBaseUrl.set(g_sim->ApiBaseUrl());
-        qputenv("OMDESK_PARTNER_OPENAPI_BASE", g_sim->PartnerOpenApiBaseUrl().toUtf8());
-        qputenv("OMDESK_PARTNER_CLIENT_ID", g_sim->PartnerClientId().toUtf8());
-        ReloadPartnerSettings();
-        STRU_VQ_USER_INFO user;
-        user.userid = kUser;
-        user.token = L"demoToken0123456789abcdef";
-        user.token_secret = L"demoSecret0123456789abcdef";
-        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
-        STRU_BR_OAUTH_TOKEN partner;
-        partner.access_token = L"partnerDemoAccessToken01";
-        CVQUserInfoMgr::GetInstance()->SetBROAuthToken(partner);
-        CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginVQ);
-    }
-    static void TearDownTestSuite() {
-        delete g_sim;
-        g_sim = nullptr;
-        ApiBaseUrl.reset();
-    }
+    static void SetUpTestSuite() { g_sim = alerttest::StartCloud(); }
+    static void TearDownTestSuite() { alerttest::StopCloud(&g_sim); }
 
     void SetUp() override {
+        ASSERT_NE(g_sim, nullptr);
         ASSERT_TRUE(g_sim->Reset());
         QFile::remove(GetAlertMsgDbPath(kUser));
         http = std::make_unique<CLogicAlertMsgHttp>();
