@@ -4,6 +4,7 @@
 // The rows are read back with the sqlite3 tool.
 #include "alertmsg/logic/LogicAlertMsgDatabase.h"
 #include "alertmsg/logic/LogicAlertMsgHttp.h"
+#include "alertmsg/logic/LogicVazezuruvaDataBase.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "services/http/CloudRequest.h"
@@ -447,6 +448,33 @@ TEST_F(AlertStoreTest, FailedRequestsEndTheirChainAfterFourSends) {
     ASSERT_GE(g_sim->AddFault({{"path", "v4/alert/events"}, {"kind", "status"}, {"status", 503}, {"times", 3}}), 0);
     EXPECT_EQ(Delete(0, kCamera, 1700000000u, 1), std::optional<bool>(true));
     EXPECT_EQ(g_sim->RequestsTo("v4/alert/events").size(), 4);
+}
+
+// A file that cannot be opened (a folder stands at its path) ends every chain that needs it
+// with a failure, the day refreshes included; queries and marks answer nothing or drop.
+TEST_F(AlertStoreTest, AFileThatDoesNotOpenEndsEveryChainWithFailure) {
+    const qint64 user = 777;
+    ASSERT_TRUE(QDir().mkpath(GetAlertMsgDbPath(user)));
+    CLogicVazezuruvaDataBase motions(db.get());
+    std::vector<int> motionCodes;
+    QObject::connect(&motions, &CLogicVazezuruvaDataBase::signal_updatetotalVazezuruvaCompeleteResult,
+                     [&](int code) { motionCodes.push_back(code); });
+    QObject::connect(&motions, &CLogicVazezuruvaDataBase::signal_updateonedayVazezuruvaCompeleteResult,
+                     [&](int code, QDate) { motionCodes.push_back(code); });
+    db->slot_updatetotalGetNew(0, user);
+    db->slot_updatetotalGetNew(1, user);
+    db->slot_updateonedayDatabase(0, QDate::currentDate(), user);
+    db->slot_updateonedayDatabase(1, QDate::currentDate(), user);
+    motions.slot_updatetotalVazezuruvaGetNew(user);
+    motions.slot_updateonedayVazezuruvaDatabase(QDate::currentDate(), user);
+    EXPECT_EQ(totals, (std::vector<int>{16, 32}));
+    EXPECT_EQ(days, (std::vector<int>{16, 32}));
+    EXPECT_EQ(motionCodes, (std::vector<int>{16, 16}));
+    db->slot_SetAlertMsgWatched(kCamera, 1, 1, user);
+    db->slot_GetAllAlertMsgList({kCamera}, {}, {0}, QDate::currentDate(), user);
+    EXPECT_TRUE(lists.empty());
+    omdtest::Pump(200);
+    EXPECT_EQ(g_sim->Requests().size(), 0);  // nothing was asked of the cloud
 }
 
 }  // namespace
