@@ -5,6 +5,7 @@
 #include "account/LogicRegister.h"
 #include "cloud/logic/CameraShowLogicCloudStorage.h"
 #include "cloud/logic/LogicCameraShowCloudStorage.h"
+#include "alertmsg/logic/LogicAlertMsg.h"
 #include "account/LoginSessionHost.h"
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
@@ -59,6 +60,7 @@ const int kCorner = 10;  // side of the bottom-right resize square
 VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags), ui(new Ui::VQClient()) {
     omdshell::InitShellLook();
     m_pLogicDeviceList = std::make_unique<CLogicDeviceList>();
+    m_pLogicAlertMsg = std::make_unique<CLogicAlertMsg>();
     m_pLoadCameraFrameImg = std::make_unique<CLogicLoadCameraFrameImg>();
     m_pCloudVideos = std::make_unique<CLogicCameraShowCloudStorage>();
     m_pCloudPlayback = std::make_unique<CCameraShowLogicCloudStorage>();
@@ -106,6 +108,7 @@ VQClient::~VQClient() {
     m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
     m_pCloudPlayback.reset();         // closes its player (and joins the player's threads)
     m_pCloudVideos.reset();           // cancels its pending requests
+    m_pLogicAlertMsg.reset();       // its destructor ends the alert store's thread
 }
 
 void VQClient::InitWindowChrome() {
@@ -157,6 +160,8 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. Numbers whose
     // object is not part of the program yet answer null.
     if (id == 1 && m_pLogicLogin) return static_cast<ILogicLogin*>(m_pLogicLogin.get());
+    if (id == ILogicAlertMsg::kInterfaceId && m_pLogicAlertMsg)
+        return static_cast<ILogicAlertMsg*>(m_pLogicAlertMsg.get());
     if (id == ILogicBindDevice::kInterfaceId && m_pLogicBindDevice)
         return static_cast<ILogicBindDevice*>(m_pLogicBindDevice.get());
     if (id == ILogicRegister::kInterfaceId && m_pLogicRegister)

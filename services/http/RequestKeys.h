@@ -47,6 +47,16 @@
 #define DEF_VQHTTP_REQUEST_URL_ishavepincodebr "DEF_VQHTTP_REQUEST_URL_ishavepincodebr"
 #define DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceData "DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceData"
 
+// Alerts: the deleted-alert list and the delete of the maker's cloud, the partner cloud's day
+// list and delete (their codes are read by the alert requests themselves), and the raw
+// picture and clip downloads.
+#define DEF_VQHTTP_REQUEST_URL_vq_GetAlertListDel "DEF_VQHTTP_REQUEST_URL_vq_GetAlertListDel"
+#define DEF_VQHTTP_REQUEST_URL_vq_DeleteAlertMsg "DEF_VQHTTP_REQUEST_URL_vq_DeleteAlertMsg"
+#define DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceDataOneDay "DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceDataOneDay"
+#define DEF_VQHTTP_REQUEST_URL_br_deleteUserDeviceAlertMsg "DEF_VQHTTP_REQUEST_URL_br_deleteUserDeviceAlertMsg"
+#define DEF_VQHTTP_REQUEST_URL_getAlertMsgImg "DEF_VQHTTP_REQUEST_URL_getAlertMsgImg"
+#define DEF_VQHTTP_REQUEST_URL_getAlertMsgVideo "DEF_VQHTTP_REQUEST_URL_getAlertMsgVideo"
+
 // Keys whose reply code the request base does not read.
 #define DEF_VQHTTP_REQUEST_URL_getuserphoto "DEF_VQHTTP_REQUEST_URL_getuserphoto"
 // Sign-up and password reset: the picture code (raw) and the replies their pages read themselves.

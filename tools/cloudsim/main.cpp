@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterHlsRoutes(server, hlsDir);
     cloudsim::RegisterCloudVideoRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
+    cloudsim::RegisterAlertRoutes(server, options.tls);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
