@@ -441,6 +441,8 @@ void CCameraShowLogicOne::ShowSDCardStateInPlayback(int reason) {
 }
 
 void CCameraShowLogicOne::ShowSDCardState(int reason) {
+    VQ_LOG(L"LogicCameraShow.log", 1, "CCameraShowLogicOne::ShowSDCardState", "reason=%d state=%d", reason,
+           m_iState.load());
     if (Record()) GetCameraShowBackend()->PauseVideo(Record());
     m_iState = CameraShowSDCardCannotPlay;
     STRU_CAMERASHOW_STATE record;
@@ -504,6 +506,9 @@ void CCameraShowLogicOne::OnVideoFrame(pbase::PBVideoFrame* frame) {
     if (state == CameraShowPaused || state == CameraShowSDCardCannotPlay) return;
 
     const int sessionCount = frame->sessionCount;
+    // Playing back, a live frame of another stream is one of the live video that ran before the
+    // playback, still on its way: not the end of the recordings.
+    if (m_iPlayMode == 1 && frame->isLive && !m_bSwitching && sessionCount != m_iSessionCount.load()) return;
     if (sessionCount != m_iSessionCount.load()) {
         if (m_bSwitching) emit signal_VideoSessionCountChange();
         m_iSessionCount = sessionCount;
@@ -722,6 +727,8 @@ void CCameraShowLogicOne::slot_NotifyVideoResulotionChanged(unsigned int width, 
 }
 
 void CCameraShowLogicOne::slot_VideoTimestampChanged(unsigned int timestamp) {
+    // Times queued by the stream that a switch between live and playback replaces.
+    if (m_bSwitching) return;
     m_uStreamTime = timestamp;
     IUIVQVideoShowOne* page = m_item.pShowOne;
     if (!page) return;
