@@ -21,6 +21,7 @@
 #include "liveview/timeline/CameraShowSDCardControl.h"
 #include "liveview/timeline/SDCardTimeline.h"
 #include "services/session/VQUserInfoMgr.h"
+#include "shell/calendar/UICalendarSelectValidDateDlg.h"
 #include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 #include "shell/interface/IUIMain.h"
@@ -28,6 +29,7 @@
 #include "tests/support/PcmMeasure.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     void TearDown() override {
+        // A test that stopped half-way leaves its view open: closed before its page goes.
+        CCameraShowMgr::GetInstance()->CloseAllCameraShow(false);
         g_pMainWindow = nullptr;
         delete window;
         window = nullptr;
@@ -425,6 +429,30 @@ protected:
         EXPECT_LT(asked, g_recordings[2].toSecsSinceEpoch() + kRecordingSeconds[2]);
         EXPECT_TRUE(WaitFor([&] { return bar->GetPlayTime().isValid() && bar->GetPlayTime().toUTC() >= g_recordings[2]; },
                             15000));
+
+        // The date button's calendar: today is the day with recordings; choosing it plays from its
+        // first recording again.
+        const int beforeCalendar = CameraStatus(id).value("playbackRequests").toInt();
+        bool chose = false;
+        omdtest::WhenModal<CUICalendarSelectValidDateSDCard>([&](CUICalendarSelectValidDateSDCard* dialog) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            CUICalendarSelectValidDate* calendar = dialog->Calendar();
+            for (int i = 0; i < 42; ++i) {
+                CUIButtonSelectValidDate* cell = calendar->FindDayCell(i);
+                EXPECT_EQ(cell->isEnabled(), cell->GetDate() == today) << i;
+                if (cell->GetDate() == today) {
+                    QTest::mouseClick(cell, Qt::LeftButton);
+                    chose = true;
+                }
+            }
+            QTest::qWait(200);
+            EXPECT_TRUE(ScreenShot(dialog).save(ShotPath(qPrintable(QString(shotName).replace(".png", "_calendar.png")))));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_Ok"), Qt::LeftButton);
+        });
+        QTest::mouseClick(dateButton, Qt::LeftButton);
+        EXPECT_TRUE(chose);
+        EXPECT_TRUE(WaitFor([&] { return CameraStatus(id).value("playbackRequests").toInt() > beforeCalendar; }));
+        EXPECT_EQ(LastPlayback(id), g_recordings[0].toSecsSinceEpoch());
 
         // The speed menu's 4X reaches the camera; the listen button waits for normal speed.
         QPushButton* speed = Child<QPushButton>(page, "pushButton_changeSpeed");
