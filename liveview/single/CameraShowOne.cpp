@@ -34,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -384,15 +385,18 @@ void CCameraShowOne::ShowSDCardCalendar() {
     ui->widget_SDCardControl->GetRecordDates(dates);
     QMap<QDate, int> days;
     for (const QDate& day : dates) days.insert(day, 1);
-    CUICalendarSelectValidDateSDCard dialog(days, this);
+    // On the heap: closing every view while the dialog runs deletes this page and the dialog.
+    QPointer<CUICalendarSelectValidDateSDCard> dialog = new CUICalendarSelectValidDateSDCard(days, this);
+    QPointer<CCameraShowOne> self(this);
     QWidget* reference = nullptr;
     if (auto* main = QueryInterface<IUIVQCameraVideoShowMain>(GetInterfaceMgr()))
         if (main->IsFullScreen()) reference = main->GetPageContainer(0);
-    const QRect at = GetCenterShowRect(&dialog, reference);
-    if (!at.isEmpty()) dialog.setGeometry(at);
-    dialog.exec();
-    const QDate chosen = dialog.GetSelectDate();
-    // Closing every view while the dialog ran deletes this page's logic too.
+    const QRect at = GetCenterShowRect(dialog, reference);
+    if (!at.isEmpty()) dialog->setGeometry(at);
+    dialog->exec();
+    if (!self || !dialog) return;
+    const QDate chosen = dialog->GetSelectDate();
+    delete dialog.data();
     if (!chosen.isValid() || !Logic()) return;
     const QDateTime start = GetSDCardDayStartTime(chosen);
     if (start.isValid()) Logic()->PlaySDCardRecord(start);

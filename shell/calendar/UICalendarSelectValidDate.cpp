@@ -29,35 +29,18 @@ CUIButtonSelectValidDate::CUIButtonSelectValidDate(QWidget* parent) : QWidget(pa
     setCursor(Qt::PointingHandCursor);
 }
 
-void CUIButtonSelectValidDate::SetDate(QDate date) {
-    if (m_date == date) return;
-    m_date = date;
+template <class T>
+void CUIButtonSelectValidDate::Change(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
     update();
 }
 
-void CUIButtonSelectValidDate::SetToday(bool today) {
-    if (m_bToday == today) return;
-    m_bToday = today;
-    update();
-}
-
-void CUIButtonSelectValidDate::SetInMonth(bool inMonth) {
-    if (m_bInMonth == inMonth) return;
-    m_bInMonth = inMonth;
-    update();
-}
-
-void CUIButtonSelectValidDate::SetHasRecord(bool hasRecord) {
-    if (m_bHasRecord == hasRecord) return;
-    m_bHasRecord = hasRecord;
-    update();
-}
-
-void CUIButtonSelectValidDate::SetSelected(bool selected) {
-    if (m_bSelected == selected) return;
-    m_bSelected = selected;
-    update();
-}
+void CUIButtonSelectValidDate::SetDate(QDate date) { Change(m_date, date); }
+void CUIButtonSelectValidDate::SetToday(bool today) { Change(m_bToday, today); }
+void CUIButtonSelectValidDate::SetInMonth(bool inMonth) { Change(m_bInMonth, inMonth); }
+void CUIButtonSelectValidDate::SetHasRecord(bool hasRecord) { Change(m_bHasRecord, hasRecord); }
+void CUIButtonSelectValidDate::SetSelected(bool selected) { Change(m_bSelected, selected); }
 
 void CUIButtonSelectValidDate::SetValid(bool valid) {
     if (m_iType == CUICalendarSelectValidDate::TypeAlertMsg)
@@ -66,10 +49,7 @@ void CUIButtonSelectValidDate::SetValid(bool valid) {
         setToolTip(valid ? QString() : tr("The date you selected is not in the storage time range"));
     setEnabled(valid);
     // A cell that becomes disabled under the pointer gets no leave event.
-    if (!valid && m_bHovered) {
-        m_bHovered = false;
-        update();
-    }
+    if (!valid) Change(m_bHovered, false);
 }
 
 void CUIButtonSelectValidDate::mousePressEvent(QMouseEvent* event) {
@@ -78,18 +58,13 @@ void CUIButtonSelectValidDate::mousePressEvent(QMouseEvent* event) {
 }
 
 void CUIButtonSelectValidDate::enterEvent(QEvent* event) {
-    if (isEnabled()) {
-        m_bHovered = true;
-        update();
-    }
+    // A disabled cell shows no hover ring.
+    if (isEnabled()) Change(m_bHovered, true);
     QWidget::enterEvent(event);
 }
 
 void CUIButtonSelectValidDate::leaveEvent(QEvent* event) {
-    if (isEnabled()) {
-        m_bHovered = false;
-        update();
-    }
+    if (isEnabled()) Change(m_bHovered, false);
     QWidget::leaveEvent(event);
 }
 

@@ -47,6 +47,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Stores the value and repaints when it changed.
+    template <class T>
+    void Change(T& field, const T& value);
+
     QDate m_date;
     bool m_bInMonth = false;
     bool m_bToday = false;

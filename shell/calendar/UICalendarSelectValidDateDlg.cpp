@@ -3,49 +3,57 @@
 #include "ui_UICalendarSelectValidDateSDCard.h"
 
 #include <QDateTime>
+#include <QPushButton>
+
+// ---- both dialogs
+
+CUICalendarSelectValidDateDlg::CUICalendarSelectValidDateDlg(QWidget* parent)
+    : CUIDlgPopupParentOwner(parent, Qt::FramelessWindowHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CUICalendarSelectValidDateDlg::AttachForm(QWidget* body, CUICalendarSelectValidDate* calendar, QPushButton* ok,
+                                               QPushButton* close) {
+    body->setAttribute(Qt::WA_StyledBackground);
+    m_pCalendar = calendar;
+    m_pOk = ok;
+    m_pClose = close;
+    connect(close, &QPushButton::clicked, this, &CUICalendarSelectValidDateDlg::slot_btnClickClose);
+    connect(ok, &QPushButton::clicked, this, &CUICalendarSelectValidDateDlg::slot_btnClickOK);
+}
+
+bool CUICalendarSelectValidDateDlg::IsPointOnControl(const QPoint& point) {
+    return IsPointOnAnyOf(point, {m_pClose, m_pCalendar, m_pOk});
+}
+
+void CUICalendarSelectValidDateDlg::slot_btnClickOK() { CloseDlg(); }
+
+void CUICalendarSelectValidDateDlg::slot_btnClickClose() {
+    m_pCalendar->ClearSelection();
+    CloseDlg();
+}
 
 // ---- SD card
 
 CUICalendarSelectValidDateSDCard::CUICalendarSelectValidDateSDCard(const CUICalendarSelectValidDate::DayMap& days,
                                                                    QWidget* parent)
-    : CUIDlgPopupParentOwner(parent, Qt::FramelessWindowHint), ui(new Ui::CUICalendarSelectValidDateSDCard) {
+    : CUICalendarSelectValidDateDlg(parent), ui(new Ui::CUICalendarSelectValidDateSDCard) {
     ui->setupUi(this);
-    setAttribute(Qt::WA_TranslucentBackground);
-    ui->widget_main->setAttribute(Qt::WA_StyledBackground);
-    connect(ui->pushButton_close, &QPushButton::clicked, this, &CUICalendarSelectValidDateSDCard::slot_btnClickClose);
-    connect(ui->pushButton_Ok, &QPushButton::clicked, this, &CUICalendarSelectValidDateSDCard::slot_btnClickOK);
+    AttachForm(ui->widget_main, ui->widget_Calendar, ui->pushButton_Ok, ui->pushButton_close);
     ui->widget_Calendar->SetCalendarType(CUICalendarSelectValidDate::TypeSDCard);
     ui->widget_Calendar->SetValidDates(days, QDate());
 }
 
 CUICalendarSelectValidDateSDCard::~CUICalendarSelectValidDateSDCard() = default;
 
-QDate CUICalendarSelectValidDateSDCard::GetSelectDate() const { return ui->widget_Calendar->GetSelectDate(); }
-CUICalendarSelectValidDate* CUICalendarSelectValidDateSDCard::Calendar() const { return ui->widget_Calendar; }
-
-bool CUICalendarSelectValidDateSDCard::IsPointOnControl(const QPoint& point) {
-    return IsPointOnAnyOf(point, {ui->pushButton_close, ui->widget_Calendar, ui->pushButton_Ok});
-}
-
-void CUICalendarSelectValidDateSDCard::slot_btnClickOK() { CloseDlg(); }
-
-void CUICalendarSelectValidDateSDCard::slot_btnClickClose() {
-    ui->widget_Calendar->ClearSelection();
-    CloseDlg();
-}
-
 // ---- cloud storage
 
 CUICalendarSelectValidDateCloudStorage::CUICalendarSelectValidDateCloudStorage(
     const CUICalendarSelectValidDate::DayMap& days, unsigned int serviceStart, unsigned int serviceEnd, QDate currentDay,
     QWidget* parent)
-    : CUIDlgPopupParentOwner(parent, Qt::FramelessWindowHint), ui(new Ui::CUICalendarSelectValidDateCloudStorage) {
+    : CUICalendarSelectValidDateDlg(parent), ui(new Ui::CUICalendarSelectValidDateCloudStorage) {
     ui->setupUi(this);
-    setAttribute(Qt::WA_TranslucentBackground);
-    ui->widget_main->setAttribute(Qt::WA_StyledBackground);
-    connect(ui->pushButton_close, &QPushButton::clicked, this,
-            &CUICalendarSelectValidDateCloudStorage::slot_btnClickClose);
-    connect(ui->pushButton_Ok, &QPushButton::clicked, this, &CUICalendarSelectValidDateCloudStorage::slot_btnClickOK);
+    AttachForm(ui->widget_main, ui->widget_Calendar, ui->pushButton_Ok, ui->pushButton_close);
 
     const QDateTime start = QDateTime::fromSecsSinceEpoch(serviceStart);
     const QDateTime end = QDateTime::fromSecsSinceEpoch(serviceEnd);
@@ -60,23 +68,9 @@ CUICalendarSelectValidDateCloudStorage::CUICalendarSelectValidDateCloudStorage(
         ui->label_expired->setText(tr("RI Divad Service subscription has expired"));
     } else {
         ui->label_Start2EndTime->show();
-        const qint64 days_left = end.date().toJulianDay() - now.date().toJulianDay();
-        ui->label_expired->setText(tr("%1 days left on your service subscription").arg(days_left));
+        const qint64 daysLeft = end.date().toJulianDay() - now.date().toJulianDay();
+        ui->label_expired->setText(tr("%1 days left on your service subscription").arg(daysLeft));
     }
 }
 
 CUICalendarSelectValidDateCloudStorage::~CUICalendarSelectValidDateCloudStorage() = default;
-
-QDate CUICalendarSelectValidDateCloudStorage::GetSelectDate() const { return ui->widget_Calendar->GetSelectDate(); }
-CUICalendarSelectValidDate* CUICalendarSelectValidDateCloudStorage::Calendar() const { return ui->widget_Calendar; }
-
-bool CUICalendarSelectValidDateCloudStorage::IsPointOnControl(const QPoint& point) {
-    return IsPointOnAnyOf(point, {ui->pushButton_close, ui->widget_Calendar, ui->pushButton_Ok});
-}
-
-void CUICalendarSelectValidDateCloudStorage::slot_btnClickOK() { CloseDlg(); }
-
-void CUICalendarSelectValidDateCloudStorage::slot_btnClickClose() {
-    ui->widget_Calendar->ClearSelection();
-    CloseDlg();
-}
