@@ -15,6 +15,7 @@
 #include "auxiliary/update/LogicUpdate.h"
 #include "logdll/VQLog.h"
 #include "shell/MainWindowServices.h"
+#include "shell/chrome/WindowSystem.h"
 #include "shell/common/ShellHelpers.h"
 #include "shell/interface/ILogicAlertMsg.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
@@ -305,9 +306,9 @@ int VQClient::HitTestFrame(const QPoint& point) {
 
 void VQClient::ToggleMaximized() {
     if (isMaximized() || isMinimized())
-        showNormal();
+        windowsystem::ShowNormal(this);
     else
-        showMaximized();
+        windowsystem::ShowMaximized(this);
 }
 
 void VQClient::UpdateFrameCursor(const QPoint& point) {
@@ -405,8 +406,8 @@ bool VQClient::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VQClient::slot_btnClickMin() { showMinimized(); }
-void VQClient::slot_btnClickMax() { showMaximized(); }
-void VQClient::slot_btnClickRestore() { showNormal(); }
+void VQClient::slot_btnClickMax() { windowsystem::ShowMaximized(this); }
+void VQClient::slot_btnClickRestore() { windowsystem::ShowNormal(this); }
 void VQClient::slot_btnClickClose() { close(); }
 
 void VQClient::slot_stackedWidgetCurrentChanged(int aiIndex) {

@@ -7,6 +7,7 @@
 #include "liveview/pane/UICloudStorageBuyMain.h"
 #include "liveview/pane/VideoShowPaneUsage.h"
 #include "liveview/pin/UIPinCodeInputWidget.h"
+#include "shell/chrome/WindowSystem.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 #include "shell/interface/IVQInterface.h"
@@ -15,6 +16,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 
@@ -77,8 +79,10 @@ void CUIVideoShowMainWidget::SetFullScreen(bool on) {
     m_bFullScreen = on;
     QPointer<QWidget> focus = QApplication::focusWidget();
     if (on) {
+        // the screen of the main window, asked before the pane leaves it
+        QScreen* screen = this->screen();
         setWindowFlags(Qt::Window);
-        showFullScreen();
+        windowsystem::ShowFullScreen(this, screen);
     } else {
         setWindowFlags(Qt::SubWindow);
         showNormal();

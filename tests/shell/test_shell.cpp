@@ -42,27 +42,13 @@ QString DownloadFlag() {
     return v;
 }
 
-// A shown main window, published as the program's main window, with recorded services.
-class MainWindowTest : public ::testing::Test {
+// A shown main window with an empty log of service calls.
+class MainWindowTest : public ShownMainWindowTest {
 protected:
     void SetUp() override {
-        services.Install();
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ShownMainWindowTest::SetUp();
         services.log.clear();
     }
-    void TearDown() override {
-        g_pMainWindow = nullptr;
-        delete window;
-        SetMainWindowServices(nullptr);
-    }
-    IUIMain* Main() { return QueryInterface<IUIMain>(GetInterfaceMgr()); }
-
-    CRecordingServices services;
-    VQClient* window = nullptr;
 };
 
 class UrlCatcher : public QObject {

@@ -19,6 +19,7 @@ extern "C" {
 
 #include <atomic>
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -166,6 +167,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A simulator lives no longer than the program that started it: a test stopped on its
+    // time limit leaves none behind.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::string dataPath, directory, talkDir;
     int rendezvousPort = 0, controlPort = 0;
     for (int i = 1; i < argc; ++i) {
