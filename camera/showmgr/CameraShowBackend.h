@@ -22,6 +22,10 @@ public:
         return false;
     }
     virtual void RestartVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
+    // Sends the chosen resolution (view terms) to the camera of a playing view.
+    virtual void SetVideoResolution(STRU_CAMERASHOW_PARAM* view, int resolution) { (void)view, (void)resolution; }
+    // Camera command 0x1337 with the value: the SD-card playback speed.
+    virtual void SendCameraSetting(STRU_CAMERASHOW_PARAM* view, int value) { (void)view, (void)value; }
     virtual void ReconnectVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
     virtual void PauseVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
     virtual void StopVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }

@@ -20,6 +20,7 @@
 
 class CMenuSelectSDCardPlaySpeed;
 class CMenuSelectVideoResolution;
+class CCameraShowSDCardControl;
 class CUIADVideoPauseDlg;
 class CUICameraPTZDirection;
 class CUICameraShowNotifyPauseVideo;
@@ -92,6 +93,7 @@ public:
     CUIADVideoPauseDlg* PauseAdvertisement() const { return m_pADVideoPause; }
     // The place of the SD-card timeline in the toolbar (page 1 of its left part).
     QWidget* SDCardTimelinePage() const;
+    CCameraShowSDCardControl* SDCardControl() const;
 
 private slots:
     void slot_btnClickMute();
