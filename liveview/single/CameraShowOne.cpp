@@ -72,6 +72,7 @@ CCameraShowOne::~CCameraShowOne() {
         delete pad;
     }
     ui->pushButton_PTZDirection->setChecked(false);
+    CloseLocalRecordTip();
     CloseToast();
     ui->widget_video->StopVideoRender();
 }
@@ -318,9 +319,7 @@ bool CCameraShowOne::IsCursorOnPauseNotice() {
 
 // ---- local recording: the record button unchecks itself and no recorder reports here ----
 
-void CCameraShowOne::OnLocalRecordDuration(qint64) {}
-void CCameraShowOne::OnLocalRecordError() {}
-bool CCameraShowOne::ConfirmLeaveWhileRecording() { return true; }
+// OnLocalRecordDuration, OnLocalRecordError and ConfirmLeaveWhileRecording: CameraShowOneRecord.cpp
 
 void CCameraShowOne::ShowVideoFrame(const uchar* i420, uint length, int width, int height) {
     ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height);
@@ -436,6 +435,7 @@ void CCameraShowOne::PlacePopups() {
     PlaceInactivityNotice();
     PlacePauseAdvertisement();
     PlacePTZPad();
+    PlaceLocalRecordTip();
     PlaceToast();
 }
 
@@ -520,11 +520,16 @@ void CCameraShowOne::showEvent(QShowEvent* event) {
         PlaceInactivityNotice();
         m_pNotifyPauseVideo->show();
     }
+    if (m_pLocalRecordTip) {
+        PlaceLocalRecordTip();
+        m_pLocalRecordTip->show();
+    }
 }
 
 void CCameraShowOne::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (m_pNotifyPauseVideo) m_pNotifyPauseVideo->hide();
+    if (m_pLocalRecordTip) m_pLocalRecordTip->hide();
 }
 
 void CCameraShowOne::changeEvent(QEvent* event) {
@@ -673,5 +678,5 @@ void CCameraShowOne::slot_SDCardPlaySelectSpeedResult(int speed) {
     ui->pushButton_changeSpeed->setText(QString("%1X").arg(speed));
 }
 
-void CCameraShowOne::slot_btnClickLocalRecord(bool) { ui->pushButton_localRecord->setChecked(false); }
-void CCameraShowOne::slot_btnClickSnapCamera() {}
+// slot_btnClickLocalRecord, slot_btnClickSnapCamera and the recording tip's slots:
+// CameraShowOneRecord.cpp
