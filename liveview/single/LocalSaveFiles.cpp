@@ -38,7 +38,8 @@ QString LocalSavedMessageText(const QString& sentence, const QString& filePath) 
         "<p align=\"center\" style=\"margin-top:0px;\"><span style=\"font-family:'微软雅黑'; font-size:12pt; "
         "color:#303030;\">%1</span></p><p align=\"center\" style=\"margin-top:10px;\"><span "
         "style=\"font-family:'微软雅黑'; font-size:12pt; color:#303030;\">%2</span></p>";
-    QString folder = QFileInfo(filePath).path();
-    folder.replace('\\', '/');
+    QString path = filePath;
+    path.replace('\\', '/');
+    const QString folder = QFileInfo(path).path();
     return QString::fromUtf8(kTemplate).arg(sentence.toHtmlEscaped(), folder.toHtmlEscaped());
 }
