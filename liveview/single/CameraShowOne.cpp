@@ -393,7 +393,8 @@ void CCameraShowOne::ApplyFrameBackground() {
 bool CCameraShowOne::MayShowPopups() const {
     if (auto* main = QueryInterface<IUIMain>(GetInterfaceMgr()))
         if (!main->IsMainWindowShown()) return false;
-    return isVisible() && testAttribute(Qt::WA_Mapped);
+    // A child of a native window is never marked mapped itself: its window is.
+    return isVisible() && (testAttribute(Qt::WA_Mapped) || window()->testAttribute(Qt::WA_Mapped));
 }
 
 void CCameraShowOne::ShowInactivityNotice(const QString& countdown) {

@@ -15,6 +15,8 @@
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "liveview/ptz/UICameraPTZDirection.h"
 #include "liveview/single/CameraShowOne.h"
+#include "liveview/tips/UICameraShowTips.h"
+#include "shell/popup/VQCommonShowDlg.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
@@ -23,6 +25,7 @@
 #include "tests/support/PcmMeasure.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +40,9 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -49,6 +54,7 @@
 namespace {
 
 using omdtest::WaitFor;
+using omdtest::WhenModal;
 
 // The pan-tilt camera of the demo data (H.265 over a relay, AAC sound at 16 kHz).
 const QString kLivingRoom = QStringLiteral("DEMO-TNP-000002-FGHIJ");
@@ -140,7 +146,38 @@ protected:
         return w;
     }
 
+    // The demo account typed into the login window, up to the device list.
+    void SignIn() {
+        QWidget* login = window->LoginWindow();
+        ASSERT_EQ(MainPage(), 0);
+        QLineEdit* user = Child<QLineEdit>(login, "lineEdit_username");
+        QLineEdit* pass = Child<QLineEdit>(Child<QWidget>(login, "page_loginshow"), "lineEdit_password");
+        ASSERT_TRUE(user && pass);
+        QTest::mouseClick(user, Qt::LeftButton);
+        user->clear();
+        QTest::keyClicks(user, "demo@example.com");
+        QTest::mouseClick(pass, Qt::LeftButton);
+        QTest::keyClicks(pass, "Demo#2024");
+        QTest::mouseClick(Child<QPushButton>(login, "pushButton_login"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return MainPage() == 1; }, 15000));
+    }
+
+    // A click on the camera's row of the device list.
+    void OpenCamera(const QString& id) {
+        devices = window->findChild<CUISetDeviceList*>();
+        ASSERT_NE(devices, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return devices->RowById(id) && devices->RowById(id)->isVisible(); }, 20000));
+        QListWidgetItem* item = nullptr;
+        for (int i = 0; i < devices->ListWidget()->count() && !item; ++i)
+            if (devices->RowOf(devices->ListWidget()->item(i)) == devices->RowById(id))
+                item = devices->ListWidget()->item(i);
+        ASSERT_NE(item, nullptr);
+        ClickListItem(devices->ListWidget(), item);
+        ASSERT_EQ(CCameraShowMgr::GetInstance()->GetCurShowID(), id);
+    }
+
     VQClient* window = nullptr;
+    CUISetDeviceList* devices = nullptr;
 };
 
 TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
@@ -148,31 +185,10 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
     clock.start();
 
     // 1. The demo account typed into the login window.
-    QWidget* login = window->LoginWindow();
-    ASSERT_EQ(MainPage(), 0);
-    QLineEdit* user = Child<QLineEdit>(login, "lineEdit_username");
-    QLineEdit* pass = Child<QLineEdit>(Child<QWidget>(login, "page_loginshow"), "lineEdit_password");
-    ASSERT_TRUE(user && pass);
-    QTest::mouseClick(user, Qt::LeftButton);
-    user->clear();
-    QTest::keyClicks(user, "demo@example.com");
-    QTest::mouseClick(pass, Qt::LeftButton);
-    QTest::keyClicks(pass, "Demo#2024");
-    QTest::mouseClick(Child<QPushButton>(login, "pushButton_login"), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return MainPage() == 1; }, 15000));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
 
     // 2. The device list shows the camera; a click on its row opens it.
-    auto* devices = window->findChild<CUISetDeviceList*>();
-    ASSERT_NE(devices, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return devices->RowById(kLivingRoom) && devices->RowById(kLivingRoom)->isVisible(); },
-                        20000));
-    QListWidgetItem* item = nullptr;
-    for (int i = 0; i < devices->ListWidget()->count() && !item; ++i)
-        if (devices->RowOf(devices->ListWidget()->item(i)) == devices->RowById(kLivingRoom))
-            item = devices->ListWidget()->item(i);
-    ASSERT_NE(item, nullptr);
-    ClickListItem(devices->ListWidget(), item);
-    ASSERT_EQ(CCameraShowMgr::GetInstance()->GetCurShowID(), kLivingRoom);
+    ASSERT_NO_FATAL_FAILURE(OpenCamera(kLivingRoom));
     auto* pane = window->findChild<CUIVideoShowMainWidget*>();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->GetPage(), 1);
@@ -298,6 +314,57 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
     }, 10000));
 
     std::printf("single camera end to end: %lld ms\n", static_cast<long long>(clock.elapsed()));
+}
+
+TEST_F(SingleCameraE2E, RecordListenStopAndTheSavedFileHoldsVideoAndSound) {
+    QTemporaryDir saves;
+    ASSERT_TRUE(saves.isValid());
+    WriteSetIni("LiveLocalRecordSavePath", saves.path());
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(OpenCamera(kLivingRoom));
+    CCameraShowOne* page = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (page = window->findChild<CCameraShowOne*>()) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return page->VideoWidget()->HasVideoFrame(); }, 30000));
+    QPushButton* listen = Child<QPushButton>(page, "pushButton_mute");
+    QTest::mouseClick(listen, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !listen->isVisible(); }));
+
+    // Record: the tip over the video counts the seconds.
+    QPushButton* record = Child<QPushButton>(page, "pushButton_localRecord");
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(record->isChecked());
+    ASSERT_NE(page->LocalRecordTip(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->LocalRecordTip()));
+    EXPECT_TRUE(WaitFor([&] {
+        return page->LocalRecordTip()->TextLabel()->text() == "The video has recorded 00:00:04";
+    }, 15000)) << page->LocalRecordTip()->TextLabel()->text().toStdString();
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("single_camera_recording.png")));
+
+    // Stop: the saved message names the folder; the file is there and ffprobe reads it.
+    QString message;
+    WhenModal<CVQCommonShowDlg>([&](CVQCommonShowDlg* box) {
+        message = box->findChild<QTextBrowser*>("textBrowser")->toPlainText();
+        ScreenShot(window).save(ShotPath("single_camera_record_saved.png"));
+        box->findChild<QPushButton*>("pushButton_Cancel")->click();
+    });
+    QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_EQ(page->LocalRecordTip(), nullptr);
+    EXPECT_TRUE(message.contains("Your video has been saved to")) << message.toStdString();
+    EXPECT_TRUE(message.contains(saves.path())) << message.toStdString();
+    const QStringList files = QDir(saves.path()).entryList({"*_Record.mp4"});
+    ASSERT_EQ(files.size(), 1) << QDir(saves.path()).entryList().join(",").toStdString();
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,width,height,channels,sample_rate",
+                              "-of", "csv=p=0", saves.path() + "/" + files[0]});
+    ASSERT_TRUE(ffprobe.waitForFinished(30000));
+    const QString streams = QString::fromUtf8(ffprobe.readAllStandardOutput());
+    EXPECT_EQ(ffprobe.exitCode(), 0) << ffprobe.readAllStandardError().toStdString();
+    EXPECT_TRUE(streams.contains("hevc,640,360")) << streams.toStdString();
+    EXPECT_TRUE(streams.contains("aac,16000,1")) << streams.toStdString();
+
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_videoclose"), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return window->findChild<CCameraShowOne*>() == nullptr; }));
 }
 
 }  // namespace
