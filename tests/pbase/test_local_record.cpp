@@ -1,4 +1,5 @@
 // The local recorder fed with camera-like frames encoded at test time; ffprobe reads the files.
+#include "pbase/PBAudioFrame.h"
 #include "pbase/media/PBMediaLocalRecord.h"
 #include "pbase/video/PBVideoFrame.h"
 #include "tests/pbase/LocalRecordSupport.h"
@@ -88,6 +89,48 @@ TEST(LocalRecord, FileStartsWithAKeyFrameAtZeroAndReportsWholeSeconds) {
     EXPECT_EQ(probe.videoPackets, 75);
     EXPECT_TRUE(probe.firstVideoKey);
     EXPECT_DOUBLE_EQ(probe.firstVideoTime, 0.0);
+}
+
+TEST(LocalRecord, ListenedSoundBecomesMonoAacOnTheVideosTimeLine) {
+    const auto frames = stream(video_test::kH264, 160, 120, 75, 25);
+    const auto sound = localrecord_test::aacToneFrames(60);
+    ASSERT_EQ(sound.size(), 60u);
+    PBMediaLocalRecordManagerImpl manager;
+    Reports reports;
+    const std::string file = dir() + "/sound.mp4";
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), &reports));
+    Feeder feed{manager};
+    // Sound from 200 ms before the first picture; after 2 s its clock jumps ahead by 1.5 s.
+    int64_t soundMs = feed.timeMs + 40 - 200;
+    size_t next = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        feed.frame(frames[i], 160, 120, video_test::kH264);
+        while (next < sound.size() && soundMs <= feed.timeMs) {
+            PBAudioFrame a;
+            a.setData(sound[next].data(), int(sound[next].size()));
+            const int64_t t = soundMs + (next >= 32 ? 1500 : 0);
+            a.timestamp = uint32_t(t / 1000);
+            a.timestamp_ms = uint32_t(t % 1000);
+            manager.inputAudioFrame(kCam, &a);
+            ++next;
+            soundMs += 64;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    waitDrained(manager);
+    ASSERT_TRUE(manager.stopLocalRecord(kCam));
+    EXPECT_EQ(reports.errors(), 0);
+    const auto probe = localrecord_test::probe(file);
+    ASSERT_TRUE(probe.ok) << probe.raw;
+    EXPECT_EQ(probe.audioCodec, "aac");
+    EXPECT_EQ(probe.audioChannels, 1);
+    EXPECT_EQ(probe.audioRate, 16000);
+    EXPECT_GT(probe.audioPackets, 40);
+    ASSERT_FALSE(probe.audioTimes.empty());
+    EXPECT_GT(probe.audioTimes.front(), 0.0);  // what lay before the first picture is gone
+    EXPECT_LT(probe.audioTimes.front(), 0.2);
+    for (size_t i = 1; i < probe.audioTimes.size(); ++i) EXPECT_GT(probe.audioTimes[i], probe.audioTimes[i - 1]) << i;
+    EXPECT_GT(probe.audioTimes.back(), 3.3);  // the jump moved the sound on
 }
 
 TEST(LocalRecord, StopBeforeAnyKeyFrameLeavesTheOldFileAndReportsNothing) {
