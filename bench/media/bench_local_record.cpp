@@ -119,14 +119,15 @@ void BM_RecordingCpuRatio1080p30(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordingCpuRatio1080p30)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
-// A disk that takes 40 ms for every 64 kB: the queue stays within its cap and the file resumes
+// A disk that takes 400 ms for every 64 kB (160 kB/s, below the camera's 250 kB/s): the queue stays within its cap and the file resumes
 // at key frames.
 void BM_RecordingBacklogSlowDisk(benchmark::State& state) {
     av_log_set_level(AV_LOG_QUIET);
     const auto& video = stream1080p();
     const std::string file = "/tmp/bench_local_record_slow_" + std::to_string(getpid()) + ".mp4";
     LocalRecordOptions options;
-    options.afterWrite = [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+    options.maxVideoFrames = 60;  // two seconds of this camera
+    options.afterWrite = [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
     size_t peak = 0;
     uint64_t dropped = 0;
     for (auto _ : state) {
@@ -135,7 +136,7 @@ void BM_RecordingBacklogSlowDisk(benchmark::State& state) {
         PBMediaLocalRecord* recorder = manager.acquire(kCam);
         const auto start = std::chrono::steady_clock::now();
         uint16_t seq = 0;
-        for (int i = 0; i < 20 * kFps; ++i) {
+        for (int i = 0; i < 10 * kFps; ++i) {
             std::unique_ptr<PBVideoFrame> frame(video_test::makeFrame(kCam, video[size_t(i) % video.size()], ++seq,
                                                                       uint32_t(i * 1000 / kFps), 1920, 1080,
                                                                       video_test::kH264));
@@ -149,7 +150,7 @@ void BM_RecordingBacklogSlowDisk(benchmark::State& state) {
     }
     std::remove(file.c_str());
     state.counters["queue_peak_frames"] = double(peak);
-    state.counters["queue_cap_frames"] = double(LocalRecordOptions().maxVideoFrames);
+    state.counters["queue_cap_frames"] = double(options.maxVideoFrames);
     state.counters["dropped_frames"] = double(dropped);
 }
 BENCHMARK(BM_RecordingBacklogSlowDisk)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

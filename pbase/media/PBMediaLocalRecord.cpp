@@ -28,6 +28,7 @@ namespace pbase {
 namespace {
 
 constexpr int kAudioRate = 16000;
+constexpr int kMaxPacketsPerPass = 64;
 constexpr int kAudioFrameSamples = 1024;
 constexpr int64_t kAudioStepUs = int64_t(kAudioFrameSamples) * 1000000 / kAudioRate;  // 64000
 const AVRational kMicroseconds{1, 1000000};
@@ -239,6 +240,9 @@ struct PBMediaLocalRecord::Writer {
             }
             oc->pb = io;
         }
+        // Without listening the sound stream gets no packets: the video waits at most a
+        // second for it in the muxer, not the default ten.
+        oc->max_interleave_delta = 1000000;
         if ((r = avformat_write_header(oc, nullptr)) < 0) return fail("header", r), false;
         headerWritten = true;
         lastReportedMs = 0;
@@ -729,9 +733,15 @@ void PBMediaLocalRecord::run() {
             if (!m_failed) sleepMs(10);
             continue;
         }
-        if (w.nextVideoPacket(pkt)) w.writeVideo(pkt);
-        if (!m_failed && w.nextAudioPacket(pkt)) w.writeAudio(pkt);
-        av_packet_unref(pkt);
+        // What has queued up since the last pass is written now, so that a thread that slept
+        // longer than a frame's time does not fall behind the camera.
+        for (int i = 0; i < kMaxPacketsPerPass && !m_failed && !m_stopRequested; ++i) {
+            bool wrote = false;
+            if (w.nextVideoPacket(pkt)) wrote = w.writeVideo(pkt);
+            if (!m_failed && w.nextAudioPacket(pkt)) wrote = w.writeAudio(pkt) || wrote;
+            av_packet_unref(pkt);
+            if (!wrote && w.mode == 0) break;
+        }
         if (m_failed) break;
         sleepMs(10);
     }
