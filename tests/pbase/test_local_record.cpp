@@ -64,6 +64,19 @@ void waitDrained(PBMediaLocalRecordManagerImpl& manager) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last packets' writes
 }
 
+// Waits for the queue, stops (the file must be complete) and reads the file.
+localrecord_test::Probe stopAndProbe(PBMediaLocalRecordManagerImpl& manager, const std::string& file,
+                                     Reports* reports = nullptr) {
+    waitDrained(manager);
+    EXPECT_TRUE(manager.stopLocalRecord(kCam));
+    if (reports) {
+        EXPECT_EQ(reports->errors(), 0);
+    }
+    localrecord_test::Probe probe = localrecord_test::probe(file);
+    EXPECT_TRUE(probe.ok) << probe.raw;
+    return probe;
+}
+
 }  // namespace
 
 TEST(LocalRecord, FileStartsWithAKeyFrameAtZeroAndReportsWholeSeconds) {
@@ -74,15 +87,11 @@ TEST(LocalRecord, FileStartsWithAKeyFrameAtZeroAndReportsWholeSeconds) {
     ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), &reports));
     Feeder feed{manager};
     for (int i = 1; i < 100; ++i) feed.frame(frames[size_t(i)], 320, 240, video_test::kH264);  // 1..24 come before a key
-    waitDrained(manager);
-    EXPECT_TRUE(manager.stopLocalRecord(kCam));
+    const auto probe = stopAndProbe(manager, file, &reports);
     EXPECT_FALSE(manager.stopLocalRecord(kCam));  // gone from the map
-
-    EXPECT_EQ(reports.errors(), 0);
     EXPECT_EQ(reports.seconds(), (std::vector<long long>{0, 1, 2}));
     EXPECT_FALSE(localrecord_test::exists(PBMediaLocalRecord::partialPath(file)));
-    const auto probe = localrecord_test::probe(file);
-    ASSERT_TRUE(probe.ok) << probe.raw;
+    ASSERT_TRUE(probe.ok);
     EXPECT_EQ(probe.videoCodec, "h264");
     EXPECT_EQ(probe.width, 320);
     EXPECT_EQ(probe.height, 240);
@@ -117,11 +126,8 @@ TEST(LocalRecord, ListenedSoundBecomesMonoAacOnTheVideosTimeLine) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    waitDrained(manager);
-    ASSERT_TRUE(manager.stopLocalRecord(kCam));
-    EXPECT_EQ(reports.errors(), 0);
-    const auto probe = localrecord_test::probe(file);
-    ASSERT_TRUE(probe.ok) << probe.raw;
+    const auto probe = stopAndProbe(manager, file, &reports);
+    ASSERT_TRUE(probe.ok);
     EXPECT_EQ(probe.audioCodec, "aac");
     EXPECT_EQ(probe.audioChannels, 1);
     EXPECT_EQ(probe.audioRate, 16000);
@@ -191,9 +197,7 @@ TEST(LocalRecord, CameraTimeStepsOutsideTheRegularRangeBecomeTheirMean) {
     Feeder feed{manager};
     feed.frame(frames[0], 160, 120, video_test::kH264);
     for (size_t i = 0; i < steps.size(); ++i) feed.frame(frames[i + 1], 160, 120, video_test::kH264, steps[i]);
-    waitDrained(manager);
-    ASSERT_TRUE(manager.stopLocalRecord(kCam));
-    const auto probe = localrecord_test::probe(file);
+    const auto probe = stopAndProbe(manager, file);
     ASSERT_EQ(probe.videoTimes.size(), expected.size()) << probe.raw;
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(probe.videoTimes[i], expected[i], 0.0015) << i;
 }
@@ -209,11 +213,8 @@ TEST(LocalRecord, SizeAndCodecChangesAreEncodedAgainToTheFirstOnes) {
     for (int i = 0; i < 20; ++i) feed.frame(big[size_t(i)], 320, 240, video_test::kH264);
     for (int i = 0; i < 20; ++i) feed.frame(small[size_t(i)], 160, 120, video_test::kH265);
     for (int i = 20; i < 30; ++i) feed.frame(big[size_t(i)], 320, 240, video_test::kH264);
-    waitDrained(manager);
-    ASSERT_TRUE(manager.stopLocalRecord(kCam));
-    EXPECT_EQ(reports.errors(), 0);
-    const auto probe = localrecord_test::probe(file);
-    ASSERT_TRUE(probe.ok) << probe.raw;
+    const auto probe = stopAndProbe(manager, file, &reports);
+    ASSERT_TRUE(probe.ok);
     EXPECT_EQ(probe.videoCodec, "h264");
     EXPECT_EQ(probe.width, 320);
     EXPECT_EQ(probe.height, 240);
@@ -260,10 +261,8 @@ TEST(LocalRecord, ASlowDiskKeepsTheBacklogBoundedAndTheFileDecodable) {
     EXPECT_LE(most, options.maxVideoFrames);
     EXPECT_GT(recorder->droppedFrames(), 0u);
     recorder->release();
-    waitDrained(manager);
-    ASSERT_TRUE(manager.stopLocalRecord(kCam));
-    const auto probe = localrecord_test::probe(file);
-    ASSERT_TRUE(probe.ok) << probe.raw;
+    const auto probe = stopAndProbe(manager, file);
+    ASSERT_TRUE(probe.ok);
     EXPECT_TRUE(probe.firstVideoKey);
 }
 
