@@ -493,9 +493,20 @@ void CCameraShowLogicOne::SetPlaySpeed(int speed) {
     if (Record()) GetCameraShowBackend()->SendCameraSetting(Record(), speed);
 }
 
-void CCameraShowLogicOne::SetLocalRecordFile(QString path) { m_strLocalRecordFile = path; }
+bool CCameraShowLogicOne::SetLocalRecordFile(QString path) {
+    STRU_CAMERASHOW_PARAM* record = Record();
+    m_strLocalRecordFile = path;
+    if (record && !path.isEmpty() && GetCameraShowBackend()->StartLocalRecord(record, path)) return true;
+    m_strLocalRecordFile.clear();
+    return false;
+}
 
-void CCameraShowLogicOne::StopLocalRecord() { m_strLocalRecordFile.clear(); }
+bool CCameraShowLogicOne::StopLocalRecord() {
+    if (m_strLocalRecordFile.isEmpty()) return false;
+    m_strLocalRecordFile.clear();
+    STRU_CAMERASHOW_PARAM* record = Record();
+    return record && GetCameraShowBackend()->StopLocalRecord(record);
+}
 
 // ---- adapter reports
 

@@ -72,9 +72,9 @@ public:
     void PauseVideo() override;
     void SetPlaySpeed(int speed) override;
     int GetPlaySpeed() override { return m_iPlaySpeed; }
-    void SetLocalRecordFile(QString path) override;
+    bool SetLocalRecordFile(QString path) override;
     QString GetLocalRecordFile() override { return m_strLocalRecordFile; }
-    void StopLocalRecord() override;
+    bool StopLocalRecord() override;
 
     // IPBaseAdpaterCameraCallBack
     void OnVideoFrame(pbase::PBVideoFrame* frame) override;

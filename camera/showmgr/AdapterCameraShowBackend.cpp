@@ -29,6 +29,10 @@ public:
     void stopCtrlPTZDirection(QString deviceId) override { Adapter()->stopCtrlPTZDirection(deviceId); }
     void UpdateCurVideoRecordInfo(QString deviceId) override { Adapter()->UpdateCurVideoRecordInfo(deviceId); }
     void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) override { Adapter()->SetRelayQualityPolicy(config); }
+    bool StartLocalRecord(STRU_CAMERASHOW_PARAM* view, QString path) override {
+        return Adapter()->StartLocalRecord(view, path);
+    }
+    bool StopLocalRecord(STRU_CAMERASHOW_PARAM* view) override { return Adapter()->StopLocalRecord(view); }
     bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) override {
         STRU_CAMERA_STATE* state = Adapter()->GetCameraStateByDeviceID(deviceId);
         if (!state) return false;

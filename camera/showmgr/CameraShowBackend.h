@@ -40,6 +40,16 @@ public:
     // later, possibly in several batches.
     virtual void UpdateCurVideoRecordInfo(QString deviceId) { (void)deviceId; }
     virtual void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) { (void)config; }
+    // Local recording of the view's camera into path; false when it could not start. The stop
+    // answers true when the file is complete at its path.
+    virtual bool StartLocalRecord(STRU_CAMERASHOW_PARAM* view, QString path) {
+        (void)view, (void)path;
+        return false;
+    }
+    virtual bool StopLocalRecord(STRU_CAMERASHOW_PARAM* view) {
+        (void)view;
+        return false;
+    }
     // The adapter's link type ("P2P", "RELAY", "LAN", "TCP") and P2P kind of the camera; false
     // when the adapter keeps no record of it.
     virtual bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) {

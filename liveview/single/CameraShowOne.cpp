@@ -79,6 +79,7 @@ CCameraShowOne::~CCameraShowOne() {
         delete pad;
     }
     ui->pushButton_PTZDirection->setChecked(false);
+    CloseLocalRecordTip();
     CloseToast();
     ui->widget_video->StopVideoRender();
 }
@@ -410,9 +411,7 @@ bool CCameraShowOne::IsCursorOnPauseNotice() {
 
 // ---- local recording: the record button unchecks itself and no recorder reports here ----
 
-void CCameraShowOne::OnLocalRecordDuration(qint64) {}
-void CCameraShowOne::OnLocalRecordError() {}
-bool CCameraShowOne::ConfirmLeaveWhileRecording() { return true; }
+// OnLocalRecordDuration, OnLocalRecordError and ConfirmLeaveWhileRecording: CameraShowOneRecord.cpp
 
 void CCameraShowOne::ShowVideoFrame(const uchar* i420, uint length, int width, int height) {
     ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height);
@@ -486,7 +485,8 @@ void CCameraShowOne::ApplyFrameBackground() {
 bool CCameraShowOne::MayShowPopups() const {
     if (auto* main = QueryInterface<IUIMain>(GetInterfaceMgr()))
         if (!main->IsMainWindowShown()) return false;
-    return isVisible() && testAttribute(Qt::WA_Mapped);
+    // A child of a native window is never marked mapped itself: its window is.
+    return isVisible() && (testAttribute(Qt::WA_Mapped) || window()->testAttribute(Qt::WA_Mapped));
 }
 
 void CCameraShowOne::ShowInactivityNotice(const QString& countdown) {
@@ -528,6 +528,7 @@ void CCameraShowOne::PlacePopups() {
     PlaceInactivityNotice();
     PlacePauseAdvertisement();
     PlacePTZPad();
+    PlaceLocalRecordTip();
     PlaceToast();
 }
 
@@ -612,11 +613,16 @@ void CCameraShowOne::showEvent(QShowEvent* event) {
         PlaceInactivityNotice();
         m_pNotifyPauseVideo->show();
     }
+    if (m_pLocalRecordTip) {
+        PlaceLocalRecordTip();
+        m_pLocalRecordTip->show();
+    }
 }
 
 void CCameraShowOne::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (m_pNotifyPauseVideo) m_pNotifyPauseVideo->hide();
+    if (m_pLocalRecordTip) m_pLocalRecordTip->hide();
 }
 
 void CCameraShowOne::changeEvent(QEvent* event) {
@@ -771,5 +777,5 @@ void CCameraShowOne::slot_SDCardPlaySelectSpeedResult(int speed) {
     ui->pushButton_changeSpeed->setText(QString("%1X").arg(Logic()->GetPlaySpeed()));
 }
 
-void CCameraShowOne::slot_btnClickLocalRecord(bool) { ui->pushButton_localRecord->setChecked(false); }
-void CCameraShowOne::slot_btnClickSnapCamera() {}
+// slot_btnClickLocalRecord, slot_btnClickSnapCamera and the recording tip's slots:
+// CameraShowOneRecord.cpp

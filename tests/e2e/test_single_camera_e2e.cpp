@@ -20,11 +20,13 @@
 #include "liveview/single/CameraShowOne.h"
 #include "liveview/timeline/CameraShowSDCardControl.h"
 #include "liveview/timeline/SDCardTimeline.h"
+#include "liveview/tips/UICameraShowTips.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/calendar/UICalendarSelectValidDateDlg.h"
 #include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 #include "shell/interface/IUIMain.h"
+#include "shell/popup/VQCommonShowDlg.h"
 #include "tests/support/DemoSimulators.h"
 #include "tests/support/PcmMeasure.h"
 #include "tests/support/ProgramWindowE2E.h"
@@ -46,8 +48,10 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -56,6 +60,8 @@
 #include <cstdio>
 
 namespace {
+
+using omdtest::WhenModal;
 
 using omdtest::ClickListItem;
 using omdtest::ScreenShot;
@@ -434,6 +440,57 @@ protected:
 TEST_F(SDCardE2E, TnpCameraPlaysItsCardAndReturnsToLive) { PlayBackAndReturn(kFrontDoor, "sdcard_tnp.png"); }
 
 TEST_F(SDCardE2E, TutkCameraPlaysItsCardAndReturnsToLive) { PlayBackAndReturn(kHallway, "sdcard_tutk.png"); }
+
+TEST_F(SingleCameraE2E, RecordListenStopAndTheSavedFileHoldsVideoAndSound) {
+    QTemporaryDir saves;
+    ASSERT_TRUE(saves.isValid());
+    WriteSetIni("LiveLocalRecordSavePath", saves.path());
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    ASSERT_NO_FATAL_FAILURE(OpenFromList(kLivingRoom));
+    CCameraShowOne* page = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (page = window->findChild<CCameraShowOne*>()) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return page->VideoWidget()->HasVideoFrame(); }, 30000));
+    QPushButton* listen = Child<QPushButton>(page, "pushButton_mute");
+    QTest::mouseClick(listen, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !listen->isVisible(); }));
+
+    // Record: the tip over the video counts the seconds.
+    QPushButton* record = Child<QPushButton>(page, "pushButton_localRecord");
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(record->isChecked());
+    ASSERT_NE(page->LocalRecordTip(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->LocalRecordTip()));
+    EXPECT_TRUE(WaitFor([&] {
+        return page->LocalRecordTip()->TextLabel()->text() == "The video has recorded 00:00:04";
+    }, 15000)) << page->LocalRecordTip()->TextLabel()->text().toStdString();
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("single_camera_recording.png")));
+
+    // Stop: the saved message names the folder; the file is there and ffprobe reads it.
+    QString message;
+    WhenModal<CVQCommonShowDlg>([&](CVQCommonShowDlg* box) {
+        message = box->findChild<QTextBrowser*>("textBrowser")->toPlainText();
+        ScreenShot(window).save(ShotPath("single_camera_record_saved.png"));
+        box->findChild<QPushButton*>("pushButton_Cancel")->click();
+    });
+    QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_EQ(page->LocalRecordTip(), nullptr);
+    EXPECT_TRUE(message.contains("Your video has been saved to")) << message.toStdString();
+    EXPECT_TRUE(message.contains(saves.path())) << message.toStdString();
+    const QStringList files = QDir(saves.path()).entryList({"*_Record.mp4"});
+    ASSERT_EQ(files.size(), 1) << QDir(saves.path()).entryList().join(",").toStdString();
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,width,height,channels,sample_rate",
+                              "-of", "csv=p=0", saves.path() + "/" + files[0]});
+    ASSERT_TRUE(ffprobe.waitForFinished(30000));
+    const QString streams = QString::fromUtf8(ffprobe.readAllStandardOutput());
+    EXPECT_EQ(ffprobe.exitCode(), 0) << ffprobe.readAllStandardError().toStdString();
+    EXPECT_TRUE(streams.contains("hevc,640,360")) << streams.toStdString();
+    EXPECT_TRUE(streams.contains("aac,16000,1")) << streams.toStdString();
+
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_videoclose"), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return window->findChild<CCameraShowOne*>() == nullptr; }));
+}
 
 }  // namespace
 
