@@ -1,0 +1,107 @@
+#include "account/UIUserInfoShow.h"
+#include "ui_UIUserInfoShow.h"
+
+#include "app/common/CommonHelpers.h"
+#include "app/paths/DataPaths.h"
+#include "services/session/VQUserInfoMgr.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QMouseEvent>
+
+namespace {
+
+QString DisplayName(const STRU_VQ_USER_INFO& user) {
+    for (const std::wstring* text : {&user.name, &user.email, &user.mobile})
+        if (!text->empty()) return QString::fromStdWString(*text);
+    return QString::number(user.userid);
+}
+
+// The photo the sign-in cached for the user, or the built-in picture; cut round.
+QPixmap UserPhoto(qint64 userid) {
+    const int side = 134;
+    QImage cached;
+    const QString path = GetUserPhotoDirPath(QStringLiteral("vq")) + QString::number(userid) + ".png";
+    if (QFileInfo(path).isFile() && cached.load(path) && !cached.isNull())
+        return CreateRoundPixmap(QPixmap::fromImage(cached), side);
+    return CreateRoundPixmap(QPixmap(QStringLiteral(":/VQClient/Resources/userphoto_134.png")), side);
+}
+
+}  // namespace
+
+CUIUserInfoShow::CUIUserInfoShow(QWidget* parent) : QDialog(parent), ui(new Ui::CUIUserInfoShow) {
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
+    ui->setupUi(this);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(ui->pushButton_close, &QPushButton::clicked, this, &CUIUserInfoShow::slot_btnClickClose);
+    connect(ui->pushButton_logout, &QPushButton::clicked, this, &CUIUserInfoShow::slot_btnClickLogout);
+    connect(ui->btnGetVer, &QPushButton::clicked, this, [this] {
+        m_nCloseResult = CloseResultGetNewVersion;
+        close();
+    });
+    FillUserInfo();
+}
+
+CUIUserInfoShow::~CUIUserInfoShow() = default;
+
+void CUIUserInfoShow::FillUserInfo() {
+    CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
+    const STRU_VQ_USER_INFO user = session->GetVQUserInfo();
+    const QString name = DisplayName(user);
+    ui->label_nickname->setToolTip(name);
+    ui->label_nickname->setText(
+        GetElidedText(ui->label_nickname->fontMetrics(), name, ui->label_nickname->width() - 10));
+    m_nCameraCount = static_cast<int>(session->GetDeviceMap()->size());
+    ui->label_photo->setPixmap(UserPhoto(user.userid));
+    m_strVersion = GetAppVersion();
+    SetTexts();
+}
+
+void CUIUserInfoShow::SetTexts() {
+    ui->label_devicecount->setText(QStringLiteral("%1%2").arg(m_nCameraCount).arg(tr(" Camera(s)")));
+    ui->label_ver->setText(QStringLiteral("%1:%2").arg(tr("Version"), m_strVersion));
+}
+
+void CUIUserInfoShow::SetNewVersionButtonVisible(bool visible) { ui->btnGetVer->setVisible(visible); }
+
+void CUIUserInfoShow::slot_btnClickClose() {
+    m_nCloseResult = CloseResultClose;
+    close();
+}
+
+void CUIUserInfoShow::slot_btnClickLogout() {
+    m_nCloseResult = CloseResultLogout;
+    close();
+}
+
+bool CUIUserInfoShow::IsPointOnControl(const QPoint& point) const {
+    for (const QWidget* c : {static_cast<QWidget*>(ui->pushButton_close), static_cast<QWidget*>(ui->pushButton_logout),
+                             static_cast<QWidget*>(ui->label_nickname), static_cast<QWidget*>(ui->btnGetVer)}) {
+        if (c->isVisibleTo(this) && c->geometry().contains(c->parentWidget()->mapFrom(this, point))) return true;
+    }
+    return false;
+}
+
+void CUIUserInfoShow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !IsPointOnControl(event->pos())) m_drag.BeginMove(this, event->globalPos());
+    QDialog::mousePressEvent(event);
+}
+
+void CUIUserInfoShow::mouseMoveEvent(QMouseEvent* event) {
+    if (m_drag.IsFollowing() && (event->buttons() & Qt::LeftButton)) m_drag.Follow(event->globalPos());
+    QDialog::mouseMoveEvent(event);
+}
+
+void CUIUserInfoShow::mouseReleaseEvent(QMouseEvent* event) {
+    m_drag.End();
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CUIUserInfoShow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        SetTexts();
+    }
+    QDialog::changeEvent(event);
+}
