@@ -10,6 +10,15 @@
 #include <QListWidgetItem>
 #include <QMouseEvent>
 
+// The pictures of the popup and the dialog live in the account library's resources.
+static void InitUserInfoResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(userinfo);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace {
 
 // The manager's operations of one mode.
@@ -79,6 +88,7 @@ bool CUISelectLocationListWidgetItemShow::eventFilter(QObject* watched, QEvent* 
 
 CUISelectLocation::CUISelectLocation(int mode, QWidget* parent)
     : QDialog(parent), ui(new Ui::CUISelectLocation), m_nMode(mode == ModeLanguage ? ModeLanguage : ModeLocation) {
+    InitUserInfoResources();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);

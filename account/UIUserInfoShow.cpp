@@ -10,6 +10,15 @@
 #include <QImage>
 #include <QMouseEvent>
 
+// The pictures of the popup and the dialog live in the account library's resources.
+static void InitUserInfoResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(userinfo);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace {
 
 QString DisplayName(const STRU_VQ_USER_INFO& user) {
@@ -31,6 +40,7 @@ QPixmap UserPhoto(qint64 userid) {
 }  // namespace
 
 CUIUserInfoShow::CUIUserInfoShow(QWidget* parent) : QDialog(parent), ui(new Ui::CUIUserInfoShow) {
+    InitUserInfoResources();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -111,7 +111,7 @@ TEST(UserInfoShow, CountsCamerasShowsVersionAndPhotoOrTheBuiltInPicture) {
         CUIUserInfoShow popup;
         EXPECT_EQ(Child<QLabel>(&popup, "label_devicecount")->text(), "0 Camera(s)");
         EXPECT_EQ(Child<QLabel>(&popup, "label_ver")->text(), "Version:" + GetAppVersion());
-        const QImage builtIn = Child<QLabel>(&popup, "label_photo")->pixmap()->toImage();
+        const QImage builtIn = Child<QLabel>(&popup, "label_photo")->pixmap(Qt::ReturnByValue).toImage();
         EXPECT_EQ(builtIn.size(), QSize(134, 134));
         EXPECT_EQ(builtIn.pixelColor(0, 0).alpha(), 0);  // cut round
     }
@@ -124,7 +124,7 @@ TEST(UserInfoShow, CountsCamerasShowsVersionAndPhotoOrTheBuiltInPicture) {
     (*CVQUserInfoMgr::GetInstance()->GetDeviceMap())["A"] = camera;
     (*CVQUserInfoMgr::GetInstance()->GetDeviceMap())["B"] = camera;
     CUIUserInfoShow popup;
-    const QImage photo = Child<QLabel>(&popup, "label_photo")->pixmap()->toImage();
+    const QImage photo = Child<QLabel>(&popup, "label_photo")->pixmap(Qt::ReturnByValue).toImage();
     EXPECT_EQ(photo.pixelColor(67, 67), QColor(Qt::red));
     EXPECT_EQ(photo.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(Child<QLabel>(&popup, "label_devicecount")->text(), "2 Camera(s)");
@@ -134,7 +134,7 @@ TEST(UserInfoShow, CountsCamerasShowsVersionAndPhotoOrTheBuiltInPicture) {
     broken.write("not a picture");
     broken.close();
     CUIUserInfoShow again;
-    EXPECT_NE(Child<QLabel>(&again, "label_photo")->pixmap()->toImage().pixelColor(67, 67), QColor(Qt::red));
+    EXPECT_NE(Child<QLabel>(&again, "label_photo")->pixmap(Qt::ReturnByValue).toImage().pixelColor(67, 67), QColor(Qt::red));
     CVQUserInfoMgr::GetInstance()->GetDeviceMap()->clear();
     QFile::remove(photoPath);
 }

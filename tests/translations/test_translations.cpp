@@ -36,7 +36,7 @@ TEST(Translations, TheEnglishCatalogueShowsNoChinese) {
     QString source;
     int messages = 0;
     while (!xml.atEnd()) {
-        if (!xml.readNextStartElement()) continue;
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == QLatin1String("source")) {
             source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
