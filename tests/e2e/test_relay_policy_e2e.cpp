@@ -3,6 +3,7 @@
 // SD) switched to HD is asked for the lowered stream with the busy-network tip, or
 // gets HD when the policy is off.
 #include "app/GlobalApplication.h"
+#include "app/paths/DataPaths.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "devices/page/UISetDeviceList.h"
@@ -10,6 +11,8 @@
 #include "liveview/single/CameraShowOne.h"
 #include "liveview/tips/UICameraShowTips.h"
 #include "services/session/DeviceInfo.h"
+#include "shell/MainWindowServices.h"
+#include "shell/ProgramMainWindowServices.h"
 #include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 #include "shell/interface/ILogicLogin.h"
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -43,6 +48,7 @@ protected:
         InstallProgramParts();
     }
     void SetUp() override {
+        SetMainWindowServices(&services);  // as the program's start-up does
         window = new VQClient;
         g_pMainWindow = window;
         window->Init();
@@ -54,6 +60,7 @@ protected:
         g_pMainWindow = nullptr;
         delete window;
         window = nullptr;
+        SetMainWindowServices(nullptr);
     }
 
     QJsonObject CameraStatus() {
@@ -103,12 +110,22 @@ protected:
 
     int commandsBefore = 0;
 
+    CProgramMainWindowServices services;
     VQClient* window = nullptr;
 };
 
 TEST_F(RelayPolicyE2E, PolicyOffKeepsHDWithoutTip) {
     CCameraShowOne* page = SignInAndChooseHD("-5");
     ASSERT_NE(page, nullptr);
+    // the demo advertisements: stored with their pictures, the banner in the title bar
+    EXPECT_TRUE(WaitFor([] { return QFile::exists(GetADSDatPath()) && QFile::exists(GetADSImageDirPath() + "0.png") &&
+                                    QFile::exists(GetADSImageDirPath() + "1.png"); }));
+    QWidget* banner = window->findChild<QWidget*>("widget_AD");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return banner->isVisible(); }));
+    const QString shots = qEnvironmentVariable("OMD_BINARY_DIR", ".") + "/tests/e2e";
+    QDir().mkpath(shots);
+    EXPECT_TRUE(window->grab().save(shots + "/relay_policy_signed_in.png"));
     ASSERT_TRUE(WaitForStreamChoice()) << QJsonDocument(CameraStatus()).toJson().toStdString();
     EXPECT_EQ(CameraStatus().value("lastStream").toInt(), kStreamHD);
     QTest::qWait(300);
