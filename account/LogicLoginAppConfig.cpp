@@ -1,6 +1,6 @@
 // What the sign-in logic asks for once a user is signed in: the app configuration, whose relay
-// video-quality policy goes to the live-view manager, and the advertisements with their
-// pictures. Both are unsigned GETs of the maker's cloud; neither can undo the sign-in.
+// video-quality policy goes to the live-view manager, and the advertisements with their pictures.
+// Both are unsigned GETs of the maker's cloud; neither can undo the sign-in.
 #include "account/LogicLogin.h"
 
 #include "app/common/CommonHelpers.h"

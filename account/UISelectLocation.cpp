@@ -6,7 +6,6 @@
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QListWidgetItem>
 #include <QMouseEvent>
 
@@ -87,9 +86,10 @@ bool CUISelectLocationListWidgetItemShow::eventFilter(QObject* watched, QEvent* 
 // ---- the dialog ----
 
 CUISelectLocation::CUISelectLocation(int mode, QWidget* parent)
-    : QDialog(parent), ui(new Ui::CUISelectLocation), m_nMode(mode == ModeLanguage ? ModeLanguage : ModeLocation) {
+    : CUIDlgPopupParentOwner(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      ui(new Ui::CUISelectLocation),
+      m_nMode(mode == ModeLanguage ? ModeLanguage : ModeLocation) {
     InitUserInfoResources();
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(ui->pushButton_close, &QPushButton::clicked, this, &CUISelectLocation::slot_btnClickClose);
@@ -124,12 +124,13 @@ void CUISelectLocation::UpdateTitle() {
     ui->label->setText(m_nMode == ModeLanguage ? tr("Select Language") : tr("Select your current country"));
 }
 
-void CUISelectLocation::slot_btnClickClose() { close(); }
+void CUISelectLocation::slot_btnClickClose() { CloseDlg(); }
 
 void CUISelectLocation::slot_btnClickOK() {
     int chosen = -1;
     for (int i = 0; i < ui->listWidget->count() && chosen < 0; ++i) {
-        auto* row = qobject_cast<CUISelectLocationListWidgetItemShow*>(ui->listWidget->itemWidget(ui->listWidget->item(i)));
+        auto* row =
+            qobject_cast<CUISelectLocationListWidgetItemShow*>(ui->listWidget->itemWidget(ui->listWidget->item(i)));
         if (row && row->IsChecked()) chosen = i;
     }
     if (chosen >= 0 && chosen != m_nCurIndex) {
@@ -137,39 +138,11 @@ void CUISelectLocation::slot_btnClickOK() {
         ops.apply(chosen);
         m_strResultText = ops.name(chosen);
     }
-    close();
+    CloseDlg();
 }
 
-bool CUISelectLocation::IsPointOnControl(const QPoint& point) const {
-    for (const QWidget* c : {static_cast<QWidget*>(ui->pushButton_close), static_cast<QWidget*>(ui->listWidget),
-                             static_cast<QWidget*>(ui->pushButton_Ok)}) {
-        if (c->isVisibleTo(this) && c->geometry().contains(c->parentWidget()->mapFrom(this, point))) return true;
-    }
-    return false;
-}
-
-void CUISelectLocation::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: event->accept(); return;
-    default: QDialog::keyPressEvent(event);
-    }
-}
-
-void CUISelectLocation::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && !IsPointOnControl(event->pos())) m_drag.BeginMove(this, event->globalPos());
-    QDialog::mousePressEvent(event);
-}
-
-void CUISelectLocation::mouseMoveEvent(QMouseEvent* event) {
-    if (m_drag.IsFollowing() && (event->buttons() & Qt::LeftButton)) m_drag.Follow(event->globalPos());
-    QDialog::mouseMoveEvent(event);
-}
-
-void CUISelectLocation::mouseReleaseEvent(QMouseEvent* event) {
-    m_drag.End();
-    QDialog::mouseReleaseEvent(event);
+bool CUISelectLocation::IsPointOnControl(const QPoint& point) {
+    return IsPointOnAnyOf(point, {ui->pushButton_close, ui->listWidget, ui->pushButton_Ok});
 }
 
 void CUISelectLocation::changeEvent(QEvent* event) {
@@ -177,5 +150,5 @@ void CUISelectLocation::changeEvent(QEvent* event) {
         ui->retranslateUi(this);
         UpdateTitle();
     }
-    QDialog::changeEvent(event);
+    CUIDlgPopupParentOwner::changeEvent(event);
 }

@@ -1,13 +1,12 @@
 #pragma once
-// The region and language dialog: one list of radio-button rows, either the server regions
-// (mode 0, "Select your current country") or the interface languages (mode 1, "Select
-// Language"), from the region and language manager. OK applies a changed choice through the
-// manager (a region moves the service bases, a language switches the texts at once); the
-// close button leaves everything as it was. Esc and Return neither close nor accept it.
-// Frameless, dragged by any point off its controls. GUI thread only.
-#include "shell/chrome/FramelessChrome.h"
+// The region and language dialog: one list of radio-button rows, either the server regions (mode 0,
+// "Select your current country") or the interface languages (mode 1, "Select Language"), from the
+// region and language manager. OK applies a changed choice through the manager (a region moves the
+// service bases, a language switches the texts at once); the close button leaves everything as it
+// was. Esc and Return neither close nor accept it. A popup of the kit: frameless, dragged by any
+// point off its controls. GUI thread only.
+#include "shell/popup/UIDlgPopupParentOwner.h"
 
-#include <QDialog>
 #include <QWidget>
 
 #include <memory>
@@ -42,7 +41,7 @@ private:
     std::unique_ptr<Ui::CUISelectLocationListWidgetItemShow> ui;
 };
 
-class CUISelectLocation : public QDialog {
+class CUISelectLocation : public CUIDlgPopupParentOwner {
     Q_OBJECT
 public:
     enum { ModeLocation = 0, ModeLanguage = 1 };
@@ -53,16 +52,14 @@ public:
     // The display name of the newly applied choice; empty when nothing was applied.
     QString GetResultText() const { return m_strResultText; }
 
+    // The close button, the list and OK keep the mouse; every other point drags the dialog.
+    bool IsPointOnControl(const QPoint& point) override;
+
 public slots:
     void slot_btnClickClose();
     void slot_btnClickOK();
 
 protected:
-    bool IsPointOnControl(const QPoint& point) const;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -74,5 +71,4 @@ private:
     int m_nCurIndex = -1;
     QString m_strResultText;
     QButtonGroup* m_pGroup = nullptr;
-    CFramelessDrag m_drag;
 };

@@ -8,7 +8,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QImage>
-#include <QMouseEvent>
+#include <QKeyEvent>
 
 // The pictures of the popup and the dialog live in the account library's resources.
 static void InitUserInfoResources() {
@@ -39,16 +39,16 @@ QPixmap UserPhoto(qint64 userid) {
 
 }  // namespace
 
-CUIUserInfoShow::CUIUserInfoShow(QWidget* parent) : QDialog(parent), ui(new Ui::CUIUserInfoShow) {
+CUIUserInfoShow::CUIUserInfoShow(QWidget* parent)
+    : CUIDlgPopupParentOwner(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::CUIUserInfoShow) {
     InitUserInfoResources();
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(ui->pushButton_close, &QPushButton::clicked, this, &CUIUserInfoShow::slot_btnClickClose);
     connect(ui->pushButton_logout, &QPushButton::clicked, this, &CUIUserInfoShow::slot_btnClickLogout);
     connect(ui->btnGetVer, &QPushButton::clicked, this, [this] {
         m_nCloseResult = CloseResultGetNewVersion;
-        close();
+        CloseDlg();
     });
     FillUserInfo();
 }
@@ -77,35 +77,24 @@ void CUIUserInfoShow::SetNewVersionButtonVisible(bool visible) { ui->btnGetVer->
 
 void CUIUserInfoShow::slot_btnClickClose() {
     m_nCloseResult = CloseResultClose;
-    close();
+    CloseDlg();
 }
 
 void CUIUserInfoShow::slot_btnClickLogout() {
     m_nCloseResult = CloseResultLogout;
-    close();
+    CloseDlg();
 }
 
-bool CUIUserInfoShow::IsPointOnControl(const QPoint& point) const {
-    for (const QWidget* c : {static_cast<QWidget*>(ui->pushButton_close), static_cast<QWidget*>(ui->pushButton_logout),
-                             static_cast<QWidget*>(ui->label_nickname), static_cast<QWidget*>(ui->btnGetVer)}) {
-        if (c->isVisibleTo(this) && c->geometry().contains(c->parentWidget()->mapFrom(this, point))) return true;
+bool CUIUserInfoShow::IsPointOnControl(const QPoint& point) {
+    return IsPointOnAnyOf(point, {ui->pushButton_close, ui->pushButton_logout, ui->label_nickname, ui->btnGetVer});
+}
+
+void CUIUserInfoShow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        slot_btnClickClose();
+        return;
     }
-    return false;
-}
-
-void CUIUserInfoShow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && !IsPointOnControl(event->pos())) m_drag.BeginMove(this, event->globalPos());
-    QDialog::mousePressEvent(event);
-}
-
-void CUIUserInfoShow::mouseMoveEvent(QMouseEvent* event) {
-    if (m_drag.IsFollowing() && (event->buttons() & Qt::LeftButton)) m_drag.Follow(event->globalPos());
-    QDialog::mouseMoveEvent(event);
-}
-
-void CUIUserInfoShow::mouseReleaseEvent(QMouseEvent* event) {
-    m_drag.End();
-    QDialog::mouseReleaseEvent(event);
+    CUIDlgPopupParentOwner::keyPressEvent(event);
 }
 
 void CUIUserInfoShow::changeEvent(QEvent* event) {
@@ -113,5 +102,5 @@ void CUIUserInfoShow::changeEvent(QEvent* event) {
         ui->retranslateUi(this);
         SetTexts();
     }
-    QDialog::changeEvent(event);
+    CUIDlgPopupParentOwner::changeEvent(event);
 }

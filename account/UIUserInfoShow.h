@@ -1,11 +1,9 @@
 #pragma once
-// The user-info popup opened from the main frame's user photo: the signed-in user's name,
-// round photo and number of cameras, the program version, "Log out" and, when a newer
-// version is known, "Get New version". It only records which button closed it; the main
-// frame acts on that. Frameless, dragged by any point off its controls. GUI thread only.
-#include "shell/chrome/FramelessChrome.h"
-
-#include <QDialog>
+// The user-info popup opened from the main frame's user photo: the signed-in user's name, round
+// photo and number of cameras, the program version, "Log out" and, when a newer version is known,
+// "Get New version". It only records which button closed it; the main frame acts on that. A popup
+// of the kit, dragged by any point off its controls; Esc closes it too. GUI thread only.
+#include "shell/popup/UIDlgPopupParentOwner.h"
 
 #include <memory>
 
@@ -13,7 +11,7 @@ namespace Ui {
 class CUIUserInfoShow;
 }
 
-class CUIUserInfoShow : public QDialog {
+class CUIUserInfoShow : public CUIDlgPopupParentOwner {
     Q_OBJECT
 public:
     enum { CloseResultClose = 0, CloseResultLogout = 1, CloseResultGetNewVersion = 2 };
@@ -24,16 +22,15 @@ public:
     int GetCloseResult() const { return m_nCloseResult; }
     void SetNewVersionButtonVisible(bool visible);
 
+    // True over a visible close button, "Log out" button, name label or "Get New version" link.
+    bool IsPointOnControl(const QPoint& point) override;
+
 public slots:
     void slot_btnClickClose();
     void slot_btnClickLogout();
 
 protected:
-    // True over a visible close button, "Log out" button, name label or "Get New version" link.
-    bool IsPointOnControl(const QPoint& point) const;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -45,5 +42,4 @@ private:
     int m_nCloseResult = CloseResultClose;
     QString m_strVersion;
     int m_nCameraCount = 0;
-    CFramelessDrag m_drag;
 };

@@ -1,6 +1,6 @@
 // What follows a sign-in, against the cloud simulator: the app configuration becomes the relay
-// policy handed to the live view (and its text is kept), the advertisements are stored with
-// their pictures, and a failure of either never turns the sign-in into a failed one.
+// policy handed to the live view (and its text is kept), the advertisements are stored with their
+// pictures, and a failure of either never turns the sign-in into a failed one.
 #include "AccountTestSupport.h"
 
 #include "app/paths/DataPaths.h"
@@ -52,12 +52,9 @@ STRU_VQ_USER_INFO DemoUser() {
 
 QJsonObject Ad(int id, int position, const QString& image, const QString& start = "2020-01-01 00:00:00",
                const QString& expire = "2099-12-31 23:59:59") {
-    return QJsonObject{{"id", id},
-                       {"position", position},
-                       {"imgUrl", image},
-                       {"adsUrl", "  https://example.com/offer \t  one "},
-                       {"startDate", start},
-                       {"expireDate", expire}};
+    return QJsonObject{{"id", id},           {"position", position},
+                       {"imgUrl", image},    {"adsUrl", "  https://example.com/offer \t  one "},
+                       {"startDate", start}, {"expireDate", expire}};
 }
 
 class AfterLoginTest : public ::testing::Test {
@@ -198,21 +195,24 @@ TEST_F(AfterLoginTest, FailuresAfterASuccessfulSignInAreOnlyLogged) {
         QTest::qWait(200);  // both failures have been handled by now
         EXPECT_TRUE(login.errors.isEmpty()) << login.errors.join("|").toStdString();
         EXPECT_FALSE(login.calls.contains("ShowPage(0)"));
-        EXPECT_FALSE(usage.events.filter("LoginResult(").filter(",1,").size() > 0) << usage.events.join("|").toStdString();
+        EXPECT_FALSE(usage.events.filter("LoginResult(").filter(",1,").size() > 0)
+            << usage.events.join("|").toStdString();
         EXPECT_EQ(main.page, 1);
     }
 }
 
 TEST_F(AfterLoginTest, AdvertisementsAreStoredWithTheirPicturesAndReusedWhenUnchanged) {
     const QJsonArray ads{Ad(11, 2, "/ads/images/banner_300x36.png"), Ad(12, 4, "/ads/images/other.png"),
-                         Ad(13, 5, "/ads/images/welcome_320x200.png"),
-                         Ad(14, 3, "file:///etc/passwd.png"), Ad(15, 1, "/ads/images/x.png")};
+                         Ad(13, 5, "/ads/images/welcome_320x200.png"), Ad(14, 3, "file:///etc/passwd.png"),
+                         Ad(15, 1, "/ads/images/x.png")};
     ASSERT_FALSE(sim_->AppConfigControl({{"ads", ads}}).isEmpty());
     CADSShowMgr::GetInstance()->Clear();
     SignedIn();
-    ASSERT_TRUE(WaitFor([&] { return CADSShowMgr::GetInstance()->GetAd(0, nullptr) &&
-                                     CADSShowMgr::GetInstance()->GetAd(2, nullptr); }));
-    EXPECT_EQ(ImageDownloads(), 2);  // positions 4 and 1 skipped, a file: picture never fetched
+    ASSERT_TRUE(WaitFor([&] {
+        return CADSShowMgr::GetInstance()->GetAd(0, nullptr) && CADSShowMgr::GetInstance()->GetAd(2, nullptr);
+    }));
+    EXPECT_EQ(ImageDownloads(),
+              2);  // positions 4 and 1 skipped, a file: picture never fetched
     EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(1, nullptr));
     STRU_ADS_SHOW_INFO banner;
     ASSERT_TRUE(CADSShowMgr::GetInstance()->GetAd(0, &banner));
@@ -237,9 +237,9 @@ TEST_F(AfterLoginTest, AdvertisementsAreStoredWithTheirPicturesAndReusedWhenUnch
     // The banner's show time has passed: its stored ad and picture go; the other slot stays.
     const QString past = QDate::currentDate().addDays(-2).toString("yyyy-MM-dd") + " 00:00:00";
     const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd") + " 00:00:00";
-    ASSERT_FALSE(sim_->AppConfigControl({{"ads", QJsonArray{Ad(11, 2, "/ads/images/banner_300x36.png", past,
-                                                                    yesterday)}}})
-                     .isEmpty());
+    ASSERT_FALSE(
+        sim_->AppConfigControl({{"ads", QJsonArray{Ad(11, 2, "/ads/images/banner_300x36.png", past, yesterday)}}})
+            .isEmpty());
     SignedIn();
     ASSERT_TRUE(WaitFor([&] { return !QFile::exists(GetADSImageDirPath() + "0.png"); }));
     EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(0, nullptr));

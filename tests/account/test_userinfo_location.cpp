@@ -1,7 +1,7 @@
-// The user-info popup (its texts, photo, buttons and its use by the main frame) and the region
-// and language dialog (rows, OK, close, keys; a new region moves the next requests to the
-// region's server, a new language switches the shown texts at once), with screen shots of
-// both in both languages under Xvfb.
+// The user-info popup (its texts, photo, buttons and its use by the main frame) and the region and
+// language dialog (rows, OK, close, keys; a new region moves the next requests to the region's
+// server, a new language switches the shown texts at once), with screen shots of both in both
+// languages under Xvfb.
 #include "AccountTestSupport.h"
 
 #include "account/UISelectLocation.h"
@@ -134,7 +134,8 @@ TEST(UserInfoShow, CountsCamerasShowsVersionAndPhotoOrTheBuiltInPicture) {
     broken.write("not a picture");
     broken.close();
     CUIUserInfoShow again;
-    EXPECT_NE(Child<QLabel>(&again, "label_photo")->pixmap(Qt::ReturnByValue).toImage().pixelColor(67, 67), QColor(Qt::red));
+    EXPECT_NE(Child<QLabel>(&again, "label_photo")->pixmap(Qt::ReturnByValue).toImage().pixelColor(67, 67),
+              QColor(Qt::red));
     CVQUserInfoMgr::GetInstance()->GetDeviceMap()->clear();
     QFile::remove(photoPath);
 }

@@ -1,7 +1,7 @@
 // The relay video-quality policy end to end: the simulated cloud's app configuration after a
-// sign-in reaches the camera engine, and a relayed camera (camsim's relay mode, which starts in
-// SD) switched to HD is asked for the lowered stream with the busy-network tip, or
-// gets HD when the policy is off.
+// sign-in reaches the camera engine, and a relayed camera (camsim's relay mode, which starts in SD)
+// switched to HD is asked for the lowered stream with the busy-network tip, or gets HD when the
+// policy is off.
 #include "app/GlobalApplication.h"
 #include "app/paths/DataPaths.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
@@ -72,7 +72,8 @@ protected:
     // chooses HD in its resolution menu.
     CCameraShowOne* SignInAndChooseHD(const QString& normalRate) {
         const QJsonObject policy{{"normal_rate", normalRate}, {"peak_rate", "0"}};
-        EXPECT_FALSE(sims_->cloud.AppConfigControl({{"configData", QJsonObject{{"p2p_resolution", policy}}}}).isEmpty());
+        EXPECT_FALSE(
+            sims_->cloud.AppConfigControl({{"configData", QJsonObject{{"p2p_resolution", policy}}}}).isEmpty());
         g_strAppConfigJson.clear();
         QueryInterface<ILogicLogin>(GetInterfaceMgr())->SendHttpVQLoginRequest("demo@example.com", "Demo#2024");
         if (!WaitFor([&] { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage() == 1; }, 15000))
@@ -80,8 +81,9 @@ protected:
         // the configuration has been applied before the camera is opened
         if (!WaitFor([&] { return g_strAppConfigJson.contains(normalRate); })) return nullptr;
         auto* devices = window->findChild<CUISetDeviceList*>();
-        if (!devices || !WaitFor([&] { return devices->RowById(kLivingRoom) && devices->RowById(kLivingRoom)->isVisible(); },
-                                 20000))
+        if (!devices ||
+            !WaitFor([&] { return devices->RowById(kLivingRoom) && devices->RowById(kLivingRoom)->isVisible(); },
+                     20000))
             return nullptr;
         QWidget* row = devices->RowById(kLivingRoom);
         QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->rect().center());
@@ -90,8 +92,8 @@ protected:
         const int frames = CameraStatus().value("videoFrames").toInt();
         if (!WaitFor([&] { return CameraStatus().value("videoFrames").toInt() > frames + 10; }, 30000)) return nullptr;
         commandsBefore = CameraStatus().value("commands").toInt();
-        // The resolution menu does not reach the camera session yet: HD is asked of the
-        // program's camera-session adapter, as the menu's choice will be.
+        // The resolution menu does not reach the camera session yet: HD is asked of the program's
+        // camera-session adapter, as the menu's choice will be.
         CPBaseCameraStateMgr* adapter = CPBaseCameraStateMgr::Current();
         if (!adapter) return nullptr;
         adapter->SetVideoResolution(kLivingRoom, kHD);
@@ -100,7 +102,8 @@ protected:
     bool WaitForStreamChoice() {
         return WaitFor([&] {
             const QJsonObject status = CameraStatus();
-            return status.value("commands").toInt() > commandsBefore && status.value("lastCommand").toInt() == kStreamChoice;
+            return status.value("commands").toInt() > commandsBefore &&
+                   status.value("lastCommand").toInt() == kStreamChoice;
         });
     }
     void ClosePage(CCameraShowOne* page) {
@@ -118,8 +121,10 @@ TEST_F(RelayPolicyE2E, PolicyOffKeepsHDWithoutTip) {
     CCameraShowOne* page = SignInAndChooseHD("-5");
     ASSERT_NE(page, nullptr);
     // the demo advertisements: stored with their pictures, the banner in the title bar
-    EXPECT_TRUE(WaitFor([] { return QFile::exists(GetADSDatPath()) && QFile::exists(GetADSImageDirPath() + "0.png") &&
-                                    QFile::exists(GetADSImageDirPath() + "1.png"); }));
+    EXPECT_TRUE(WaitFor([] {
+        return QFile::exists(GetADSDatPath()) && QFile::exists(GetADSImageDirPath() + "0.png") &&
+               QFile::exists(GetADSImageDirPath() + "1.png");
+    }));
     QWidget* banner = window->findChild<QWidget*>("widget_AD");
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(WaitFor([&] { return banner->isVisible(); }));

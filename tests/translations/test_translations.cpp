@@ -1,7 +1,7 @@
-// Every text the program shows has a translation in both catalogues: the sources and forms are
-// read again (scripts/update-translations.sh --check, which changes nothing) and any text
-// without a finished translation fails the test. The English catalogue holds no Chinese that
-// its source text does not hold.
+// Every text the program shows has a translation in both catalogues: the sources and forms are read
+// again (scripts/update-translations.sh --check, which changes nothing) and any text without a
+// finished translation fails the test. The English catalogue holds no Chinese that its source text
+// does not hold.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -25,7 +25,8 @@ TEST(Translations, EveryShownTextIsInBothCatalogues) {
     ASSERT_TRUE(check.waitForFinished(120000));
     const QByteArray report = check.readAll();
     EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(check.exitCode(), 0) << "texts without translation (run scripts/update-translations.sh, then translate):\n"
+    EXPECT_EQ(check.exitCode(), 0) << "texts without translation (run scripts/update-translations.sh, then "
+                                      "translate):\n"
                                    << report.constData();
 }
 
