@@ -2,21 +2,13 @@
 #include "ui_UISelectLocation.h"
 #include "ui_UISelectLocationListWidgetItemShow.h"
 
+#include "account/UIUserInfoShow.h"
 #include "app/region/LocationLanguage.h"
 
 #include <QButtonGroup>
 #include <QEvent>
 #include <QListWidgetItem>
 #include <QMouseEvent>
-
-// The pictures of the popup and the dialog live in the account library's resources.
-static void InitUserInfoResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(userinfo);
-        return true;
-    }();
-    (void)done;
-}
 
 namespace {
 

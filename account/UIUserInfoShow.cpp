@@ -10,8 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 
-// The pictures of the popup and the dialog live in the account library's resources.
-static void InitUserInfoResources() {
+void InitUserInfoResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(userinfo);
         return true;

@@ -11,6 +11,10 @@ namespace Ui {
 class CUIUserInfoShow;
 }
 
+// Registers the pictures of the user-info popup and the region and language dialog (the
+// account library's "userinfo" resources); once is enough, later calls do nothing.
+void InitUserInfoResources();
+
 class CUIUserInfoShow : public CUIDlgPopupParentOwner {
     Q_OBJECT
 public:

@@ -1,13 +1,11 @@
 // The replies read after a sign-in (the app configuration and the advertisement list) on
 // arbitrary bodies. Whatever arrives, the sign-in stands: nothing reaches the login window and
 // nothing crashes. Picture downloads the list asks for go to a closed loopback proxy.
-#include "AccountTestSupport.h"
+#include "LoginFuzzHarness.h"
 
 #include "services/session/VQUserInfoMgr.h"
 
-#include <QApplication>
 #include <QNetworkProxy>
-#include <QTemporaryDir>
 
 #include <cjson/cJSON.h>
 
@@ -16,30 +14,16 @@
 
 namespace {
 
-struct Harness {
-    Harness() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("XDG_DATA_HOME", dataRoot.path().toLocal8Bit());
-        static int argc = 1;
-        static char name[] = "fuzz_after_login_reply";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", 1));
-        registry = new FakeRegistry(&logic, &login, &main);
-    }
-    QTemporaryDir dataRoot;
-    QApplication* app;
-    CLogicLogin logic;
-    FakeLoginUi login;
-    FakeMainUi main;
-    RecordingUsage usage;
-    FakeRegistry* registry;
-};
+LoginFuzzHarness* MakeHarness() {
+    auto* harness = new LoginFuzzHarness("fuzz_after_login_reply");
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", 1));
+    return harness;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness* h = new Harness();
+    static LoginFuzzHarness* h = MakeHarness();
     const std::string body(reinterpret_cast<const char*>(data), size);
     for (const char* key : {DEF_VQHTTP_REQUEST_URL_ombragetconfigIsDogFood, DEF_VQHTTP_REQUEST_URL_ombraGetADSInfo}) {
         cJSON* root = cJSON_Parse(body.c_str());

@@ -57,17 +57,8 @@ QJsonObject Ad(int id, int position, const QString& image, const QString& start 
                        {"startDate", start}, {"expireDate", expire}};
 }
 
-class AfterLoginTest : public ::testing::Test {
+class AfterLoginTest : public AccountSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess(AccountSimOptions());
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(sim_->Reset());
         ApiBaseUrl.set(sim_->ApiBaseUrl());
@@ -96,7 +87,6 @@ protected:
     }
     int ImageDownloads() { return sim_->AppConfigControl(QJsonObject()).value("imageDownloads").toInt(); }
 
-    static CloudSimProcess* sim_;
     PolicyRecorder recorder;
     CLogicLogin logic;
     FakeLoginUi login;
@@ -104,8 +94,6 @@ protected:
     FakeRegistry registry{&logic, &login, &main};
     RecordingUsage usage;
 };
-
-CloudSimProcess* AfterLoginTest::sim_ = nullptr;
 
 TEST_F(AfterLoginTest, BothRequestsCarryTheirItemsInOrder) {
     SignedIn();
