@@ -13,6 +13,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(CJSON REQUIRED IMPORTED_TARGET libcjson)
+find_package(Qt5 5.15 REQUIRED COMPONENTS X11Extras)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_package(OpenSSL 3 REQUIRED)
 find_package(GTest REQUIRED)
 find_library(FAAD_LIBRARY NAMES faad REQUIRED)

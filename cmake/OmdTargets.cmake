@@ -1,8 +1,9 @@
 # Helpers shared by every folder.
 #
 #   omd_program_link(<targets...>)        link these libraries into OMDeskClient
-#   omd_test(<name> SOURCES ... LIBS ... [QT_APP] [XVFB] [TSAN] [MAIN_TREE_ONLY] [OWN_MAIN]
+#   omd_test(<name> SOURCES ... LIBS ... [QT_APP] [XVFB [OPENBOX]] [TSAN] [MAIN_TREE_ONLY] [OWN_MAIN]
 #            [LABELS ...] [TIMEOUT s] [ENV k=v ...])
+#            XVFB runs the test on its own X server; OPENBOX adds a window manager beside it.
 #   omd_fuzzer(<name> SOURCES ... LIBS ... [CORPUS dir])
 #   omd_benchmark(<name> SOURCES ... LIBS ...)
 #
@@ -26,6 +27,8 @@ if(NOT TARGET omd_all_tests)
 endif()
 
 # Warnings in every tree; third-party headers come in as system headers and are not checked.
+# scripts/build.sh fails a build that printed any warning (also one replayed from the compiler
+# cache), so every tree is kept warning-free.
 add_compile_options(-Wall -Wextra)
 
 # The sanitizer trees build at -O1 with line tables only: enough for the reports' stack
@@ -45,8 +48,10 @@ set(OMD_SANITIZER_ENV
   "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1"
   "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
 
+find_file(OMD_SOFTWARE_GL_DRIVER swrast_dri.so PATHS /usr/lib/x86_64-linux-gnu/dri NO_DEFAULT_PATH)
+
 function(omd_test name)
-  cmake_parse_arguments(T "XVFB;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB;OPENBOX;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(OMD_BUILD_MODE STREQUAL "tsan" AND NOT T_TSAN)
     return()
   endif()
@@ -70,10 +75,20 @@ function(omd_test name)
   endif()
   set(env "SDL_AUDIODRIVER=dummy" "OMD_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "OMD_BINARY_DIR=${CMAKE_BINARY_DIR}"
       "QTWEBENGINE_DISABLE_SANDBOX=1" ${OMD_SANITIZER_ENV})
-  if(T_XVFB)
+  if(T_XVFB AND T_OPENBOX)
+    # the X server with a window manager (openbox) running beside the test
+    set(cmd ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh ${CMAKE_SOURCE_DIR}/scripts/with-openbox.sh $<TARGET_FILE:${name}>)
+    list(APPEND env "QT_QPA_PLATFORM=xcb")
+    list(APPEND T_LABELS xvfb)
+  elseif(T_XVFB)
     set(cmd ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
     list(APPEND env "QT_QPA_PLATFORM=xcb")
     list(APPEND T_LABELS xvfb)
+    # The X server's software OpenGL driver is unloaded before the leak check runs, which
+    # leaves its own allocations without a name the suppressions could match: keep it loaded.
+    if(OMD_BUILD_MODE STREQUAL "asan" AND OMD_SOFTWARE_GL_DRIVER)
+      list(APPEND env "LD_PRELOAD=${OMD_SOFTWARE_GL_DRIVER}")
+    endif()
   else()
     set(cmd $<TARGET_FILE:${name}>)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

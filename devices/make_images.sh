@@ -71,31 +71,19 @@ grid() {  # out n
 grid MultiVideoShow/MultiVideoShow_DeviceList_GroupItemBk2x2.png 2
 grid MultiVideoShow/MultiVideoShow_DeviceList_GroupItemBk3x3.png 3
 
-# Camera placeholder, w x h: a dark background with a light camera outline in the middle.
-camera() {  # out w h scale
-  local s=$4 cx=$(($2 / 2)) cy=$(($3 / 2))
-  convert -size "$2x$3" gradient:'rgb(70,63,54)'-'rgb(32,28,23)' -fill none -stroke 'rgb(130,120,108)' \
-    -strokewidth "$((2 * s))" \
-    -draw "roundrectangle $((cx - 22 * s)),$((cy - 14 * s)) $((cx + 10 * s)),$((cy + 14 * s)) $((3 * s)),$((3 * s))" \
-    -draw "polygon $((cx + 10 * s)),$((cy - 6 * s)) $((cx + 22 * s)),$((cy - 13 * s)) $((cx + 22 * s)),$((cy + 13 * s)) $((cx + 10 * s)),$((cy + 6 * s))" \
-    "$1"
+# Camera and PIN placeholders, w x h: dark backgrounds with a soft light in the middle and no
+# drawing of their own. The rows and the state overlays draw their name, marks, retry button,
+# messages and PIN boxes in the middle of the picture, so an outline there would cross them.
+# The PIN picture is a shade cooler than the camera picture.
+placeholder() {  # out w h top-colour bottom-colour
+  convert -size "$2x$3" gradient:"$4"-"$5" \
+    \( -size "$2x$3" radial-gradient:'rgba(255,255,255,0.07)'-'rgba(255,255,255,0)' \) \
+    -compose over -composite -alpha off -depth 8 "$1"
 }
-camera devicelist_bk_default.png 174 98 1
-camera videodefault_16_9.png 1067 600 5
-
-# PIN placeholder, w x h: a dark background with a large padlock.
-lock() {  # out w h scale
-  local s=$4 cx=$(($2 / 2)) cy=$(($3 / 2))
-  convert -size "$2x$3" gradient:'rgb(70,63,54)'-'rgb(32,28,23)' -fill none -stroke 'rgb(190,180,168)' \
-    -strokewidth "$((3 * s))" -draw "arc $((cx - 10 * s)),$((cy - 24 * s)) $((cx + 10 * s)),$((cy - 2 * s)) 180,360" \
-    -draw "line $((cx - 10 * s)),$((cy - 13 * s)) $((cx - 10 * s)),$((cy - 4 * s))" \
-    -draw "line $((cx + 10 * s)),$((cy - 13 * s)) $((cx + 10 * s)),$((cy - 4 * s))" \
-    -stroke none -fill 'rgb(190,180,168)' \
-    -draw "roundrectangle $((cx - 15 * s)),$((cy - 4 * s)) $((cx + 15 * s)),$((cy + 18 * s)) $((3 * s)),$((3 * s))" \
-    "$1"
-}
-lock mainvideo_pincode_devicelist_itembk.png 174 98 1
-lock mainvideo_pincodebk.png 1067 600 5
+placeholder devicelist_bk_default.png 174 98 'rgb(70,63,54)' 'rgb(32,28,23)'
+placeholder videodefault_16_9.png 1067 600 'rgb(70,63,54)' 'rgb(32,28,23)'
+placeholder mainvideo_pincode_devicelist_itembk.png 174 98 'rgb(58,60,64)' 'rgb(26,27,30)'
+placeholder mainvideo_pincodebk.png 1067 600 'rgb(58,60,64)' 'rgb(26,27,30)'
 
 # Editor tile's selection mark, two 22 x 22 halves: unselected ring, selected orange tick.
 convert -size 22x22 xc:none -fill 'rgba(0,0,0,0.25)' -stroke white -strokewidth 2 -draw "circle 11,11 11,2" /tmp/omd_s1.png

@@ -11,7 +11,8 @@ PKGS=(
   libcpp-httplib-dev libdbus-1-dev dbus-daemon
   libgtest-dev libgmock-dev googletest libbenchmark-dev libyuv-dev
   libzbar-dev zbar-tools
-  xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n
+  libqt5x11extras5-dev libxcb1-dev
+  xvfb xauth x11-utils xdotool openbox imagemagick fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -13,8 +13,10 @@
 #include "devices/frameimg/LogicLoadCameraFrameImg.h"
 #include "devices/logic/LogicDeviceList.h"
 #include "auxiliary/update/LogicUpdate.h"
+#include "binddevice/logic/LogicBindDevice.h"
 #include "logdll/VQLog.h"
 #include "shell/MainWindowServices.h"
+#include "shell/chrome/WindowSystem.h"
 #include "shell/common/ShellHelpers.h"
 #include "shell/interface/ILogicAlertMsg.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
@@ -67,6 +69,7 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     ui->setupUi(this);
     setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/vqclient.qss"));
     m_pLogicLogin = std::make_unique<CLogicLogin>();
+    m_pLogicBindDevice = std::make_unique<CLogicBindDevice>();
     m_pLogicRegister = std::make_unique<CLogicRegister>();
     m_pSessionHost = std::make_unique<CLoginSessionHost>();
     CVQUserInfoMgr::GetInstance()->SetSessionHost(m_pSessionHost.get());
@@ -93,6 +96,7 @@ VQClient::~VQClient() {
     CVQUserInfoMgr::GetInstance()->SetSessionHost(nullptr);
     m_pSessionHost.reset();
     m_pLogicRegister.reset();
+    m_pLogicBindDevice.reset();
     m_pLogicLogin.reset();
     m_pUpdate.reset();
     m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
@@ -146,6 +150,8 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. Numbers whose
     // object is not part of the program yet answer null.
     if (id == 1 && m_pLogicLogin) return static_cast<ILogicLogin*>(m_pLogicLogin.get());
+    if (id == ILogicBindDevice::kInterfaceId && m_pLogicBindDevice)
+        return static_cast<ILogicBindDevice*>(m_pLogicBindDevice.get());
     if (id == ILogicRegister::kInterfaceId && m_pLogicRegister)
         return static_cast<ILogicRegister*>(m_pLogicRegister.get());
     if (id == ILogicLoadCameraFrameImg::kInterfaceId && m_pLoadCameraFrameImg)
@@ -305,9 +311,9 @@ int VQClient::HitTestFrame(const QPoint& point) {
 
 void VQClient::ToggleMaximized() {
     if (isMaximized() || isMinimized())
-        showNormal();
+        windowsystem::ShowNormal(this);
     else
-        showMaximized();
+        windowsystem::ShowMaximized(this);
 }
 
 void VQClient::UpdateFrameCursor(const QPoint& point) {
@@ -405,8 +411,8 @@ bool VQClient::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VQClient::slot_btnClickMin() { showMinimized(); }
-void VQClient::slot_btnClickMax() { showMaximized(); }
-void VQClient::slot_btnClickRestore() { showNormal(); }
+void VQClient::slot_btnClickMax() { windowsystem::ShowMaximized(this); }
+void VQClient::slot_btnClickRestore() { windowsystem::ShowNormal(this); }
 void VQClient::slot_btnClickClose() { close(); }
 
 void VQClient::slot_stackedWidgetCurrentChanged(int aiIndex) {

@@ -77,7 +77,6 @@ CUISetDeviceList::CUISetDeviceList(QWidget* parent) : QWidget(parent), ui(new Ui
     SetListState(ListStateEmpty);
     ui->stackedWidget_title->setCurrentIndex(0);
     ui->pushButton_CreateCameraGroup->setEnabled(false);
-    ui->pushButton_bindDevice->hide();
     ui->pushButton_buyCloudStorage->hide();
 }
 
@@ -152,6 +151,12 @@ QListWidgetItem* CUISetDeviceList::FindItem(bool isGroup, const QString& id) con
 // ---- IUIDeviceList ----
 
 void CUISetDeviceList::ClearDeviceList() {
+    ClearRows();
+    // the list goes with its account (sign-out, exit): so do the cameras' last known states
+    m_onlineStates.clear();
+}
+
+void CUISetDeviceList::ClearRows() {
     m_pCurrentItem = nullptr;
     ui->listWidget->clear();
     m_rows.clear();
@@ -159,7 +164,7 @@ void CUISetDeviceList::ClearDeviceList() {
 
 void CUISetDeviceList::FillDeviceList() {
     ConnectAdapter();
-    ClearDeviceList();
+    ClearRows();
 
     // The row to mark: what the live view shows, else the alert list's filter on the alert page.
     CCameraShowMgr* show = CCameraShowMgr::GetInstance();
@@ -214,6 +219,8 @@ void CUISetDeviceList::FillDeviceList() {
             row->SetCameraGroups(list);
         }
         m_rows.insert(device.uid, row);
+        const auto known = m_onlineStates.constFind(device.uid);
+        if (known != m_onlineStates.constEnd()) row->SetOnlineState(known->online, known->lastOnlineTime);
         if (!selectedCamera.isEmpty() && device.uid == selectedCamera)
             select(ui->listWidget->item(ui->listWidget->count() - 1));
     }
@@ -229,7 +236,7 @@ void CUISetDeviceList::FillDeviceList() {
 }
 
 void CUISetDeviceList::RefreshDeviceList() {
-    ClearDeviceList();
+    ClearRows();
     ui->pushButton_CreateCameraGroup->setEnabled(false);
     if (auto* logic = Find<ILogicDeivceList>()) logic->SendGetDeviceList();
 }
@@ -515,6 +522,9 @@ void CUISetDeviceList::slot_btnclick_cancelFilter() {
 }
 
 void CUISetDeviceList::slot_UpdateDeviceStatus(bool bOnline, QString strCameraID, int nLastOnlineTime) {
+    // Remembered also for cameras without a row (hidden by the name filter): every rebuilt row
+    // shows its camera's last known state until the next check.
+    m_onlineStates.insert(strCameraID, {bOnline, nLastOnlineTime});
     if (CListWidgetItemShowDevice* row = m_rows.value(strCameraID, nullptr))
         row->SetOnlineState(bOnline, nLastOnlineTime);
 }

@@ -80,6 +80,8 @@ private:
     CListWidgetItemShowDevice* AppendRow(int index);
     // gridType as the group store keeps it: 0 for 2x2, else 3x3.
     void SetupGroupRow(CListWidgetItemShowDevice* row, int gridType, const QString& name, int id);
+    // Empties the list; the cameras' last known online states stay for the next fill.
+    void ClearRows();
     void OpenItem(QListWidgetItem* item, bool clearPin, bool restore);
     void LeaveItem(QListWidgetItem* item);
     void AddGroupToCameraItems(int groupId, QString name, const std::map<int, QString>& cameras);
@@ -100,6 +102,12 @@ private:
     QListWidgetItem* m_pCurrentItem = nullptr;
     QString m_strFilter;
     QMap<QString, CListWidgetItemShowDevice*> m_rows;
+    // The last online-check result of each camera, by camera id.
+    struct OnlineState {
+        bool online = true;
+        int lastOnlineTime = 0;
+    };
+    QMap<QString, OnlineState> m_onlineStates;
     CUICameraGroupCreate* m_pOpenGroupEditor = nullptr;
 
     // The form (UISetDeviceList.ui).

@@ -111,11 +111,16 @@ void CListWidgetItemShowDevice::RequestCoverImage() {
 }
 
 void CListWidgetItemShowDevice::SetOnlineState(bool online, int lastOnlineTime) {
+    // A camera that was never seen online has no time (0): it shows the mark without one
+    // rather than a date in 1970.
+    const bool timeKnown = lastOnlineTime > 0;
     ui->widget_unline->setVisible(!online);
-    ui->label_unlineTime->setVisible(!online);
-    if (!online) {
+    ui->label_unlineTime->setVisible(!online && timeKnown);
+    if (!online && timeKnown) {
         const QDateTime when = QDateTime::fromSecsSinceEpoch(lastOnlineTime).toLocalTime();
         ui->label_unlineTime->setText(tr("Offline time:") + when.toString("yyyy/MM/dd hh:mm:ss"));
+    } else {
+        ui->label_unlineTime->clear();
     }
 }
 

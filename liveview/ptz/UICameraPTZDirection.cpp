@@ -5,8 +5,10 @@
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowUsage.h"
 #include "liveview/LiveViewResources.h"
+#include "shell/chrome/WindowSystem.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPushButton>
 #include <QTimerEvent>
 
@@ -26,6 +28,9 @@ CUICameraPTZDirection::CUICameraPTZDirection(STRU_CAMERASHOW_ITEM* item, QWidget
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Without a compositor the translucent corners would show black: the pad takes the round
+    // shape of its picture instead.
+    windowsystem::ShapeByPicture(this, QImage(QStringLiteral(":/VQClient/Resources/Camera_PTZDirection_MainBK.png")));
 
     connect(ui->pushButton_up, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionUp()));
     connect(ui->pushButton_bottom, SIGNAL(pressed()), this, SLOT(slot_btnPressedDirectionDown()));

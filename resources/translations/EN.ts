@@ -264,6 +264,187 @@
     </message>
 </context>
 <context>
+    <name>CUIBindDeviceMain</name>
+    <message>
+        <source>CUIBindDeviceMain</source>
+        <translation>CUIBindDeviceMain</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>If you did not hear anything, tap here</source>
+        <translation>If you did not hear anything, tap here</translation>
+    </message>
+    <message>
+        <source>I heard "Waiting to connect"</source>
+        <translation>I heard "Waiting to connect"</translation>
+    </message>
+    <message>
+        <source>Please enter Wifi name</source>
+        <translation>Please enter Wifi name</translation>
+    </message>
+    <message>
+        <source>Note: Please make sure your device supports 5G Wi-Fi.</source>
+        <translation>Note: Please make sure your device supports 5G Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Please enter password</source>
+        <translation>Please enter password</translation>
+    </message>
+    <message>
+        <source>Tips: Place camera close to the router.</source>
+        <translation>Tips: Place camera close to the router.</translation>
+    </message>
+    <message>
+        <source>Minimum network requirement</source>
+        <translation>Minimum network requirement</translation>
+    </message>
+    <message>
+        <source>Please choose Wi-Fi</source>
+        <translation>Please choose Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Reset the camera</source>
+        <translation>Reset the camera</translation>
+    </message>
+    <message>
+        <source>Use a pin to push the reset button &lt;br/&gt;down for a few seconds.</source>
+        <translation>Use a pin to push the reset button &lt;br/&gt;down for a few seconds.</translation>
+    </message>
+    <message>
+        <source>Reset is successful</source>
+        <translation>Reset is successful</translation>
+    </message>
+    <message>
+        <source>QR code faces camera directly</source>
+        <translation>QR code faces camera directly</translation>
+    </message>
+    <message>
+        <source>Invalid QR Code</source>
+        <translation>Invalid QR Code</translation>
+    </message>
+    <message>
+        <source>Press to refresh</source>
+        <translation>Press to refresh</translation>
+    </message>
+    <message>
+        <source>If you hear "QR Code scan is successful", please press next</source>
+        <translation>If you hear "QR Code scan is successful", please press next</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Retrieving Pairing Status</source>
+        <translation>Retrieving Pairing Status</translation>
+    </message>
+    <message>
+        <source>Pairing process takes about 1-2 minutes Please wait...</source>
+        <translation>Pairing process takes about 1-2 minutes Please wait...</translation>
+    </message>
+    <message>
+        <source>I heard "Wi-Fi password error"</source>
+        <translation>I heard "Wi-Fi password error"</translation>
+    </message>
+    <message>
+        <source>I heard "Invaid QR code"?</source>
+        <translation>I heard "Invaid QR code"?</translation>
+    </message>
+    <message>
+        <source>Congratulations!</source>
+        <translation>Congratulations!</translation>
+    </message>
+    <message>
+        <source>Camera name</source>
+        <translation>Camera name</translation>
+    </message>
+    <message>
+        <source>Living room</source>
+        <translation>Living room</translation>
+    </message>
+    <message>
+        <source>Bedroom</source>
+        <translation>Bedroom</translation>
+    </message>
+    <message>
+        <source>Kitchen</source>
+        <translation>Kitchen</translation>
+    </message>
+    <message>
+        <source>Garden</source>
+        <translation>Garden</translation>
+    </message>
+    <message>
+        <source>Front door</source>
+        <translation>Front door</translation>
+    </message>
+    <message>
+        <source>Patio</source>
+        <translation>Patio</translation>
+    </message>
+    <message>
+        <source>Office</source>
+        <translation>Office</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Storage</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Fail to load
+Please reset the camera</source>
+        <translation>Fail to load
+Please reset the camera</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Make sure connecting to non-5G WiFi bands, 
+ and also providing valid WiFi password</source>
+        <translation>Make sure connecting to non-5G WiFi bands, 
+ and also providing valid WiFi password</translation>
+    </message>
+    <message>
+        <source>Type your password again.</source>
+        <translation>Type your password again.</translation>
+    </message>
+    <message>
+        <source>Weak WiFi signal, please move device or cell phone 
+ closer to WiFi router, or try rebooting WiFi router</source>
+        <translation>Weak WiFi signal, please move device or cell phone 
+ closer to WiFi router, or try rebooting WiFi router</translation>
+    </message>
+    <message>
+        <source>Disable MAC address filtering or blacklist 
+ disable AP isolation 
+ disable invisible SSID</source>
+        <translation>Disable MAC address filtering or blacklist 
+ disable AP isolation 
+ disable invisible SSID</translation>
+    </message>
+    <message>
+        <source>If device has not been used for a while, 
+ you need manually upgrade firmware 
+ to latest version. please visit 
+ www.omdesk.example/firmware for latest firmware 
+ and upgrade instructions</source>
+        <translation>If device has not been used for a while, 
+ you need manually upgrade firmware 
+ to latest version. please visit 
+ www.omdesk.example/firmware for latest firmware 
+ and upgrade instructions</translation>
+    </message>
+</context>
+<context>
     <name>CUICameraGroupCreate</name>
     <message>
         <source>Pick your cameras to view:</source>
@@ -1125,6 +1306,14 @@ Please try again in %1 minutes or reset the camera</translation>
     <message>
         <source>Send Http Fail</source>
         <translation>Send Http Fail</translation>
+    </message>
+    <message>
+        <source>Wifi name can not be longer than 32 bytes</source>
+        <translation>Wifi name can not be longer than 32 bytes</translation>
+    </message>
+    <message>
+        <source>Wifi password can not be longer than 64 bytes</source>
+        <translation>Wifi password can not be longer than 64 bytes</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
     <name>CCameraShowGroupItemBottomPanel</name>
@@ -265,6 +264,187 @@
     </message>
 </context>
 <context>
+    <name>CUIBindDeviceMain</name>
+    <message>
+        <source>CUIBindDeviceMain</source>
+        <translation>CUIBindDeviceMain</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;请等待20秒&lt;br/&gt;直到听到“等待连接”。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>If you did not hear anything, tap here</source>
+        <translation>如果没有听到任何声音，请点击这里</translation>
+    </message>
+    <message>
+        <source>I heard "Waiting to connect"</source>
+        <translation>我听到了“等待连接”</translation>
+    </message>
+    <message>
+        <source>Please enter Wifi name</source>
+        <translation>请输入Wi-Fi名称</translation>
+    </message>
+    <message>
+        <source>Note: Please make sure your device supports 5G Wi-Fi.</source>
+        <translation>注意：请确认您的设备支持5G Wi-Fi。</translation>
+    </message>
+    <message>
+        <source>Please enter password</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message>
+        <source>Tips: Place camera close to the router.</source>
+        <translation>提示：请将摄像机靠近路由器。</translation>
+    </message>
+    <message>
+        <source>Minimum network requirement</source>
+        <translation>最低网络要求</translation>
+    </message>
+    <message>
+        <source>Please choose Wi-Fi</source>
+        <translation>请选择Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Reset the camera</source>
+        <translation>重置摄像机</translation>
+    </message>
+    <message>
+        <source>Use a pin to push the reset button &lt;br/&gt;down for a few seconds.</source>
+        <translation>用针按住复位键&lt;br/&gt;几秒钟。</translation>
+    </message>
+    <message>
+        <source>Reset is successful</source>
+        <translation>重置成功</translation>
+    </message>
+    <message>
+        <source>QR code faces camera directly</source>
+        <translation>二维码正对摄像机</translation>
+    </message>
+    <message>
+        <source>Invalid QR Code</source>
+        <translation>二维码无效</translation>
+    </message>
+    <message>
+        <source>Press to refresh</source>
+        <translation>点击刷新</translation>
+    </message>
+    <message>
+        <source>If you hear "QR Code scan is successful", please press next</source>
+        <translation>如果听到“二维码扫描成功”，请点击下一步</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>Retrieving Pairing Status</source>
+        <translation>正在获取配对状态</translation>
+    </message>
+    <message>
+        <source>Pairing process takes about 1-2 minutes Please wait...</source>
+        <translation>配对过程大约需要1-2分钟，请稍候……</translation>
+    </message>
+    <message>
+        <source>I heard "Wi-Fi password error"</source>
+        <translation>我听到了“Wi-Fi密码错误”</translation>
+    </message>
+    <message>
+        <source>I heard "Invaid QR code"?</source>
+        <translation>我听到了“二维码无效”？</translation>
+    </message>
+    <message>
+        <source>Congratulations!</source>
+        <translation>恭喜！</translation>
+    </message>
+    <message>
+        <source>Camera name</source>
+        <translation>摄像机名称</translation>
+    </message>
+    <message>
+        <source>Living room</source>
+        <translation>客厅</translation>
+    </message>
+    <message>
+        <source>Bedroom</source>
+        <translation>卧室</translation>
+    </message>
+    <message>
+        <source>Kitchen</source>
+        <translation>厨房</translation>
+    </message>
+    <message>
+        <source>Garden</source>
+        <translation>花园</translation>
+    </message>
+    <message>
+        <source>Front door</source>
+        <translation>前门</translation>
+    </message>
+    <message>
+        <source>Patio</source>
+        <translation>露台</translation>
+    </message>
+    <message>
+        <source>Office</source>
+        <translation>办公室</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>储藏室</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Fail to load
+Please reset the camera</source>
+        <translation>加载失败
+请重置摄像机</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Make sure connecting to non-5G WiFi bands, 
+ and also providing valid WiFi password</source>
+        <translation>请确认连接的是非5G频段的Wi-Fi，
+ 并且Wi-Fi密码正确</translation>
+    </message>
+    <message>
+        <source>Type your password again.</source>
+        <translation>请再次输入密码。</translation>
+    </message>
+    <message>
+        <source>Weak WiFi signal, please move device or cell phone 
+ closer to WiFi router, or try rebooting WiFi router</source>
+        <translation>Wi-Fi信号弱，请将设备或手机
+ 靠近Wi-Fi路由器，或尝试重启Wi-Fi路由器</translation>
+    </message>
+    <message>
+        <source>Disable MAC address filtering or blacklist 
+ disable AP isolation 
+ disable invisible SSID</source>
+        <translation>关闭MAC地址过滤或黑名单
+ 关闭AP隔离
+ 关闭隐藏SSID</translation>
+    </message>
+    <message>
+        <source>If device has not been used for a while, 
+ you need manually upgrade firmware 
+ to latest version. please visit 
+ www.omdesk.example/firmware for latest firmware 
+ and upgrade instructions</source>
+        <translation>如果设备有一段时间没有使用，
+ 需要手动将固件升级
+ 到最新版本。请访问
+ www.omdesk.example/firmware 获取最新固件
+ 及升级说明</translation>
+    </message>
+</context>
+<context>
     <name>CUICameraGroupCreate</name>
     <message>
         <source>Pick your cameras to view:</source>
@@ -385,7 +565,7 @@
         <translation>CUICameraVideoShowCommonTip</translation>
     </message>
     <message>
-        <source>Can&apos;t move any more</source>
+        <source>Can't move any more</source>
         <translation>无法继续移动</translation>
     </message>
 </context>
@@ -445,14 +625,14 @@ in the list</source>
     </message>
     <message>
         <source>Unable to load
-Please press &quot;Refresh&quot;</source>
+Please press "Refresh"</source>
         <translation>加载失败
 请点击“刷新”</translation>
     </message>
     <message>
         <source>Current QR Code
 has expired
-Please press &quot;Refresh&quot;</source>
+Please press "Refresh"</source>
         <translation>当前二维码
 已过期
 请点击“刷新”</translation>
@@ -855,7 +1035,7 @@ your email address.</source>
         <translation>重新发送邮件</translation>
     </message>
     <message>
-        <source>Why didn&apos;t I receive verification email?</source>
+        <source>Why didn't I receive verification email?</source>
         <translation>为什么没有收到验证邮件？</translation>
     </message>
     <message>
@@ -1126,6 +1306,14 @@ Please try again in %1 minutes or reset the camera</source>
     <message>
         <source>Send Http Fail</source>
         <translation>网络请求失败</translation>
+    </message>
+    <message>
+        <source>Wifi name can not be longer than 32 bytes</source>
+        <translation>Wi-Fi名称不能超过32个字节</translation>
+    </message>
+    <message>
+        <source>Wifi password can not be longer than 64 bytes</source>
+        <translation>Wi-Fi密码不能超过64个字节</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "shell/chrome/FramelessChrome.h"
 
 #include "app/common/CommonHelpers.h"
+#include "shell/chrome/WindowSystem.h"
 #include "shell/common/ShellHelpers.h"
 
 #include <QMouseEvent>
@@ -39,13 +40,16 @@ Qt::CursorShape FrameHitCursor(int hit) {
 void CFramelessDrag::BeginMove(QWidget* window, const QPoint& pressGlobal) {
     m_window.clear();
     if (!window) return;
+    // Where the program may place its windows (X11), the window follows the pointer itself,
+    // with or without a window manager: a manager's own move starts from where the pointer is
+    // when it is asked, past the drag threshold, and would leave the window behind by that much.
     QWindow* handle = window->windowHandle();
-    if (handle && handle->startSystemMove()) return;
+    if (!windowsystem::PlacesWindowsItself() && handle && handle->startSystemMove()) return;
     m_window = window;
     m_edges = {};
     m_pressGlobal = pressGlobal;
     m_startGeometry = window->geometry();
-    m_startPos = window->pos();
+    m_startPos = windowsystem::ServerPosition(window);
 }
 
 void CFramelessDrag::BeginResize(QWidget* window, Qt::Edges edges, const QPoint& pressGlobal) {

@@ -77,10 +77,11 @@ TEST_F(DeviceListCamSim, SignInListsTheCamerasAndTheirCoversSurviveARestart) {
     ASSERT_NE(page->RowById(kGarage), nullptr);
 
     // Online checks: each result the adapter reports reaches the camera's row; the offline
-    // camera shows its mark and the time since when.
+    // camera shows its mark.
     ASSERT_TRUE(WaitFor([&] { return !page->RowById(kGarage)->findChild<QWidget*>("widget_unline")->isHidden(); },
                         60000));
-    EXPECT_TRUE(page->RowById(kGarage)->findChild<QLabel*>("label_unlineTime")->text().startsWith("Offline time:"));
+    // never seen online: the mark without a time
+    EXPECT_TRUE(page->RowById(kGarage)->findChild<QLabel*>("label_unlineTime")->isHidden());
     ASSERT_TRUE(WaitFor([&] {
         for (const QList<QVariant>& args : online)
             if (args.at(1).toString() == kFrontDoor) return true;

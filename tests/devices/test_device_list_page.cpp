@@ -150,16 +150,63 @@ TEST_F(DeviceListPage, RowsShowNamesMarksAndTheirGroups) {
     longRow->RemoveCameraGroup(1);
     EXPECT_TRUE(longRow->findChild<QPushButton*>("pushButton")->isHidden());
 
-    // Online checks: offline shows the mark and the local time; an unknown id is dropped.
-    page->slot_UpdateDeviceStatus(false, "A1", 0);
+    // Online checks: offline shows the mark and the local time; a camera never seen online
+    // (time 0) shows the mark without a time; an unknown id is dropped.
     auto* time = longRow->findChild<QLabel*>("label_unlineTime");
+    auto* mark = longRow->findChild<QWidget*>("widget_unline");
+    page->slot_UpdateDeviceStatus(false, "A1", 1700000000);
     EXPECT_FALSE(time->isHidden());
-    EXPECT_FALSE(longRow->findChild<QWidget*>("widget_unline")->isHidden());
-    EXPECT_EQ(time->text(),
-              "Offline time:" + QDateTime::fromSecsSinceEpoch(0).toLocalTime().toString("yyyy/MM/dd hh:mm:ss"));
+    EXPECT_FALSE(mark->isHidden());
+    EXPECT_EQ(time->text(), "Offline time:" +
+                                QDateTime::fromSecsSinceEpoch(1700000000).toLocalTime().toString("yyyy/MM/dd hh:mm:ss"));
+    page->slot_UpdateDeviceStatus(false, "A1", 0);
+    EXPECT_FALSE(mark->isHidden());
+    EXPECT_TRUE(time->isHidden());
+    EXPECT_FALSE(time->text().contains("1970"));
     page->slot_UpdateDeviceStatus(true, "A1", 0);
     EXPECT_TRUE(time->isHidden());
+    EXPECT_TRUE(mark->isHidden());
     page->slot_UpdateDeviceStatus(false, "nobody", 5);
+}
+
+TEST_F(DeviceListPage, RebuiltRowsKeepTheLastKnownOnlineState) {
+    StandardData();
+    page->FillDeviceList();
+    page->slot_UpdateDeviceStatus(false, "B2", 1700000000);
+    page->slot_UpdateDeviceStatus(false, "C3", 0);
+    page->slot_UpdateDeviceStatus(true, "A1", 0);
+    auto offline = [&](const char* id) {
+        CListWidgetItemShowDevice* row = page->RowById(id);
+        return row && !row->findChild<QWidget*>("widget_unline")->isHidden();
+    };
+    auto timeText = [&](const char* id) { return page->RowById(id)->findChild<QLabel*>("label_unlineTime")->text(); };
+
+    // A search hides B2; a check for it arrives meanwhile; cancelling rebuilds every row.
+    auto* edit = page->findChild<QLineEdit*>("lineEdit_filterDeviceName");
+    edit->setText("porch");
+    ASSERT_EQ(RowIds(), std::vector<std::string>{"C3"});
+    EXPECT_TRUE(offline("C3"));
+    page->slot_UpdateDeviceStatus(false, "B2", 1700000100);
+    QTest::mouseClick(page->findChild<QPushButton*>("pushButton_filterCancel"), Qt::LeftButton);
+    ASSERT_EQ(RowIds().size(), 5u);
+    EXPECT_FALSE(offline("A1"));
+    EXPECT_TRUE(offline("B2"));
+    EXPECT_EQ(timeText("B2"),
+              "Offline time:" + QDateTime::fromSecsSinceEpoch(1700000100).toLocalTime().toString("yyyy/MM/dd hh:mm:ss"));
+    EXPECT_TRUE(offline("C3"));
+    EXPECT_TRUE(page->RowById("C3")->findChild<QLabel*>("label_unlineTime")->isHidden());
+
+    // The refresh button rebuilds from a new list: the states stay until the next check.
+    QTest::mouseClick(page->findChild<QPushButton*>("pushButton_refresh"), Qt::LeftButton);
+    page->FillDeviceList();
+    EXPECT_TRUE(offline("B2"));
+    page->slot_UpdateDeviceStatus(true, "B2", 0);
+    EXPECT_FALSE(offline("B2"));
+
+    // Signing out clears the list and what was known of its cameras.
+    page->ClearDeviceList();
+    page->FillDeviceList();
+    EXPECT_FALSE(offline("C3"));
 }
 
 TEST_F(DeviceListPage, LoadingDotsCycleAndFailureShowsTheText) {

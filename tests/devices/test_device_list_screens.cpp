@@ -8,6 +8,7 @@
 #include "tests/devices/DevicePageFixture.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,6 +76,43 @@ TEST_F(DeviceListScreens, PageWithRows) {
     ASSERT_TRUE(page->grab().toImage().save(ScreenPath("devicelist_loading.png")));
     page->SetListState(IUIDeviceList::ListStateEmpty);
     ASSERT_TRUE(page->grab().toImage().save(ScreenPath("devicelist_empty.png")));
+}
+
+// True when the widget's area of the page's picture holds the offline mark's red stroke.
+bool ShowsRedMark(const QImage& shot, QWidget* page, QWidget* mark) {
+    if (mark->isHidden()) return false;
+    const QRect area = QRect(mark->mapTo(page, QPoint()), mark->size()) & shot.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (c.red() > 180 && c.green() < 120 && c.blue() < 120) return true;
+        }
+    return false;
+}
+
+TEST_F(DeviceListScreens, OfflineRowsKeepTheirMarkAfterASearch) {
+    window->show();
+    page->FillDeviceList();
+    page->slot_UpdateDeviceStatus(false, "cam-d", 0);           // never seen online
+    page->slot_UpdateDeviceStatus(false, "cam-c", 1700000000);  // offline since a known time
+    auto* edit = page->findChild<QLineEdit*>("lineEdit_filterDeviceName");
+    edit->setText("porch");
+    edit->setText("");  // the search cancelled: every row is built again
+    QListWidget* list = page->ListWidget();
+    list->scrollToItem(ItemOf("cam-d"));
+    WaitFor([] { return false; }, 300);
+    const QImage shot = page->grab().toImage();
+    ASSERT_TRUE(shot.save(ScreenPath("devicelist_offline_rows.png")));
+
+    CListWidgetItemShowDevice* garage = page->RowById("cam-d");
+    CListWidgetItemShowDevice* porch = page->RowById("cam-c");
+    EXPECT_TRUE(ShowsRedMark(shot, page, garage->findChild<QWidget*>("widget_unline")));
+    EXPECT_TRUE(garage->findChild<QLabel*>("label_unlineTime")->isHidden());
+    EXPECT_TRUE(ShowsRedMark(shot, page, porch->findChild<QWidget*>("widget_unline")));
+    auto* porchTime = porch->findChild<QLabel*>("label_unlineTime");
+    EXPECT_FALSE(porchTime->isHidden());
+    EXPECT_TRUE(porchTime->text().startsWith("Offline time:20")) << porchTime->text().toStdString();
+    EXPECT_FALSE(ShowsRedMark(shot, page, page->RowById("cam-a")->findChild<QWidget*>("widget_unline")));
 }
 
 TEST_F(DeviceListScreens, GroupPopups) {

@@ -5,6 +5,8 @@
 #include "app/GlobalApplication.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "shell/MainWindowServices.h"
+#include "shell/VQClient.h"
+#include "shell/interface/IUIMain.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/TestMain.h"
@@ -20,6 +22,8 @@
 #include <QtTest/QTest>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 // Records the calls of the main window into the services and the live-view manager;
 // installs itself as both while it lives.
@@ -114,3 +118,29 @@ inline void AnswerNextMessageBox(const char* buttonName, QString* seenText = nul
     });
     timer->start();
 }
+
+// A shown main window, published as the program's main window, over recorded services.
+class ShownMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { OpenWindow(); }
+    void TearDown() override {
+        g_pMainWindow = nullptr;
+        delete window;
+        window = nullptr;
+        SetMainWindowServices(nullptr);
+    }
+    // Builds the window, publishes and initialises it, and shows it (at `at` when given).
+    void OpenWindow(const QPoint* at = nullptr) {
+        services.Install();
+        window = new VQClient;
+        g_pMainWindow = window;
+        window->Init();
+        if (at) window->move(*at);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    IUIMain* Main() { return QueryInterface<IUIMain>(GetInterfaceMgr()); }
+
+    CRecordingServices services;
+    VQClient* window = nullptr;
+};

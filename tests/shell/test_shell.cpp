@@ -42,27 +42,13 @@ QString DownloadFlag() {
     return v;
 }
 
-// A shown main window, published as the program's main window, with recorded services.
-class MainWindowTest : public ::testing::Test {
+// A shown main window with an empty log of service calls.
+class MainWindowTest : public ShownMainWindowTest {
 protected:
     void SetUp() override {
-        services.Install();
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ShownMainWindowTest::SetUp();
         services.log.clear();
     }
-    void TearDown() override {
-        g_pMainWindow = nullptr;
-        delete window;
-        SetMainWindowServices(nullptr);
-    }
-    IUIMain* Main() { return QueryInterface<IUIMain>(GetInterfaceMgr()); }
-
-    CRecordingServices services;
-    VQClient* window = nullptr;
 };
 
 class UrlCatcher : public QObject {
@@ -93,15 +79,16 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_NE(mgr->GetInterface(1), nullptr);  // the sign-in logic
     // every number whose object is not part of the program answers null, along each chain
     for (int id = 1; id <= 24; ++id) {
-        // 2: the device-list logic, 7: the registration logic, 8 and 9: the sign-up and
-        // password-reset pages, 10: the last-picture loader, 12: the device-list page;
-        // 14 and 15: the right-hand pane and its live-view page
-        if (id == 1 || id == 2 || id == 7 || id == 8 || id == 9 || id == 10 || id == 11 || id == 12 || id == 13 ||
-            id == 14 || id == 15 || id == 17)
+        // 2: the device-list logic, 5: the binding logic, 6: the add-camera wizard, 7: the
+        // registration logic, 8 and 9: the sign-up and password-reset pages, 10: the
+        // last-picture loader, 12: the device-list page; 14 and 15: the right-hand pane and
+        // its live-view page
+        if (id == 1 || id == 2 || id == 5 || id == 6 || id == 7 || id == 8 || id == 9 || id == 10 || id == 11 ||
+            id == 12 || id == 13 || id == 14 || id == 15 || id == 17)
             continue;
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
     }
-    for (int id : {2, 7, 8, 9}) EXPECT_NE(mgr->GetInterface(id), nullptr) << "id " << id;
+    for (int id : {2, 5, 6, 7, 8, 9}) EXPECT_NE(mgr->GetInterface(id), nullptr) << "id " << id;
     EXPECT_NE(mgr->GetInterface(10), nullptr);
     EXPECT_NE(mgr->GetInterface(12), nullptr);
     EXPECT_NE(QueryInterface<IUIVQVideoShowMain>(mgr), nullptr);

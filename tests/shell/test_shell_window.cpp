@@ -19,23 +19,12 @@
 
 namespace {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ShownMainWindowTest {
 protected:
     void SetUp() override {
-        services.Install();
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->move(100, 80);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QPoint at(100, 80);
+        OpenWindow(&at);
     }
-    void TearDown() override {
-        g_pMainWindow = nullptr;
-        delete window;
-        SetMainWindowServices(nullptr);
-    }
-    IUIMain* Main() { return QueryInterface<IUIMain>(GetInterfaceMgr()); }
 
     // What the X server shows of the window, saved under screenshots/.
     QImage Screenshot(const QString& name) {
@@ -46,9 +35,6 @@ protected:
         shot.save("screenshots/" + name + ".png");
         return shot;
     }
-
-    CRecordingServices services;
-    VQClient* window = nullptr;
 };
 
 QColor At(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }

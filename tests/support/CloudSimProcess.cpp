@@ -187,6 +187,8 @@ bool CloudSimProcess::ActivateAccount(const QString& email) {
 
 QJsonObject CloudSimProcess::QRCodeControl(const QJsonObject& body) { return PostControl("qrcode", body); }
 
+QJsonObject CloudSimProcess::BindKeyControl(const QJsonObject& body) { return PostControl("bindkey", body); }
+
 QJsonObject CloudSimProcess::UpdateControl(const QJsonObject& body) { return PostControl("update", body); }
 
 QJsonObject CloudSimProcess::AppConfigControl(const QJsonObject& body) { return PostControl("appconfig", body); }
