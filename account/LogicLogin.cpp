@@ -156,13 +156,15 @@ void CLogicLogin::DealHttpReplayJson(QString url, QString requestKey, cJSON* roo
         DealGetQRCodeTokenRequest(root);
     } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraCheckQRCodeToken)) {
         DealCheckQRCodeTokenRequest(root, param);
+    } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombragetconfigIsDogFood)) {
+        DealOmbraGetV5AppConfig(root);
+    } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombraGetADSInfo)) {
+        DealADSRequest(root);
     }
 }
 
 void CLogicLogin::DealHttpReplayData(QString requestKey, QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param) {
-    (void)requestKey;
-    (void)reply;
-    (void)param;
+    if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombragetADImage)) DealGetADImage(reply, param);
 }
 
 void CLogicLogin::DealHttpReplayJsonError(QString url, QString requestKey, int networkError,
@@ -175,6 +177,12 @@ void CLogicLogin::DealHttpReplayJsonError(QString url, QString requestKey, int n
     if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraCheckQRCodeToken)) {
         Log("DealHttpReplayJsonError", "QR check failed", QString::number(networkError));
         RetryQRCodeCheck();
+        return;
+    }
+    if (IsAfterLoginRequestKey(requestKey)) {
+        // The sign-in has already succeeded: a missing configuration or advertisement list
+        // only leaves the defaults in place.
+        Log("DealHttpReplayJsonError", "request after sign-in failed", QString::number(networkError));
         return;
     }
     if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombralogin) && !IsCurrentAttempt(param)) {
@@ -305,8 +313,8 @@ bool CLogicLogin::TryAutoLogin() {
     return true;
 }
 
-// The requests of the partner, Facebook and photo sign-in steps and those that follow a
-// sign-in (app configuration, advertisements) are not part of this program yet.
+// The requests of the partner, Facebook and photo sign-in steps are not part of this
+// program yet.
 void CLogicLogin::SendBrindleUserProfileRequest() { m_bCancelLogin = false; }
 void CLogicLogin::SendFaceBookGetUserInfoRequest() { m_bCancelLogin = false; }
 void CLogicLogin::SendGetUserPhotoRequest(QString url, int kind) {
@@ -464,5 +472,4 @@ void CLogicLogin::DealCheckQRCodeTokenRequest(cJSON* root, const STRU_HTTP_REQUE
     Log("DealCheckQRCodeTokenRequest", "signed in by QR code");
     OnLoginResult(true, QString(), -3);
 }
-void CLogicLogin::SendGetAppConfigRequest(bool isDogFood) { (void)isDogFood; }
-void CLogicLogin::SendGetADSRequest() {}
+

@@ -72,9 +72,15 @@ private:
     void DealCheckQRCodeTokenRequest(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
     // An unusable or failed check: the next one after the back-off, while the QR page shows.
     void RetryQRCodeCheck();
-    // After a sign-in: the app configuration and the advertisements.
+    // After a sign-in: the app configuration and the advertisements (LogicLoginAppConfig.cpp).
+    // Their failures are logged and never undo the sign-in.
     void SendGetAppConfigRequest(bool isDogFood);
     void SendGetADSRequest();
+    void DealOmbraGetV5AppConfig(cJSON* root);
+    void DealADSRequest(cJSON* root);
+    void DealGetADImage(QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param);
+    // True for the keys of the requests above.
+    static bool IsAfterLoginRequestKey(const QString& requestKey);
     bool IsCurrentAttempt(const STRU_HTTP_REQUEST_PARAM& param) const;
 
     bool m_bCancelLogin = false;

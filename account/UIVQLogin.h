@@ -77,6 +77,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Runs the region or language dialog; the name of a changed choice, else empty.
+    QString RunSelectLocation(int mode);
     // the sign-up and password-reset pages in pages 3 and 4
     void PlaceAccountPages();
     void RetranslateComposedTexts();

@@ -9,6 +9,8 @@
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/WaitFor.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
@@ -115,3 +117,18 @@ inline CloudSimProcess::Options AccountSimOptions() {
     options.dataPath = qEnvironmentVariable("OMD_ACCOUNT_TEST_DATA").toStdString();
     return options;
 }
+
+// A test suite with the account simulator started once: sim_.
+class AccountSimSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sim_ = new CloudSimProcess(AccountSimOptions());
+        std::string error;
+        ASSERT_TRUE(sim_->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete sim_;
+        sim_ = nullptr;
+    }
+    static inline CloudSimProcess* sim_ = nullptr;
+};

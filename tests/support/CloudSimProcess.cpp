@@ -185,23 +185,17 @@ bool CloudSimProcess::ActivateAccount(const QString& email) {
     return Control("POST", "activate", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply);
 }
 
-QJsonObject CloudSimProcess::QRCodeControl(const QJsonObject& body) {
-    std::string reply;
-    if (!Control("POST", "qrcode", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
-        return QJsonObject();
-    return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
-}
+QJsonObject CloudSimProcess::QRCodeControl(const QJsonObject& body) { return PostControl("qrcode", body); }
 
-QJsonObject CloudSimProcess::BindKeyControl(const QJsonObject& body) {
-    std::string reply;
-    if (!Control("POST", "bindkey", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
-        return QJsonObject();
-    return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
-}
+QJsonObject CloudSimProcess::BindKeyControl(const QJsonObject& body) { return PostControl("bindkey", body); }
 
-QJsonObject CloudSimProcess::UpdateControl(const QJsonObject& body) {
+QJsonObject CloudSimProcess::UpdateControl(const QJsonObject& body) { return PostControl("update", body); }
+
+QJsonObject CloudSimProcess::AppConfigControl(const QJsonObject& body) { return PostControl("appconfig", body); }
+
+QJsonObject CloudSimProcess::PostControl(const std::string& path, const QJsonObject& body) {
     std::string reply;
-    if (!Control("POST", "update", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
+    if (!Control("POST", path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
         return QJsonObject();
     return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
 }

@@ -52,6 +52,9 @@ public:
     // The alerts and motion clips the clouds hold (see tools/cloudsim/RoutesAlerts.cpp): each of
     // "own", "partner" and "motion" in the body replaces that list; the reply counts them.
     QJsonObject AlertsControl(const QJsonObject& body);
+    // The app configuration and advertisements after sign-in (configCode, configData, adsCode,
+    // ads; see tools/cloudsim/README.md); the reply, empty on failure.
+    QJsonObject AppConfigControl(const QJsonObject& body);
     bool ExpireSession(qint64 userid);                 // the maker's cloud answers "20202" from now on
     bool ExpirePartnerSession(const QString& accessToken);  // the partner cloud answers -13
     bool Reset();                                      // reload data, clear log and faults
@@ -70,6 +73,7 @@ public:
     static std::string DemoDataPath();
 
 private:
+    QJsonObject PostControl(const std::string& path, const QJsonObject& body);
     bool Control(const char* method, const std::string& path, const std::string& body, std::string* reply) const;
 
     Options options_;

@@ -113,6 +113,20 @@ std::unique_ptr<DataSet> DataSet::Parse(const std::string& text, std::string* er
         }
         data->accounts.push_back(a);
     }
+    if (const cJSON* config = cJSON_GetObjectItemCaseSensitive(root, "appConfig")) {
+        data->appConfig.configCode = Text(config, "code", "20000");
+        if (const cJSON* d = cJSON_GetObjectItemCaseSensitive(config, "data")) {
+            char* text = cJSON_PrintUnformatted(d);
+            data->appConfig.configData = text;
+            cJSON_free(text);
+        }
+        data->appConfig.adsCode = Text(config, "adsCode", "20000");
+        if (const cJSON* ads = cJSON_GetObjectItemCaseSensitive(config, "ads")) {
+            char* text = cJSON_PrintUnformatted(ads);
+            data->appConfig.ads = text;
+            cJSON_free(text);
+        }
+    }
     cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, "partnerAccounts")) {
         PartnerAccount p;
         p.userId = Number(item, "userId", 0);

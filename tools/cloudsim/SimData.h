@@ -132,6 +132,15 @@ public:
         int downloads = 0;
     };
     UpdateOffer update;
+    // after sign-in: the app configuration and the advertisements (RoutesAppConfig.cpp)
+    struct AppConfig {
+        std::string configCode = "20000";
+        std::string configData;  // JSON text of the reply's "data"; empty: no "data"
+        std::string adsCode = "20000";
+        std::string ads = "[]";  // JSON text of data.ads; an "imgUrl" starting with "/" is on this server
+        int imageDownloads = 0;
+    };
+    AppConfig appConfig;
     // picture codes by the browser session (cookie) they were drawn for; one use each
     std::map<std::string, std::string> pictureCodes;
     std::string lastPictureCode;

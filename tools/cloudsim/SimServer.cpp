@@ -594,6 +594,10 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
         cJSON* body = cJSON_Parse(req.body.c_str());
         answer(200, UpdateControl(*data_, body));
         cJSON_Delete(body);
+    } else if (path == "appconfig") {
+        cJSON* body = cJSON_Parse(req.body.c_str());
+        answer(200, AppConfigControl(*data_, body));
+        cJSON_Delete(body);
     } else if (path == "qrcode") {
         cJSON* body = cJSON_Parse(req.body.c_str());
         cJSON* state = QRCodeControl(*data_, body);

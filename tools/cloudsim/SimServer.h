@@ -164,6 +164,12 @@ cJSON* AlertsControl(DataSet& data, const cJSON* body);
 // installer, scheme, uploadBase, sign, badSignature, wrongHash) and answers the offer with the public key
 // that signs it (Base64 of the raw Ed25519 key) and the number of installer downloads.
 cJSON* UpdateControl(DataSet& data, const cJSON* body);
+// A PNG of rows (each a 0 filter byte, then 8-bit grey or RGB pixels) (RoutesAccount.cpp).
+std::string EncodePng(int width, int height, bool rgb, const std::string& rows);
+void RegisterAppConfigRoutes(SimServer& server);  // RoutesAppConfig.cpp
+// "__sim/appconfig": replaces any of configCode, configData (an object, or null for none),
+// adsCode and ads (an array) and answers them with the number of advertisement pictures served.
+cJSON* AppConfigControl(DataSet& data, const cJSON* body);
 // HTTP 400 "40000" with the given verdict, for a query whose fixed items are wrong (RoutesOwn.cpp).
 Reply BadQuery(const char* verdict);
 // Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=" (RoutesOwn.cpp).

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterCloudVideoRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
     cloudsim::RegisterAlertRoutes(server, options.tls);
+    cloudsim::RegisterAppConfigRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
