@@ -44,6 +44,7 @@
 #define DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceData "DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceData"
 
 // Keys whose reply code the request base does not read.
+#define DEF_VQHTTP_REQUEST_URL_FaceBookGetUserInfo "DEF_VQHTTP_REQUEST_URL_FaceBookGetUserInfo"
 #define DEF_VQHTTP_REQUEST_URL_getuserphoto "DEF_VQHTTP_REQUEST_URL_getuserphoto"
 // Sign-up and password reset: the picture code (raw) and the replies their pages read themselves.
 #define DEF_VQHTTP_REQUEST_URL_vq_v4usersvalidation_code "DEF_VQHTTP_REQUEST_URL_vq_v4usersvalidation_code"

@@ -157,8 +157,12 @@ bool SimServer::Start(std::string* error) {
     if (!data_) return false;
 
     if (options_.tls) {
-        std::string certPem, keyPem;
-        if (!MakeSelfSignedCertificate(&certPem, &keyPem)) {
+        std::string certPem, keyPem, caCertPem, caKeyPem;
+        const bool made = options_.caOut.empty()
+                              ? MakeSelfSignedCertificate(&certPem, &keyPem)
+                              : MakeCertificateAuthority(&caCertPem, &caKeyPem) &&
+                                    MakeServerCertificate(caCertPem, caKeyPem, &certPem, &keyPem);
+        if (!made) {
             *error = "cannot make a certificate";
             return false;
         }
@@ -174,6 +178,10 @@ bool SimServer::Start(std::string* error) {
         if (!options_.certOut.empty()) {
             std::ofstream out(options_.certOut, std::ios::binary | std::ios::trunc);
             out << certPem;
+        }
+        if (!options_.caOut.empty()) {
+            std::ofstream out(options_.caOut, std::ios::binary | std::ios::trunc);
+            out << caCertPem;
         }
     } else {
         server_.reset(new httplib::Server());
@@ -261,6 +269,7 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
     Context ctx;
     ctx.request = &req;
     ctx.target = ParseTarget(req.target);
+    ctx.base = std::string(options_.tls ? "https://" : "http://") + req.get_header_value("Host");
     if (StartsWith(ctx.target.path, kControlPrefix)) {
         Control(ctx.target.path.substr(sizeof kControlPrefix - 1), req, res);
         return;

@@ -35,6 +35,7 @@ struct Context {
     DataSet* data = nullptr;
     OwnAccount* account = nullptr;    // the signer of a signed own-cloud request
     PartnerAccount* partner = nullptr;  // the owner of a partner access token
+    std::string base;                 // "http(s)://<Host header>": this server as the client reached it
 
     bool Has(const std::string& name) const;
     std::string Item(const std::string& name) const;  // decoded value, empty when absent
@@ -96,7 +97,8 @@ struct ServerOptions {
     std::string dataPath;
     std::string logFile;     // JSON lines, one per request; empty: none
     bool tls = false;
-    std::string certOut;     // where the self-signed certificate is written (PEM)
+    std::string certOut;     // where the server's certificate is written (PEM)
+    std::string caOut;       // set: the certificate comes from a fresh test CA, whose certificate goes here
 };
 
 class SimServer {
@@ -144,6 +146,7 @@ void RegisterAnalyticsRoutes(SimServer& server);
 void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir);  // RoutesHls.cpp
 void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
 void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
+void RegisterOAuthRoutes(SimServer& server);   // RoutesOAuth.cpp
 // "__sim/qrcode": the phone's side of a QR code (the last one issued unless "token" names
 // one): {"action": "scan" | "confirm" | "expire", "kind", "userid", "checkAfter"}; answers its
 // token, state and number of checks.
@@ -155,6 +158,9 @@ void RegisterUpdateRoutes(SimServer& server);  // RoutesUpdate.cpp
 cJSON* UpdateControl(DataSet& data, const cJSON* body);
 // HTTP 400 "40000" with the given verdict, for a query whose fixed items are wrong (RoutesOwn.cpp).
 Reply BadQuery(const char* verdict);
+// A PNG of width x height samples: raw holds each row after its filter byte (0), with 1 (grey) or
+// 3 (RGB) channels a pixel.
+std::string EncodePng(int width, int height, int channels, const std::string& raw);
 // Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=" (RoutesOwn.cpp).
 bool IsSha256Base64(const std::string& text);
 // "__sim/mailbox": what the simulated mail and picture codes hold (RoutesAccount.cpp).
