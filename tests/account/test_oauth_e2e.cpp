@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -72,6 +73,15 @@ omdtest::TestMainSetup g_setup([](omdtest::TestMainOptions& o) {
         g_simDir = nullptr;
     };
 });
+
+// Stands in for the desktop: records the addresses the program hands to it.
+class DesktopCatcher : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+};
 
 void Shot(QWidget* w, const QString& name) {
     const QString dir = qEnvironmentVariable("OMD_SCREENSHOT_DIR");
@@ -165,7 +175,8 @@ TEST_F(OAuthE2ETest, PartnerSignInThroughTheProvidersPageReachesTheMainFrameWith
     omdtest::WhenModal<CVQLoginOAuth>([&](CVQLoginOAuth* dialog) {
         loaded = dialog->GetAuthorizeUrl();
         EXPECT_EQ(dialog->size(), QSize(700, 700));
-        Shot(dialog, "oauth-partner-loading");
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        Shot(dialog, "oauth-partner-opened");
         TypeAndSubmit(dialog, "partner@example.com", "Partner#2024");
         Shot(dialog, "oauth-partner-page");
     });
@@ -194,7 +205,17 @@ TEST_F(OAuthE2ETest, PartnerSignInThroughTheProvidersPageReachesTheMainFrameWith
     auto* photo = window->findChild<QLabel*>("label_photo");
     ASSERT_NE(photo, nullptr);
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(GetUserPhotoDirPath("vq") + "1234.png"); }));
-    ASSERT_TRUE(WaitFor([&] { return photo->pixmap(Qt::ReturnByValue).width() == 52; }));
+    // the partner's picture: an orange disc
+    auto orange = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 255 && c.red() > 200 && c.green() < 120 && c.blue() < 60) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(orange(QImage(GetUserPhotoDirPath("vq") + "1234.png")));
+    EXPECT_TRUE(WaitFor([&] { return orange(photo->pixmap(Qt::ReturnByValue).toImage()); }, 5000));
     QTest::qWait(200);
     Shot(window, "oauth-partner-mainframe");
     EXPECT_EQ(usage.events.first(), "LoginResult(2,0,)");
@@ -266,4 +287,34 @@ TEST_F(OAuthE2ETest, APageWithAnUntrustedCertificateIsNotShown) {
     EXPECT_TRUE(untrusted.RequestsTo("partner/account/oauth2/authorize").isEmpty());
 }
 
+TEST_F(OAuthE2ETest, PopupsGoToTheDesktopOnlyForWebAddresses) {
+    DesktopCatcher desktop;
+    for (const char* scheme : {"http", "https", "file", "ftp", "mailto"}) QDesktopServices::setUrlHandler(scheme, &desktop, "open");
+    QStringList popups;
+    omdtest::WhenModal<CVQLoginOAuth>([&](CVQLoginOAuth* dialog) {
+        if (PageShown(dialog)) {
+            QObject::connect(dialog->GetWebView(), &CCefWebViewBase::signal_OnOpenNewWnd,
+                             [&](QString url) { popups << url; });
+            // a link with a new-window target, and scripts opening windows
+            RunJs(dialog, "document.getElementById('help').click();"
+                          "window.open('https://help.example/a?b=1');"
+                          "window.open('file:///etc/hostname');"
+                          "window.open('ftp://127.0.0.1/x'); 'ok'");
+            WaitFor([&] { return desktop.opened.size() >= 2; }, 10000);
+            QTest::qWait(300);
+            // the view itself stays on the sign-in page
+            EXPECT_EQ(dialog->GetWebView()->GetClient()->url().path(), "/partner/account/oauth2/authorize");
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_close"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Button("pushButton_loginBrindle"), Qt::LeftButton);
+    for (const char* scheme : {"http", "https", "file", "ftp", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+    desktop.opened.sort();
+    EXPECT_EQ(desktop.opened, QStringList({"https://help.example/a?b=1", "https://help.example/signin"}));
+    EXPECT_TRUE(popups.contains("https://help.example/signin")) << popups.join(" ").toStdString();
+    EXPECT_EQ(MainPage(), 0);
+}
+
 }  // namespace
+
+#include "test_oauth_e2e.moc"
