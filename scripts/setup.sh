@@ -10,7 +10,7 @@ PKGS=(
   libsdl2-dev libssl-dev openssl libcjson-dev libqrencode-dev libfaad-dev
   libcpp-httplib-dev libdbus-1-dev dbus-daemon
   libgtest-dev libgmock-dev googletest libbenchmark-dev libyuv-dev
-  libzbar-dev zbar-tools
+  libzbar-dev zbar-tools libnss3-tools
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n
 )
 missing=()
