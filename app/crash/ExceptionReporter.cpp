@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
@@ -355,7 +356,10 @@ void ExecutableName() {
         const char* slash = strrchr(exe, '/');
         base = slash ? slash + 1 : exe;
     }
-    snprintf(g_exeName, sizeof g_exeName, "%s", base);  // a longer name is cut
+    // A longer name is cut to fit.
+    const size_t len = std::min(strlen(base), sizeof g_exeName - 1);
+    memcpy(g_exeName, base, len);
+    g_exeName[len] = 0;
 }
 
 void ReadRegistryValues() {

@@ -109,7 +109,7 @@ void postEvent(PlayerState* s, int event) {
     s->eventCond.notify_all();
 }
 
-bool queueHasEnough(PlayerState* s, int streamIndex, AVStream* st, PacketQueue& q) {
+bool queueHasEnough(int streamIndex, AVStream* st, PacketQueue& q) {
     return streamIndex < 0 || q.aborted() || (st && (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) ||
            q.count() > kMinPackets;
 }
@@ -245,9 +245,9 @@ int readInput(PlayerState* s, bool* truncated) {
         }
         if (!infiniteBuffer &&
             (s->audioq.bytes() + s->videoq.bytes() + s->subtitleq.bytes() > kMaxQueueBytes ||
-             (queueHasEnough(s, s->audioStream, s->audioSt, s->audioq) &&
-              queueHasEnough(s, s->videoStream, s->videoSt, s->videoq) &&
-              queueHasEnough(s, s->subtitleStream, s->subtitleSt, s->subtitleq)))) {
+             (queueHasEnough(s->audioStream, s->audioSt, s->audioq) &&
+              queueHasEnough(s->videoStream, s->videoSt, s->videoq) &&
+              queueHasEnough(s->subtitleStream, s->subtitleSt, s->subtitleq)))) {
             waitForReader(s, 10);
             continue;
         }

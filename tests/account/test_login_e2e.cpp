@@ -306,7 +306,7 @@ TEST_F(LoginE2ETest, SignUpActivateSignInThenResetThePassword) {
     login->ShowPage(3);
     EXPECT_EQ(login->GetCurrentPage(), 3);
     ASSERT_TRUE(WaitFor([&] { return !signUp->IsCodeRequestOutstanding(); }));
-    EXPECT_EQ(f.W<QLabel>("label_clientcodeshow")->pixmap()->size(), QSize(80, 30));
+    EXPECT_EQ(f.W<QLabel>("label_clientcodeshow")->pixmap(Qt::ReturnByValue).size(), QSize(80, 30));
     const QString code = sim_->Mailbox(QString()).value("pictureCode").toString();
     ASSERT_EQ(code.size(), 4);
 

@@ -125,7 +125,7 @@ TEST_F(RegisterPages, SignUpAgreementPictureRequestsAndResults) {
     QImage picture(80, 30, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     signUp.OnGetValidationCodeResult(picture);
-    EXPECT_EQ(W<QLabel>(&signUp, "label_clientcodeshow")->pixmap()->toImage().pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(W<QLabel>(&signUp, "label_clientcodeshow")->pixmap(Qt::ReturnByValue).toImage().pixelColor(1, 1), QColor(Qt::blue));
     signUp.OnGetValidationCodeResult(QImage());  // nobody asked: dropped
     QTest::mouseClick(W<QLabel>(&signUp, "label_clientcodeshow"), Qt::LeftButton);
     QTest::mouseClick(W<QLabel>(&signUp, "label_clientcodeshow"), Qt::LeftButton);

@@ -211,8 +211,12 @@ TEST_F(HlsDownloaderTest, RestartingPlaylistBecomesOneContinuousMp4) {
     // as long as the sound in the segments, and the file as long as the longer track.
     const double playlist = HlsPlaylistSeconds(fixtures_, "restart");
     double sound = 0;
-    for (const char* segment : {"a0", "a1", "a2", "b0", "b1", "b2"})
-        for (const Packet& p : ProbePackets(fixtures_ + "/restart/" + segment + ".ts")["audio"]) sound += p.duration;
+    for (const char* segment : {"a0", "a1", "a2", "b0", "b1", "b2"}) {
+        const auto probed = ProbePackets(fixtures_ + "/restart/" + segment + ".ts");
+        const auto audio = probed.find("audio");
+        ASSERT_NE(audio, probed.end()) << segment;
+        for (const Packet& p : audio->second) sound += p.duration;
+    }
     const double audioFrame = 1024.0 / 16000, videoFrame = 1.0 / 25;
     const std::map<std::string, double> expectedEnd = {{"video", playlist}, {"audio", sound}};
     const std::map<std::string, double> frame = {{"video", videoFrame}, {"audio", audioFrame}};

@@ -174,7 +174,9 @@ TEST(G726, FfmpegsEncodersDoNotGiveTheSameBytes) {
         ASSERT_EQ(ff.size(), own.size()) << name;  // same rate: four codes a byte
         const auto firstDiff = std::mismatch(own.begin(), own.end(), ff.begin()).first - own.begin();
         EXPECT_LT(size_t(firstDiff), own.size()) << name;
-        if (std::string(name) == "g726") EXPECT_GT(firstDiff, 8) << "same packing, same start";
+        if (std::string(name) == "g726") {
+            EXPECT_GT(firstDiff, 8) << "same packing, same start";
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Field codings and the file skeleton shared by the .dat stores. The enciphered values were
 // produced with the openssl tool (DES-ECB, key "7E04D5AC", zero padding, then Base64):
-//   printf 'abc\0\0\0\0\0' | openssl enc -des-ecb -K 3745303444354143 -nopad \
+//   printf 'abc\0\0\0\0\0' | openssl enc -des-ecb -K 3745303444354143 -nopad
 //       -provider legacy -provider default | base64 -w0          ->  d/CPAI0O7YY=
 #include "services/stores/DatCodings.h"
 
