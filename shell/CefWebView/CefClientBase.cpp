@@ -32,7 +32,9 @@ bool IsWebScheme(const QUrl& url) {
 // A popup's page: it only learns the popup's first address, hands it on and goes away.
 class CPopupCatcher : public QWebEnginePage {
 public:
-    CPopupCatcher(QWebEngineProfile* profile, CCefClientBase* opener) : QWebEnginePage(profile), m_opener(opener) {}
+    // A child of its opener: a popup that never navigates goes with the opener's page.
+    CPopupCatcher(QWebEngineProfile* profile, CCefClientBase* opener)
+        : QWebEnginePage(profile, opener), m_opener(opener) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {

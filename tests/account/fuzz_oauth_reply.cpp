@@ -9,9 +9,6 @@
 #include "services/http/ProviderEndpoints.h"
 #include "services/session/VQUserInfoMgr.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include <cjson/cJSON.h>
 
 #include <cstdint>
@@ -19,33 +16,19 @@
 
 namespace {
 
-struct Harness {
-    Harness() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("XDG_DATA_HOME", dataRoot.path().toLocal8Bit());
-        for (const char* key : {"OMDESK_PARTNER_ACCOUNT_BASE", "OMDESK_FACEBOOK_GRAPH_BASE"})
-            qputenv(key, "http://127.0.0.1:9");
-        static int argc = 1;
-        static char name[] = "fuzz_oauth_reply";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-        ApiBaseUrl.set("http://127.0.0.1:9");
-        ReloadProviderEndpoints();
-        registry = new FakeRegistry(&logic, &login, &main);
-    }
-    QTemporaryDir dataRoot;
-    QApplication* app;
-    CLogicLogin logic;
-    FakeLoginUi login;
-    FakeMainUi main;
-    RecordingUsage usage;
-    FakeRegistry* registry;
-};
+LoginFuzzHarness* MakeHarness() {
+    for (const char* key : {"OMDESK_PARTNER_ACCOUNT_BASE", "OMDESK_FACEBOOK_GRAPH_BASE"})
+        qputenv(key, "http://127.0.0.1:9");
+    auto* h = new LoginFuzzHarness("fuzz_oauth_reply");
+    ApiBaseUrl.set("http://127.0.0.1:9");
+    ReloadProviderEndpoints();
+    return h;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness* h = new Harness();
+    static LoginFuzzHarness* h = MakeHarness();
     if (size < 1) return 0;
     const int which = data[0] % 4;
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);

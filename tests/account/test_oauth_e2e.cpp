@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <cstdlib>
@@ -192,6 +193,11 @@ TEST_F(OAuthE2ETest, PartnerSignInThroughTheProvidersPageReachesTheMainFrameWith
     ASSERT_EQ(authorize.size(), 2);  // the page and the form
     EXPECT_EQ(authorize.first().toObject().value("verdict").toString(), "ok");
     EXPECT_EQ(g_sim->RequestsTo("v2/auth/login").first().toObject().value("verdict").toString(), "ok");
+    // the process's one browser profile keeps its cache under the data root and asks for pages
+    // in the fixed language
+    EXPECT_EQ(GetWebProfile()->cachePath(), GetCefCachePath() + "Cache");
+    EXPECT_EQ(GetWebProfile()->httpAcceptLanguage(), "zh-cn");
+    EXPECT_TRUE(WaitFor([] { return QFileInfo::exists(GetCefCachePath() + "Cache"); }, 5000));
     // the endpoint itself is never loaded: the token stays in the client
     EXPECT_TRUE(oauthtest::RequestsUnder(*g_sim, "oauth/").isEmpty());
 

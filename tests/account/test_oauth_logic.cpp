@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -239,13 +238,7 @@ TEST_F(OAuthLogicTest, ValuesAreEncodedNoneReachesALogAndThePhotoStopsAfterFiveR
     EXPECT_EQ(RequestsUnder(*sim_, "photo/").size(), 6);
     EXPECT_TRUE(frame.photos.isEmpty());
 
-    QByteArray text;
-    QDirIterator it(logs.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        text += file.readAll();
-    }
+    const QByteArray text = ReadAllLogs(logs.path());
     ASSERT_TRUE(text.contains("CLogicLogin::SendHttpOmbraAuthLoginRequest"));
     for (const QByteArray& secret : {QByteArray("partnerOdd"), QByteArray("Ann & Bob"), QByteArray("Ann%20%26"),
                                      QByteArray("partner-mac-key"), QByteArray("partner.png?a"), QByteArray("a=1&b=2"),

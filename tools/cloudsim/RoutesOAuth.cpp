@@ -175,16 +175,7 @@ Reply PartnerProfile(Context& ctx) {
     for (const char* name : {"tovrelIcon", "tovrelIcon_orig", "tovrelIcon_75", "tovrelIcon_90", "tovrelIcon_120",
                              "tovrelIcon_320"})
         cJSON_AddStringToObject(data, name, icon.c_str());
-    cJSON* root = cJSON_CreateObject();
-    cJSON_AddNumberToObject(root, "code", 0);
-    cJSON_AddItemToObject(root, "data", data);
-    Reply reply;
-    char* text = cJSON_PrintUnformatted(root);
-    reply.body = text;
-    cJSON_free(text);
-    cJSON_Delete(root);
-    reply.code = "0";
-    return reply;
+    return NumericReply(0, data);
 }
 
 Reply FacebookMe(Context& ctx) {
@@ -247,16 +238,10 @@ Reply OAuthSignIn(Context& ctx) {
     OwnAccount* account = ownUserid ? ctx.data->FindAccountById(ownUserid) : nullptr;
     if (!account) return OwnReply("20253");
     account->sessionValid = true;
-    cJSON* data = cJSON_CreateObject();
-    cJSON_AddBoolToObject(data, "flag", account->flag);
-    cJSON_AddNumberToObject(data, "userid", static_cast<double>(account->userid));
-    cJSON_AddStringToObject(data, "email", account->email.c_str());
-    cJSON_AddStringToObject(data, "account", account->account.c_str());
-    cJSON_AddStringToObject(data, "mobile", account->mobile.c_str());
-    cJSON_AddStringToObject(data, "name", ctx.Item("name").c_str());
-    cJSON_AddStringToObject(data, "img", ctx.Item("img").c_str());  // the provider's picture
-    cJSON_AddStringToObject(data, "token", account->token.c_str());
-    cJSON_AddStringToObject(data, "token_secret", account->tokenSecret.c_str());
+    cJSON* data = SignInData(*account);
+    // the provider's name and picture
+    cJSON_ReplaceItemInObjectCaseSensitive(data, "name", cJSON_CreateString(ctx.Item("name").c_str()));
+    cJSON_ReplaceItemInObjectCaseSensitive(data, "img", cJSON_CreateString(ctx.Item("img").c_str()));
     return OwnReply("20000", data);
 }
 

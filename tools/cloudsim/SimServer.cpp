@@ -119,6 +119,33 @@ std::string Context::Item(const std::string& name) const {
     return std::string();
 }
 
+Reply NumericReply(int code, cJSON* data) {
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddNumberToObject(root, "code", code);
+    cJSON_AddItemToObject(root, "data", data);
+    Reply reply;
+    char* text = cJSON_PrintUnformatted(root);
+    reply.body = text;
+    cJSON_free(text);
+    cJSON_Delete(root);
+    reply.code = std::to_string(code);
+    return reply;
+}
+
+cJSON* SignInData(const OwnAccount& account) {
+    cJSON* data = cJSON_CreateObject();
+    cJSON_AddBoolToObject(data, "flag", account.flag);
+    cJSON_AddNumberToObject(data, "userid", static_cast<double>(account.userid));
+    cJSON_AddStringToObject(data, "email", account.email.c_str());
+    cJSON_AddStringToObject(data, "account", account.account.c_str());
+    cJSON_AddStringToObject(data, "mobile", account.mobile.c_str());
+    cJSON_AddStringToObject(data, "name", account.name.c_str());
+    cJSON_AddStringToObject(data, "img", account.img.c_str());
+    cJSON_AddStringToObject(data, "token", account.token.c_str());
+    cJSON_AddStringToObject(data, "token_secret", account.tokenSecret.c_str());
+    return data;
+}
+
 Reply OwnReply(const std::string& code, cJSON* data) {
     cJSON* root = cJSON_CreateObject();
     cJSON_AddStringToObject(root, "code", code.c_str());

@@ -61,6 +61,11 @@ struct Reply {
 
 // Own-cloud reply {"code": code, "data": data}; takes data (may be null: no "data").
 Reply OwnReply(const std::string& code, cJSON* data = nullptr);
+// Reply {"code": code (a JSON number), "data": data}; takes data.
+Reply NumericReply(int code, cJSON* data);
+// The "data" of a sign-in reply of the maker's cloud: flag, userid, email, account, mobile,
+// name, img, token, token_secret of the account.
+cJSON* SignInData(const OwnAccount& account);
 // Partner reply {"code": code, "result": result}; takes result (may be null).
 Reply PartnerReply(int code, cJSON* result = nullptr);
 
