@@ -25,8 +25,10 @@ if(NOT TARGET omd_all_tests)
   add_custom_target(omd_tsan_tests)
 endif()
 
-# Warnings in every tree; third-party headers come in as system headers and are not checked.
+# Warnings in every tree, and a warning fails the build; third-party headers come in as system
+# headers and are not checked.
 add_compile_options(-Wall -Wextra)
+set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
 
 # The sanitizer trees build at -O1 with line tables only: enough for the reports' stack
 # traces, and much quicker to compile and link than the main tree's full debug information.
@@ -44,6 +46,8 @@ set(OMD_SANITIZER_ENV
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1"
   "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+
+find_file(OMD_SOFTWARE_GL_DRIVER swrast_dri.so PATHS /usr/lib/x86_64-linux-gnu/dri NO_DEFAULT_PATH)
 
 function(omd_test name)
   cmake_parse_arguments(T "XVFB;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
@@ -74,6 +78,11 @@ function(omd_test name)
     set(cmd ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
     list(APPEND env "QT_QPA_PLATFORM=xcb")
     list(APPEND T_LABELS xvfb)
+    # The X server's software OpenGL driver is unloaded before the leak check runs, which
+    # leaves its own allocations without a name the suppressions could match: keep it loaded.
+    if(OMD_BUILD_MODE STREQUAL "asan" AND OMD_SOFTWARE_GL_DRIVER)
+      list(APPEND env "LD_PRELOAD=${OMD_SOFTWARE_GL_DRIVER}")
+    endif()
   else()
     set(cmd $<TARGET_FILE:${name}>)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

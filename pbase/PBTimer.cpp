@@ -67,8 +67,10 @@ private:
                 m_cond.wait(lk);
                 continue;
             }
-            if (Clock::now() < next->second.due) {
-                m_cond.wait_until(lk, next->second.due);
+            // A copy: the entry may be killed while this thread waits.
+            const Clock::time_point due = next->second.due;
+            if (Clock::now() < due) {
+                m_cond.wait_until(lk, due);
                 continue;
             }
             std::function<void()> callback = next->second.callback;

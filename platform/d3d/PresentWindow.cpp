@@ -73,6 +73,9 @@ PresentWindow::PresentWindow(QWidget* parent) : QOpenGLWidget(parent) {
 }
 
 PresentWindow::~PresentWindow() {
+    // The base class destroys the context after this part is gone: its notice must not
+    // reach this object any more.
+    if (QOpenGLContext* ctx = context()) disconnect(ctx, nullptr, this, nullptr);
     if (m_glReady && context()) {
         makeCurrent();
         ReleaseGL();

@@ -163,7 +163,12 @@ TEST_P(VideoWidget, NewSizeAndWidgetResize) {
     Deliver(*widget, SolidFrame(1920, 1080, kBlue), 1920, 1080);
     top.setFixedSize(400, 200);
     widget->setGeometry(0, 0, 400, 200);
-    const QImage img = GrabWhen(QPoint(23, 100), Expected(kBlue));
+    // The new picture may show at the old size first: wait for the pillar box.
+    QImage img;
+    WaitFor([&] {
+        img = Grab();
+        return img.pixel(21, 100) == kBackground && img.pixel(23, 100) == Expected(kBlue);
+    });
     EXPECT_EQ(img.pixel(21, 100), kBackground);
     EXPECT_EQ(img.pixel(23, 100), Expected(kBlue));
     EXPECT_EQ(img.pixel(376, 100), Expected(kBlue));
