@@ -1,4 +1,5 @@
 #include "account/UIVQLogin.h"
+#include "account/VQLoginOAuth.h"
 #include "ui_UIVQLogin.h"
 
 #include "account/UILoginQRCode.h"
@@ -264,13 +265,14 @@ void CUIVQLogin::slot_btnClickCancel() {
     if (auto* logic = QueryInterface<ILogicLogin>(GetInterfaceMgr())) logic->CancelLogin();
 }
 
-void CUIVQLogin::slot_btnClickLoginBrindle() {
-    // the partner sign-in dialog takes over here once it is part of the program
-    VQ_LOG(L"logiclogin.log", 3, "CUIVQLogin::slot_btnClickLoginBrindle", "%s", "partner sign-in not available");
-}
+void CUIVQLogin::slot_btnClickLoginBrindle() { RunOAuthDialog(CVQLoginOAuth::KindPartner); }
 
-void CUIVQLogin::slot_btnClickLoginFaceBook() {
-    VQ_LOG(L"logiclogin.log", 3, "CUIVQLogin::slot_btnClickLoginFaceBook", "%s", "Facebook sign-in not available");
+void CUIVQLogin::slot_btnClickLoginFaceBook() { RunOAuthDialog(CVQLoginOAuth::KindFaceBook); }
+
+void CUIVQLogin::RunOAuthDialog(int kind) {
+    CVQLoginOAuth dialog(kind, this);
+    dialog.exec();
+    if (dialog.GetResult() == CVQLoginOAuth::ResultStarted) ShowPage(PageLogging);
 }
 
 void CUIVQLogin::slot_btnClickSwitchToQRCode() { ShowPage(PageQRCode); }

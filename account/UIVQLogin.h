@@ -61,6 +61,8 @@ public slots:
     void slot_btnClickLogin();
     void slot_btnClickLoginBrindle();
     void slot_btnClickLoginFaceBook();
+    // The partner (0) or Facebook (1) sign-in dialog, modal; "Logging in" once it has started one.
+    void RunOAuthDialog(int kind);
     void slot_btnClickCancel();
     void slot_btnClickSwitchToQRCode();
     void slot_btnClickSwitchToAccount();

@@ -54,6 +54,10 @@ bool CloudSimProcess::Start(std::string* error) {
         args.push_back("--tls");
         args.push_back("--cert-out");
         args.push_back(dir_ + "/cert.pem");
+        if (options_.testCa) {
+            args.push_back("--ca-out");
+            args.push_back(dir_ + "/ca.pem");
+        }
     }
     args.insert(args.end(), options_.extraArgs.begin(), options_.extraArgs.end());
     std::vector<char*> argv;
@@ -115,6 +119,8 @@ QString CloudSimProcess::BaseUrl() const {
 QString CloudSimProcess::PartnerOpenApiBaseUrl() const { return BaseUrl() + QStringLiteral("/partner/openapp"); }
 
 QString CloudSimProcess::CertificatePath() const { return QString::fromStdString(dir_ + "/cert.pem"); }
+
+QString CloudSimProcess::CaCertificatePath() const { return QString::fromStdString(dir_ + "/ca.pem"); }
 
 QString CloudSimProcess::LogFilePath() const { return QString::fromStdString(dir_ + "/requests.jsonl"); }
 

@@ -20,6 +20,7 @@ public:
     struct Options {
         std::string dataPath;               // empty: the demo data set
         bool tls = false;                   // serve HTTPS with a fresh self-signed certificate
+        bool testCa = false;                // with tls: the certificate comes from a fresh test CA
         std::vector<std::string> extraArgs;
     };
 
@@ -38,6 +39,7 @@ public:
     QString ApiBaseUrl() const { return BaseUrl(); }  // the maker's cloud
     QString PartnerOpenApiBaseUrl() const;  // the partner's open platform
     QString CertificatePath() const;        // PEM of the server's certificate (tls only)
+    QString CaCertificatePath() const;      // PEM of the test CA (testCa only)
     QString LogFilePath() const;            // one JSON line per request
     QString PartnerClientId() const { return QStringLiteral("1000000000000000001"); }  // of the demo data
 

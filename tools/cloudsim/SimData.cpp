@@ -29,6 +29,15 @@ int64_t Number(const cJSON* object, const char* name, int64_t fallback) {
     return fallback;
 }
 
+OAuthLogin ReadOAuthLogin(const cJSON* item) {
+    OAuthLogin o;
+    o.login = Text(item, "login");
+    o.password = Text(item, "password");
+    o.trick = Text(item, "oauthTrick");
+    o.ownUserid = Number(item, "ownUserid", 0);
+    return o;
+}
+
 }  // namespace
 
 DataSet::~DataSet() { cJSON_Delete(root_); }
@@ -57,6 +66,7 @@ std::unique_ptr<DataSet> DataSet::Parse(const std::string& text, std::string* er
         st.passwordKey = Text(s, "passwordKey", st.passwordKey);
         st.badSignatureCode = Text(s, "badSignatureCode", st.badSignatureCode);
         st.partnerClientId = Text(s, "partnerClientId", st.partnerClientId);
+        st.facebookAppId = Text(s, "facebookAppId", st.facebookAppId);
         st.rotateTokensOnLogin = Flag(s, "rotateTokensOnLogin", st.rotateTokensOnLogin);
     }
     const cJSON* item = nullptr;
@@ -133,6 +143,8 @@ std::unique_ptr<DataSet> DataSet::Parse(const std::string& text, std::string* er
         p.accessToken = Text(item, "accessToken");
         p.nick = Text(item, "nick");
         p.icon = Text(item, "icon");
+        p.macKey = Text(item, "macKey", "partner-mac-key");
+        p.oauth = ReadOAuthLogin(item);
         p.raw = item;
         const cJSON* grant = nullptr;
         cJSON_ArrayForEach(grant, cJSON_GetObjectItemCaseSensitive(item, "devices")) {
@@ -150,6 +162,19 @@ std::unique_ptr<DataSet> DataSet::Parse(const std::string& text, std::string* er
             return nullptr;
         }
         data->partnerAccounts.push_back(p);
+    }
+    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, "facebookAccounts")) {
+        FacebookAccount f;
+        f.id = Text(item, "id");
+        f.name = Text(item, "name");
+        f.email = Text(item, "email");
+        f.accessToken = Text(item, "accessToken");
+        f.oauth = ReadOAuthLogin(item);
+        if (f.id.empty() || f.accessToken.empty()) {
+            *error = "a Facebook account needs id and accessToken";
+            return nullptr;
+        }
+        data->facebookAccounts.push_back(f);
     }
     return data;
 }
