@@ -164,7 +164,12 @@ void CAudioPlayDSoundThread::run() {
                 continue;
             }
         }
+        // Two chunks are written before the device starts, and each notification (the device
+        // entering a chunk) fills the chunk two ahead of it: this thread may be held up for a
+        // whole chunk before the device reaches a chunk that was not written in time and plays
+        // what it held before.
         const int chunk = m_chunkSize;
+        const int ring = chunk * kChunks;
         void* region = nullptr;
         int size = 0;
         if (m_buffer->Lock(0, chunk, &region, &size, nullptr, nullptr)) {
@@ -173,7 +178,22 @@ void CAudioPlayDSoundThread::run() {
         }
         delete pending;
         pending = nullptr;
-        writeOffset = chunk % (chunk * kChunks);
+        // The second chunk: the next frame, or silence; a frame in another format waits for
+        // the first notification, which rebuilds the buffer for it.
+        pbase::PBAudioFrame* held = GetSoundEngineAccess()->GetAudioFrame(CameraId());
+        pbase::PBAudioFrame* second = held;
+        if (held && held->data && held->dataSize > 0 && !SameFormat(held))
+            second = nullptr;
+        else
+            held = nullptr;
+        if (m_buffer->Lock(chunk % ring, chunk, &region, &size, nullptr, nullptr)) {
+            Fill(region, size, second);
+            m_buffer->Unlock();
+            ++m_played;
+            if (!second) ++m_silent;
+        }
+        delete second;
+        writeOffset = (2 * chunk) % ring;
         m_buffer->SetCurrentPosition(0);
         m_buffer->Play();
 
@@ -182,7 +202,8 @@ void CAudioPlayDSoundThread::run() {
             if (m_stop) break;
             if (index < 0 || index >= kChunks) continue;
             const bool locked = m_buffer->Lock(writeOffset, chunk, &region, &size, nullptr, nullptr);
-            pbase::PBAudioFrame* frame = GetSoundEngineAccess()->GetAudioFrame(CameraId());
+            pbase::PBAudioFrame* frame = held ? held : GetSoundEngineAccess()->GetAudioFrame(CameraId());
+            held = nullptr;
             if (frame && frame->data && frame->dataSize > 0 && !SameFormat(frame)) {
                 if (locked) m_buffer->Unlock();
                 m_buffer->Stop();
@@ -196,8 +217,9 @@ void CAudioPlayDSoundThread::run() {
                 if (!frame) ++m_silent;
             }
             delete frame;
-            writeOffset = (writeOffset + chunk) % (chunk * kChunks);
+            writeOffset = (writeOffset + chunk) % ring;
         }
+        delete held;
     }
     delete pending;
     m_buffer.reset();
