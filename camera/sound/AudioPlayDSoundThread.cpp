@@ -164,10 +164,10 @@ void CAudioPlayDSoundThread::run() {
                 continue;
             }
         }
-        // Two chunks are written before the device starts, and each notification (the device
-        // entering a chunk) fills the chunk two ahead of it: this thread may be held up for a
-        // whole chunk before the device reaches a chunk that was not written in time and plays
-        // what it held before.
+        // The first chunks are written before the device starts, and each notification (the
+        // device entering a chunk, so done with the one before it) fills the chunk the device
+        // has just played: this thread may be held up for most of the buffer before the device
+        // reaches a chunk that was not written in time and plays what it held before.
         const int chunk = m_chunkSize;
         const int ring = chunk * kChunks;
         void* region = nullptr;
@@ -178,22 +178,24 @@ void CAudioPlayDSoundThread::run() {
         }
         delete pending;
         pending = nullptr;
-        // The second chunk: the next frame, or silence; a frame in another format waits for
+        // The next chunks: the next frames, or silence; a frame in another format waits for
         // the first notification, which rebuilds the buffer for it.
-        pbase::PBAudioFrame* held = GetSoundEngineAccess()->GetAudioFrame(CameraId());
-        pbase::PBAudioFrame* second = held;
-        if (held && held->data && held->dataSize > 0 && !SameFormat(held))
-            second = nullptr;
-        else
-            held = nullptr;
-        if (m_buffer->Lock(chunk % ring, chunk, &region, &size, nullptr, nullptr)) {
-            Fill(region, size, second);
-            m_buffer->Unlock();
-            ++m_played;
-            if (!second) ++m_silent;
+        pbase::PBAudioFrame* held = nullptr;
+        for (int c = 1; c < kLead; ++c) {
+            pbase::PBAudioFrame* next = held ? nullptr : GetSoundEngineAccess()->GetAudioFrame(CameraId());
+            if (next && next->data && next->dataSize > 0 && !SameFormat(next)) {
+                held = next;
+                next = nullptr;
+            }
+            if (m_buffer->Lock(c * chunk, chunk, &region, &size, nullptr, nullptr)) {
+                Fill(region, size, next);
+                m_buffer->Unlock();
+                ++m_played;
+                if (!next) ++m_silent;
+            }
+            delete next;
         }
-        delete second;
-        writeOffset = (2 * chunk) % ring;
+        writeOffset = (kLead * chunk) % ring;
         m_buffer->SetCurrentPosition(0);
         m_buffer->Play();
 

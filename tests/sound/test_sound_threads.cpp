@@ -83,9 +83,9 @@ TEST_F(SoundThreads, SpeakerPlaysEachFrameAtItsOwnRateAndSilenceWhenNothingArriv
     CAudioPlayDSoundThread speaker;
     speaker.StartPlay("cam");
     // until every frame has played and several silent chunks followed (slow machines take longer).
-    // A chunk is written two ahead of the one the device enters: with 8 silent chunks written,
-    // at least 5 have been played.
-    for (int i = 0; i < 1000 && !(speaker.PlayedChunks() - speaker.SilentChunks() >= 11 && speaker.SilentChunks() >= 8);
+    // A chunk is written three ahead of the one the device enters: with 9 silent chunks
+    // written, at least 5 have been played.
+    for (int i = 0; i < 1000 && !(speaker.PlayedChunks() - speaker.SilentChunks() >= 11 && speaker.SilentChunks() >= 9);
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     speaker.StopPlay();
