@@ -196,6 +196,9 @@ void CAudioPlayDSoundThread::run() {
             delete next;
         }
         writeOffset = (kLead * chunk) % ring;
+        // Notifications the buffer before this one left set would move the writing ahead onto
+        // the chunk being played; the new buffer's own come once it plays.
+        for (int i = 0; i < kChunks; ++i) m_events[i].Reset();
         m_buffer->SetCurrentPosition(0);
         m_buffer->Play();
 
