@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSaveFile>
 
 #include <gtest/gtest.h>
 
@@ -249,7 +250,12 @@ static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
     o.afterApp = [] {
         const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
         QDir().mkpath(QString::fromStdString(exeDir + "/set"));
-        std::ofstream(exeDir + "/set/config.ini") << "[Config]\nLogLevel=waring\nLogDifferent=1\n";
+        // replaced in one step: another copy of this program may be reading it right now
+        QSaveFile config(QString::fromStdString(exeDir + "/set/config.ini"));
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write("[Config]\nLogLevel=waring\nLogDifferent=1\n");
+            config.commit();
+        }
         QDir().mkpath(omdtest::DataRoot() + "/logs");
         LogInit((omdtest::DataRoot() + "/logs/").toStdWString());
     };
