@@ -164,7 +164,12 @@ void CAudioPlayDSoundThread::run() {
                 continue;
             }
         }
+        // The first chunks are written before the device starts, and each notification (the
+        // device entering a chunk, so done with the one before it) fills the chunk the device
+        // has just played: this thread may be held up for most of the buffer before the device
+        // reaches a chunk that was not written in time and plays what it held before.
         const int chunk = m_chunkSize;
+        const int ring = chunk * kChunks;
         void* region = nullptr;
         int size = 0;
         if (m_buffer->Lock(0, chunk, &region, &size, nullptr, nullptr)) {
@@ -173,7 +178,27 @@ void CAudioPlayDSoundThread::run() {
         }
         delete pending;
         pending = nullptr;
-        writeOffset = chunk % (chunk * kChunks);
+        // The next chunks: the next frames, or silence; a frame in another format waits for
+        // the first notification, which rebuilds the buffer for it.
+        pbase::PBAudioFrame* held = nullptr;
+        for (int c = 1; c < kLead; ++c) {
+            pbase::PBAudioFrame* next = held ? nullptr : GetSoundEngineAccess()->GetAudioFrame(CameraId());
+            if (next && next->data && next->dataSize > 0 && !SameFormat(next)) {
+                held = next;
+                next = nullptr;
+            }
+            if (m_buffer->Lock(c * chunk, chunk, &region, &size, nullptr, nullptr)) {
+                Fill(region, size, next);
+                m_buffer->Unlock();
+                ++m_played;
+                if (!next) ++m_silent;
+            }
+            delete next;
+        }
+        writeOffset = (kLead * chunk) % ring;
+        // Notifications the buffer before this one left set would move the writing ahead onto
+        // the chunk being played; the new buffer's own come once it plays.
+        for (int i = 0; i < kChunks; ++i) m_events[i].Reset();
         m_buffer->SetCurrentPosition(0);
         m_buffer->Play();
 
@@ -182,7 +207,8 @@ void CAudioPlayDSoundThread::run() {
             if (m_stop) break;
             if (index < 0 || index >= kChunks) continue;
             const bool locked = m_buffer->Lock(writeOffset, chunk, &region, &size, nullptr, nullptr);
-            pbase::PBAudioFrame* frame = GetSoundEngineAccess()->GetAudioFrame(CameraId());
+            pbase::PBAudioFrame* frame = held ? held : GetSoundEngineAccess()->GetAudioFrame(CameraId());
+            held = nullptr;
             if (frame && frame->data && frame->dataSize > 0 && !SameFormat(frame)) {
                 if (locked) m_buffer->Unlock();
                 m_buffer->Stop();
@@ -196,8 +222,9 @@ void CAudioPlayDSoundThread::run() {
                 if (!frame) ++m_silent;
             }
             delete frame;
-            writeOffset = (writeOffset + chunk) % (chunk * kChunks);
+            writeOffset = (writeOffset + chunk) % ring;
         }
+        delete held;
     }
     delete pending;
     m_buffer.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // Plays the decoded sound of one camera: pulls its frames from the engine and keeps a looping
-// buffer of four chunks (one frame each) filled, silence where no frame has arrived. The
-// buffer takes each frame's own format and is rebuilt when the format changes.
+// buffer of four chunks (one frame each) filled three chunks ahead of the device, silence
+// where no frame has arrived. The buffer takes each frame's own format and is rebuilt when the format
+// changes.
 //
 // Threads:
 //  - StartPlay, StopPlay and SetWindowHandle: the GUI thread (the live-view manager's sound
@@ -59,6 +60,9 @@ protected:
 
 private:
     static constexpr int kChunks = 4;
+    // How far ahead of the chunk the device enters the buffer is written: up to the chunk it
+    // has just played.
+    static constexpr int kLead = kChunks - 1;
 
     bool CreateDevice();
     void ReleaseDevice();

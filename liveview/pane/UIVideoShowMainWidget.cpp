@@ -75,7 +75,12 @@ void CUIVideoShowMainWidget::SetPage(int page) {
 void CUIVideoShowMainWidget::SetFullScreen(bool on) {
     if (on == m_bFullScreen) return;
     m_bFullScreen = on;
-    QPointer<QWidget> focus = QApplication::focusWidget();
+    // The PIN entry the user was typing in keeps the focus. The application's focus widget
+    // says which, unless the window the pane is in has not been activated yet (its
+    // activation comes from the X server a little later): then the pane's own focus child.
+    QWidget* had = QApplication::focusWidget();
+    if (!had || !isAncestorOf(had)) had = focusWidget();
+    QPointer<QWidget> focus = had;
     if (on) {
         // the screen of the main window, asked before the pane leaves it
         QScreen* screen = this->screen();

@@ -164,9 +164,10 @@ protected:
         return cells;
     }
 
+    // Showing video, and a picture has been drawn (a received one may still wait for drawing).
     static bool Playing(CCameraShowGroupItem* cell) {
         return cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex() == 0 &&
-               cell->VideoWidget()->HasVideoFrame();
+               cell->VideoWidget()->HasVideoFrame() && cell->VideoWidget()->DrawnFrameCount() > 0;
     }
 
     VQClient* window = nullptr;

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSaveFile>
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,10 @@ TEST_F(SoundThreads, SpeakerPlaysEachFrameAtItsOwnRateAndSilenceWhenNothingArriv
     };
     CAudioPlayDSoundThread speaker;
     speaker.StartPlay("cam");
-    // until every frame has played and several silent chunks followed (slow machines take longer)
-    for (int i = 0; i < 1000 && !(speaker.PlayedChunks() - speaker.SilentChunks() >= 11 && speaker.SilentChunks() >= 6);
+    // until every frame has played and several silent chunks followed (slow machines take longer).
+    // A chunk is written three ahead of the one the device enters: with 9 silent chunks
+    // written, at least 5 have been played.
+    for (int i = 0; i < 1000 && !(speaker.PlayedChunks() - speaker.SilentChunks() >= 11 && speaker.SilentChunks() >= 9);
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     speaker.StopPlay();
@@ -247,7 +250,12 @@ static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
     o.afterApp = [] {
         const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
         QDir().mkpath(QString::fromStdString(exeDir + "/set"));
-        std::ofstream(exeDir + "/set/config.ini") << "[Config]\nLogLevel=waring\nLogDifferent=1\n";
+        // replaced in one step: another copy of this program may be reading it right now
+        QSaveFile config(QString::fromStdString(exeDir + "/set/config.ini"));
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write("[Config]\nLogLevel=waring\nLogDifferent=1\n");
+            config.commit();
+        }
         QDir().mkpath(omdtest::DataRoot() + "/logs");
         LogInit((omdtest::DataRoot() + "/logs/").toStdWString());
     };
