@@ -1,6 +1,65 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US">
 <context>
+    <name>CCameraShowCloudStorageControl</name>
+    <message>
+        <source>CCameraShowCloudStorageControl</source>
+        <translation>CCameraShowCloudStorageControl</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>Rewind</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Fast Forward</source>
+        <translation>Fast Forward</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Zoom In</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Zoom Out</translation>
+    </message>
+    <message>
+        <source>%1 hrs %2 mins %3 secs video has been selected</source>
+        <translation>%1 hrs %2 mins %3 secs video has been selected</translation>
+    </message>
+    <message>
+        <source>The time period you selected contains no videos
+Please reselect and try again</source>
+        <translation>The time period you selected contains no videos
+Please reselect and try again</translation>
+    </message>
+    <message>
+        <source>Please reset your delete window in 1 hour</source>
+        <translation>Please reset your delete window in 1 hour</translation>
+    </message>
+    <message>
+        <source>The most recent 1 hour of footage cannot be deleted</source>
+        <translation>The most recent 1 hour of footage cannot be deleted</translation>
+    </message>
+    <message>
+        <source>Are you sure you wish to
+delete the selected videos?</source>
+        <translation>Are you sure you wish to
+delete the selected videos?</translation>
+    </message>
+    <message>
+        <source>Please reset your download window in 1 hour</source>
+        <translation>Please reset your download window in 1 hour</translation>
+    </message>
+</context>
+<context>
     <name>CCameraShowGroupItemBottomPanel</name>
     <message>
         <source>Pause</source>
@@ -36,6 +95,41 @@
     </message>
 </context>
 <context>
+    <name>CCameraShowLogicCloudStorage</name>
+    <message>
+        <source>Expired</source>
+        <translation>Expired</translation>
+    </message>
+    <message>
+        <source>Current service has expired.Renew immediately</source>
+        <translation>Current service has expired.Renew immediately</translation>
+    </message>
+    <message>
+        <source>%1 days left on RI Divad</source>
+        <translation>%1 days left on RI Divad</translation>
+    </message>
+    <message>
+        <source>%1/%2 No videos uploaded</source>
+        <translation>%1/%2 No videos uploaded</translation>
+    </message>
+    <message>
+        <source>%1/%2 saved %3 hrs %4 mins of video</source>
+        <translation>%1/%2 saved %3 hrs %4 mins of video</translation>
+    </message>
+    <message>
+        <source>Delete Fail</source>
+        <translation>Delete Fail</translation>
+    </message>
+    <message>
+        <source>Not purchased</source>
+        <translation>Not purchased</translation>
+    </message>
+    <message>
+        <source>In use</source>
+        <translation>In use</translation>
+    </message>
+</context>
+<context>
     <name>CCameraShowLogicGroupItem</name>
     <message>
         <source>Pause</source>
@@ -51,6 +145,22 @@
     <message>
         <source>MicroSD Card</source>
         <translation>MicroSD Card</translation>
+    </message>
+    <message>
+        <source>No MicroSD Card</source>
+        <translation>No MicroSD Card</translation>
+    </message>
+    <message>
+        <source>No card detected</source>
+        <translation>No card detected</translation>
+    </message>
+    <message>
+        <source>%1/%2 No video in the MicroSD card</source>
+        <translation>%1/%2 No video in the MicroSD card</translation>
+    </message>
+    <message>
+        <source>%1/%2 saved %3 hrs %4 mins of video</source>
+        <translation>%1/%2 saved %3 hrs %4 mins of video</translation>
     </message>
 </context>
 <context>
@@ -442,6 +552,78 @@ Please reset the camera</translation>
  to latest version. please visit 
  www.omdesk.example/firmware for latest firmware 
  and upgrade instructions</translation>
+    </message>
+</context>
+<context>
+    <name>CUIButtonSelectValidDate</name>
+    <message>
+        <source>Activity alerts will only be saved for 7 days</source>
+        <translation>Activity alerts will only be saved for 7 days</translation>
+    </message>
+    <message>
+        <source>The date you selected is not in the storage time range</source>
+        <translation>The date you selected is not in the storage time range</translation>
+    </message>
+</context>
+<context>
+    <name>CUICalendarSelectValidDate</name>
+    <message>
+        <source>Sun</source>
+        <translation>Sun</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sat</translation>
+    </message>
+</context>
+<context>
+    <name>CUICalendarSelectValidDateCloudStorage</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Service valid: %1 - %2</source>
+        <translation>Service valid: %1 - %2</translation>
+    </message>
+    <message>
+        <source>RI Divad Service subscription has expired</source>
+        <translation>RI Divad Service subscription has expired</translation>
+    </message>
+    <message>
+        <source>%1 days left on your service subscription</source>
+        <translation>%1 days left on your service subscription</translation>
+    </message>
+</context>
+<context>
+    <name>CUICalendarSelectValidDateSDCard</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Select microSD card playback date</source>
+        <translation>Select microSD card playback date</translation>
     </message>
 </context>
 <context>
@@ -1101,6 +1283,37 @@ using the activation link sent to your email
     </message>
 </context>
 <context>
+    <name>CVQLoginOAuth</name>
+    <message>
+        <source>Login with QJ account</source>
+        <translation>Login with QJ account</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Login with Facebook account</source>
+        <translation>Login with Facebook account</translation>
+    </message>
+    <message>
+        <source>Unable to load, please try again</source>
+        <translation>Unable to load, please try again</translation>
+    </message>
+    <message>
+        <source>The sign-in page's certificate is not trusted, please try again later</source>
+        <translation>The sign-in page's certificate is not trusted, please try again later</translation>
+    </message>
+    <message>
+        <source>The sign-in could not be completed, please try again</source>
+        <translation>The sign-in could not be completed, please try again</translation>
+    </message>
+</context>
+<context>
     <name>CVQUserInfoMgr</name>
     <message>
         <source>Smart Camera</source>
@@ -1314,6 +1527,46 @@ Please try again in %1 minutes or reset the camera</translation>
     <message>
         <source>Wifi password can not be longer than 64 bytes</source>
         <translation>Wifi password can not be longer than 64 bytes</translation>
+    </message>
+    <message>
+        <source>Motion Detection</source>
+        <translation>Motion Detection</translation>
+    </message>
+    <message>
+        <source>Human Figure Detection</source>
+        <translation>Human Figure Detection</translation>
+    </message>
+    <message>
+        <source>Gesture Recognition</source>
+        <translation>Gesture Recognition</translation>
+    </message>
+    <message>
+        <source>Baby Crying</source>
+        <translation>Baby Crying</translation>
+    </message>
+    <message>
+        <source>Motion Tracking Alerts</source>
+        <translation>Motion Tracking Alerts</translation>
+    </message>
+    <message>
+        <source>Panorama</source>
+        <translation>Panorama</translation>
+    </message>
+    <message>
+        <source>Abnormal sound</source>
+        <translation>Abnormal sound</translation>
+    </message>
+    <message>
+        <source>OM Photo Notification</source>
+        <translation>OM Photo Notification</translation>
+    </message>
+    <message>
+        <source>OM Video Notification</source>
+        <translation>OM Video Notification</translation>
+    </message>
+    <message>
+        <source>Voda Vozaderiz</source>
+        <translation>Voda Vozaderiz</translation>
     </message>
 </context>
 <context>

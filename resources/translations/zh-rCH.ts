@@ -1,6 +1,65 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>CCameraShowCloudStorageControl</name>
+    <message>
+        <source>CCameraShowCloudStorageControl</source>
+        <translation>云存储回放</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>快退</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Fast Forward</source>
+        <translation>快进</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>%1 hrs %2 mins %3 secs video has been selected</source>
+        <translation>已选择 %1 小时 %2 分 %3 秒视频</translation>
+    </message>
+    <message>
+        <source>The time period you selected contains no videos
+Please reselect and try again</source>
+        <translation>所选时间段内没有视频
+请重新选择后重试</translation>
+    </message>
+    <message>
+        <source>Please reset your delete window in 1 hour</source>
+        <translation>请在 1 小时内重新设置删除时间段</translation>
+    </message>
+    <message>
+        <source>The most recent 1 hour of footage cannot be deleted</source>
+        <translation>最近 1 小时的录像无法删除</translation>
+    </message>
+    <message>
+        <source>Are you sure you wish to
+delete the selected videos?</source>
+        <translation>确定要
+删除所选视频吗？</translation>
+    </message>
+    <message>
+        <source>Please reset your download window in 1 hour</source>
+        <translation>请在 1 小时内重新设置下载时间段</translation>
+    </message>
+</context>
+<context>
     <name>CCameraShowGroupItemBottomPanel</name>
     <message>
         <source>Pause</source>
@@ -36,6 +95,41 @@
     </message>
 </context>
 <context>
+    <name>CCameraShowLogicCloudStorage</name>
+    <message>
+        <source>Expired</source>
+        <translation>已过期</translation>
+    </message>
+    <message>
+        <source>Current service has expired.Renew immediately</source>
+        <translation>当前服务已过期，请立即续费</translation>
+    </message>
+    <message>
+        <source>%1 days left on RI Divad</source>
+        <translation>RI Divad 剩余 %1 天</translation>
+    </message>
+    <message>
+        <source>%1/%2 No videos uploaded</source>
+        <translation>%1/%2 没有上传的视频</translation>
+    </message>
+    <message>
+        <source>%1/%2 saved %3 hrs %4 mins of video</source>
+        <translation>%1/%2 已保存 %3 小时 %4 分钟视频</translation>
+    </message>
+    <message>
+        <source>Delete Fail</source>
+        <translation>删除失败</translation>
+    </message>
+    <message>
+        <source>Not purchased</source>
+        <translation>未购买</translation>
+    </message>
+    <message>
+        <source>In use</source>
+        <translation>使用中</translation>
+    </message>
+</context>
+<context>
     <name>CCameraShowLogicGroupItem</name>
     <message>
         <source>Pause</source>
@@ -51,6 +145,22 @@
     <message>
         <source>MicroSD Card</source>
         <translation>MicroSD卡</translation>
+    </message>
+    <message>
+        <source>No MicroSD Card</source>
+        <translation>无 MicroSD 卡</translation>
+    </message>
+    <message>
+        <source>No card detected</source>
+        <translation>未检测到存储卡</translation>
+    </message>
+    <message>
+        <source>%1/%2 No video in the MicroSD card</source>
+        <translation>%1/%2 MicroSD 卡中没有视频</translation>
+    </message>
+    <message>
+        <source>%1/%2 saved %3 hrs %4 mins of video</source>
+        <translation>%1/%2 已保存 %3 小时 %4 分钟视频</translation>
     </message>
 </context>
 <context>
@@ -442,6 +552,78 @@ Please reset the camera</source>
  到最新版本。请访问
  www.omdesk.example/firmware 获取最新固件
  及升级说明</translation>
+    </message>
+</context>
+<context>
+    <name>CUIButtonSelectValidDate</name>
+    <message>
+        <source>Activity alerts will only be saved for 7 days</source>
+        <translation>活动提醒仅保存 7 天</translation>
+    </message>
+    <message>
+        <source>The date you selected is not in the storage time range</source>
+        <translation>所选日期不在存储时间范围内</translation>
+    </message>
+</context>
+<context>
+    <name>CUICalendarSelectValidDate</name>
+    <message>
+        <source>Sun</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>一</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>二</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>三</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>四</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>五</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>六</translation>
+    </message>
+</context>
+<context>
+    <name>CUICalendarSelectValidDateCloudStorage</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Service valid: %1 - %2</source>
+        <translation>服务有效期：%1 - %2</translation>
+    </message>
+    <message>
+        <source>RI Divad Service subscription has expired</source>
+        <translation>RI Divad 服务订阅已过期</translation>
+    </message>
+    <message>
+        <source>%1 days left on your service subscription</source>
+        <translation>您的服务订阅剩余 %1 天</translation>
+    </message>
+</context>
+<context>
+    <name>CUICalendarSelectValidDateSDCard</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Select microSD card playback date</source>
+        <translation>选择 microSD 卡回放日期</translation>
     </message>
 </context>
 <context>
@@ -1101,6 +1283,37 @@ using the activation link sent to your email
     </message>
 </context>
 <context>
+    <name>CVQLoginOAuth</name>
+    <message>
+        <source>Login with QJ account</source>
+        <translation>使用 QJ 帐号登录</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加载中...</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Login with Facebook account</source>
+        <translation>使用 Facebook 帐号登录</translation>
+    </message>
+    <message>
+        <source>Unable to load, please try again</source>
+        <translation>无法加载，请重试</translation>
+    </message>
+    <message>
+        <source>The sign-in page's certificate is not trusted, please try again later</source>
+        <translation>登录页面的证书不受信任，请稍后重试</translation>
+    </message>
+    <message>
+        <source>The sign-in could not be completed, please try again</source>
+        <translation>无法完成登录，请重试</translation>
+    </message>
+</context>
+<context>
     <name>CVQUserInfoMgr</name>
     <message>
         <source>Smart Camera</source>
@@ -1314,6 +1527,46 @@ Please try again in %1 minutes or reset the camera</source>
     <message>
         <source>Wifi password can not be longer than 64 bytes</source>
         <translation>Wi-Fi密码不能超过64个字节</translation>
+    </message>
+    <message>
+        <source>Motion Detection</source>
+        <translation>移动侦测</translation>
+    </message>
+    <message>
+        <source>Human Figure Detection</source>
+        <translation>人形检测</translation>
+    </message>
+    <message>
+        <source>Gesture Recognition</source>
+        <translation>手势识别</translation>
+    </message>
+    <message>
+        <source>Baby Crying</source>
+        <translation>婴儿哭声</translation>
+    </message>
+    <message>
+        <source>Motion Tracking Alerts</source>
+        <translation>移动追踪提醒</translation>
+    </message>
+    <message>
+        <source>Panorama</source>
+        <translation>全景</translation>
+    </message>
+    <message>
+        <source>Abnormal sound</source>
+        <translation>异常声音</translation>
+    </message>
+    <message>
+        <source>OM Photo Notification</source>
+        <translation>OM 图片通知</translation>
+    </message>
+    <message>
+        <source>OM Video Notification</source>
+        <translation>OM 视频通知</translation>
+    </message>
+    <message>
+        <source>Voda Vozaderiz</source>
+        <translation>Voda Vozaderiz</translation>
     </message>
 </context>
 <context>
