@@ -10,6 +10,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -130,6 +131,8 @@ bool CLogicAlertMsgFun::GetAlertMsgInfoByJsonVQ(const QString& replyText, QList<
         double type = 0, subType = 0, number = 0;
         if (!GetJsonString(item, "uid", &alert.deviceId)) continue;
         if (!GetJsonDouble(item, "type", &type) || !GetJsonDouble(item, "sub_type", &subType)) continue;
+        // kinds are small numbers: anything else (or no number at all) is no alert of ours
+        if (!(std::fabs(type) < 1e9) || !(std::fabs(subType) < 1e9)) continue;
         alert.type = GetAlertMsgKind(static_cast<int>(type), static_cast<int>(subType));
         if (GetJsonDouble(item, "time", &number)) alert.time = Seconds(number / 1000.0);
         GetJsonString(item, "message", &alert.msg);
@@ -178,6 +181,8 @@ bool CLogicAlertMsgFun::GetAlertMsgDelInfoByJsonVQ(const QString& replyText, QLi
         double type = 0, subType = 0, number = 0, category = 0;
         if (!GetJsonString(item, "uid", &entry.deviceId)) continue;
         if (!GetJsonDouble(item, "type", &type) || !GetJsonDouble(item, "sub_type", &subType)) continue;
+        // kinds are small numbers: anything else (or no number at all) is no alert of ours
+        if (!(std::fabs(type) < 1e9) || !(std::fabs(subType) < 1e9)) continue;
         entry.type = GetAlertMsgKind(static_cast<int>(type), static_cast<int>(subType));
         if (GetJsonDouble(item, "time", &number)) entry.time = Seconds(number / 1000.0);
         if (GetJsonDouble(item, "category", &category)) entry.category = static_cast<int>(category);

@@ -46,7 +46,9 @@ void ParseCloudPlaylist(const QByteArray& body, CloudStorageRuns* runs, QVector<
             const qint64 at = start.toSecsSinceEpoch();
             const float duration = match.capturedRef(1).toFloat();
             entries.emplace(at, std::make_pair(start, STRU_CLOUDSTORAGE_M3U8_SEGMENT{offset, duration, at * 1000}));
-            const uint length = qMax(uint(duration), match.capturedRef(3).toUInt());
+            // a duration that is no number, negative or beyond any day counts as none
+            const uint whole = duration > 0.0f && duration < 86400.0f ? uint(duration) : 0u;
+            const uint length = qMax(whole, match.capturedRef(3).toUInt());
             if (!run.open) {
                 run = PendingRun{true, start, at, length};
             } else {
