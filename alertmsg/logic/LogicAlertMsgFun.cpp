@@ -10,6 +10,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -28,7 +29,18 @@ JsonPtr Parse(const QString& text) {
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // A JSON number as Unix seconds kept in 32 bits (the number truncated first).
-uint Seconds(double value) { return static_cast<uint>(static_cast<qint64>(value)); }
+// A reply's number as an int or as seconds; a value beyond the type (or no number at all) gives
+// the nearest one the type holds, 0 for no number.
+int ToInt(double value) {
+    if (!(value == value)) return 0;
+    return value <= double(INT_MIN) ? INT_MIN : value >= double(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
+uint Seconds(double value) {
+    if (!(value == value)) return 0;
+    const double limit = 9.2e18;  // within qint64
+    const qint64 whole = static_cast<qint64>(value < -limit ? -limit : value > limit ? limit : value);
+    return static_cast<uint>(whole);
+}
 
 cJSON* DataArray(cJSON* root, const char* tag) {
     cJSON* data = cJSON_GetObjectItem(root, "data");
@@ -131,9 +143,7 @@ bool CLogicAlertMsgFun::GetAlertMsgInfoByJsonVQ(const QString& replyText, QList<
         double type = 0, subType = 0, number = 0;
         if (!GetJsonString(item, "uid", &alert.deviceId)) continue;
         if (!GetJsonDouble(item, "type", &type) || !GetJsonDouble(item, "sub_type", &subType)) continue;
-        // kinds are small numbers: anything else (or no number at all) is no alert of ours
-        if (!(std::fabs(type) < 1e9) || !(std::fabs(subType) < 1e9)) continue;
-        alert.type = GetAlertMsgKind(static_cast<int>(type), static_cast<int>(subType));
+        alert.type = GetAlertMsgKind(ToInt(type), ToInt(subType));
         if (GetJsonDouble(item, "time", &number)) alert.time = Seconds(number / 1000.0);
         GetJsonString(item, "message", &alert.msg);
         GetJsonString(item, "video_urls", &alert.videoUrl);
@@ -157,7 +167,7 @@ bool CLogicAlertMsgFun::GetAlertMsgInfoByJsonVQ(const QString& replyText, QList<
         if (alert.type == 6) alert.isMessageType = false;
         double category = 0;
         GetJsonDouble(item, "category", &category);
-        KeepEarliest(static_cast<int>(category) == 0 ? &earliestOwn : &earliestOther, alert.time);
+        KeepEarliest(ToInt(category) == 0 ? &earliestOwn : &earliestOther, alert.time);
         alerts->append(alert);
     }
     *oldestTime = OldestOfTwo(earliestOwn, earliestOther);
@@ -181,11 +191,9 @@ bool CLogicAlertMsgFun::GetAlertMsgDelInfoByJsonVQ(const QString& replyText, QLi
         double type = 0, subType = 0, number = 0, category = 0;
         if (!GetJsonString(item, "uid", &entry.deviceId)) continue;
         if (!GetJsonDouble(item, "type", &type) || !GetJsonDouble(item, "sub_type", &subType)) continue;
-        // kinds are small numbers: anything else (or no number at all) is no alert of ours
-        if (!(std::fabs(type) < 1e9) || !(std::fabs(subType) < 1e9)) continue;
-        entry.type = GetAlertMsgKind(static_cast<int>(type), static_cast<int>(subType));
+        entry.type = GetAlertMsgKind(ToInt(type), ToInt(subType));
         if (GetJsonDouble(item, "time", &number)) entry.time = Seconds(number / 1000.0);
-        if (GetJsonDouble(item, "category", &category)) entry.category = static_cast<int>(category);
+        if (GetJsonDouble(item, "category", &category)) entry.category = ToInt(category);
         KeepEarliest(entry.category == 0 ? &earliestOwn : &earliestOther, entry.time);
         entries->append(entry);
     }
@@ -242,7 +250,7 @@ bool CLogicAlertMsgFun::GetAlertMsgInfoByJsonBR(const QString& replyText, QList<
         return false;
     }
     if (code != 0) {
-        VQ_LOG(kLog, 3, kTag, "%s(%d)", "liErrorCode != 0", static_cast<int>(code));
+        VQ_LOG(kLog, 3, kTag, "%s(%d)", "liErrorCode != 0", ToInt(code));
         return false;
     }
     cJSON* result = cJSON_GetObjectItem(root.get(), "result");
