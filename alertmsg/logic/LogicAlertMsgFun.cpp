@@ -35,11 +35,13 @@ int ToInt(double value) {
     if (!(value == value)) return 0;
     return value <= double(INT_MIN) ? INT_MIN : value >= double(INT_MAX) ? INT_MAX : static_cast<int>(value);
 }
-uint Seconds(double value) {
+qint64 ToInt64(double value) {
     if (!(value == value)) return 0;
     const double limit = 9.2e18;  // within qint64
-    const qint64 whole = static_cast<qint64>(value < -limit ? -limit : value > limit ? limit : value);
-    return static_cast<uint>(whole);
+    return static_cast<qint64>(value < -limit ? -limit : value > limit ? limit : value);
+}
+uint Seconds(double value) {
+    return static_cast<uint>(ToInt64(value));
 }
 
 cJSON* DataArray(cJSON* root, const char* tag) {
@@ -76,7 +78,7 @@ bool IsVQSuccessCode(cJSON* root, const char* tag, bool numberToo) {
             VQ_LOG(kLog, 3, tag, "%s", "globalcJSON_GetString get code fail");
             return false;
         }
-        code = QString::number(static_cast<qint64>(number));
+        code = QString::number(ToInt64(number));
     }
     if (code != QLatin1String("20000")) {
         VQ_LOG(kLog, 3, tag, "%s(%s)", "lstrVal != 20000", Utf8(code).c_str());
@@ -223,7 +225,7 @@ bool CLogicAlertMsgFun::GetMemonotionInfoByJsonVQ(const QString& replyText, QLis
         clip.type = 10;
         if (GetJsonDouble(item, "startTime", &number)) clip.time = Seconds(number);
         if (GetJsonDouble(item, "endTime", &number)) clip.timeOriginal = Seconds(number);
-        if (GetJsonDouble(item, "id", &number)) clip.msg = QString::number(static_cast<qint64>(number));
+        if (GetJsonDouble(item, "id", &number)) clip.msg = QString::number(ToInt64(number));
         GetJsonString(item, "videoPlayUrl", &clip.videoUrl);
         if (!clip.videoUrl.isEmpty()) {
             const QString expire = QueryItem(clip.videoUrl, "expire");
