@@ -28,7 +28,6 @@ JsonPtr Parse(const QString& text) {
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// A JSON number as Unix seconds kept in 32 bits (the number truncated first).
 // A reply's number as an int or as seconds; a value beyond the type (or no number at all) gives
 // the nearest one the type holds, 0 for no number.
 int ToInt(double value) {
@@ -40,6 +39,7 @@ qint64 ToInt64(double value) {
     const double limit = 9.2e18;  // within qint64
     return static_cast<qint64>(value < -limit ? -limit : value > limit ? limit : value);
 }
+// A JSON number as Unix seconds kept in 32 bits (the number truncated first).
 uint Seconds(double value) {
     return static_cast<uint>(ToInt64(value));
 }
