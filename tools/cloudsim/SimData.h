@@ -101,6 +101,17 @@ public:
         int downloads = 0;
     };
     UpdateOffer update;
+    // cloud-storage orders of the purchase routes (RoutesBuy.cpp), newest last
+    struct BuyOrder {
+        int64_t userid = 0;
+        std::string uid, orderCode, couponCode;
+        int productId = 0, price = 0, finalPrice = 0, status = 0, serviceTime = 0, subtype = 0;
+        int64_t createMs = 0;
+        bool serviceCode = false;
+    };
+    std::vector<BuyOrder> buyOrders;
+    std::vector<std::string> usedServiceCodes;
+    int nextOrder = 1;
     // picture codes by the browser session (cookie) they were drawn for; one use each
     std::map<std::string, std::string> pictureCodes;
     std::string lastPictureCode;

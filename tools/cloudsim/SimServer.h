@@ -149,6 +149,7 @@ void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
 // token, state and number of checks.
 cJSON* QRCodeControl(DataSet& data, const cJSON* body);
 void RegisterUpdateRoutes(SimServer& server);  // RoutesUpdate.cpp
+void RegisterBuyRoutes(SimServer& server);  // RoutesBuy.cpp
 // "__sim/update": sets members of the offer from the body (any of updateType, appCode, message,
 // installer, scheme, uploadBase, sign, badSignature, wrongHash) and answers the offer with the public key
 // that signs it (Base64 of the raw Ed25519 key) and the number of installer downloads.

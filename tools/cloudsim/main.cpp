@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterQRCodeRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
+    cloudsim::RegisterBuyRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
