@@ -16,4 +16,12 @@
     <message><source>OK</source><translation>确定</translation></message>
     <message><source>Cancel</source><translation>取消</translation></message>
 </context>
+<context>
+    <name>QObject</name>
+    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeonemonth</source><translation>一个月</translation></message>
+    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimethreemonth</source><translation>一季度</translation></message>
+    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesixmonth</source><translation>半年</translation></message>
+    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeoneyear</source><translation>一年</translation></message>
+    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</source><translation>%1个月</translation></message>
+</context>
 </TS>
