@@ -48,7 +48,8 @@ void CLogicWebImageCache::Load() {
                 changed = true;
                 continue;
             }
-            if (time < now && now - time <= kKeepSeconds) {
+            // a picture stored in this very second (a quick restart) is no future stamp
+            if (time <= now && now - time <= kKeepSeconds) {
                 loaded[url] = Entry{file, time, false};
             } else {
                 // only files inside the cache folder are ever deleted
@@ -119,8 +120,12 @@ void CLogicWebImageCache::Request(const QString& url, int attempt) {
 }
 
 QString CLogicWebImageCache::StoreImage(const QString& text, const QByteArray&, const QImage& image) {
+    // the suffix of a URL whose only dots are in the host name would hold slashes and name a
+    // folder that does not exist: such a picture is stored as ".jpg" too
     const int dot = text.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot < 0 ? QStringLiteral(".jpg") : text.mid(dot);
+    QString suffix = dot < 0 ? QStringLiteral(".jpg") : text.mid(dot);
+    if (suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\')))
+        suffix = QStringLiteral(".jpg");
     QString name = QString::fromLatin1(text.toUtf8().toBase64());
     for (QChar c : QStringLiteral("\\/:\"?<>|")) name.remove(c);
     if (name.size() > 32) name = name.right(32);
