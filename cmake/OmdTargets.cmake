@@ -26,10 +26,10 @@ if(NOT TARGET omd_all_tests)
   add_custom_target(omd_tsan_tests)
 endif()
 
-# Warnings in every tree, and a warning fails the build; third-party headers come in as system
-# headers and are not checked.
+# Warnings in every tree; third-party headers come in as system headers and are not checked.
+# scripts/build.sh fails a build that printed any warning (also one replayed from the compiler
+# cache), so every tree is kept warning-free.
 add_compile_options(-Wall -Wextra)
-set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
 
 # The sanitizer trees build at -O1 with line tables only: enough for the reports' stack
 # traces, and much quicker to compile and link than the main tree's full debug information.

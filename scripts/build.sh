@@ -24,4 +24,21 @@ elif [ -n "${OMD_FUZZ_SECONDS:-}" ]; then
   cmake "$dir" -DOMD_FUZZ_SECONDS="$OMD_FUZZ_SECONDS" > "$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; exit 1; }
 fi
-cmake --build "$dir" -j "$jobs" -- "$@"
+# A warning fails the build. The file it names is touched, so the next build compiles it again
+# (the compiler cache replays the warning) and keeps failing until the warning is gone.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+set +e
+cmake --build "$dir" -j "$jobs" -- "$@" 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
+set -e
+warnings=$(grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning: |^/usr/bin/ld: warning: ' "$log" | sort -u || true)
+if [ -n "$warnings" ]; then
+  echo "build.sh: the build printed warnings, which count as errors:" >&2
+  echo "$warnings" >&2
+  echo "$warnings" | grep -oE '^[^ :]+:[0-9]+' | cut -d: -f1 | sort -u | while read -r file; do
+    (cd "$dir" && [ -f "$file" ] && touch "$file") || true
+  done
+  [ "$rc" -ne 0 ] || rc=1
+fi
+exit "$rc"

@@ -22,6 +22,9 @@ camera simulator: rendezvous $SIM_RENDEZVOUS, control $SIM_CAMSIM_CONTROL
     e-mail:    demo@example.com
     password:  Demo#2024
   (the Nursery camera asks for its PIN: 1234)
+  To add the new camera: Wi-Fi "Home Wi-Fi", password "p%2ss w0rd+/="; with the QR code on
+  the screen, show it to the camera's lens (a picture of the screen, then the camsim control
+  command "lens DEMO-TNP-000010-NEWCM <picture.png> http://127.0.0.1:$SIM_CLOUD_PORT").
 
 TEXT
 

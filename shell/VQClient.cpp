@@ -15,6 +15,7 @@
 #include "devices/frameimg/LogicLoadCameraFrameImg.h"
 #include "devices/logic/LogicDeviceList.h"
 #include "auxiliary/update/LogicUpdate.h"
+#include "binddevice/logic/LogicBindDevice.h"
 #include "logdll/VQLog.h"
 #include "shell/MainWindowServices.h"
 #include "shell/chrome/WindowSystem.h"
@@ -70,6 +71,7 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     ui->setupUi(this);
     setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/vqclient.qss"));
     m_pLogicLogin = std::make_unique<CLogicLogin>();
+    m_pLogicBindDevice = std::make_unique<CLogicBindDevice>();
     m_pLogicRegister = std::make_unique<CLogicRegister>();
     m_pLogicCloudStorageBuy = std::make_unique<CLogicCloudStorageBuy>();
     m_pWebImageCache = std::make_unique<CLogicWebImageCache>();
@@ -100,6 +102,7 @@ VQClient::~VQClient() {
     m_pWebImageCache.reset();  // saves the picture index
     m_pLogicCloudStorageBuy.reset();
     m_pLogicRegister.reset();
+    m_pLogicBindDevice.reset();
     m_pLogicLogin.reset();
     m_pUpdate.reset();
     m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
@@ -153,6 +156,8 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. Numbers whose
     // object is not part of the program yet answer null.
     if (id == 1 && m_pLogicLogin) return static_cast<ILogicLogin*>(m_pLogicLogin.get());
+    if (id == ILogicBindDevice::kInterfaceId && m_pLogicBindDevice)
+        return static_cast<ILogicBindDevice*>(m_pLogicBindDevice.get());
     if (id == ILogicRegister::kInterfaceId && m_pLogicRegister)
         return static_cast<ILogicRegister*>(m_pLogicRegister.get());
     if (id == ILogicCloudStorageBuyHttp::kInterfaceId && m_pLogicCloudStorageBuy)

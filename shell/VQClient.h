@@ -139,6 +139,7 @@ private:
     std::unique_ptr<CLogicUpdate> m_pUpdate;
     // the owned logic objects, and the session's door to the windows
     std::unique_ptr<CLogicLogin> m_pLogicLogin;
+    std::unique_ptr<class CLogicBindDevice> m_pLogicBindDevice;  // interface 5
     std::unique_ptr<class CLogicRegister> m_pLogicRegister;  // interface 7
     std::unique_ptr<class CLogicCloudStorageBuy> m_pLogicCloudStorageBuy;  // interface 23
     std::unique_ptr<class CLogicWebImageCache> m_pWebImageCache;  // interface 24

@@ -77,7 +77,6 @@ CUISetDeviceList::CUISetDeviceList(QWidget* parent) : QWidget(parent), ui(new Ui
     SetListState(ListStateEmpty);
     ui->stackedWidget_title->setCurrentIndex(0);
     ui->pushButton_CreateCameraGroup->setEnabled(false);
-    ui->pushButton_bindDevice->hide();
     ui->pushButton_buyCloudStorage->hide();
 }
 

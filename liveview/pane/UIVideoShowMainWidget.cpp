@@ -1,6 +1,7 @@
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "ui_UIVideoShowMainWidget.h"
 
+#include "binddevice/UIBindDeviceMain.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "liveview/LiveViewResources.h"
 #include "liveview/page/UICameraShowMainWidget.h"
@@ -41,6 +42,7 @@ CUIVideoShowMainWidget::~CUIVideoShowMainWidget() = default;
 
 CUICameraShowMainWidget* CUIVideoShowMainWidget::LiveViewPage() const { return ui->widget_videobk; }
 CUICloudStorageBuyMain* CUIVideoShowMainWidget::BuyHost() const { return ui->widget_CloudStorageBuy; }
+CUIBindDeviceMain* CUIVideoShowMainWidget::BindDevicePage() const { return ui->widget_bindDevice; }
 
 int CUIVideoShowMainWidget::GetPage() {
     QWidget* shown = ui->stackedWidget->currentWidget();
@@ -64,13 +66,9 @@ void CUIVideoShowMainWidget::SetPage(int page) {
         // with views open this comes back here with page 0 and leaves full screen first
         if (ICameraShowMgr* mgr = GetCameraShowMgr()) mgr->CloseAllCameraShow(false);
     }
-    if (GetPage() == PageAddCamera) {
-        // the add-camera wizard resets itself here once it is part of the pane
-    }
+    if (GetPage() == PageAddCamera) ui->widget_bindDevice->ResetWizard();
     if (page < 0 || page > 5) return;
-    if (page == PageAddCamera) {
-        // ... and starts again here
-    }
+    if (page == PageAddCamera) ui->widget_bindDevice->StartWizard();
     ui->stackedWidget->setCurrentWidget(m_pPages[page]);
 }
 
@@ -104,7 +102,7 @@ void CUIVideoShowMainWidget::ReturnToLayout() {
 
 IVQInterface* CUIVideoShowMainWidget::GetInterface(int id) {
     switch (id) {
-    case 6: return nullptr;   // the add-camera wizard, once it is part of the pane
+    case 6: return ui->widget_bindDevice->GetInterface(id);
     case 14: return static_cast<IUIVQVideoShowMain*>(this);
     case 16: return nullptr;  // the alert video player, likewise
     case 18: return nullptr;  // the cloud playback page, likewise

@@ -12,6 +12,7 @@
 
 class CUICameraShowMainWidget;
 class CUICloudStorageBuyMain;
+class CUIBindDeviceMain;
 
 namespace Ui {
 class CUIVideoShowMainWidget;
@@ -42,6 +43,7 @@ public:
 
     CUICameraShowMainWidget* LiveViewPage() const;
     CUICloudStorageBuyMain* BuyHost() const;
+    CUIBindDeviceMain* BindDevicePage() const;
 
 protected:
     void changeEvent(QEvent* event) override;

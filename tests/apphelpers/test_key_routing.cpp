@@ -6,6 +6,7 @@
 #include "shell/interface/IUIVQCameraVideoShowMain.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/NullCameraVideoShowMain.h"
+#include "tests/support/NullDeviceList.h"
 #include "tests/support/TestMain.h"
 
 #include <gtest/gtest.h>
@@ -58,18 +59,9 @@ struct FakeVideoMain : NullCameraVideoShowMain {
     }
 };
 
-struct FakeDeviceList : IUIDeviceList {
+struct FakeDeviceList : NullDeviceList {
     int escapes = 0;
     void OnEscapeKey() override { ++escapes; }
-    void ClearDeviceList() override {}
-    void FillDeviceList() override {}
-    void RefreshDeviceList() override {}
-    void SetListState(int) override {}
-    void SelectDeviceById(bool, QString) override {}
-    bool SelectDeviceByIdChecked(bool, QString, bool, bool) override { return false; }
-    void ClearSelection() override {}
-    bool GetCurrentDevice(bool*, QString*) override { return false; }
-    void SetCurrentItemState(bool, bool) override {}
 };
 
 // Records the keys that reach it.

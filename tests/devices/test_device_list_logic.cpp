@@ -19,6 +19,7 @@
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/NullDeviceList.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -54,19 +55,11 @@ void Spin(int ms) {
     }
 }
 
-struct FakePage : IUIDeviceList {
+struct FakePage : NullDeviceList {
     std::vector<int> states;
     int fills = 0;
-    void ClearDeviceList() override {}
     void FillDeviceList() override { ++fills; }
-    void RefreshDeviceList() override {}
     void SetListState(int state) override { states.push_back(state); }
-    void SelectDeviceById(bool, QString) override {}
-    bool SelectDeviceByIdChecked(bool, QString, bool, bool) override { return false; }
-    void ClearSelection() override {}
-    bool GetCurrentDevice(bool*, QString*) override { return false; }
-    void SetCurrentItemState(bool, bool) override {}
-    void OnEscapeKey() override {}
 };
 
 struct FakePane : IUIVQVideoShowMain {
@@ -108,6 +101,10 @@ struct FakeAlerts : ILogicAlertMsg {
 struct FakeBind : IUIBindDevice {
     int refreshed = 0;
     void OnDeviceListRefreshed() override { ++refreshed; }
+    void OnGetBindQRCodeResult(bool, QImage) override {}
+    void OnBindQRCodeExpired() override {}
+    void OnCheckBindResult(int, QString) override {}
+    void OnEditDeviceNameResult(bool) override {}
 };
 
 struct FakeFrames : ILogicLoadCameraFrameImg {

@@ -21,6 +21,7 @@
 #include "shell/interface/IUIMain.h"
 #include "tests/support/DemoSimulators.h"
 #include "tests/support/PcmMeasure.h"
+#include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -48,23 +49,15 @@
 
 namespace {
 
+using omdtest::ClickListItem;
+using omdtest::ScreenShot;
 using omdtest::WaitFor;
+
+QString ShotPath(const char* name) { return omdtest::E2EShotPath(QLatin1String(name)); }
 
 // The pan-tilt camera of the demo data (H.265 over a relay, AAC sound at 16 kHz).
 const QString kLivingRoom = QStringLiteral("DEMO-TNP-000002-FGHIJ");
 QString g_speakerFile;  // where SDL's disk driver writes what the speaker plays
-
-QString ShotPath(const char* name) {
-    const QString dir = qEnvironmentVariable("OMD_BINARY_DIR", ".") + "/tests/e2e";
-    QDir().mkpath(dir);
-    return dir + "/" + QLatin1String(name);
-}
-
-// What the screen shows of a widget (the video is drawn by a window of its own over it).
-QImage ScreenShot(QWidget* w) {
-    const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
-}
 
 // Spread of the grey levels: 0 for a picture of one colour.
 double GreySpread(const QImage& image) {
@@ -94,53 +87,13 @@ double ChangedShare(const QImage& a, const QImage& b) {
     return double(changed) / n;
 }
 
-// Clicks the widget under a point of the device list, as the pointer would.
-void ClickListItem(QListWidget* list, QListWidgetItem* item) {
-    list->scrollToItem(item);
-    QWidget* viewport = list->viewport();
-    const QPoint at = list->visualItemRect(item).center();
-    QWidget* target = viewport->childAt(at);
-    if (!target) target = viewport;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(viewport, at));
-}
-
-class SingleCameraE2E : public DemoSimulatorsSuite<::testing::Test> {
+class SingleCameraE2E : public ProgramWindowSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() {
-        DemoSimulatorsSuite::SetUpTestSuite();
-        if (HasFatalFailure()) return;
-        InstallProgramParts();  // the program's own start-up wiring
-    }
-    void SetUp() override {
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
-    void TearDown() override {
-        g_pMainWindow = nullptr;
-        delete window;
-        window = nullptr;
-    }
-
-    int MainPage() { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage(); }
-
     QJsonObject CameraStatus(const QString& id) {
         const std::string reply = sims_->cameras.control("status " + id.toStdString());
         return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
     }
     QJsonObject PanTilt(const QString& id) { return CameraStatus(id).value("panTilt").toObject(); }
-
-    template <class T>
-    T* Child(QWidget* parent, const char* name) {
-        T* w = parent->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    VQClient* window = nullptr;
 };
 
 TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
@@ -148,18 +101,7 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
     clock.start();
 
     // 1. The demo account typed into the login window.
-    QWidget* login = window->LoginWindow();
-    ASSERT_EQ(MainPage(), 0);
-    QLineEdit* user = Child<QLineEdit>(login, "lineEdit_username");
-    QLineEdit* pass = Child<QLineEdit>(Child<QWidget>(login, "page_loginshow"), "lineEdit_password");
-    ASSERT_TRUE(user && pass);
-    QTest::mouseClick(user, Qt::LeftButton);
-    user->clear();
-    QTest::keyClicks(user, "demo@example.com");
-    QTest::mouseClick(pass, Qt::LeftButton);
-    QTest::keyClicks(pass, "Demo#2024");
-    QTest::mouseClick(Child<QPushButton>(login, "pushButton_login"), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return MainPage() == 1; }, 15000));
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
 
     // 2. The device list shows the camera; a click on its row opens it.
     auto* devices = window->findChild<CUISetDeviceList*>();

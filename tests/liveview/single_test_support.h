@@ -15,6 +15,7 @@
 #include "services/session/DeviceInfo.h"
 #include "tests/support/NullCameraShowUsage.h"
 #include "tests/support/NullCameraVideoShowMain.h"
+#include "tests/support/NullDeviceList.h"
 #include "tests/support/NullLogicCameraShowOne.h"
 #include "tests/support/NullUIMain.h"
 
@@ -97,22 +98,13 @@ public:
 
 // The device list (12), the alert list (4), the cloud logic (19) and the cloud list (21),
 // writing into one shared log.
-class CFakeNeighbours : public IUIDeviceList,
+class CFakeNeighbours : public NullDeviceList,
                         public IUIAlertMsgList,
                         public ILogicCameraShowCloudStorage,
                         public IUICloudStorageList {
 public:
     // IUIDeviceList
-    void ClearDeviceList() override {}
-    void FillDeviceList() override {}
-    void RefreshDeviceList() override {}
-    void SetListState(int) override {}
-    void SelectDeviceById(bool, QString) override {}
-    bool SelectDeviceByIdChecked(bool, QString, bool, bool) override { return false; }
     void ClearSelection() override { log << "ClearSelection"; }
-    bool GetCurrentDevice(bool*, QString*) override { return false; }
-    void SetCurrentItemState(bool, bool) override {}
-    void OnEscapeKey() override {}
     // IUIAlertMsgList
     void ClearAlertMsgList() override {}
     void GetFilterDeviceId(STRU_ALERT_FILTER_DEVICE*) override {}

@@ -2,6 +2,7 @@
 // selection frame, one cell alone, top bar and group inactivity notice. Cells are test doubles.
 #include "pane_test_support.h"
 
+#include "binddevice/UIBindDeviceMain.h"
 #include "liveview/cell/CameraShowGroupWidgets.h"
 #include "liveview/pane/UICloudStorageBuyMain.h"
 #include "liveview/tips/UICameraShowTips.h"
@@ -32,7 +33,9 @@ TEST(RightPane, StartsOnTheLiveViewPageUntilInitPagesAndAnswersItsNumbers) {
     EXPECT_EQ(f.pane->GetPage(), 0);
     EXPECT_EQ(f.pane->GetInterface(14), static_cast<IVQInterface*>(static_cast<IUIVQVideoShowMain*>(f.pane)));
     EXPECT_EQ(f.pane->GetInterface(15), static_cast<IVQInterface*>(f.Page15()));
-    for (int id : {6, 7, 16, 18, 22, 0, 25}) EXPECT_EQ(f.pane->GetInterface(id), nullptr) << id;
+    EXPECT_EQ(f.pane->GetInterface(6), static_cast<IVQInterface*>(f.pane->BindDevicePage()->GetInterface(6)));
+    EXPECT_NE(f.pane->GetInterface(6), nullptr);  // the add-camera wizard
+    for (int id : {7, 16, 18, 22, 0, 25}) EXPECT_EQ(f.pane->GetInterface(id), nullptr) << id;
     EXPECT_EQ(f.Page()->GetInterface(14), nullptr);
     // the page numbers and their stack pages
     const char* names[] = {"page_empty", "pagevideobk", "page_AlertMsg", "page_CloudStorageWatch",

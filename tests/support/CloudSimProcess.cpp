@@ -192,6 +192,13 @@ QJsonObject CloudSimProcess::QRCodeControl(const QJsonObject& body) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
 }
 
+QJsonObject CloudSimProcess::BindKeyControl(const QJsonObject& body) {
+    std::string reply;
+    if (!Control("POST", "bindkey", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
+        return QJsonObject();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
+}
+
 QJsonObject CloudSimProcess::UpdateControl(const QJsonObject& body) {
     std::string reply;
     if (!Control("POST", "update", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))

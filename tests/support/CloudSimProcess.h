@@ -59,6 +59,9 @@ public:
     // The phone's side of the last QR sign-in code (see tools/cloudsim/README.md); the reply,
     // empty on failure.
     QJsonObject QRCodeControl(const QJsonObject& body);
+    // The state of the last bind key issued, or of "bindkey" (see tools/cloudsim/README.md); the
+    // reply, empty on failure.
+    QJsonObject BindKeyControl(const QJsonObject& body);
 
     static std::string BinaryPath();
     static std::string DemoDataPath();

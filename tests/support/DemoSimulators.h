@@ -7,6 +7,7 @@
 #include "pbase/video/VideoEngine.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/support/CamSimProcess.h"
+#include "tests/support/DemoAccount.h"
 #include "tests/support/CloudSimProcess.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,7 @@ struct DemoSimulators {
     ~DemoSimulators() { ApiBaseUrl.reset(); }
 
     // The demo account of the simulated cloud, signed in.
-    static void SignInDemoUser() {
-        STRU_VQ_USER_INFO user;
-        user.userid = 1234;
-        user.token = L"demoToken0123456789abcdef";
-        user.token_secret = L"demoSecret0123456789abcdef";
-        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
-    }
+    static void SignInDemoUser() { omdtest::SignInDemoUser(); }
 
     // A camera engine of its own for one test, with a video engine the test owns too.
     static std::unique_ptr<pbase::PBaseImpl> MakeEngine(std::unique_ptr<pbase::VideoEngine>& video) {

@@ -30,6 +30,7 @@ public:
     // in their time fields, for latency measurements. Off by default.
     static void setStampSend(bool on);
     const std::string& id() const { return cfg_.id; }
+    const CameraConfig& config() const { return cfg_; }
 
     // Control interface.
     std::string statusJson();

@@ -63,6 +63,11 @@ bool parseDataSet(const std::string& json, time_t now, DataSet& out, std::string
     }
     out = DataSet{};
     out.authUser = str(root.get(), "authUser", out.authUser);
+    out.bindScrambleKey = str(root.get(), "bindScrambleKey", out.bindScrambleKey);
+    if (out.bindScrambleKey.empty()) {
+        error = "bindScrambleKey is empty";
+        return false;
+    }
     const cJSON* cams = cJSON_GetObjectItemCaseSensitive(root.get(), "cameras");
     if (!cJSON_IsArray(cams)) {
         error = "the data set has no \"cameras\" array";
@@ -92,6 +97,11 @@ bool parseDataSet(const std::string& json, time_t now, DataSet& out, std::string
         cam.online = boolean(c, "online", true);
         cam.switchedOff = boolean(c, "switchedOff", false);
         cam.maxSessions = integer(c, "maxSessions", cam.maxSessions);
+        if (const cJSON* w = obj(c, "wifi")) {
+            cam.hasWifi = true;
+            cam.wifiSsid = str(w, "ssid", "");
+            cam.wifiPassword = str(w, "password", "");
+        }
         if (const cJSON* v = obj(c, "video")) {
             cam.videoCodec = str(v, "codec", cam.videoCodec);
             cam.width = integer(v, "width", cam.width);

@@ -46,10 +46,16 @@ struct CameraConfig {
     bool switchedOff = false;
     int maxSessions = 8;
     Faults faults;
+    // The Wi-Fi network the camera can join when it reads a bind QR code; without one it
+    // joins whatever network the code names.
+    bool hasWifi = false;
+    std::string wifiSsid, wifiPassword;
 };
 
 struct DataSet {
     std::string authUser = "omdeskuser";
+    // the key the Wi-Fi password of a bind QR code is scrambled with (70 letters and digits)
+    std::string bindScrambleKey = "tAQZswbzdLKsDiySss6crr95HpqFFfzE2l3VjXSDrU0OBFAoqBcgSNXbALHF1Rcq4asN5f";
     std::vector<CameraConfig> cameras;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/p2p/P2PDevice.h"
 #include "tools/camsim/Camera.h"
 #include "tools/camsim/DataSet.h"
+#include "tools/camsim/Lens.h"
 
 #include <cjson/cJSON.h>
 extern "C" {
@@ -19,6 +20,7 @@ extern "C" {
 
 #include <atomic>
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -51,7 +53,8 @@ void usage() {
 
 class Control {
 public:
-    explicit Control(std::map<std::string, std::unique_ptr<Camera>>& cameras) : cameras_(cameras) {}
+    Control(std::map<std::string, std::unique_ptr<Camera>>& cameras, std::string scrambleKey)
+        : cameras_(cameras), scrambleKey_(std::move(scrambleKey)) {}
     ~Control() { stop(); }
     bool start(uint16_t& port) {
         fd_ = omd::p2p::listenTcp("127.0.0.1", port);
@@ -153,10 +156,39 @@ private:
             cam.dropSessions();
             return cam.statusJson();
         }
+        if (w[0] == "lens" && w.size() == 4) return lens(cam, w[2], w[3]);
         return error("unknown command");
+    }
+    // The camera is shown a picture: it reads the bind code in it, joins the Wi-Fi network
+    // and binds itself at the cloud.
+    std::string lens(Camera& cam, const std::string& picture, const std::string& cloudBase) {
+        std::string text, why;
+        BindCode code;
+        if (!readQrText(picture, text, why) || !parseBindCode(text, scrambleKey_, code, why)) return error(why);
+        const CameraConfig& config = cam.config();
+        const bool wifiOk =
+            !config.hasWifi || (code.ssid == config.wifiSsid && code.password == config.wifiPassword);
+        cJSON* o = cJSON_CreateObject();
+        cJSON_AddStringToObject(o, "bindkey", code.bindkey.c_str());
+        cJSON_AddStringToObject(o, "ssid", code.ssid.c_str());
+        cJSON_AddNumberToObject(o, "passwordBytes", double(code.password.size()));
+        cJSON_AddBoolToObject(o, "wifiJoined", wifiOk);
+        std::string cloudCode;
+        if (wifiOk) {
+            cloudCode = bindAtCloud(cloudBase, code.bindkey, cam.id(), why);
+            if (cloudCode.empty()) cJSON_AddStringToObject(o, "error", why.c_str());
+        }
+        cJSON_AddStringToObject(o, "cloudCode", cloudCode.c_str());
+        cJSON_AddBoolToObject(o, "bound", cloudCode == "20000");
+        char* t = cJSON_PrintUnformatted(o);
+        std::string s = t;
+        cJSON_free(t);
+        cJSON_Delete(o);
+        return s;
     }
 
     std::map<std::string, std::unique_ptr<Camera>>& cameras_;
+    const std::string scrambleKey_;
     int fd_ = -1;
     std::thread thread_;
     std::list<int> clients_;
@@ -166,6 +198,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A simulator lives no longer than the program that started it: a test stopped on its
+    // time limit leaves none behind.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::string dataPath, directory, talkDir;
     int rendezvousPort = 0, controlPort = 0;
     for (int i = 1; i < argc; ++i) {
@@ -221,7 +256,7 @@ int main(int argc, char** argv) {
         }
         cameras[c.id] = std::move(cam);
     }
-    Control control(cameras);
+    Control control(cameras, data.bindScrambleKey);
     uint16_t cport = uint16_t(controlPort);
     if (!control.start(cport)) {
         std::fprintf(stderr, "camsim: cannot listen for control\n");

@@ -88,6 +88,18 @@ public:
     };
     std::map<std::string, QrCode> qrCodes;
     std::string lastQrCode;
+    // bind keys of new cameras: state "waiting", "bound", "failed" (ret -2), "other" (ret
+    // otherRet) or "expired" (code "20270"); see RoutesBind.cpp
+    struct BindKey {
+        int64_t userid = 0;
+        std::string state = "waiting";
+        std::string uid;  // the camera that bound itself with the key
+        int checkAfter = 5;  // -1: no check_after in the reply
+        int otherRet = 7;
+        int checks = 0;
+    };
+    std::map<std::string, BindKey> bindKeys;
+    std::string lastBindKey;
     // the client update on offer: "none" or updateType 1, 3 or another number, with its
     // installer; see RoutesUpdate.cpp
     struct UpdateOffer {

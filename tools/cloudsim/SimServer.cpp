@@ -600,6 +600,12 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
         cJSON_Delete(body);
         const bool found = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(state, "ok"));
         answer(found ? 200 : 404, state);
+    } else if (path == "bindkey") {
+        cJSON* body = cJSON_Parse(req.body.c_str());
+        cJSON* state = BindKeyControl(*data_, body);
+        cJSON_Delete(body);
+        const bool found = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(state, "ok"));
+        answer(found ? 200 : 404, state);
     } else if (path == "mailbox" && req.method == "GET") {
         answer(200, MailboxState(*data_, req.get_param_value("email")));
     } else if (path == "activate" && req.method == "POST") {

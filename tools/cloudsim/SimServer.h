@@ -148,6 +148,11 @@ void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
 // one): {"action": "scan" | "confirm" | "expire", "kind", "userid", "checkAfter"}; answers its
 // token, state and number of checks.
 cJSON* QRCodeControl(DataSet& data, const cJSON* body);
+void RegisterBindRoutes(SimServer& server);  // RoutesBind.cpp
+// "__sim/bindkey": the state of a bind key (the last one issued unless "bindkey" names one):
+// {"action": "bind" (with "uid") | "fail" | "other" (with "ret") | "expire" | "wait",
+// "checkAfter": seconds or -1}; answers its key, state, uid and number of checks.
+cJSON* BindKeyControl(DataSet& data, const cJSON* body);
 void RegisterUpdateRoutes(SimServer& server);  // RoutesUpdate.cpp
 void RegisterBuyRoutes(SimServer& server);  // RoutesBuy.cpp
 // "__sim/update": sets members of the offer from the body (any of updateType, appCode, message,

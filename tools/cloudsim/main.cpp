@@ -2,6 +2,7 @@
 #include "SimServer.h"
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,9 @@ static void Usage() {
 }
 
 int main(int argc, char** argv) {
+    // A simulator lives no longer than the program that started it: a test stopped on its
+    // time limit leaves none behind.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     cloudsim::ServerOptions options;
     options.dataPath = CLOUDSIM_DEFAULT_DATA;
     std::string portFile;
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterAnalyticsRoutes(server);
     cloudsim::RegisterAccountRoutes(server);
     cloudsim::RegisterQRCodeRoutes(server);
+    cloudsim::RegisterBindRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
     cloudsim::RegisterBuyRoutes(server);
