@@ -58,6 +58,14 @@ cJSON* ArrayMember(cJSON* root, const char* name, const char* tag) {
     return item;
 }
 
+// The start of a reader of a list reply: the list when the code is "20000" and the member is
+// an array, else null (logged).
+cJSON* ReplyList(cJSON* root, const char* tag, const char* name) {
+    VQ_LOG(kLog, 0, tag, "enter");
+    QString code;
+    return CheckCode(root, tag, &code) ? ArrayMember(root, name, tag) : nullptr;
+}
+
 // A time the cloud sends in milliseconds, as whole seconds (truncated; out-of-range values
 // are clamped rather than wrapped).
 bool GetJsonTimeMs(cJSON* object, const char* name, uint* out) {
@@ -244,10 +252,8 @@ void CLogicCloudStorageBuy::DealHttpV5CloudDevices(cJSON* root, const STRU_HTTP_
 
 void CLogicCloudStorageBuy::DealHttpV5CloudStats(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) {
     const char* tag = "CLogicCloudStorageBuy::DealHttpV5CloudStats";
-    VQ_LOG(kLog, 0, tag, "enter");
     CloudStorageServiceTimeMap times;
-    QString code;
-    cJSON* devices = CheckCode(root, tag, &code) ? ArrayMember(root, "devices", tag) : nullptr;
+    cJSON* devices = ReplyList(root, tag, "devices");
     if (!devices) return DeliverStats(false, times, param);
     cJSON* device = nullptr;
     cJSON_ArrayForEach(device, devices) {
@@ -263,10 +269,8 @@ void CLogicCloudStorageBuy::DealHttpV5CloudStats(cJSON* root, const STRU_HTTP_RE
 
 void CLogicCloudStorageBuy::DealHttpV5OrderPaymentProducts(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) {
     const char* tag = "CLogicCloudStorageBuy::DealHttpV5OrderPaymentProducts";
-    VQ_LOG(kLog, 0, tag, "enter");
     CloudStorageBuyProductMap products;
-    QString code;
-    cJSON* list = CheckCode(root, tag, &code) ? ArrayMember(root, "product_list", tag) : nullptr;
+    cJSON* list = ReplyList(root, tag, "product_list");
     if (list) {
         cJSON* entry = nullptr;
         cJSON_ArrayForEach(entry, list) {
@@ -321,10 +325,8 @@ void CLogicCloudStorageBuy::DealHttpV5OrderPaymentOrderGenerate(cJSON* root, con
 
 void CLogicCloudStorageBuy::DealHttpV5CloudStorageChargeCoupon(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) {
     const char* tag = "CLogicCloudStorageBuy::DealHttpV5CloudStorageChargeCoupon";
-    VQ_LOG(kLog, 0, tag, "enter");
     CloudStorageBuyCouponList coupons;
-    QString code;
-    cJSON* list = CheckCode(root, tag, &code) ? ArrayMember(root, "coupon_list", tag) : nullptr;
+    cJSON* list = ReplyList(root, tag, "coupon_list");
     if (list) {
         const uint now = QDateTime::currentDateTime().toTime_t();
         cJSON* entry = nullptr;
@@ -365,10 +367,8 @@ void CLogicCloudStorageBuy::DealHttpV5CloudStorageChargeCheckCharge(cJSON* root,
 
 void CLogicCloudStorageBuy::DealHttpV5OrderpaymentOrders(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) {
     const char* tag = "CLogicCloudStorageBuy::DealHttpV5OrderpaymentOrders";
-    VQ_LOG(kLog, 0, tag, "enter");
     CloudStorageBuyOrderMap orders;
-    QString code;
-    cJSON* list = CheckCode(root, tag, &code) ? ArrayMember(root, "order_list", tag) : nullptr;
+    cJSON* list = ReplyList(root, tag, "order_list");
     if (list) {
         cJSON* entry = nullptr;
         cJSON_ArrayForEach(entry, list) {

@@ -10,7 +10,7 @@
 #include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
 #include "services/session/VQUserInfoMgr.h"
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/CloudSimSuite.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -33,19 +33,10 @@ namespace {
 const char kCamera[] = "DEMO-TNP-000002-FGHIJ";
 const char kServiceCode[] = "123456789012345678";
 
-class CloudBuySimTest : public ::testing::Test {
+class CloudBuySimTest : public CloudSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess();
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(sim_->Reset());
+        CloudSimSuite::SetUp();
         ApiBaseUrl.set(sim_->ApiBaseUrl());
         STRU_VQ_USER_INFO user;
         user.userid = 1234;
@@ -78,11 +69,9 @@ protected:
         return QString::fromUtf8(body);
     }
 
-    static CloudSimProcess* sim_;
     BuyWindows windows;
     CLogicCloudStorageBuy logic;
 };
-CloudSimProcess* CloudBuySimTest::sim_ = nullptr;
 
 TEST_F(CloudBuySimTest, EveryRequestIsSignedAndAccepted) {
     logic.SendV5CloudDevices();

@@ -6,7 +6,7 @@
 #include "cloudbuy/widgets/CloudStorageBuyScrollLeftRight.h"
 #include "cloudbuy/widgets/UICloudStorageBuyProductsBanner.h"
 #include "services/session/AppConfig.h"
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/CloudSimSuite.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
@@ -126,19 +126,10 @@ TEST_F(StripTest, ClicksWhilePagingAreIgnored) {
     EXPECT_EQ(ScrollX(), 0);
 }
 
-class BannerTest : public ::testing::Test {
+class BannerTest : public CloudSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess();
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(sim_->Reset());
+        CloudSimSuite::SetUp();
         window.Add<ILogicWebImageCache>(&cache);
     }
     void TearDown() override { g_strAppConfigText.clear(); }
@@ -161,11 +152,9 @@ protected:
         return checked;
     }
 
-    static CloudSimProcess* sim_;
     CLogicWebImageCache cache;
     omdtest::FakeMainWindow window;
 };
-CloudSimProcess* BannerTest::sim_ = nullptr;
 
 TEST_F(BannerTest, NoConfigurationMeansAWhiteBannerWithoutButtons) {
     for (const QString& text : {QString(), QString("not json"), QString("{\"data\":{}}")}) {

@@ -3,7 +3,7 @@
 // and the four attempts of a failing download.
 #include "app/paths/DataPaths.h"
 #include "cloudbuy/logic/LogicWebImageCache.h"
-#include "tests/support/CloudSimProcess.h"
+#include "tests/support/CloudSimSuite.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -42,19 +42,10 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class WebImageCacheTest : public ::testing::Test {
+class WebImageCacheTest : public CloudSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess();
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(sim_->Reset());
+        CloudSimSuite::SetUp();
         QDir(Folder()).removeRecursively();
         Folder();  // made again on demand
     }
@@ -68,9 +59,7 @@ protected:
         return spy.takeFirst();
     }
 
-    static CloudSimProcess* sim_;
 };
-CloudSimProcess* WebImageCacheTest::sim_ = nullptr;
 
 TEST_F(WebImageCacheTest, StoresUnderTheCleanedNameAndKeepsItAcrossARestart) {
     const QString url = Url("spring_pc.png");
