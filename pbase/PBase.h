@@ -159,8 +159,11 @@ public:
     virtual void setRelayQualityPolicy(int defaultPercent, int windowPercent, int start1, int end1, int start2,
                                        int end2, int start3, int end3, int start4, int end4, int start5,
                                        int end5) = 0;
+    // Records the camera's received video and listened sound into filePath (UTF-8, ".mp4");
+    // false when no recording could be started (pbase/media/PBMediaLocalRecordManager.h).
     virtual bool startLocalRecord(const std::string& cameraID, const char* filePath,
                                   PBaseLocalRecodeHandler* handler) = 0;
+    // True when the camera's recording ended with its file complete at its path.
     virtual bool stopLocalRecord(const std::string& cameraID) = 0;
     // Non-zero when the camera is online; 0 also for unknown cameras.
     virtual int checkDeviceOnline(const std::string& cameraID, int timeoutSeconds, void* result) = 0;

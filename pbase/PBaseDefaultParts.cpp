@@ -1,6 +1,7 @@
 #include "pbase/PBaseParts.h"
 
 #include "pbase/audio/VoiceEngine.h"
+#include "pbase/media/PBMediaLocalRecordManager.h"
 #include "pbase/p2p/TNPEngine.h"
 #include "pbase/p2p/TUTKEngine.h"
 #include "pbase/video/VideoEngine.h"
@@ -23,6 +24,7 @@ PBaseParts defaultPBaseParts() {
     parts.p2pEngines = defaultP2PEngineFactory();
     parts.videoEngine = [](VideoEngineHandler* handler) -> VideoEngine* { return VideoEngine::getInstance(handler); };
     parts.voiceEngine = [](VoiceEngineHandler* handler) { return VoiceEngine::getInstance(handler); };
+    parts.recordManager = [] { return PBMediaLocalRecordManager::getInstance(); };
     parts.clock = systemClock();
     parts.random = defaultRandomSource();
     return parts;

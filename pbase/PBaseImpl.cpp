@@ -51,6 +51,11 @@ PBaseImpl::PBaseImpl(PBaseParts parts, bool processWide) {
     if (parts.videoEngine) m_videoEngine = parts.videoEngine(this);
     if (parts.voiceEngine) m_voiceEngine = parts.voiceEngine(this);
     if (parts.recordManager) m_recordManager = parts.recordManager();
+    if (m_recordManager) {
+        // Received frames of recorded cameras reach the recording from both paths.
+        if (m_videoEngine) m_videoEngine->setRecordInput(m_recordManager);
+        if (m_voiceEngine) m_voiceEngine->setRecordManager(m_recordManager);
+    }
     m_clock = parts.clock ? parts.clock : systemClock();
     m_random = parts.random ? parts.random : defaultRandomSource();
     m_timers = parts.timers ? parts.timers : PBTimerService::system();
@@ -315,8 +320,11 @@ bool PBaseImpl::startLocalRecord(const std::string& cameraID, const char* filePa
     if (!m_recordManager) return false;
     if (m_videoEngine) m_videoEngine->setRecording(cameraID, true);
     if (m_voiceEngine) m_voiceEngine->setRecording(cameraID, true);
-    m_recordManager->startLocalRecord(cameraID, filePath, handler);
-    return true;
+    if (m_recordManager->startLocalRecord(cameraID, filePath, handler)) return true;
+    // Nothing was started: no frames are copied for it.
+    if (m_videoEngine) m_videoEngine->setRecording(cameraID, false);
+    if (m_voiceEngine) m_voiceEngine->setRecording(cameraID, false);
+    return false;
 }
 
 bool PBaseImpl::stopLocalRecord(const std::string& cameraID) {

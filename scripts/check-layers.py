@@ -61,6 +61,7 @@ LAYER_OF_PATH = {
     "pbase/": "engine",
     "camera/": "camera",
     "shell/": "uikit",
+    "shell/calendar/": "uikit",
     "shell/VQClient": "application",
     "shell/ProgramParts": "application",
     "shell/MainWindowServices": "application",

@@ -3,6 +3,9 @@
 
 #include "account/LogicLogin.h"
 #include "account/LogicRegister.h"
+#include "cloud/logic/CameraShowLogicCloudStorage.h"
+#include "cloud/logic/LogicCameraShowCloudStorage.h"
+#include "alertmsg/logic/LogicAlertMsg.h"
 #include "account/LoginSessionHost.h"
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
@@ -59,7 +62,10 @@ const int kCorner = 10;  // side of the bottom-right resize square
 VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags), ui(new Ui::VQClient()) {
     omdshell::InitShellLook();
     m_pLogicDeviceList = std::make_unique<CLogicDeviceList>();
+    m_pLogicAlertMsg = std::make_unique<CLogicAlertMsg>();
     m_pLoadCameraFrameImg = std::make_unique<CLogicLoadCameraFrameImg>();
+    m_pCloudVideos = std::make_unique<CLogicCameraShowCloudStorage>();
+    m_pCloudPlayback = std::make_unique<CCameraShowLogicCloudStorage>();
     static CAdapterCameraSessions s_cameraSessions;  // the device list reaches the camera adapter here
     if (!GetDeviceListCameraSessions()) SetDeviceListCameraSessions(&s_cameraSessions);
     static CShowMgrLiveViews s_liveViews;  // PIN results reach the open single view or grid cell
@@ -106,6 +112,9 @@ VQClient::~VQClient() {
     m_pLogicLogin.reset();
     m_pUpdate.reset();
     m_pLoadCameraFrameImg.reset();  // its destructor ends the loader's thread
+    m_pCloudPlayback.reset();         // closes its player (and joins the player's threads)
+    m_pCloudVideos.reset();           // cancels its pending requests
+    m_pLogicAlertMsg.reset();       // its destructor ends the alert store's thread
 }
 
 void VQClient::InitWindowChrome() {
@@ -146,6 +155,7 @@ void VQClient::Init() {
     ui->page_login->LoadLastLoginAccount();
     ui->page_mainframe->InitPages();
     GetMainWindowServices()->AttachCloudPlaybackWatchUI();
+    m_pCloudPlayback->AttachWatchUI();
     GetMainWindowServices()->SendUsage(GetMainWindowServices()->GetLoginType() != 0 ? EShellUsage::BeginHomePageOpen
                                                                                      : EShellUsage::BeginLoginPageOpen);
 }
@@ -156,6 +166,8 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     // 20 cloud-storage requests, 23 purchase requests, 24 web-image cache. Numbers whose
     // object is not part of the program yet answer null.
     if (id == 1 && m_pLogicLogin) return static_cast<ILogicLogin*>(m_pLogicLogin.get());
+    if (id == ILogicAlertMsg::kInterfaceId && m_pLogicAlertMsg)
+        return static_cast<ILogicAlertMsg*>(m_pLogicAlertMsg.get());
     if (id == ILogicBindDevice::kInterfaceId && m_pLogicBindDevice)
         return static_cast<ILogicBindDevice*>(m_pLogicBindDevice.get());
     if (id == ILogicRegister::kInterfaceId && m_pLogicRegister)
@@ -166,6 +178,10 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
         return static_cast<ILogicWebImageCache*>(m_pWebImageCache.get());
     if (id == ILogicLoadCameraFrameImg::kInterfaceId && m_pLoadCameraFrameImg)
         return static_cast<ILogicLoadCameraFrameImg*>(m_pLoadCameraFrameImg.get());
+    if (id == ILogicCameraShowCloudStorage::kInterfaceId && m_pCloudPlayback)
+        return static_cast<ILogicCameraShowCloudStorage*>(m_pCloudPlayback.get());
+    if (id == ILogicCameraShowCloudStorageHttp::kInterfaceId && m_pCloudVideos)
+        return static_cast<ILogicCameraShowCloudStorageHttp*>(m_pCloudVideos.get());
     return nullptr;
 }
 

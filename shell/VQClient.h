@@ -133,8 +133,11 @@ private:
     IVQInterface* OwnedLogicInterface(int id);
     // the device-list logic (interface 2), the first of the owned logic objects
     std::unique_ptr<class CLogicDeviceList> m_pLogicDeviceList;
+    std::unique_ptr<class CLogicAlertMsg> m_pLogicAlertMsg;  // interface 3
     // the last-picture loader (interface 10), on a thread of its own
     std::unique_ptr<class CLogicLoadCameraFrameImg> m_pLoadCameraFrameImg;
+    std::unique_ptr<class CLogicCameraShowCloudStorage> m_pCloudVideos;      // interface 20
+    std::unique_ptr<class CCameraShowLogicCloudStorage> m_pCloudPlayback;    // interface 19
 
     std::unique_ptr<CLogicUpdate> m_pUpdate;
     // the owned logic objects, and the session's door to the windows

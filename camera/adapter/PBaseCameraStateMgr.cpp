@@ -509,7 +509,14 @@ void CPBaseCameraStateMgr::CallPBStartVideo(STRU_CAMERA_STATE* state, STRU_CAMER
     qDebug() << "CPBaseCameraStateMgr::CallPBStartVideo PBaseID:" << state->m_strPBaseID
              << "apCurState->m_ePBaseStartVideoResult:" << view->m_ePBaseStartVideoResult;
     if (view->m_bPaused) return;
-    if (view->m_ePBaseStartVideoResult == 2) return;
+    if (view->m_ePBaseStartVideoResult == 2) {
+        // Switching between live and SD-card playback, or seeking, while the last start is
+        // still on its way: the newest wish is made when that one answers.
+        view->m_bStartAgain = true;
+        view->m_uStartAgainTime = view->m_uStreamTime.load();
+        return;
+    }
+    view->m_bStartAgain = false;
     view->m_ePBaseStartVideoResult = 2;
 
     STRU_CAMERASHOW_ITEM item;
@@ -657,6 +664,7 @@ void CPBaseCameraStateMgr::PauseVideo(STRU_CAMERASHOW_PARAM* view) {
     if (view->m_ePBaseStartVideoResult >= 2 && view->m_ePBaseStartVideoResult <= 4)
         m_pPBase->stopVideo(U8(state->m_strPBaseID));
     view->m_ePBaseStartVideoResult = 0;
+    view->m_bStartAgain = false;
     STRU_CAMERASHOW_ITEM item;
     if (FindView(view->deviceId, &item) && item.pCallBack)
         item.pCallBack->OnCameraStateChanged(view->deviceId, 2, true, 0);
@@ -674,6 +682,7 @@ void CPBaseCameraStateMgr::StopVideo(STRU_CAMERASHOW_PARAM* view) {
     m_pPBase->disconnectCamera(pbaseId);
     SetViewPBaseID(view, std::string());
     view->m_ePBaseStartVideoResult = 0;
+    view->m_bStartAgain = false;
 }
 
 void CPBaseCameraStateMgr::StartListen(STRU_CAMERASHOW_PARAM* view) {
@@ -972,7 +981,12 @@ void CPBaseCameraStateMgr::slot_OnResultCallAPI(QString astrID, int aiType, int 
             if (view->m_bNeedCameraInfo)
                 m_pPBase->getCameraInfo(U8(state->m_strPBaseID), &CCameraResultFunc::OnGetCameraInfoResultFunc);
             view->m_ePBaseStartVideoResult = 3;
+            if (view->m_bStartAgain) {
+                view->m_uStreamTime = view->m_uStartAgainTime;
+                CallPBStartVideo(state, view);
+            }
         } else {
+            view->m_bStartAgain = false;
             if (view->m_iRetryCount >= kMaxRetries && item.pCallBack)
                 item.pCallBack->OnCameraStateChanged(deviceId, 0, false, aiResultCode);
             view->m_ePBaseStartVideoResult = 4;

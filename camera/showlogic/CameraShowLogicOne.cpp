@@ -23,6 +23,7 @@ namespace {
 // Button groups of the page's toolbar.
 constexpr uint kBtnSDCard = 0x1;
 constexpr uint kBtnSDCardPlay = 0x4;
+constexpr uint kBtnSDCardCalendar = 0x8;
 constexpr uint kBtnConnecting = 0xd;
 constexpr uint kBtnPlaying = 0xe;
 constexpr uint kBtnSound = 0x20;
@@ -94,8 +95,9 @@ void CCameraShowLogicOne::timerEvent(QTimerEvent* event) {
         if (m_item.pShowOne) m_item.pShowOne->SetBitRate(bytes / 3 / 1024);
     } else if (id == m_iDurationTimer) {
         usage->FlushVideoShowDurationDetail(DeviceId());
+    } else if (id == m_iSDRecordTimer) {
+        if (m_iSDCardState > 0) GetCameraShowBackend()->UpdateCurVideoRecordInfo(DeviceId());
     }
-    // The SD-record timer's refresh belongs to SD-card playback.
 }
 
 // ---- state pushes
@@ -334,36 +336,177 @@ void CCameraShowLogicOne::OnUserActivity(bool fromMouse) {
     (void)fromMouse;  // the single view keeps no idle timer
 }
 
-// ---- SD-card playback, resolution and local recording: the shared state only
+// ---- SD-card playback, resolution and play speed
 
 void CCameraShowLogicOne::SetVideoResolution(int resolution) {
     if (resolution < 1 || resolution > 3) return;
     m_iRequestedResolution = resolution;
     m_iResolution = ShowMgr()->GetEffectiveResolution(resolution);
+    if (m_item.pShowOne) m_item.pShowOne->SetResolution(resolution);
+    const QString deviceId = DeviceId();
+    if (!deviceId.isEmpty()) CVideoResolutionMgr::GetInstance()->SetResolution(deviceId, resolution);
+    if (Record()) GetCameraShowBackend()->SetVideoResolution(Record(), m_iResolution);
 }
 
 void CCameraShowLogicOne::SetPlayMode(int mode) {
-    if (!m_item.pShowOne || (mode != 0 && mode != 1)) return;
-    m_iPlayMode = mode;
+    IUIVQVideoShowOne* page = m_item.pShowOne;
+    if (!page || !Record() || (mode != 0 && mode != 1)) return;
+    page->SetPlayMode(mode);
+    if (mode == 1)
+        EnterSDCardPlayback();
+    else
+        ReturnToLive();
 }
 
-void CCameraShowLogicOne::PlaySDCardRecord(QDateTime start) { (void)start; }
+void CCameraShowLogicOne::StopListeningForPlayback() {
+    m_iPlayMode = 1;
+    if (Record()->m_bListening) GetCameraShowBackend()->StopListen(Record());
+}
 
-void CCameraShowLogicOne::ShowSDCardStateInPlayback(int reason) { ShowSDCardState(reason); }
+void CCameraShowLogicOne::EnterSDCardPlayback() {
+    IUIVQVideoShowOne* page = m_item.pShowOne;
+    ICameraShowUsage* usage = GetCameraShowUsage();
+    const QString deviceId = DeviceId();
+    if (m_item.deviceInfo.IsSDCardSpeedModel()) SetPlaySpeed(1);
+    usage->EndVideoShowOnlineTime(deviceId);
+
+    if (m_iSDCardState == -1 || m_iSDCardState == 0) {
+        ShowSDCardState(0);
+        StopListeningForPlayback();
+    } else if (page->IsSDCardRecordListEmpty()) {
+        ShowSDCardState(1);
+        StopListeningForPlayback();
+    } else {
+        page->SetButtonState(kBtnSDCardPlay | kBtnSDCardCalendar, true);
+        const QDate today = QDate::currentDate();
+        const QDateTime start = page->GetSDCardDayStartTime(today);
+        if (!start.isValid()) {
+            ShowSDCardState(2);
+            StopListeningForPlayback();
+        } else {
+            usage->BeginVideoShowSDCardOnlineTime(deviceId);
+            if (m_iState == CameraShowPaused) SetViewState(CameraShowConnecting);
+            m_bSwitching = true;
+            GetCameraShowBackend()->showVideoRecord(Record(), CameraSeconds(start), m_iResolution);
+            m_iPlayMode = 1;
+            ShowSDCardRecordText(true, today);
+            page->SetSDCardCursorTime(start);
+            page->ShowTip(2, tr("MicroSD Card"));
+            page->SetButtonState(kBtnBack, false);
+        }
+    }
+    page->UpdateTimeLabel(false, QDateTime());
+}
+
+void CCameraShowLogicOne::ReturnToLive() {
+    IUIVQVideoShowOne* page = m_item.pShowOne;
+    ICameraShowUsage* usage = GetCameraShowUsage();
+    const QString deviceId = DeviceId();
+    m_iByteCount = 0;
+    StartTimer(m_iBitRateTimer, kBitRateMs);
+    m_iSDCardState = -1;
+    usage->EndVideoShowSDCardOnlineTime(deviceId);
+    // Live from here on: the tip below is the live one.
+    m_iPlayMode = 0;
+    if (m_iState == CameraShowPlaying) {
+        usage->BeginVideoShowOnlineTime(deviceId);
+        ShowRunModeTip(m_iRunMode);
+    } else {
+        SetViewState(CameraShowConnecting);
+    }
+    m_bSwitching = true;
+    GetCameraShowBackend()->StartVideo(Record(), m_iResolution);
+
+    if (!g_bListenWanted)
+        page->SetListenState(false);
+    else if (!Record()->m_bListening)
+        ShowMgr()->StartListenDevice(deviceId, false);
+    page->SetButtonState(kBtnSDCard, false);
+    page->UpdateTimeLabel(false, QDateTime());
+}
+
+void CCameraShowLogicOne::PlaySDCardRecord(QDateTime start) {
+    if (!Record() || !start.isValid()) return;
+    const int state = m_iState;
+    if (state == CameraShowSDCardCannotPlay || state == CameraShowPaused || state == CameraShowConnectFail)
+        SetViewState(CameraShowConnecting);
+    m_bSwitching = true;
+    ICameraShowBackend* backend = GetCameraShowBackend();
+    backend->showVideoRecord(Record(), CameraSeconds(start), m_iResolution);
+    if (g_bListenWanted && !Record()->m_bListening) backend->StartListen(Record());
+}
+
+void CCameraShowLogicOne::ShowSDCardStateInPlayback(int reason) {
+    if (m_iPlayMode == 1) ShowSDCardState(reason);
+}
 
 void CCameraShowLogicOne::ShowSDCardState(int reason) {
+    VQ_LOG(L"LogicCameraShow.log", 1, "CCameraShowLogicOne::ShowSDCardState", "reason=%d state=%d", reason,
+           m_iState.load());
+    if (Record()) GetCameraShowBackend()->PauseVideo(Record());
     m_iState = CameraShowSDCardCannotPlay;
     STRU_CAMERASHOW_STATE record;
     record.state = CameraShowSDCardCannotPlay;
     record.sdPage = reason;
     PushState(record);
+    if (IUIVQVideoShowOne* page = m_item.pShowOne) {
+        page->SetButtonState(reason <= 1 ? 0x23c : 0x232, false);
+        ShowSDCardRecordText(reason != 0, QDate());
+        page->UpdateTimeLabel(false, QDateTime());
+        page->ShowTip(0, reason == 0 ? tr("No MicroSD Card") : tr("MicroSD Card"));
+    }
+    StopTimer(m_iHiddenWindowTimer);
+    StopTimer(m_iNoVideoTimer);
+    StopTimer(m_iDurationTimer);
 }
 
-void CCameraShowLogicOne::SetPlaySpeed(int speed) { m_iPlaySpeed = speed; }
+void CCameraShowLogicOne::ShowSDCardRecordText(bool cardPresent, const QDate& day) {
+    IUIVQVideoShowOne* page = m_item.pShowOne;
+    if (!page) return;
+    if (!cardPresent) {
+        page->SetSDCardDateText(tr("No card detected"));
+        return;
+    }
+    if (!day.isValid()) {
+        const QDate today = QDate::currentDate();
+        page->SetSDCardDateText(tr("%1/%2 No video in the MicroSD card").arg(today.month()).arg(today.day()));
+        m_sdDay = today;
+        return;
+    }
+    const int minutes = qMin(page->GetSDCardDayRecordSeconds(day) / 60, 1440);
+    page->SetSDCardDateText(tr("%1/%2 saved %3 hrs %4 mins of video")
+                                .arg(day.month())
+                                .arg(day.day())
+                                .arg(minutes / 60)
+                                .arg(minutes % 60));
+    m_sdDay = day;
+}
 
-void CCameraShowLogicOne::SetLocalRecordFile(QString path) { m_strLocalRecordFile = path; }
+unsigned int CCameraShowLogicOne::CameraSeconds(const QDateTime& time) {
+    // The camera speaks unsigned 32-bit seconds; times outside that range are pinned to it.
+    const qint64 seconds = time.toSecsSinceEpoch();
+    return static_cast<unsigned int>(qBound<qint64>(0, seconds, 0xFFFFFFFFLL));
+}
 
-void CCameraShowLogicOne::StopLocalRecord() { m_strLocalRecordFile.clear(); }
+void CCameraShowLogicOne::SetPlaySpeed(int speed) {
+    m_iPlaySpeed = speed;
+    if (Record()) GetCameraShowBackend()->SendCameraSetting(Record(), speed);
+}
+
+bool CCameraShowLogicOne::SetLocalRecordFile(QString path) {
+    STRU_CAMERASHOW_PARAM* record = Record();
+    m_strLocalRecordFile = path;
+    if (record && !path.isEmpty() && GetCameraShowBackend()->StartLocalRecord(record, path)) return true;
+    m_strLocalRecordFile.clear();
+    return false;
+}
+
+bool CCameraShowLogicOne::StopLocalRecord() {
+    if (m_strLocalRecordFile.isEmpty()) return false;
+    m_strLocalRecordFile.clear();
+    STRU_CAMERASHOW_PARAM* record = Record();
+    return record && GetCameraShowBackend()->StopLocalRecord(record);
+}
 
 // ---- adapter reports
 
@@ -374,6 +517,9 @@ void CCameraShowLogicOne::OnVideoFrame(pbase::PBVideoFrame* frame) {
     if (state == CameraShowPaused || state == CameraShowSDCardCannotPlay) return;
 
     const int sessionCount = frame->sessionCount;
+    // Playing back, a live frame of another stream is one of the live video that ran before the
+    // playback, still on its way: not the end of the recordings.
+    if (m_iPlayMode == 1 && frame->isLive && !m_bSwitching && sessionCount != m_iSessionCount.load()) return;
     if (sessionCount != m_iSessionCount.load()) {
         if (m_bSwitching) emit signal_VideoSessionCountChange();
         m_iSessionCount = sessionCount;
@@ -502,7 +648,23 @@ void CCameraShowLogicOne::OnCameraOff(QString deviceId) {
 }
 
 void CCameraShowLogicOne::OnSDCardStateChanged(int state) {
-    if (state >= 0 && state <= 2) m_iSDCardState = state;
+    if (state < 0 || state > 2) return;
+    m_iSDCardState = state;
+    IUIVQVideoShowOne* page = m_item.pShowOne;
+    if (state < 1) {
+        StopTimer(m_iSDRecordTimer);
+        if (page) page->ClearSDCardRecordInfo();
+    } else {
+        StartTimer(m_iSDRecordTimer, kSDRecordMs);
+    }
+    if (page && (m_iState == CameraShowPlaying || m_iState == CameraShowPaused)) page->SetButtonState(kBtnSDCard, true);
+    if (m_iPlayMode != 1) return;
+    if (state == 0)
+        ShowSDCardState(0);
+    else if (state == 1)
+        ShowSDCardState(1);
+    else if (m_sdDay.isValid())
+        ShowSDCardRecordText(true, m_sdDay);
 }
 
 void CCameraShowLogicOne::OnLocalRecordError() {
@@ -547,7 +709,7 @@ void CCameraShowLogicOne::slot_NotfiySuccess(unsigned int runMode) {
 
     SetViewState(CameraShowPlaying);
     ShowRunModeTip(static_cast<int>(runMode));
-    StartTimer(m_iSDRecordTimer, kSDRecordMs);
+    if (m_iSDCardState > 0) StartTimer(m_iSDRecordTimer, kSDRecordMs);
     page->SetCameraInfoText(linkType, Record() ? QString::fromStdString(Record()->m_strPBaseID) : QString(),
                             CameraShowP2PKindName(Record() ? Record()->m_eP2PType : -1));
 }
@@ -576,9 +738,17 @@ void CCameraShowLogicOne::slot_NotifyVideoResulotionChanged(unsigned int width, 
 }
 
 void CCameraShowLogicOne::slot_VideoTimestampChanged(unsigned int timestamp) {
+    // Times queued by the stream that a switch between live and playback replaces.
+    if (m_bSwitching) return;
     m_uStreamTime = timestamp;
-    if (m_item.pShowOne)
-        m_item.pShowOne->UpdateTimeLabel(true, QDateTime::fromSecsSinceEpoch(static_cast<qint64>(timestamp)));
+    IUIVQVideoShowOne* page = m_item.pShowOne;
+    if (!page) return;
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(timestamp));
+    page->UpdateTimeLabel(true, time);
+    if (m_iPlayMode != 1) return;
+    page->SetSDCardCursorTime(time);
+    // Crossing midnight: the day text follows the played day.
+    if (time.date() != m_sdDay) ShowSDCardRecordText(true, time.date());
 }
 
 void CCameraShowLogicOne::slot_VideoSessionCountChange() {
@@ -589,5 +759,6 @@ void CCameraShowLogicOne::slot_VideoSessionCountChange() {
 }
 
 void CCameraShowLogicOne::slot_VideoSDCardPlayToLive() {
-    // The return from SD-card playback to live video belongs to SD-card playback.
+    // Live frames while playing back: the camera reached the end of its recordings.
+    if (m_iPlayMode == 1 && m_iState != CameraShowSDCardCannotPlay) ShowSDCardState(3);
 }

@@ -72,9 +72,9 @@ public:
     void PauseVideo() override;
     void SetPlaySpeed(int speed) override;
     int GetPlaySpeed() override { return m_iPlaySpeed; }
-    void SetLocalRecordFile(QString path) override;
+    bool SetLocalRecordFile(QString path) override;
     QString GetLocalRecordFile() override { return m_strLocalRecordFile; }
-    void StopLocalRecord() override;
+    bool StopLocalRecord() override;
 
     // IPBaseAdpaterCameraCallBack
     void OnVideoFrame(pbase::PBVideoFrame* frame) override;
@@ -87,7 +87,8 @@ public:
     void OnLocalRecordError() override;
     void OnLocalRecordDurationChanged(qint64 seconds) override;
 
-    // SD-card state: -1 unknown, 0 no card, 1 card without recordings, 2 recordings.
+    // SD-card playback stops and the page shows why: 0 no card, 1 card without recordings,
+    // 2 nothing recorded on the day, 3 the playback reached the live end.
     virtual void ShowSDCardState(int reason);
 
     // Timer ids, 0 while stopped (for tests).
@@ -95,6 +96,7 @@ public:
     int NoVideoTimer() const { return m_iNoVideoTimer; }
     int BitRateTimer() const { return m_iBitRateTimer; }
     int DurationTimer() const { return m_iDurationTimer; }
+    int SDRecordTimer() const { return m_iSDRecordTimer; }
 
 signals:
     void signal_NotifySuccess(unsigned int runMode);
@@ -134,6 +136,13 @@ private:
     // connect result.
     void EndWatchingWithError(const QString& errorText);
     CCameraShowMgr* ShowMgr() const;
+    // SD-card playback: the switch from live, the way back, and the text of the day button
+    // (card present or not; a null day: nothing recorded).
+    void EnterSDCardPlayback();
+    void ReturnToLive();
+    void StopListeningForPlayback();
+    void ShowSDCardRecordText(bool cardPresent, const QDate& day);
+    static unsigned int CameraSeconds(const QDateTime& time);
 
     ILogicTimerSource* m_pTimers;
     CCameraShowMgr* m_pShowMgr = nullptr;

@@ -3,6 +3,7 @@
 
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "camera/showmgr/CameraShowBackend.h"
+#include "camera/showmgr/CameraShowRecords.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ public:
         return Adapter()->showVideoRecord(view, startTime, resolution);
     }
     void RestartVideo(STRU_CAMERASHOW_PARAM* view) override { Adapter()->RestartVideo(view); }
+    void SetVideoResolution(STRU_CAMERASHOW_PARAM* view, int resolution) override {
+        if (view) Adapter()->SetVideoResolution(view->deviceId, resolution);
+    }
+    void SendCameraSetting(STRU_CAMERASHOW_PARAM* view, int value) override { Adapter()->SendCameraSetting(view, value); }
     void ReconnectVideo(STRU_CAMERASHOW_PARAM* view) override { Adapter()->ReconnectVideo(view); }
     void PauseVideo(STRU_CAMERASHOW_PARAM* view) override { Adapter()->PauseVideo(view); }
     void StopVideo(STRU_CAMERASHOW_PARAM* view) override { Adapter()->StopVideo(view); }
@@ -24,6 +29,10 @@ public:
     void stopCtrlPTZDirection(QString deviceId) override { Adapter()->stopCtrlPTZDirection(deviceId); }
     void UpdateCurVideoRecordInfo(QString deviceId) override { Adapter()->UpdateCurVideoRecordInfo(deviceId); }
     void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) override { Adapter()->SetRelayQualityPolicy(config); }
+    bool StartLocalRecord(STRU_CAMERASHOW_PARAM* view, QString path) override {
+        return Adapter()->StartLocalRecord(view, path);
+    }
+    bool StopLocalRecord(STRU_CAMERASHOW_PARAM* view) override { return Adapter()->StopLocalRecord(view); }
     bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) override {
         STRU_CAMERA_STATE* state = Adapter()->GetCameraStateByDeviceID(deviceId);
         if (!state) return false;

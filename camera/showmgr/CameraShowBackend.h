@@ -22,6 +22,10 @@ public:
         return false;
     }
     virtual void RestartVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
+    // Sends the chosen resolution (view terms) to the camera of a playing view.
+    virtual void SetVideoResolution(STRU_CAMERASHOW_PARAM* view, int resolution) { (void)view, (void)resolution; }
+    // Camera command 0x1337 with the value: the SD-card playback speed.
+    virtual void SendCameraSetting(STRU_CAMERASHOW_PARAM* view, int value) { (void)view, (void)value; }
     virtual void ReconnectVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
     virtual void PauseVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
     virtual void StopVideo(STRU_CAMERASHOW_PARAM* view) { (void)view; }
@@ -36,6 +40,16 @@ public:
     // later, possibly in several batches.
     virtual void UpdateCurVideoRecordInfo(QString deviceId) { (void)deviceId; }
     virtual void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) { (void)config; }
+    // Local recording of the view's camera into path; false when it could not start. The stop
+    // answers true when the file is complete at its path.
+    virtual bool StartLocalRecord(STRU_CAMERASHOW_PARAM* view, QString path) {
+        (void)view, (void)path;
+        return false;
+    }
+    virtual bool StopLocalRecord(STRU_CAMERASHOW_PARAM* view) {
+        (void)view;
+        return false;
+    }
     // The adapter's link type ("P2P", "RELAY", "LAN", "TCP") and P2P kind of the camera; false
     // when the adapter keeps no record of it.
     virtual bool GetCameraLinkInfo(QString deviceId, QString* linkType, int* p2pType) {

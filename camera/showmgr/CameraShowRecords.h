@@ -26,6 +26,10 @@ struct STRU_CAMERASHOW_PARAM {
     std::atomic<bool> hasReceivedVideo{false};  // frame path: the view has had video since it opened
     std::string m_strPBaseID;                   // the engine's camera id while the view's video runs
     int m_ePBaseStartVideoResult = 0;           // 0 idle, 1 refused, 2 issued, 3 started, 4 failed
+    // A start asked for while another was issued: made once that one's result arrives (live, or
+    // SD-card playback from m_uStartAgainTime).
+    bool m_bStartAgain = false;
+    unsigned int m_uStartAgainTime = 0;
     std::atomic<int> m_iRetryCount{0};          // frame path: automatic restarts of this start, 0 to 3
     // A start is ignored while set: after a pause, and until the view first asks for video, so
     // that a connection made for another reason (an online check) starts no video for a view

@@ -51,9 +51,13 @@ public:
     virtual void PauseVideo() = 0;
     virtual void SetPlaySpeed(int speed) = 0;
     virtual int GetPlaySpeed() = 0;
-    virtual void SetLocalRecordFile(QString path) = 0;
+    // Remembers the path and starts the camera's local recording into it; false (and nothing
+    // remembered) when the recording could not start.
+    virtual bool SetLocalRecordFile(QString path) = 0;
+    // The recording's path, empty when none runs.
     virtual QString GetLocalRecordFile() = 0;
-    virtual void StopLocalRecord() = 0;
+    // Forgets the path and stops the recording; true when its file is complete at the path.
+    virtual bool StopLocalRecord() = 0;
 
 protected:
     ~ILogicCameraShowOne() = default;

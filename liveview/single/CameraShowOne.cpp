@@ -12,10 +12,13 @@
 #include "liveview/overlay/VideoShowFailWidgetOne.h"
 #include "liveview/ptz/UICameraPTZDirection.h"
 #include "liveview/single/UIADVideoPauseDlg.h"
+#include "liveview/timeline/CameraShowSDCardControl.h"
 #include "liveview/tips/UICameraShowTips.h"
 #include "services/session/DeviceInfo.h"
 #include "services/session/VQUserInfoMgr.h"
+#include "shell/calendar/UICalendarSelectValidDateDlg.h"
 #include "shell/chrome/FramelessChrome.h"
+#include "shell/common/WidgetHelpers.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUICloudStorageList.h"
@@ -31,9 +34,12 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <set>
 
 namespace {
 
@@ -60,6 +66,7 @@ CCameraShowOne::CCameraShowOne(QWidget* parent) : QWidget(parent), ui(new Ui::CC
 CUICameraShowWidget* CCameraShowOne::VideoWidget() const { return ui->widget_video; }
 CVideoShowFailWidgetOne* CCameraShowOne::Overlay() const { return ui->widget_connecting; }
 QWidget* CCameraShowOne::SDCardTimelinePage() const { return ui->page_SDCard; }
+CCameraShowSDCardControl* CCameraShowOne::SDCardControl() const { return ui->widget_SDCardControl; }
 
 CCameraShowOne::~CCameraShowOne() {
     CloseInactivityNotice();
@@ -72,6 +79,7 @@ CCameraShowOne::~CCameraShowOne() {
         delete pad;
     }
     ui->pushButton_PTZDirection->setChecked(false);
+    CloseLocalRecordTip();
     CloseToast();
     ui->widget_video->StopVideoRender();
 }
@@ -101,6 +109,7 @@ void CCameraShowOne::ConnectSignals() {
 
 void CCameraShowOne::SetCameraShowParam(const STRU_CAMERASHOW_ITEM& item) {
     m_stCameraShowItem = item;
+    ui->widget_SDCardControl->SetCameraShowItem(item);
     ui->widget_connecting->SetCameraShowItem(item);
 }
 
@@ -122,6 +131,7 @@ void CCameraShowOne::SetCameraInfo(const STRU_DEVICE_INFO& info) {
     ui->label_videocameraname->setText(info.name);
     ui->label_videocameraname->setToolTip(info.name);
     SetPlayMode(0);
+    ui->widget_SDCardControl->SetPlaying(true);
     ui->widget_connecting->LoadBackgroundImage(info.hasPincode);
 }
 
@@ -189,7 +199,10 @@ void CCameraShowOne::SetShowState(const STRU_CAMERASHOW_STATE& state) {
 void CCameraShowOne::SaveLastFrame() { liveview::SaveLastVideoFrame(ui->widget_video, m_stCameraShowItem.DeviceId()); }
 
 void CCameraShowOne::SetPlayState(bool playing) {
-    if (m_nPlayMode != 0) return;  // the SD-card timeline keeps its own buttons
+    if (m_nPlayMode != 0) {
+        ui->widget_SDCardControl->SetPlaying(playing);
+        return;
+    }
     ui->pushButton_videoPause->setVisible(playing);
     ui->pushButton_videoPlay->setVisible(!playing);
 }
@@ -271,26 +284,56 @@ void CCameraShowOne::UpdateTimeLabel(bool show, const QDateTime& time) {
     UpdateNameWidth(false);
 }
 
-// ---- SD-card playback mode: the page's live/SD switch only; the timeline is its own widget ----
+// ---- SD-card playback mode: the switch between live and SD card, the timeline's side ----
 
-void CCameraShowOne::SetSDCardCursorTime(const QDateTime&) {}
+void CCameraShowOne::SetSDCardCursorTime(const QDateTime& time) { ui->widget_SDCardControl->SetCursorTime(time); }
 void CCameraShowOne::SetSDCardDateText(const QString& text) { ui->pushButton_SDCard_Calendar->setText(text); }
-void CCameraShowOne::SetSDCardRecordInfo(const QMap<QDateTime, uint>&, bool) {}
-void CCameraShowOne::ClearSDCardRecordInfo() {}
+void CCameraShowOne::SetSDCardRecordInfo(const QMap<QDateTime, uint>& batch, bool last) {
+    ui->widget_SDCardControl->SetRecordInfo(batch, last);
+}
+void CCameraShowOne::ClearSDCardRecordInfo() { ui->widget_SDCardControl->ClearRecordInfo(); }
 
 void CCameraShowOne::SetPlayMode(int mode) {
     m_nPlayMode = mode;
+    if (mode != 0 && mode != 1) return;
     const bool sd = mode == 1;
+    ui->pushButton_localRecord->setVisible(!sd);
+    ui->pushButton_snapCamera->setVisible(!sd);
+    const bool speeds = m_stCameraShowItem.deviceInfo.IsSDCardSpeedModel();
+    ui->pushButton_changeSpeed->setVisible(sd && speeds);
+    if (sd) {
+        ui->pushButton_changeSpeed->setEnabled(speeds);
+        ui->pushButton_changeSpeed->setText(Tr("speed"));
+    }
     ui->stackedWidget_videobottom_left->setCurrentIndex(sd ? 1 : 0);
+    ui->pushButton_SDCard->setVisible(!sd);
+    ui->pushButton_CloudStorage->setVisible(!sd);
     ui->pushButton_SDCard_Calendar->setVisible(sd);
     ui->pushButton_SDCardBackOff->setVisible(sd);
     ui->pushButton_videoclose->setVisible(!sd);
-    ui->pushButton_changeSpeed->setVisible(sd);
+    if (!sd) {
+        ui->pushButton_videoResolution->setVisible(m_nVideoResolution != 4);
+        STRU_DEVICE_INFO device;
+        if (CVQUserInfoMgr::GetInstance()->GetDeviceInfo(m_stCameraShowItem.DeviceId(), &device) &&
+            device.IsRunModeModel()) {
+            ui->pushButton_PTZDirection->show();
+            ui->widget_Line->show();
+        }
+        return;
+    }
+    ui->pushButton_PTZDirection->hide();
+    ui->widget_Line->hide();
+    ui->widget_SDCardControl->SetCursorTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    CloseInactivityNotice();
+    ClosePauseAdvertisement();
+    ClosePTZPad();
 }
 
 void CCameraShowOne::SetButtonState(uint flags, bool enable) {
     const STRU_DEVICE_INFO& device = m_stCameraShowItem.deviceInfo;
     if (flags & 0x1) ui->pushButton_SDCard->setEnabled(enable && device.IsOperatePermitted());
+    if (flags & 0x2) ui->widget_SDCardControl->SetPartsEnabled(CCameraShowSDCardControl::PartPlayPause, enable);
+    if (flags & 0x4) ui->widget_SDCardControl->SetPartsEnabled(CCameraShowSDCardControl::PartWholeBar, enable);
     if (flags & 0x8) ui->pushButton_SDCard_Calendar->setEnabled(enable);
     if (flags & 0x10) ui->pushButton_videoResolution->setEnabled(enable && !IsRecording());
     if (flags & 0x20) {
@@ -302,15 +345,65 @@ void CCameraShowOne::SetButtonState(uint flags, bool enable) {
     }
     if (flags & 0x40) ui->pushButton_SDCardBackOff->setEnabled(enable);
     if (flags & 0x80) ui->pushButton_CloudStorage->setEnabled(enable);
+    if (flags & 0x100) ui->widget_SDCardControl->SetPartsEnabled(CCameraShowSDCardControl::PartRuler, enable);
     if (flags & 0x200) ui->pushButton_changeSpeed->setEnabled(enable);
 }
 
-bool CCameraShowOne::IsSDCardRecordListEmpty() { return true; }
-QDateTime CCameraShowOne::GetSDCardDayStartTime(const QDate&) { return QDateTime(); }
-int CCameraShowOne::GetSDCardDayRecordSeconds(const QDate&) { return 0; }
-void CCameraShowOne::OnSDCardKeyboard(int, bool) {}
-void CCameraShowOne::ShowSDCardCalendar() {}
-int CCameraShowOne::GetSDCardScale() { return 0; }
+bool CCameraShowOne::IsSDCardRecordListEmpty() { return ui->widget_SDCardControl->IsRecordListEmpty(); }
+QDateTime CCameraShowOne::GetSDCardDayStartTime(const QDate& day) {
+    return ui->widget_SDCardControl->GetFirstRecordTimeOfDay(day);
+}
+int CCameraShowOne::GetSDCardDayRecordSeconds(const QDate& day) {
+    return ui->widget_SDCardControl->GetRecordedSecondsOfDay(day);
+}
+
+void CCameraShowOne::OnSDCardKeyboard(int key, bool pressed) {
+    if (m_nPlayMode != 1) return;
+    CCameraShowSDCardControl* bar = ui->widget_SDCardControl;
+    switch (key) {
+    case 0:
+        if (pressed) bar->slot_btnClickLarge();
+        break;
+    case 1:
+        if (pressed) bar->slot_btnClickSmall();
+        break;
+    case 2:
+    case 3:
+        if (pressed) {
+            key == 2 ? bar->PressRewind() : bar->PressFastForward();
+        } else {
+            GetCameraShowUsage()->AddEventCount(QStringLiteral("SDCardControlKeyboard"));
+            key == 2 ? bar->ReleaseRewind() : bar->ReleaseFastForward();
+        }
+        break;
+    default: break;
+    }
+}
+
+void CCameraShowOne::ShowSDCardCalendar() {
+    if (!Logic() || Logic()->GetPlayMode() != 1) return;
+    std::set<QDate> dates;
+    ui->widget_SDCardControl->GetRecordDates(dates);
+    QMap<QDate, int> days;
+    for (const QDate& day : dates) days.insert(day, 1);
+    // On the heap: closing every view while the dialog runs deletes this page and the dialog.
+    QPointer<CUICalendarSelectValidDateSDCard> dialog = new CUICalendarSelectValidDateSDCard(days, this);
+    QPointer<CCameraShowOne> self(this);
+    QWidget* reference = nullptr;
+    if (auto* main = QueryInterface<IUIVQCameraVideoShowMain>(GetInterfaceMgr()))
+        if (main->IsFullScreen()) reference = main->GetPageContainer(0);
+    const QRect at = GetCenterShowRect(dialog, reference);
+    if (!at.isEmpty()) dialog->setGeometry(at);
+    dialog->exec();
+    if (!self || !dialog) return;
+    const QDate chosen = dialog->GetSelectDate();
+    delete dialog.data();
+    if (!chosen.isValid() || !Logic()) return;
+    const QDateTime start = GetSDCardDayStartTime(chosen);
+    if (start.isValid()) Logic()->PlaySDCardRecord(start);
+}
+
+int CCameraShowOne::GetSDCardScale() { return ui->widget_SDCardControl->GetScale(); }
 
 bool CCameraShowOne::IsCursorOnPauseNotice() {
     return m_pNotifyPauseVideo && m_pNotifyPauseVideo->geometry().contains(QCursor::pos());
@@ -318,9 +411,7 @@ bool CCameraShowOne::IsCursorOnPauseNotice() {
 
 // ---- local recording: the record button unchecks itself and no recorder reports here ----
 
-void CCameraShowOne::OnLocalRecordDuration(qint64) {}
-void CCameraShowOne::OnLocalRecordError() {}
-bool CCameraShowOne::ConfirmLeaveWhileRecording() { return true; }
+// OnLocalRecordDuration, OnLocalRecordError and ConfirmLeaveWhileRecording: CameraShowOneRecord.cpp
 
 void CCameraShowOne::ShowVideoFrame(const uchar* i420, uint length, int width, int height) {
     ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height);
@@ -394,7 +485,8 @@ void CCameraShowOne::ApplyFrameBackground() {
 bool CCameraShowOne::MayShowPopups() const {
     if (auto* main = QueryInterface<IUIMain>(GetInterfaceMgr()))
         if (!main->IsMainWindowShown()) return false;
-    return isVisible() && testAttribute(Qt::WA_Mapped);
+    // A child of a native window is never marked mapped itself: its window is.
+    return isVisible() && (testAttribute(Qt::WA_Mapped) || window()->testAttribute(Qt::WA_Mapped));
 }
 
 void CCameraShowOne::ShowInactivityNotice(const QString& countdown) {
@@ -436,6 +528,7 @@ void CCameraShowOne::PlacePopups() {
     PlaceInactivityNotice();
     PlacePauseAdvertisement();
     PlacePTZPad();
+    PlaceLocalRecordTip();
     PlaceToast();
 }
 
@@ -520,11 +613,16 @@ void CCameraShowOne::showEvent(QShowEvent* event) {
         PlaceInactivityNotice();
         m_pNotifyPauseVideo->show();
     }
+    if (m_pLocalRecordTip) {
+        PlaceLocalRecordTip();
+        m_pLocalRecordTip->show();
+    }
 }
 
 void CCameraShowOne::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (m_pNotifyPauseVideo) m_pNotifyPauseVideo->hide();
+    if (m_pLocalRecordTip) m_pLocalRecordTip->hide();
 }
 
 void CCameraShowOne::changeEvent(QEvent* event) {
@@ -638,17 +736,21 @@ void CCameraShowOne::slot_btnClickCloudStorage() {
     const STRU_DEVICE_INFO device = m_stCameraShowItem.deviceInfo;
     if (m_stCameraShowItem.pParam) g_bLiveHadVideo = m_stCameraShowItem.pParam->hasReceivedVideo;
     IVQInterfaceMgr* lookup = GetInterfaceMgr();
-    if (auto* cloud = QueryInterface<ILogicCameraShowCloudStorage>(lookup)) cloud->StartForDevice(device, 1);
+    if (auto* cloud = QueryInterface<ILogicCameraShowCloudStorage>(lookup)) cloud->StartForDevice(device, true);
     if (auto* list = QueryInterface<IUICloudStorageList>(lookup)) list->SelectCloudStorageItem(device.uid);
     if (auto* pane = QueryInterface<IUIVQVideoShowMain>(lookup)) pane->SetPage(3);
     if (ICameraShowMgr* mgr = GetCameraShowMgr()) mgr->CloseAllCameraShow(true);
 }
 
-// SD-card playback and local recording: their controls are on the page; what they do is
-// built with those modes.
-void CCameraShowOne::slot_btnClickSDCard() {}
-void CCameraShowOne::slot_btnClickSDCardBackOff() {}
-void CCameraShowOne::slot_btnClickSDCardCalendar() {}
+void CCameraShowOne::slot_btnClickSDCard() {
+    if (ConfirmLeaveWhileRecording() && Logic()) Logic()->SetPlayMode(1);
+}
+
+void CCameraShowOne::slot_btnClickSDCardBackOff() {
+    if (Logic()) Logic()->SetPlayMode(0);
+}
+
+void CCameraShowOne::slot_btnClickSDCardCalendar() { ShowSDCardCalendar(); }
 
 void CCameraShowOne::slot_btnClickSDCardPlaySelectSpeed() {
     if (m_pMenuSDCardSpeed) {
@@ -670,8 +772,10 @@ void CCameraShowOne::slot_SDCardPlaySelectSpeedResult(int speed) {
     }
     if (speed <= 0 || !Logic()) return;
     Logic()->SetPlaySpeed(speed);
-    ui->pushButton_changeSpeed->setText(QString("%1X").arg(speed));
+    // The listen buttons work only at normal speed.
+    SetButtonState(0x20, speed == 1);
+    ui->pushButton_changeSpeed->setText(QString("%1X").arg(Logic()->GetPlaySpeed()));
 }
 
-void CCameraShowOne::slot_btnClickLocalRecord(bool) { ui->pushButton_localRecord->setChecked(false); }
-void CCameraShowOne::slot_btnClickSnapCamera() {}
+// slot_btnClickLocalRecord, slot_btnClickSnapCamera and the recording tip's slots:
+// CameraShowOneRecord.cpp

@@ -20,8 +20,10 @@
 
 class CMenuSelectSDCardPlaySpeed;
 class CMenuSelectVideoResolution;
+class CCameraShowSDCardControl;
 class CUIADVideoPauseDlg;
 class CUICameraPTZDirection;
+class CUICameraShowLocalRecordTip;
 class CUICameraShowNotifyPauseVideo;
 class CUICameraShowWidget;
 class CUICameraVideoShowCommonTip;
@@ -90,8 +92,10 @@ public:
     CUICameraVideoShowCommonTip* Toast() const { return m_pCommonTip; }
     CUICameraShowNotifyPauseVideo* PauseNotice() const { return m_pNotifyPauseVideo; }
     CUIADVideoPauseDlg* PauseAdvertisement() const { return m_pADVideoPause; }
+    CUICameraShowLocalRecordTip* LocalRecordTip() const { return m_pLocalRecordTip; }
     // The place of the SD-card timeline in the toolbar (page 1 of its left part).
     QWidget* SDCardTimelinePage() const;
+    CCameraShowSDCardControl* SDCardControl() const;
 
 private slots:
     void slot_btnClickMute();
@@ -117,6 +121,8 @@ private slots:
     void slot_SDCardPlaySelectSpeedResult(int speed);
     void slot_btnClickLocalRecord(bool checked);
     void slot_btnClickSnapCamera();
+    void slot_notifyLocalRecordSave();
+    void slot_notifyLocalRecordCancel();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -157,6 +163,17 @@ private:
     void PlaceOverlay();
     void SetFullScreenButtons(bool fullScreen);
     bool IsRecording() const;
+    // Local recording and snapshots (CameraShowOneRecord.cpp).
+    // The folder from Set.ini (asked for when unset) plus fileName; when that file exists the
+    // user picks another path. Empty when the user cancelled.
+    QString ChooseLocalSaveFile(const QString& fileName, const QString& filter);
+    void StartLocalRecord();
+    void PlaceLocalRecordTip();
+    void CloseLocalRecordTip();
+    // The record button's checked state set without its click handler.
+    void SetRecordButtonChecked(bool checked);
+    // The resolution button as enabled as the play button, after a recording.
+    void RestoreResolutionButton();
     ILogicCameraShowOne* Logic() const { return m_stCameraShowItem.pLogicOne; }
 
     // The form (CameraShowOne.ui).
@@ -168,6 +185,7 @@ private:
     CUICameraPTZDirection* m_pPTZDirection = nullptr;
     CUICameraVideoShowCommonTip* m_pCommonTip = nullptr;
     CMenuSelectSDCardPlaySpeed* m_pMenuSDCardSpeed = nullptr;
+    CUICameraShowLocalRecordTip* m_pLocalRecordTip = nullptr;
     bool m_bSupportPTZ = false;
     int m_nPlayMode = 0;
     STRU_CAMERASHOW_ITEM m_stCameraShowItem;

@@ -9,6 +9,7 @@
 namespace pbase {
 
 class PBAudioFrame;
+class PBMediaLocalRecordManager;
 class VoiceEngineHandler;
 
 class VoiceEngine : public PBObject {
@@ -29,6 +30,8 @@ public:
     virtual void stopTalk() = 0;
     virtual void sendTalkAudio(int64_t unused, const void* pcm, int length) = 0;
     virtual void setRecording(const std::string& cameraID, bool recording) = 0;
+    // Where received frames of the listened camera go while recording (not owned; null = nowhere).
+    virtual void setRecordManager(PBMediaLocalRecordManager* manager) { (void)manager; }
 };
 
 }  // namespace pbase

@@ -50,7 +50,7 @@ public:
     // Takes the handler when the engine has none.
     void setHandler(VoiceEngineHandler* handler);
     // Where frames of the listened camera go while recording (not owned; null = nowhere).
-    void setRecordManager(PBMediaLocalRecordManager* manager);
+    void setRecordManager(PBMediaLocalRecordManager* manager) override;
 
     int processAudioFrame(PBAudioFrame* frame) override;
     PBAudioFrame* getAudioFrame(const std::string& cameraID) override;

@@ -21,6 +21,10 @@
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudStats "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudStats"
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosQuickviewWithUid "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosQuickviewWithUid"
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosDeleteWithUid "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosDeleteWithUid"
+// Not in the set of keys whose reply code the pipeline checks: the parsers read it themselves.
+#define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosWithUid "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosWithUid"
+// A raw, unsigned playlist download.
+#define DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8 "DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8"
 #define DEF_VQHTTP_REQEST_URL_OmbraV5CloudDevices "DEF_VQHTTP_REQEST_URL_OmbraV5CloudDevices"
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5OrderPaymentProducts "DEF_VQHTTP_REQUEST_URL_OmbraV5OrderPaymentProducts"
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudStatsAll "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudStatsAll"
@@ -42,6 +46,16 @@
 #define DEF_VQHTTP_REQUEST_URL_checkpincodebr "DEF_VQHTTP_REQUEST_URL_checkpincodebr"
 #define DEF_VQHTTP_REQUEST_URL_ishavepincodebr "DEF_VQHTTP_REQUEST_URL_ishavepincodebr"
 #define DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceData "DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceData"
+
+// Alerts: the deleted-alert list and the delete of the maker's cloud, the partner cloud's day
+// list and delete (their codes are read by the alert requests themselves), and the raw
+// picture and clip downloads.
+#define DEF_VQHTTP_REQUEST_URL_vq_GetAlertListDel "DEF_VQHTTP_REQUEST_URL_vq_GetAlertListDel"
+#define DEF_VQHTTP_REQUEST_URL_vq_DeleteAlertMsg "DEF_VQHTTP_REQUEST_URL_vq_DeleteAlertMsg"
+#define DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceDataOneDay "DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceDataOneDay"
+#define DEF_VQHTTP_REQUEST_URL_br_deleteUserDeviceAlertMsg "DEF_VQHTTP_REQUEST_URL_br_deleteUserDeviceAlertMsg"
+#define DEF_VQHTTP_REQUEST_URL_getAlertMsgImg "DEF_VQHTTP_REQUEST_URL_getAlertMsgImg"
+#define DEF_VQHTTP_REQUEST_URL_getAlertMsgVideo "DEF_VQHTTP_REQUEST_URL_getAlertMsgVideo"
 
 // Keys whose reply code the request base does not read.
 #define DEF_VQHTTP_REQUEST_URL_getuserphoto "DEF_VQHTTP_REQUEST_URL_getuserphoto"

@@ -1,5 +1,9 @@
 #pragma once
+#include "shell/interface/AlertMsgTypes.h"
 #include "shell/interface/IVQInterface.h"
+
+#include <QDate>
+#include <QList>
 
 #include <QString>
 
@@ -25,6 +29,13 @@ public:
     }
     // Shows the alert list page (or its page for an account without cameras). Nothing by default.
     virtual void ShowAlertMsgPage() {}
+    // From the alert logic: an update cycle ended (failed: some cloud failed) for the day it
+    // was given. Nothing by default.
+    virtual void OnUpdateOneDayResult(bool failed, QDate day) { (void)failed, (void)day; }
+    // The alerts of the day asked for, newest first. Nothing by default.
+    virtual void OnGetAllAlertMsgResult(typeAlertMsgInfo alerts) { (void)alerts; }
+    // The days that hold alerts, today first. Nothing by default.
+    virtual void OnGetAllAlertMsgDateResult(QList<QDate> days) { (void)days; }
 
 protected:
     ~IUIAlertMsgList() = default;

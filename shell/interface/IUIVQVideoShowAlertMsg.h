@@ -1,6 +1,8 @@
 #pragma once
 #include "shell/interface/IVQInterface.h"
 
+#include <QString>
+
 // The alert-video page of the right pane (interface 16).
 class IUIVQVideoShowAlertMsg : public IVQInterface {
 public:
@@ -13,6 +15,11 @@ public:
     virtual void OnKeyboardControl(int key, bool pressed) {
         (void)key;
         (void)pressed;
+    }
+
+    // From the alert logic: a delete asked for by the player ended. Nothing by default.
+    virtual void OnDeleteAlertMsgResult(bool ok, QString deviceId, uint time, int kind) {
+        (void)ok, (void)deviceId, (void)time, (void)kind;
     }
 
 protected:

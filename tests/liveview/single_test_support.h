@@ -58,6 +58,20 @@ public:
     void Resume() override { log << "Resume"; }
     void UserPause() override { log << "UserPause"; }
     void StopAutoPauseCountdown(bool now) override { log << QString("StopAutoPauseCountdown(%1)").arg(now); }
+    // SD-card playback: the mode and speed as the page asks for them.
+    void SetPlayMode(int mode) override {
+        playMode = mode;
+        log << QString("SetPlayMode(%1)").arg(mode);
+    }
+    int GetPlayMode() override { return playMode; }
+    void SetPlaySpeed(int speed) override {
+        playSpeed = speed;
+        log << QString("SetPlaySpeed(%1)").arg(speed);
+    }
+    int GetPlaySpeed() override { return playSpeed; }
+    void PlaySDCardRecord(QDateTime start) override { log << "PlaySDCardRecord(" + start.toString(Qt::ISODate) + ")"; }
+    int playMode = 0;
+    int playSpeed = 1;
     QStringList log;
 };
 
@@ -117,8 +131,8 @@ public:
     void OnCheckPinCodeResult(QString, bool, bool, int) override {}
     void StopCloudPlay() override {}
     void UpdateServiceState(QString, int, QString) override {}
-    void StartForDevice(const STRU_DEVICE_INFO& device, int speed) override {
-        log << QString("StartForDevice(%1,%2)").arg(device.uid).arg(speed);
+    void StartForDevice(const STRU_DEVICE_INFO& device, bool fromLiveView) override {
+        log << QString("StartForDevice(%1,%2)").arg(device.uid).arg(fromLiveView);
     }
     // IUICloudStorageList
     void RequestCloudDeviceList() override {}

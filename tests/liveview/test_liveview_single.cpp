@@ -8,7 +8,9 @@
 #include "liveview/overlay/VideoShowFailWidgetOne.h"
 #include "liveview/ptz/UICameraPTZDirection.h"
 #include "liveview/single/CameraShowOne.h"
+#include "liveview/timeline/CameraShowSDCardControl.h"
 #include "liveview/tips/UICameraShowTips.h"
+#include "services/session/VQUserInfoMgr.h"
 #include "liveview_test_support.h"
 #include "single_test_support.h"
 
@@ -394,6 +396,123 @@ TEST_F(SinglePage, TimeLabelAndControls) {
     EXPECT_TRUE(Find(page, "pushButton_duijiang")->isHidden());
     page->ShowConnectProgress(50);
     EXPECT_TRUE(page->Overlay()->findChild<QLabel*>("label_4")->text() == "Establishing a secure channel...50%");
+}
+
+
+// ---- SD-card playback mode ----
+
+TEST_F(SinglePage, SDCardModeSwitchesTheToolbarAndBack) {
+    STRU_DEVICE_INFO listed = item.deviceInfo;  // a pan-tilt model in the user's device list
+    DeviceInfoMap devices;
+    devices[listed.uid] = listed;
+    CVQUserInfoMgr* users = CVQUserInfoMgr::GetInstance();
+    users->ClearPendingDevices();
+    users->AddPendingDevices(devices);
+    users->CommitPendingDevices();
+
+    QPushButton* sd = Find(page, "pushButton_SDCard");
+    QTest::mouseClick(sd, Qt::LeftButton);
+    EXPECT_EQ(logic.log, QStringList{"SetPlayMode(1)"});  // the logic switches the page
+
+    page->SetPlayMode(1);
+    const char* hidden[] = {"pushButton_localRecord", "pushButton_snapCamera", "pushButton_SDCard",
+                            "pushButton_CloudStorage", "pushButton_videoclose", "pushButton_PTZDirection",
+                            "pushButton_changeSpeed"};  // a model without playback speeds
+    for (const char* name : hidden) EXPECT_TRUE(Find<QWidget>(page, name)->isHidden()) << name;
+    EXPECT_TRUE(Find<QWidget>(page, "widget_Line")->isHidden());
+    for (const char* name : {"pushButton_SDCard_Calendar", "pushButton_SDCardBackOff"})
+        EXPECT_FALSE(Find<QWidget>(page, name)->isHidden()) << name;
+    EXPECT_EQ(Find<QStackedWidget>(page, "stackedWidget_videobottom_left")->currentIndex(), 1);
+    EXPECT_TRUE(page->SDCardControl()->isVisible());
+    EXPECT_EQ(page->SDCardControl()->GetShownTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    page->UpdateTimeLabel(true, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    EXPECT_EQ(Find<QLabel>(page, "label_time")->text(), "07:08:09 Playback");
+
+    // The recording list reaches the timeline through the page.
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(page->IsSDCardRecordListEmpty());
+    page->SetSDCardRecordInfo({{QDateTime(today, QTime(8, 0)), 600}}, false);
+    page->SetSDCardRecordInfo({{QDateTime(today, QTime(9, 0)), 60}}, true);
+    EXPECT_FALSE(page->IsSDCardRecordListEmpty());
+    EXPECT_EQ(page->GetSDCardDayStartTime(today), QDateTime(today, QTime(8, 0)));
+    EXPECT_EQ(page->GetSDCardDayRecordSeconds(today), 660);
+    EXPECT_FALSE(page->GetSDCardDayStartTime(today.addDays(-1)).isValid());
+    page->SetSDCardCursorTime(QDateTime(today, QTime(8, 5)));
+    EXPECT_EQ(page->SDCardControl()->GetPlayTime(), QDateTime(today, QTime(8, 5)));
+    page->SetButtonState(0x4, false);
+    EXPECT_FALSE(page->SDCardControl()->isEnabled());
+    page->SetButtonState(0x4, true);
+    page->ClearSDCardRecordInfo();
+    EXPECT_TRUE(page->IsSDCardRecordListEmpty());
+
+    QTest::mouseClick(Find(page, "pushButton_SDCardBackOff"), Qt::LeftButton);
+    EXPECT_EQ(logic.log.last(), "SetPlayMode(0)");
+    page->SetPlayMode(0);
+    for (const char* name : {"pushButton_localRecord", "pushButton_snapCamera", "pushButton_SDCard",
+                             "pushButton_CloudStorage", "pushButton_videoclose", "pushButton_PTZDirection"})
+        EXPECT_FALSE(Find<QWidget>(page, name)->isHidden()) << name;
+    EXPECT_TRUE(Find<QWidget>(page, "pushButton_SDCard_Calendar")->isHidden());
+    EXPECT_EQ(Find<QStackedWidget>(page, "stackedWidget_videobottom_left")->currentIndex(), 0);
+
+    // Not in the signed-in user's list: the pan-tilt button stays hidden after the return.
+    users->ClearDevices();
+    page->SetPlayMode(1);
+    page->SetPlayMode(0);
+    EXPECT_TRUE(Find<QWidget>(page, "pushButton_PTZDirection")->isHidden());
+}
+
+TEST_F(SinglePage, SpeedMenuReachesTheLogicAndGatesTheListenButtons) {
+    item.deviceInfo.model = "12";  // offers playback speeds
+    page->SetCameraShowParam(item);
+    page->SetCameraInfo(item.deviceInfo);
+    page->SetPlayMode(1);
+    QPushButton* speed = Find(page, "pushButton_changeSpeed");
+    ASSERT_FALSE(speed->isHidden());
+    EXPECT_TRUE(speed->isEnabled());
+    EXPECT_EQ(speed->text(), "speed");
+    struct Choice {
+        int value;
+        const char* text;
+        bool listen;
+    };
+    for (const Choice& c : {Choice{4, "4X", false}, Choice{8, "8X", false}, Choice{1, "1X", true}}) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last menu goes
+        QTest::mouseClick(speed, Qt::LeftButton);
+        auto* menu = page->findChild<CMenuSelectSDCardPlaySpeed*>();
+        ASSERT_NE(menu, nullptr);
+        QPushButton* button = c.value == 4 ? menu->pushButton_X4 : c.value == 8 ? menu->pushButton_X8 : menu->pushButton_X1;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(logic.log.last(), QString("SetPlaySpeed(%1)").arg(c.value));
+        EXPECT_EQ(speed->text(), c.text);
+        EXPECT_EQ(Find(page, "pushButton_mute")->isEnabled(), c.listen) << c.text;
+    }
+    // A menu closed without a choice changes nothing.
+    page->SetPlayMode(0);
+    page->SetPlayMode(1);
+    EXPECT_EQ(speed->text(), "speed");
+}
+
+TEST_F(SinglePage, ArrowKeysZoomAndStepTheTimelineOnlyInSDCardMode) {
+    const QDate today = QDate::currentDate();
+    page->OnSDCardKeyboard(0, true);  // live mode: nothing
+    const int scale = page->GetSDCardScale();
+    page->SetPlayMode(1);
+    page->SetSDCardRecordInfo({{QDateTime(today, QTime(8, 0)), 3600}}, true);
+    page->SetSDCardCursorTime(QDateTime(today, QTime(8, 30)));
+    page->OnSDCardKeyboard(0, true);
+    EXPECT_EQ(page->GetSDCardScale(), scale - 1);
+    page->OnSDCardKeyboard(0, false);
+    EXPECT_EQ(page->GetSDCardScale(), scale - 1);
+    page->OnSDCardKeyboard(1, true);
+    EXPECT_EQ(page->GetSDCardScale(), scale);
+
+    page->OnSDCardKeyboard(2, true);
+    EXPECT_TRUE(usage.log.isEmpty());
+    page->OnSDCardKeyboard(2, false);
+    EXPECT_EQ(usage.log.count("count:SDCardControlKeyboard"), 1);
+    page->OnSDCardKeyboard(3, true);
+    page->OnSDCardKeyboard(3, false);
+    EXPECT_EQ(usage.log.count("count:SDCardControlKeyboard"), 2);
 }
 
 }  // namespace

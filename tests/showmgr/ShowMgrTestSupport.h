@@ -58,6 +58,11 @@ public:
         return static_cast<int>(std::count(m_entries.begin(), m_entries.end(), entry));
     }
     bool Has(const std::string& entry) const { return Count(entry) > 0; }
+    bool HasPrefix(const std::string& prefix) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::any_of(m_entries.begin(), m_entries.end(),
+                           [&](const std::string& e) { return e.compare(0, prefix.size(), prefix) == 0; });
+    }
     void Clear() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_entries.clear();
@@ -155,6 +160,31 @@ public:
         log.Add("InfoText:" + S(a) + ":" + S(b) + ":" + S(c));
     }
     void ToggleCameraInfoText() override { log.Add("ToggleInfo"); }
+    // SD-card side: a recording list the test sets, and the calls of the logic.
+    QMap<QDateTime, uint> sdRecords;
+    int sdDaySeconds = -1;  // answer of GetSDCardDayRecordSeconds; -1: summed from sdRecords
+    QString sdDateText;
+    void SetPlayMode(int mode) override { log.Add("PlayMode:" + std::to_string(mode)); }
+    void SetSDCardDateText(const QString& text) override {
+        sdDateText = text;
+        log.Add("DateText:" + S(text));
+    }
+    void SetSDCardCursorTime(const QDateTime& time) override { log.Add("Cursor:" + S(time.toString(Qt::ISODate))); }
+    void ClearSDCardRecordInfo() override { log.Add("ClearSDRecords"); }
+    void UpdateTimeLabel(bool show, const QDateTime&) override { log.Add("TimeLabel:" + std::to_string(show)); }
+    bool IsSDCardRecordListEmpty() override { return sdRecords.isEmpty(); }
+    QDateTime GetSDCardDayStartTime(const QDate& day) override {
+        for (auto it = sdRecords.begin(); it != sdRecords.end(); ++it)
+            if (it.key().date() == day) return it.key();
+        return QDateTime();
+    }
+    int GetSDCardDayRecordSeconds(const QDate& day) override {
+        if (sdDaySeconds >= 0) return sdDaySeconds;
+        int sum = 0;
+        for (auto it = sdRecords.begin(); it != sdRecords.end(); ++it)
+            if (it.key().date() == day) sum += int(it.value());
+        return sum;
+    }
 
     int LastState() const { return states.empty() ? -1 : states.back(); }
 };
@@ -414,6 +444,13 @@ public:
         return true;
     }
     void RestartVideo(STRU_CAMERASHOW_PARAM* view) override { log.Add("RestartVideo:" + Id(view)); }
+    void SetVideoResolution(STRU_CAMERASHOW_PARAM* view, int r) override {
+        log.Add("SetVideoResolution:" + Id(view) + ":" + std::to_string(r));
+    }
+    void SendCameraSetting(STRU_CAMERASHOW_PARAM* view, int value) override {
+        log.Add("SendCameraSetting:" + Id(view) + ":" + std::to_string(value));
+    }
+    void UpdateCurVideoRecordInfo(QString deviceId) override { log.Add("UpdateRecordInfo:" + S(deviceId)); }
     void ReconnectVideo(STRU_CAMERASHOW_PARAM* view) override { log.Add("ReconnectVideo:" + Id(view)); }
     void PauseVideo(STRU_CAMERASHOW_PARAM* view) override { log.Add("PauseVideo:" + Id(view)); }
     void StopVideo(STRU_CAMERASHOW_PARAM* view) override {

@@ -206,6 +206,13 @@ QJsonObject CloudSimProcess::UpdateControl(const QJsonObject& body) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
 }
 
+QJsonObject CloudSimProcess::AlertsControl(const QJsonObject& body) {
+    std::string reply;
+    if (!Control("POST", "alerts", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
+        return QJsonObject();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
+}
+
 bool CloudSimProcess::ExpireSession(qint64 userid) {
     std::string reply;
     return Control("POST", "session/expire", "{\"userid\":" + std::to_string(userid) + "}", &reply);

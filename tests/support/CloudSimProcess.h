@@ -49,6 +49,9 @@ public:
     bool ClearFaults();
     // The client update on offer (see tools/cloudsim/README.md); the reply, empty on failure.
     QJsonObject UpdateControl(const QJsonObject& body);
+    // The alerts and motion clips the clouds hold (see tools/cloudsim/RoutesAlerts.cpp): each of
+    // "own", "partner" and "motion" in the body replaces that list; the reply counts them.
+    QJsonObject AlertsControl(const QJsonObject& body);
     bool ExpireSession(qint64 userid);                 // the maker's cloud answers "20202" from now on
     bool ExpirePartnerSession(const QString& accessToken);  // the partner cloud answers -13
     bool Reset();                                      // reload data, clear log and faults

@@ -22,9 +22,11 @@ struct DemoSimulators {
     CloudSimProcess cloud;
     CamSimProcess cameras;
 
-    bool Start(std::string* error) {
+    // cameraData: a camsim data set in place of the demo cameras (same ids as the cloud's).
+    bool Start(std::string* error, const std::string& cameraData = std::string()) {
         if (!cloud.Start(error)) return false;
-        if (!cameras.start(std::string(OMD_SOURCE_DIR) + "/tools/camsim/data/demo.json")) {
+        if (!cameras.start(cameraData.empty() ? std::string(OMD_SOURCE_DIR) + "/tools/camsim/data/demo.json"
+                                              : cameraData)) {
             if (error) *error = cameras.error();
             return false;
         }

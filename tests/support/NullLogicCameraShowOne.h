@@ -33,7 +33,7 @@ public:
     void PauseVideo() override {}
     void SetPlaySpeed(int) override {}
     int GetPlaySpeed() override { return 1; }
-    void SetLocalRecordFile(QString) override {}
+    bool SetLocalRecordFile(QString) override { return false; }
     QString GetLocalRecordFile() override { return QString(); }
-    void StopLocalRecord() override {}
+    bool StopLocalRecord() override { return false; }
 };

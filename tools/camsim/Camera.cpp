@@ -343,6 +343,7 @@ bool Camera::handleCommand(Link& link, uint16_t type, const std::vector<uint8_t>
         std::lock_guard<std::mutex> lock(link.m);
         link.sessionCount = p.empty() ? 0 : p[0];
         if (type == 0x2345 && p.size() > 1) lastStream_ = p[1];
+        videoMode_ = "live";
         link.videoOn = true;
         link.playback = false;
         ++link.generation;
@@ -357,11 +358,14 @@ bool Camera::handleCommand(Link& link, uint16_t type, const std::vector<uint8_t>
         if (!tnp && i32(4) == 1) {  // stop playback
             if (link.playback) link.videoOn = false;
             link.playback = false;
+            videoMode_ = "off";
             reply.assign(4, 0);
             return true;
         }
         time_t from = tnp ? (p.size() >= 12 ? getRecordTime(p.data() + 4, false) : -1)
                           : (p.size() >= 20 ? getRecordTime(p.data() + 12, false) : -1);
+        lastPlayback_ = int64_t(from);
+        ++playbackRequests_;
         const Recording* found = nullptr;
         for (const Recording& r : cfg_.recordings)
             if (from >= 0 && from < r.start + r.seconds && (!found || r.start < found->start) && r.start + r.seconds > from)
@@ -374,6 +378,7 @@ bool Camera::handleCommand(Link& link, uint16_t type, const std::vector<uint8_t>
         link.sessionCount = tnp ? (p.empty() ? 0 : p[0]) : (p.size() > 20 ? p[20] : 0);
         link.playFrom = std::max(from, found->start);
         link.playEnd = found->start + found->seconds;
+        videoMode_ = "playback";
         link.videoOn = true;
         link.playback = true;
         ++link.generation;
@@ -382,6 +387,7 @@ bool Camera::handleCommand(Link& link, uint16_t type, const std::vector<uint8_t>
     }
     case 0x02FF: {
         std::lock_guard<std::mutex> lock(link.m);
+        videoMode_ = "off";
         link.videoOn = false;
         link.playback = false;
         reply.assign(4, 0);
@@ -407,6 +413,10 @@ bool Camera::handleCommand(Link& link, uint16_t type, const std::vector<uint8_t>
         updatePanTilt();
         ++ptzCommands_;
         if (cfg_.panTilt && i32(0) >= 1 && i32(0) <= 4) moving_ = int(i32(0));
+        reply = p;
+        return true;
+    case 0x1337:  // SD-card playback speed
+        playSpeed_ = int(i32(0));
         reply = p;
         return true;
     case 0x4013:
@@ -670,6 +680,10 @@ std::string Camera::statusJson() {
     cJSON_AddNumberToObject(o, "commands", double(commands_));
     cJSON_AddNumberToObject(o, "lastCommand", lastCommand_);
     cJSON_AddNumberToObject(o, "lastStream", lastStream_);
+    cJSON_AddNumberToObject(o, "lastPlayback", double(lastPlayback_));
+    cJSON_AddNumberToObject(o, "playbackRequests", playbackRequests_);
+    cJSON_AddNumberToObject(o, "playSpeed", playSpeed_);
+    cJSON_AddStringToObject(o, "video", videoMode_);
     cJSON_AddNumberToObject(o, "authFailures", double(authFailures_));
     cJSON_AddNumberToObject(o, "videoFrames", double(videoFrames_));
     cJSON_AddNumberToObject(o, "audioFrames", double(audioFrames_));

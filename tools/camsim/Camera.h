@@ -86,6 +86,10 @@ private:
     // counters
     uint64_t videoFrames_ = 0, audioFrames_ = 0, commands_ = 0, authFailures_ = 0, connects_ = 0;
     int lastStream_ = -1;
+    int64_t lastPlayback_ = -1;  // the start time of the last playback request, read as UTC
+    int playbackRequests_ = 0;
+    int playSpeed_ = 1;          // the last value of command 0x1337
+    const char* videoMode_ = "off";  // what the last video command asked for: off, live, playback
     int lastCommand_ = -1;
 };
 

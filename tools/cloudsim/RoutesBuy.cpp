@@ -1,6 +1,6 @@
 // Cloud-storage purchase routes of the maker's cloud: the cameras that can have cloud storage,
-// their service periods, the plans on sale, the user's coupons, orders and their payment, and
-// the redemption of service codes; and the banner pictures of the purchase page.
+// the plans on sale, the user's coupons, orders and their payment, and the redemption of
+// service codes; and the banner pictures of the purchase page.
 //
 // These replies carry their members at the top level beside "code" (no "data" object), with
 // the cloud's own type quirks: "code" is always text; "product_id" is a number in the plan list
@@ -11,9 +11,10 @@
 //     "products": [...],        the plan list as sent (default: five plans, below)
 //     "coupons": [{"coupon_code", "coupon_status", "coupon_discount", "service_time", "subtype",
 //                  "coupon_type", "sku_id", "expiresInDays"}],   (default: three, below)
-//     "serviceCodes": [{"code", "product_id"}],                   (default: two)
-//     "plans": [{"uid", "startOffset", "endOffset"}]  service periods, seconds from now
+//     "serviceCodes": [{"code", "product_id"}]                    (default: two)
 //   }
+// The service periods of all cameras (v5/cloud/stats with an empty uid) are the cloud-video
+// routes' (RoutesCloudVideo.cpp).
 #include "SimServer.h"
 
 
@@ -49,9 +50,6 @@ const char kDefaults[] = R"({
   "serviceCodes": [
     {"code": "123456789012345678", "product_id": 103},
     {"code": "876543210987654321", "product_id": 201}
-  ],
-  "plans": [
-    {"uid": "DEMO-TNP-000001-ABCDE", "startOffset": -864000, "endOffset": 1728000}
   ]
 })";
 
@@ -177,33 +175,6 @@ Reply CloudDevices(Context& ctx) {
             continue;
         cJSON_AddItemToArray(models, cJSON_CreateNumber(std::stoi(camera->model)));
         cJSON_AddItemToArray(uids, cJSON_CreateString(camera->uid.c_str()));
-    }
-    return TopReply("20000", root);
-}
-
-// "uid" empty: every camera of the account with a service period; else that camera's.
-Reply CloudStats(Context& ctx) {
-    const std::string only = ctx.Item("uid");
-    const int64_t now = NowMs() / 1000;
-    cJSON* root = cJSON_CreateObject();
-    cJSON* devices = cJSON_AddArrayToObject(root, "devices");
-    auto add = [&](const std::string& uid, int64_t start, int64_t end) {
-        if (!OnAccount(*ctx.account, uid) || (!only.empty() && only != uid)) return;
-        cJSON* entry = cJSON_CreateObject();
-        cJSON_AddStringToObject(entry, "uid", uid.c_str());
-        cJSON_AddNumberToObject(entry, "start", static_cast<double>(start));
-        cJSON_AddNumberToObject(entry, "end", static_cast<double>(end));
-        cJSON_AddItemToArray(devices, entry);
-    };
-    const cJSON* plan = nullptr;
-    cJSON_ArrayForEach(plan, Member(ctx, "plans")) {
-        add(TextOf(plan, "uid"), now + IntOf(plan, "startOffset"), now + IntOf(plan, "endOffset"));
-    }
-    for (const DataSet::BuyOrder& order : ctx.data->buyOrders) {
-        if (order.userid != ctx.account->userid || order.status != 2) continue;
-        int64_t start = 0, end = 0;
-        OrderPeriod(order, &start, &end);
-        add(order.uid, start / 1000, end / 1000);
     }
     return TopReply("20000", root);
 }
@@ -395,9 +366,6 @@ Route Signed(const char* method, const char* path, std::vector<std::string> item
 
 void RegisterBuyRoutes(SimServer& server) {
     server.AddRoute(Signed("GET", "v5/cloud/devices", {"seq", "userid"}, CloudDevices));
-    Route stats = Signed("GET", "v5/cloud/stats", {"seq", "userid", "uid"}, CloudStats);
-    stats.encodedItems = {"uid"};
-    server.AddRoute(stats);
     server.AddRoute(Signed("GET", "v5/orderpayment/products",
                            {"seq", "userid", "channel", "language", "currency", "productid"}, Products));
     Route generate = Signed("POST", "v5/orderpayment/order/generate", {}, OrderGenerate);

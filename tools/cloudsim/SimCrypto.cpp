@@ -63,6 +63,24 @@ std::string EncryptCameraPassword(const std::string& password, const std::string
     return hex;
 }
 
+std::string AesEcbEncrypt(const std::string& plain, const std::string& keyText) {
+    unsigned char key[16] = {0};
+    for (size_t i = 0; i < 16 && i < keyText.size(); ++i) key[i] = static_cast<unsigned char>(keyText[i]);
+    std::string padded = plain;
+    padded.resize((plain.size() + 15) / 16 * 16, '\0');
+    std::string cipher(padded.size() + 16, '\0');
+    int outLength = 0;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, key, nullptr) != 1) return std::string();
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    if (!padded.empty() &&
+        EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(&cipher[0]), &outLength,
+                          reinterpret_cast<const unsigned char*>(padded.data()), static_cast<int>(padded.size())) != 1)
+        return std::string();
+    cipher.resize(static_cast<size_t>(outLength));
+    return cipher;
+}
+
 std::string RandomToken(size_t length) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string out;

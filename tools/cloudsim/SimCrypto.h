@@ -15,6 +15,9 @@ std::string PasswordDigest(const std::string& passwordKey, const std::string& pa
 // zero-padded to one 16-byte block, under the first 16 bytes of the uid
 // (zero-filled when shorter), as 32 upper-case hexadecimal digits.
 std::string EncryptCameraPassword(const std::string& password, const std::string& uid);
+// AES-128-ECB of plain zero-padded to a multiple of 16 bytes, under the first 16 bytes of key
+// (zero-filled when shorter); no padding block is added. Empty on an OpenSSL failure.
+std::string AesEcbEncrypt(const std::string& plain, const std::string& key);
 // Random text of the given length from [A-Za-z0-9], from the OpenSSL generator.
 std::string RandomToken(size_t length);
 // Constant-time comparison of two texts.

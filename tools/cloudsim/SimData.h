@@ -67,6 +67,25 @@ struct Settings {
     bool rotateTokensOnLogin = false;         // issue a fresh token pair at every sign-in
 };
 
+// One alert of either cloud, or one motion clip of the maker's cloud (RoutesAlerts.cpp).
+struct SimAlert {
+    int64_t id = 0;           // the simulator's number: media paths, motion ids
+    std::string uid;          // own: camera uid; partner: did; motion: devUid
+    int type = 0, subType = 1, category = 0;  // own cloud
+    int64_t time = 0;         // seconds; motion: start
+    int64_t endTime = 0;      // motion: end
+    std::string message;
+    bool clip = true;         // own / partner: a clip link is sent
+    int pictures = 1;         // own: picture links; partner: 0 or 1
+    std::string videoPwd, picPwd;  // picPwd: one key per picture, "," between
+    int64_t expires = 0;      // seconds; 0: the links carry no expiry item
+    bool expiresMs = false;   // own: "Expires" in milliseconds
+    int64_t clipOut = -1, picOut = -1;  // partner: "out_time" of each entry; -1 absent
+    std::string fifth;        // partner: the optional fifth "value" element
+    std::string hls = "main"; // motion: the playlist folder under hls/
+    bool deleted = false;     // own: listed by the deleted-alert list only
+};
+
 class DataSet {
 public:
     // Parses a data set text; on failure returns null and sets *error.
@@ -127,6 +146,13 @@ public:
     // picture codes by the browser session (cookie) they were drawn for; one use each
     std::map<std::string, std::string> pictureCodes;
     std::string lastPictureCode;
+    // cloud recordings deleted since the data set was loaded: camera uid -> [start, end] windows
+    std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> cloudDeletes;
+
+    // alerts of both clouds and motion clips, loaded from the data set's "alerts" at first use
+    std::vector<SimAlert> ownAlerts, partnerAlerts, motions;
+    bool alertsLoaded = false;
+    int64_t nextAlertId = 1;
 
     const Camera* FindCamera(const std::string& uid) const;
     OwnAccount* FindAccountById(int64_t userid);

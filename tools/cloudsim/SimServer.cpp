@@ -600,6 +600,10 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
         cJSON_Delete(body);
         const bool found = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(state, "ok"));
         answer(found ? 200 : 404, state);
+    } else if (path == "alerts" && req.method == "POST") {
+        cJSON* body = cJSON_Parse(req.body.c_str());
+        answer(body ? 200 : 400, body ? AlertsControl(*data_, body) : failure("no JSON body"));
+        cJSON_Delete(body);
     } else if (path == "bindkey") {
         cJSON* body = cJSON_Parse(req.body.c_str());
         cJSON* state = BindKeyControl(*data_, body);

@@ -143,6 +143,7 @@ void RegisterCredentialRoutes(SimServer& server);
 void RegisterAnalyticsRoutes(SimServer& server);
 void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir);  // RoutesHls.cpp
 void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
+void RegisterCloudVideoRoutes(SimServer& server, const std::string& hlsDir);  // RoutesCloudVideo.cpp
 void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
 // "__sim/qrcode": the phone's side of a QR code (the last one issued unless "token" names
 // one): {"action": "scan" | "confirm" | "expire", "kind", "userid", "checkAfter"}; answers its
@@ -155,6 +156,11 @@ void RegisterBindRoutes(SimServer& server);  // RoutesBind.cpp
 cJSON* BindKeyControl(DataSet& data, const cJSON* body);
 void RegisterUpdateRoutes(SimServer& server);  // RoutesUpdate.cpp
 void RegisterBuyRoutes(SimServer& server);  // RoutesBuy.cpp
+// Alerts of both clouds, motion clips and the alert media (RoutesAlerts.cpp); tls: the media
+// links use https.
+void RegisterAlertRoutes(SimServer& server, bool tls);
+// "__sim/alerts": replaces the own, partner and motion lists the body gives; answers the counts.
+cJSON* AlertsControl(DataSet& data, const cJSON* body);
 // "__sim/update": sets members of the offer from the body (any of updateType, appCode, message,
 // installer, scheme, uploadBase, sign, badSignature, wrongHash) and answers the offer with the public key
 // that signs it (Base64 of the raw Ed25519 key) and the number of installer downloads.

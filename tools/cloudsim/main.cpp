@@ -79,8 +79,10 @@ int main(int argc, char** argv) {
     cloudsim::RegisterQRCodeRoutes(server);
     cloudsim::RegisterBindRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
+    cloudsim::RegisterCloudVideoRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
     cloudsim::RegisterBuyRoutes(server);
+    cloudsim::RegisterAlertRoutes(server, options.tls);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());

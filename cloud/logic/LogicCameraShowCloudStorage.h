@@ -1,0 +1,53 @@
+#pragma once
+// The HTTP half of cloud playback (interface 20): the four signed cloud-video requests of one
+// camera, the playlist downloads and their parsing, and the delivery of every result to the
+// playback logic (interface 19) while the right-hand pane shows cloud playback. Created and
+// deleted by the main window.
+//
+// Threads: every operation and every result on the GUI thread. A downloaded playlist is read on
+// a worker thread of this object's own (a day's playlist takes longer than a frame); the reading
+// hands its result back to the GUI thread, and the destructor waits for a reading in progress.
+#include "services/http/LogicHttpBase.h"
+#include "shell/interface/ILogicCameraShowCloudStorageHttp.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+class CLogicCameraShowCloudStorage : public CLogicHttpBase, public ILogicCameraShowCloudStorageHttp {
+public:
+    CLogicCameraShowCloudStorage();
+    ~CLogicCameraShowCloudStorage() override;
+
+    void DealHttpReplayData(QString requestKey, QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param) override;
+    void DealHttpReplayJson(QString url, QString requestKey, cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) override;
+    void DealHttpReplayJsonError(QString url, QString requestKey, int networkError,
+                                 const STRU_HTTP_REQUEST_PARAM& param) override;
+    // The raw GET of one playlist of the run with the given generation.
+    virtual void SendCloudVideosM3U8Request(QString uid, QString url, int generation);
+
+    void SendV5CloudStats(QString uid) override;
+    void SendV5CloudVideosQuickview(QString uid, int daysBack) override;
+    void SendV5CloudVideos(QString uid, QDateTime start, QDateTime end, QString pinCode, int purpose, int value1,
+                           int value2, uint value3) override;
+    void SetDownloadSegments(QString uid, QVector<QString> urls) override;
+    void SendDeleteV5CloudVideos(QString uid, QDateTime start, QDateTime end, uint tag) override;
+    ILogicCloudStorageImage* GetCloudStorageImage() override;
+
+    int PlaylistGeneration() const { return m_playlistGeneration; }
+
+private:
+    void DealV5CloudStatsWithUID(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
+    void DealV5CloudVideosQuickviewWithUid(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
+    void DealV5CloudVideosWithUid(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
+    void DealV5CloudVideosDeleteWithUid(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
+    void DeliverVideos(const STRU_HTTP_REQUEST_PARAM& param, bool ok, const CloudStoragePlaylistUrls& urls);
+    void FailPlaylistRun(const QString& uid);
+    // A playlist of the run with the given generation has been read (GUI thread).
+    void OnPlaylistRead(const QString& uid, int generation, const STRU_CLOUDSTORAGE_M3U8_INFO& info);
+
+    int m_playlistGeneration = 0;
+    QVector<QString> m_playlistUrls;
+    QVector<STRU_CLOUDSTORAGE_M3U8_INFO> m_playlistResults;
+    QThreadPool m_readers;  // one thread that reads playlists
+    QObject m_gui;          // receives the readings on the GUI thread
+};

@@ -1,0 +1,45 @@
+#include "liveview/single/LocalSaveFiles.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kMaxNameLength = 64;
+
+QString Stamp(const QDateTime& when) { return when.toString("yyyyMMddhhmmss"); }
+
+}  // namespace
+
+QString LocalSaveBaseName(const QString& cameraName) {
+    QString name;
+    name.reserve(cameraName.size());
+    for (const QChar c : cameraName) {
+        const bool unsafe = c == '/' || c == '\\' || c.category() == QChar::Other_Control;
+        name.append(unsafe ? QChar('_') : c);
+    }
+    if (name.size() > kMaxNameLength) {
+        name.truncate(kMaxNameLength);
+        if (name.at(name.size() - 1).isHighSurrogate()) name.chop(1);  // never half a character
+    }
+    if (name.isEmpty() || name == "." || name == "..") name = "_";
+    return name;
+}
+
+QString LocalRecordFileName(const QString& cameraName, const QDateTime& when) {
+    return QString("%1_%2_Record.mp4").arg(LocalSaveBaseName(cameraName), Stamp(when));
+}
+
+QString LocalSnapshotFileName(const QString& cameraName, const QDateTime& when) {
+    return QString("%1_%2_Snapshot.jpg").arg(LocalSaveBaseName(cameraName), Stamp(when));
+}
+
+QString LocalSavedMessageText(const QString& sentence, const QString& filePath) {
+    static const char kTemplate[] =
+        "<p align=\"center\" style=\"margin-top:0px;\"><span style=\"font-family:'微软雅黑'; font-size:12pt; "
+        "color:#303030;\">%1</span></p><p align=\"center\" style=\"margin-top:10px;\"><span "
+        "style=\"font-family:'微软雅黑'; font-size:12pt; color:#303030;\">%2</span></p>";
+    QString path = filePath;
+    path.replace('\\', '/');
+    const QString folder = QFileInfo(path).path();
+    return QString::fromUtf8(kTemplate).arg(sentence.toHtmlEscaped(), folder.toHtmlEscaped());
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the alert tests share: a simulated cloud for the suite, with the client pointed at it
+// and the demo account (user 1234, its partner token) signed in.
+#include "app/region/LocationLanguage.h"
+#include "services/http/CloudRequest.h"
+#include "services/session/VQUserInfoMgr.h"
+#include "tests/support/CloudSimProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace alerttest {
+
+constexpr qint64 kUser = 1234;
+
+// Starts the simulator (null on failure, with a test failure) and signs the demo user in.
+inline CloudSimProcess* StartCloud(const CloudSimProcess::Options& options = {}) {
+    auto* sim = new CloudSimProcess(options);
+    std::string error;
+    if (!sim->Start(&error)) {
+        ADD_FAILURE() << error;
+        delete sim;
+        return nullptr;
+    }
+    ApiBaseUrl.set(sim->ApiBaseUrl());
+    qputenv("OMDESK_PARTNER_OPENAPI_BASE", sim->PartnerOpenApiBaseUrl().toUtf8());
+    qputenv("OMDESK_PARTNER_CLIENT_ID", sim->PartnerClientId().toUtf8());
+    ReloadPartnerSettings();
+    STRU_VQ_USER_INFO user;
+    user.userid = kUser;
+    user.token = L"demoToken0123456789abcdef";
+    user.token_secret = L"demoSecret0123456789abcdef";
+    CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+    STRU_BR_OAUTH_TOKEN partner;
+    partner.access_token = L"partnerDemoAccessToken01";
+    CVQUserInfoMgr::GetInstance()->SetBROAuthToken(partner);
+    CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginVQ);
+    return sim;
+}
+
+inline void StopCloud(CloudSimProcess** sim) {
+    delete *sim;
+    *sim = nullptr;
+    ApiBaseUrl.reset();
+}
+
+}  // namespace alerttest

@@ -1,0 +1,269 @@
+// The local recorder fed with camera-like frames encoded at test time; ffprobe reads the files.
+#include "pbase/PBAudioFrame.h"
+#include "pbase/media/PBMediaLocalRecord.h"
+#include "pbase/video/PBVideoFrame.h"
+#include "tests/pbase/LocalRecordSupport.h"
+#include "tests/support/TestMain.h"
+#include "tests/video/VideoFixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace pbase;
+using localrecord_test::Reports;
+using video_test::EncodedFrame;
+
+namespace {
+
+const std::string kCam = "REC-CAM";
+
+std::string dir() {
+    const QString d = omdtest::DataRoot() + "/recordings";
+    QDir().mkpath(d);
+    return d.toStdString();
+}
+
+std::vector<EncodedFrame> stream(uint16_t codec, int width, int height, int frames, int gop) {
+    video_test::StreamSpec spec;
+    spec.codec = codec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = frames;
+    spec.gop = gop;
+    return video_test::encodeStream(spec);
+}
+
+struct Feeder {
+    PBMediaLocalRecordManagerImpl& manager;
+    uint16_t seq = 0;
+    int64_t timeMs = 7000000;  // camera clock, seconds and milliseconds
+
+    void frame(const EncodedFrame& f, int width, int height, uint16_t codec, int64_t stepMs = 40) {
+        timeMs += stepMs;
+        std::unique_ptr<PBVideoFrame> v(
+            video_test::makeFrame(kCam, f, ++seq, uint32_t(timeMs), width, height, codec));
+        manager.inputVideoFrame(kCam, v.get());
+    }
+};
+
+void waitDrained(PBMediaLocalRecordManagerImpl& manager) {
+    for (int i = 0; i < 1000; ++i) {
+        PBMediaLocalRecord* r = manager.acquire(kCam);
+        const size_t left = r ? r->queuedVideoFrames() : 0;
+        if (r) r->release();
+        if (!left) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last packets' writes
+}
+
+// Waits for the queue, stops (the file must be complete) and reads the file.
+localrecord_test::Probe stopAndProbe(PBMediaLocalRecordManagerImpl& manager, const std::string& file,
+                                     Reports* reports = nullptr) {
+    waitDrained(manager);
+    EXPECT_TRUE(manager.stopLocalRecord(kCam));
+    if (reports) {
+        EXPECT_EQ(reports->errors(), 0);
+    }
+    localrecord_test::Probe probe = localrecord_test::probe(file);
+    EXPECT_TRUE(probe.ok) << probe.raw;
+    return probe;
+}
+
+}  // namespace
+
+TEST(LocalRecord, FileStartsWithAKeyFrameAtZeroAndReportsWholeSeconds) {
+    const auto frames = stream(video_test::kH264, 320, 240, 100, 25);
+    PBMediaLocalRecordManagerImpl manager;
+    Reports reports;
+    const std::string file = dir() + "/first.mp4";
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), &reports));
+    Feeder feed{manager};
+    for (int i = 1; i < 100; ++i) feed.frame(frames[size_t(i)], 320, 240, video_test::kH264);  // 1..24 come before a key
+    const auto probe = stopAndProbe(manager, file, &reports);
+    EXPECT_FALSE(manager.stopLocalRecord(kCam));  // gone from the map
+    EXPECT_EQ(reports.seconds(), (std::vector<long long>{0, 1, 2}));
+    EXPECT_FALSE(localrecord_test::exists(PBMediaLocalRecord::partialPath(file)));
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.videoCodec, "h264");
+    EXPECT_EQ(probe.width, 320);
+    EXPECT_EQ(probe.height, 240);
+    EXPECT_EQ(probe.videoPackets, 75);
+    EXPECT_TRUE(probe.firstVideoKey);
+    EXPECT_DOUBLE_EQ(probe.firstVideoTime, 0.0);
+}
+
+TEST(LocalRecord, ListenedSoundBecomesMonoAacOnTheVideosTimeLine) {
+    const auto frames = stream(video_test::kH264, 160, 120, 75, 25);
+    const auto sound = localrecord_test::aacToneFrames(60);
+    ASSERT_EQ(sound.size(), 60u);
+    PBMediaLocalRecordManagerImpl manager;
+    Reports reports;
+    const std::string file = dir() + "/sound.mp4";
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), &reports));
+    Feeder feed{manager};
+    // Sound from 200 ms before the first picture; after 2 s its clock jumps ahead by 1.5 s.
+    int64_t soundMs = feed.timeMs + 40 - 200;
+    size_t next = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        feed.frame(frames[i], 160, 120, video_test::kH264);
+        while (next < sound.size() && soundMs <= feed.timeMs) {
+            PBAudioFrame a;
+            a.setData(sound[next].data(), int(sound[next].size()));
+            const int64_t t = soundMs + (next >= 32 ? 1500 : 0);
+            a.timestamp = uint32_t(t / 1000);
+            a.timestamp_ms = uint32_t(t % 1000);
+            manager.inputAudioFrame(kCam, &a);
+            ++next;
+            soundMs += 64;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto probe = stopAndProbe(manager, file, &reports);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.audioCodec, "aac");
+    EXPECT_EQ(probe.audioChannels, 1);
+    EXPECT_EQ(probe.audioRate, 16000);
+    EXPECT_GT(probe.audioPackets, 40);
+    ASSERT_FALSE(probe.audioTimes.empty());
+    EXPECT_GT(probe.audioTimes.front(), 0.0);  // what lay before the first picture is gone
+    EXPECT_LT(probe.audioTimes.front(), 0.2);
+    for (size_t i = 1; i < probe.audioTimes.size(); ++i) EXPECT_GT(probe.audioTimes[i], probe.audioTimes[i - 1]) << i;
+    EXPECT_GT(probe.audioTimes.back(), 3.3);  // the jump moved the sound on
+}
+
+TEST(LocalRecord, StopBeforeAnyKeyFrameLeavesTheOldFileAndReportsNothing) {
+    const auto frames = stream(video_test::kH264, 160, 120, 10, 10);
+    PBMediaLocalRecordManagerImpl manager;
+    Reports reports;
+    const std::string file = dir() + "/nokey.mp4";
+    {
+        QFile old(QString::fromStdString(file));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier recording");
+    }
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), &reports));
+    Feeder feed{manager};
+    for (int i = 1; i < 10; ++i) feed.frame(frames[size_t(i)], 160, 120, video_test::kH264);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(manager.stopLocalRecord(kCam));
+    EXPECT_EQ(reports.errors(), 0);
+    EXPECT_TRUE(reports.seconds().empty());
+    EXPECT_FALSE(localrecord_test::exists(PBMediaLocalRecord::partialPath(file)));
+    QFile old(QString::fromStdString(file));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("earlier recording"));
+}
+
+TEST(LocalRecord, StartIsRefusedWhenNoFileCouldBeWritten) {
+    const std::string readOnly = dir() + "/readonly";
+    QDir().mkpath(QString::fromStdString(readOnly));
+    QFile::setPermissions(QString::fromStdString(readOnly), QFile::ReadOwner | QFile::ExeOwner);
+    struct Case {
+        std::string id, path;
+        bool rootCanWrite;
+    } cases[] = {
+        {kCam, dir() + "/clip.notacontainer", false},
+        {kCam, dir() + "/missing/clip.mp4", false},
+        {kCam, readOnly + "/clip.mp4", true},
+        {"", dir() + "/clip.mp4", false},
+        {kCam, "", false},
+    };
+    PBMediaLocalRecordManagerImpl manager;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.rootCanWrite && geteuid() == 0) continue;  // root writes into read-only folders
+        Reports reports;
+        EXPECT_FALSE(manager.startLocalRecord(c.id, c.path.c_str(), &reports));
+        EXPECT_FALSE(manager.stopLocalRecord(c.id));
+    }
+}
+
+TEST(LocalRecord, CameraTimeStepsOutsideTheRegularRangeBecomeTheirMean) {
+    // Steps of 21..99 ms are kept; 20, 100, a jump back and a gap become the mean so far.
+    const std::vector<int64_t> steps = {40, 30, 20, 100, -5000, 60000, 50};
+    const std::vector<double> expected = {0, 0.040, 0.070, 0.105, 0.140, 0.175, 0.210, 0.260};
+    const auto frames = stream(video_test::kH264, 160, 120, 8, 50);
+    PBMediaLocalRecordManagerImpl manager;
+    const std::string file = dir() + "/steps.mp4";
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), nullptr));
+    Feeder feed{manager};
+    feed.frame(frames[0], 160, 120, video_test::kH264);
+    for (size_t i = 0; i < steps.size(); ++i) feed.frame(frames[i + 1], 160, 120, video_test::kH264, steps[i]);
+    const auto probe = stopAndProbe(manager, file);
+    ASSERT_EQ(probe.videoTimes.size(), expected.size()) << probe.raw;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(probe.videoTimes[i], expected[i], 0.0015) << i;
+}
+
+TEST(LocalRecord, SizeAndCodecChangesAreEncodedAgainToTheFirstOnes) {
+    const auto big = stream(video_test::kH264, 320, 240, 30, 10);
+    const auto small = stream(video_test::kH265, 160, 120, 20, 10);
+    PBMediaLocalRecordManagerImpl manager;
+    Reports reports;
+    const std::string file = dir() + "/change.mp4";
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), &reports));
+    Feeder feed{manager};
+    for (int i = 0; i < 20; ++i) feed.frame(big[size_t(i)], 320, 240, video_test::kH264);
+    for (int i = 0; i < 20; ++i) feed.frame(small[size_t(i)], 160, 120, video_test::kH265);
+    for (int i = 20; i < 30; ++i) feed.frame(big[size_t(i)], 320, 240, video_test::kH264);
+    const auto probe = stopAndProbe(manager, file, &reports);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.videoCodec, "h264");
+    EXPECT_EQ(probe.width, 320);
+    EXPECT_EQ(probe.height, 240);
+    EXPECT_EQ(probe.videoPackets, 50);  // every frame, copied or encoded again
+    for (size_t i = 1; i < probe.videoTimes.size(); ++i) EXPECT_GT(probe.videoTimes[i], probe.videoTimes[i - 1]) << i;
+}
+
+TEST(LocalRecord, ANewRecordingOfTheCameraFinishesTheOldFileFirst) {
+    const auto frames = stream(video_test::kH264, 160, 120, 20, 10);
+    PBMediaLocalRecordManagerImpl manager;
+    const std::string first = dir() + "/again1.mp4";
+    const std::string second = dir() + "/again2.mp4";
+    ASSERT_TRUE(manager.startLocalRecord(kCam, first.c_str(), nullptr));
+    Feeder feed{manager};
+    for (int i = 0; i < 10; ++i) feed.frame(frames[size_t(i)], 160, 120, video_test::kH264);
+    waitDrained(manager);
+    ASSERT_TRUE(manager.startLocalRecord(kCam, second.c_str(), nullptr));
+    const auto probe = localrecord_test::probe(first);
+    ASSERT_TRUE(probe.ok) << probe.raw;
+    EXPECT_EQ(probe.videoPackets, 10);
+    for (int i = 10; i < 20; ++i) feed.frame(frames[size_t(i)], 160, 120, video_test::kH264);
+    waitDrained(manager);
+    EXPECT_TRUE(manager.stopLocalRecord(kCam));
+    EXPECT_EQ(localrecord_test::probe(second).videoPackets, 10);
+}
+
+TEST(LocalRecord, ASlowDiskKeepsTheBacklogBoundedAndTheFileDecodable) {
+    const auto frames = stream(video_test::kH264, 160, 120, 400, 25);
+    LocalRecordOptions options;
+    options.maxVideoFrames = 40;
+    options.afterWrite = [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+    PBMediaLocalRecordManagerImpl manager(options);
+    const std::string file = dir() + "/slow.mp4";
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), nullptr));
+    Feeder feed{manager};
+    size_t most = 0;
+    PBMediaLocalRecord* recorder = manager.acquire(kCam);
+    ASSERT_NE(recorder, nullptr);
+    for (int i = 0; i < 400; ++i) {
+        feed.frame(frames[size_t(i)], 160, 120, video_test::kH264);
+        most = std::max(most, recorder->queuedVideoFrames());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // faster than the file takes them
+    }
+    EXPECT_LE(most, options.maxVideoFrames);
+    EXPECT_GT(recorder->droppedFrames(), 0u);
+    recorder->release();
+    const auto probe = stopAndProbe(manager, file);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_TRUE(probe.firstVideoKey);
+}
+
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.makeApp = omdtest::MakeApp<QCoreApplication>; });
