@@ -60,13 +60,6 @@ void Log(const char* function, const char* message, const QString& value) {
     VQ_LOG(kLog, kLogLevel, std::string("CLogicLogin::") + function, "%s(%s)", message, Utf8(value).c_str());
 }
 
-std::wstring JsonText(cJSON* object, const char* name) {
-    QString value;
-    GetJsonString(object, name, &value);
-    return value.toStdWString();
-}
-
-// The operating system's product name without blanks, at most 32 characters.
 // The account members of a sign-in reply's "data".
 STRU_VQ_USER_INFO ReadUserRecord(cJSON* data) {
     STRU_VQ_USER_INFO user;
@@ -75,27 +68,33 @@ STRU_VQ_USER_INFO ReadUserRecord(cJSON* data) {
     double userid = 0;
     if (GetJsonDouble(data, "userid", &userid) && std::isfinite(userid) && std::fabs(userid) < 9.2e18)
         user.userid = static_cast<qint64>(userid);
-    user.email = JsonText(data, "email");
-    user.account = JsonText(data, "account");
-    user.mobile = JsonText(data, "mobile");
-    user.name = JsonText(data, "name");
-    user.img = JsonText(data, "img");
-    user.token = JsonText(data, "token");
-    user.token_secret = JsonText(data, "token_secret");
+    user.email = CLogicLogin::JsonText(data, "email");
+    user.account = CLogicLogin::JsonText(data, "account");
+    user.mobile = CLogicLogin::JsonText(data, "mobile");
+    user.name = CLogicLogin::JsonText(data, "name");
+    user.img = CLogicLogin::JsonText(data, "img");
+    user.token = CLogicLogin::JsonText(data, "token");
+    user.token_secret = CLogicLogin::JsonText(data, "token_secret");
     return user;
 }
 
-QString OsNameForSignIn() {
+IVQInterfaceMgr* Registry() { return GetInterfaceMgr(); }
+
+}  // namespace
+
+std::wstring CLogicLogin::JsonText(cJSON* object, const char* name) {
+    QString value;
+    GetJsonString(object, name, &value);
+    return value.toStdWString();
+}
+
+QString CLogicLogin::OsNameForSignIn() {
     char buffer[1024] = {0};
     GetOSNameText(buffer, sizeof buffer);
     QString name = QString::fromUtf8(buffer);
     name.remove(QLatin1Char(' '));
     return name.left(32);
 }
-
-IVQInterfaceMgr* Registry() { return GetInterfaceMgr(); }
-
-}  // namespace
 
 void CLogicLogin::SetClock(Clock clock) { g_clock = clock; }
 void CLogicLogin::SetUsage(ILoginUsage* usage) { g_usage = usage; }
@@ -146,6 +145,7 @@ void CLogicLogin::CancelLogin() {
 
 void CLogicLogin::DealHttpReplayJson(QString url, QString requestKey, cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) {
     (void)url;
+    if (DealOAuthReply(requestKey, root, param)) return;
     if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombralogin)) {
         if (!IsCurrentAttempt(param)) {
             Log("DealHttpReplayJson", "reply of an earlier sign-in ignored");
@@ -156,13 +156,16 @@ void CLogicLogin::DealHttpReplayJson(QString url, QString requestKey, cJSON* roo
         DealGetQRCodeTokenRequest(root);
     } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraCheckQRCodeToken)) {
         DealCheckQRCodeTokenRequest(root, param);
+    } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombragetconfigIsDogFood)) {
+        DealOmbraGetV5AppConfig(root);
+    } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombraGetADSInfo)) {
+        DealADSRequest(root);
     }
 }
 
 void CLogicLogin::DealHttpReplayData(QString requestKey, QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param) {
-    (void)requestKey;
-    (void)reply;
-    (void)param;
+    if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombragetADImage)) DealGetADImage(reply, param);
+    if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_getuserphoto)) DealGetUserPhoto(reply, param);
 }
 
 void CLogicLogin::DealHttpReplayJsonError(QString url, QString requestKey, int networkError,
@@ -177,7 +180,17 @@ void CLogicLogin::DealHttpReplayJsonError(QString url, QString requestKey, int n
         RetryQRCodeCheck();
         return;
     }
-    if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombralogin) && !IsCurrentAttempt(param)) {
+    if (IsAfterLoginRequestKey(requestKey)) {
+        // The sign-in has already succeeded: a missing configuration or advertisement list
+        // only leaves the defaults in place.
+        Log("DealHttpReplayJsonError", "request after sign-in failed", QString::number(networkError));
+        return;
+    }
+    const bool signInStep = requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombralogin) ||
+                            requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_ombraoauthlogin) ||
+                            requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_brindleuserprofile) ||
+                            requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_FaceBookGetUserInfo);
+    if (signInStep && !IsCurrentAttempt(param)) {
         Log("DealHttpReplayJsonError", "failure of an earlier sign-in ignored");
         return;
     }
@@ -185,33 +198,34 @@ void CLogicLogin::DealHttpReplayJsonError(QString url, QString requestKey, int n
     OnLoginResult(false, QObject::tr("Send Http Fail(%1)").arg(networkError), -2);
 }
 
-void CLogicLogin::DealLoginResult(cJSON* root) {
+void CLogicLogin::DealLoginResult(cJSON* root, bool oauth) {
+    const char* tag = oauth ? "DealOmbraAuthLogin" : "DealLoginResult";
     QString errorText;
     bool ok = false;
     int code = -1;
     QString codeText;
     cJSON* data = nullptr;
     if (!GetJsonString(root, "code", &codeText)) {
-        Log("DealLoginResult", "获取code失败");
+        Log(tag, oauth ? "get code fail" : "获取code失败");
         errorText = QStringLiteral("json invalid, get code fail");
     } else {
         bool number = false;
         code = codeText.toInt(&number);
         if (!number) code = 0;
         if (codeText != QLatin1String("20000")) {
-            Log("DealLoginResult", "sign-in refused", codeText);
+            Log(tag, "sign-in refused", codeText);
             errorText = GetErrorText(codeText);
         } else if (!(data = cJSON_GetObjectItem(root, "data")) || !cJSON_IsObject(data)) {
-            Log("DealLoginResult", "lpItemData == NULL || lpItemData->type != cJSON_Object");
-            errorText = QStringLiteral("json invalid, data==NULL");
+            Log(tag, "lpItemData == NULL || lpItemData->type != cJSON_Object");
+            errorText = oauth ? QStringLiteral("json invalid data==NULL") : QStringLiteral("json invalid, data==NULL");
         } else {
             const STRU_VQ_USER_INFO user = ReadUserRecord(data);
             // A sign-in the user has cancelled signs nobody in: its session is not kept.
             if (m_bCancelLogin)
-                Log("DealLoginResult", "sign-in cancelled, the reply's session is dropped");
+                Log(tag, "sign-in cancelled, the reply's session is dropped");
             else
                 CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
-            m_nLoginType = LoginVQ;
+            if (!oauth) m_nLoginType = LoginVQ;
             ok = true;
         }
     }
@@ -305,14 +319,6 @@ bool CLogicLogin::TryAutoLogin() {
     return true;
 }
 
-// The requests of the partner, Facebook and photo sign-in steps and those that follow a
-// sign-in (app configuration, advertisements) are not part of this program yet.
-void CLogicLogin::SendBrindleUserProfileRequest() { m_bCancelLogin = false; }
-void CLogicLogin::SendFaceBookGetUserInfoRequest() { m_bCancelLogin = false; }
-void CLogicLogin::SendGetUserPhotoRequest(QString url, int kind) {
-    (void)url;
-    (void)kind;
-}
 // ---- QR-code sign-in ----
 
 void CLogicLogin::SendGetQRCodeTokenRequest() {
@@ -464,5 +470,4 @@ void CLogicLogin::DealCheckQRCodeTokenRequest(cJSON* root, const STRU_HTTP_REQUE
     Log("DealCheckQRCodeTokenRequest", "signed in by QR code");
     OnLoginResult(true, QString(), -3);
 }
-void CLogicLogin::SendGetAppConfigRequest(bool isDogFood) { (void)isDogFood; }
-void CLogicLogin::SendGetADSRequest() {}
+

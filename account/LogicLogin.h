@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <string>
+
 // Usage analytics of the sign-in: the program's analytics managers, unless another answer is
 // installed with CLogicLogin::SetUsage (tests).
 class ILoginUsage {
@@ -63,18 +65,41 @@ public:
     // login page.
     void OnLoginResult(bool ok, QString errorText, int code);
 
+    // Partner or Facebook sign-in to the maker's cloud (v2/auth/login) with the provider's
+    // token and profile in the session: loginType 2 partner, 3 Facebook; others send nothing.
+    void SendHttpOmbraAuthLoginRequest(int loginType);
+    // A string member of a JSON object as text (empty when missing).
+    static std::wstring JsonText(cJSON* object, const char* name);
+    // The operating system's product name without blanks, at most 32 characters.
+    static QString OsNameForSignIn();
+    // The user photo follows at most this many redirects.
+    static constexpr int kMaxPhotoRedirects = 5;
+
     // Seconds before the next QR check after an unusable or failed one: 2, doubling up to 30.
     int NextQRCodeRetryDelay();
 
 private:
-    void DealLoginResult(cJSON* root);
+    // oauth: the reply of v2/auth/login (the login kind stays that of the provider).
+    void DealLoginResult(cJSON* root, bool oauth = false);
+    // Partner and Facebook sign-in, user photo (LogicLoginOAuth.cpp).
+    bool DealOAuthReply(const QString& requestKey, cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
+    void DealBrindleUserProfile(cJSON* root);
+    void DealFaceBookGetUserInfo(cJSON* root);
+    void SendUserPhotoRequest(const QUrl& url, const QString& owner, int redirects);
+    void DealGetUserPhoto(QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param);
     void DealGetQRCodeTokenRequest(cJSON* root);
     void DealCheckQRCodeTokenRequest(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
     // An unusable or failed check: the next one after the back-off, while the QR page shows.
     void RetryQRCodeCheck();
-    // After a sign-in: the app configuration and the advertisements.
+    // After a sign-in: the app configuration and the advertisements (LogicLoginAppConfig.cpp).
+    // Their failures are logged and never undo the sign-in.
     void SendGetAppConfigRequest(bool isDogFood);
     void SendGetADSRequest();
+    void DealOmbraGetV5AppConfig(cJSON* root);
+    void DealADSRequest(cJSON* root);
+    void DealGetADImage(QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param);
+    // True for the keys of the requests above.
+    static bool IsAfterLoginRequestKey(const QString& requestKey);
     bool IsCurrentAttempt(const STRU_HTTP_REQUEST_PARAM& param) const;
 
     bool m_bCancelLogin = false;

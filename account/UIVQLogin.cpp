@@ -1,7 +1,10 @@
 #include "account/UIVQLogin.h"
+#include "account/VQLoginOAuth.h"
 #include "ui_UIVQLogin.h"
 
 #include "account/UILoginQRCode.h"
+#include "account/UISelectLocation.h"
+#include "shell/common/WidgetHelpers.h"
 #include "account/UIVQForgotPassword.h"
 #include "account/UIVQRegister.h"
 
@@ -262,20 +265,41 @@ void CUIVQLogin::slot_btnClickCancel() {
     if (auto* logic = QueryInterface<ILogicLogin>(GetInterfaceMgr())) logic->CancelLogin();
 }
 
-void CUIVQLogin::slot_btnClickLoginBrindle() {
-    // the partner sign-in dialog takes over here once it is part of the program
-    VQ_LOG(L"logiclogin.log", 3, "CUIVQLogin::slot_btnClickLoginBrindle", "%s", "partner sign-in not available");
-}
+void CUIVQLogin::slot_btnClickLoginBrindle() { RunOAuthDialog(CVQLoginOAuth::KindPartner); }
 
-void CUIVQLogin::slot_btnClickLoginFaceBook() {
-    VQ_LOG(L"logiclogin.log", 3, "CUIVQLogin::slot_btnClickLoginFaceBook", "%s", "Facebook sign-in not available");
+void CUIVQLogin::slot_btnClickLoginFaceBook() { RunOAuthDialog(CVQLoginOAuth::KindFaceBook); }
+
+void CUIVQLogin::RunOAuthDialog(int kind) {
+    CVQLoginOAuth dialog(kind, this);
+    dialog.exec();
+    if (dialog.GetResult() == CVQLoginOAuth::ResultStarted) ShowPage(PageLogging);
 }
 
 void CUIVQLogin::slot_btnClickSwitchToQRCode() { ShowPage(PageQRCode); }
 void CUIVQLogin::slot_btnClickSwitchToAccount() { ShowPage(PageLogin); }
 void CUIVQLogin::slot_btnClickQRcodeRefresh() { ui->widget_QRCode->slot_btnClickRefresh(); }
-void CUIVQLogin::slot_btnClickSelectLocation() {}
-void CUIVQLogin::slot_btnClickSelectLanguage() {}
+// The region (mode 0) or language (mode 1) dialog, 25 px below the centre; a changed choice
+// shows its name. A new region asks the newly chosen server for a fresh QR code when the
+// QR page shows.
+QString CUIVQLogin::RunSelectLocation(int mode) {
+    CUISelectLocation dialog(mode, this);
+    QRect place = GetCenterShowRect(&dialog);
+    if (!place.isEmpty()) dialog.move(place.topLeft() + QPoint(0, 25));
+    dialog.exec();
+    return dialog.GetResultText();
+}
+
+void CUIVQLogin::slot_btnClickSelectLocation() {
+    const QString text = RunSelectLocation(CUISelectLocation::ModeLocation);
+    if (text.isEmpty()) return;
+    ui->label_Area->setText(text);
+    if (ui->stackedWidget->currentIndex() == PageQRCode) ui->widget_QRCode->SetState(CUILoginQRCode::StateGenerating);
+}
+
+void CUIVQLogin::slot_btnClickSelectLanguage() {
+    const QString text = RunSelectLocation(CUISelectLocation::ModeLanguage);
+    if (!text.isEmpty()) ui->label_language->setText(text);
+}
 void CUIVQLogin::on_pushButton_login_forgotPassword_clicked() { ShowPage(PageForgotPassword); }
 void CUIVQLogin::on_pushButton_login_register_clicked() { ShowPage(PageRegister); }
 

@@ -61,6 +61,8 @@ public slots:
     void slot_btnClickLogin();
     void slot_btnClickLoginBrindle();
     void slot_btnClickLoginFaceBook();
+    // The partner (0) or Facebook (1) sign-in dialog, modal; "Logging in" once it has started one.
+    void RunOAuthDialog(int kind);
     void slot_btnClickCancel();
     void slot_btnClickSwitchToQRCode();
     void slot_btnClickSwitchToAccount();
@@ -77,6 +79,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Runs the region or language dialog; the name of a changed choice, else empty.
+    QString RunSelectLocation(int mode);
     // the sign-up and password-reset pages in pages 3 and 4
     void PlaceAccountPages();
     void RetranslateComposedTexts();

@@ -56,7 +56,8 @@ int main(int argc, char* argv[]) {
     int result = 0;
     {
         CGlobalApplication app(argc, argv);
-        InstallChineseTranslators();
+        // the stored language's catalogues (English when none is stored)
+        CLocationLanguageMgr::GetInstance()->ApplyStoredLanguage();
         QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins/");
         QApplication::setWindowIcon(QIcon(":/VQClient/Resources/vqlogo.ico"));
         AllowWindowMessage(kActivateMessage, true);

@@ -114,8 +114,10 @@ convert -size 400x300 gradient:'white-rgb(226,246,244)' login_bk.png
 # Scroll bar handle.
 convert -size 6x40 xc:none -fill 'rgb(200,200,200)' -draw "roundrectangle 0,0 5,39 3,3" main_ScrollBarVer.png
 
-# Round mask for user photos.
-convert -size 120x120 xc:none -fill white -draw "circle 59.5,59.5 59.5,0" round_mask.png
+# Round mask for user photos: opaque outside the circle, clear inside (the photo shows where the
+# mask is clear).
+convert -size 120x120 xc:white \( -size 120x120 xc:white -fill black -draw "circle 59.5,59.5 59.5,0" \) \
+  -alpha off -compose CopyOpacity -composite PNG32:round_mask.png
 
 # Loading dots: strong, middle, faint.
 convert -size 8x8 xc:none -fill "$TEAL" -draw "circle 3.5,3.5 3.5,0" loadingstate_dot_imgs/1.png

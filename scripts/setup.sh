@@ -10,7 +10,7 @@ PKGS=(
   libsdl2-dev libssl-dev openssl libcjson-dev libqrencode-dev libfaad-dev
   libcpp-httplib-dev libdbus-1-dev dbus-daemon
   libgtest-dev libgmock-dev googletest libbenchmark-dev libyuv-dev
-  libzbar-dev zbar-tools sqlite3
+  libzbar-dev zbar-tools sqlite3 libnss3-tools
   libqt5x11extras5-dev libxcb1-dev
   xvfb xauth x11-utils xdotool openbox imagemagick fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n
 )

@@ -2,6 +2,8 @@
 
 #include "app/paths/DataPaths.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <map>
 
@@ -170,6 +172,30 @@ void CLocationLanguageMgr::GetCurLanguage(int& out) const {
 void CLocationLanguageMgr::SetCurLanguage(int index) {
     if (index < 0 || index >= kLanguageCount) return;
     WriteSetIni("CurLanguage", languages()[size_t(index)].key);
+    if (QCoreApplication::instance()) ApplyLanguage(index);
+}
+
+void CLocationLanguageMgr::ApplyLanguage(int index) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (index < 0 || index >= kLanguageCount) index = 1;
+    // Owned by the application object, so they go with it.
+    if (!m_appTranslator) m_appTranslator = new QTranslator(app);
+    if (!m_qtTranslator) m_qtTranslator = new QTranslator(app);
+    QCoreApplication::removeTranslator(m_appTranslator);
+    QCoreApplication::removeTranslator(m_qtTranslator);
+    const bool chinese = index == 0;
+    if (m_appTranslator->load(languages()[size_t(index)].translation))
+        QCoreApplication::installTranslator(m_appTranslator);
+    if (chinese && m_qtTranslator->load(QStringLiteral(":/QM/Resources/qm/qt_zh_CN.qm")))
+        QCoreApplication::installTranslator(m_qtTranslator);
+    // Installing and removing catalogues sends every widget a LanguageChange event.
+}
+
+void CLocationLanguageMgr::ApplyStoredLanguage() {
+    int index = 1;
+    GetCurLanguage(index);
+    ApplyLanguage(index);
 }
 
 QString CLocationLanguageMgr::GetLanguageName(int index) const {

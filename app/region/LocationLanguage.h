@@ -23,8 +23,10 @@
 // (optionally with a path) without a trailing slash; one given with trailing slashes has
 // them removed. ReloadServiceBaseSettings() drops the cached values (tests).
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 #include <mutex>
 
@@ -101,8 +103,16 @@ public:
 
     // Index of the stored language key; 1 (English) when missing, empty or unknown.
     void GetCurLanguage(int& out) const;
-    // For 0 or 1: stores the key; the translation in force does not change.
+    // For 0 or 1: stores the key and, while an application object exists, puts that
+    // language's translations in force at once (ApplyLanguage).
     void SetCurLanguage(int index);
+    // Installs the catalogues of language index (0 Chinese: the program's and Qt's own
+    // Chinese catalogues; 1 English: the program's English catalogue only) in place of those
+    // this manager installed before; every widget then gets a LanguageChange event. An index
+    // outside the table applies English. Needs the application object; GUI thread.
+    void ApplyLanguage(int index);
+    // At start-up: ApplyLanguage of the stored language (English when nothing is stored).
+    void ApplyStoredLanguage();
     QString GetLanguageName(int index) const;
     bool IsCurLanguageSimpChinese() const;
 
@@ -119,4 +129,6 @@ public:
 private:
     CLocationLanguageMgr() = default;
     CGlobalApplication* m_application = nullptr;
+    QPointer<QTranslator> m_appTranslator;  // owned by the application object
+    QPointer<QTranslator> m_qtTranslator;
 };

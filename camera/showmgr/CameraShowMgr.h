@@ -73,7 +73,7 @@ public:
     void ToggleShowCameraInfo();
     void ToggleInfoOverlay() override { ToggleShowCameraInfo(); }
     // Passed unchanged to the camera-session adapter.
-    void SetRelayQualityPolicy(const STRU_APP_CONFIG& config);
+    void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) override;
 
     int GetShowMode() const override { return m_iShowMode; }
     QString GetCurShowID() const { return m_strShowID; }

@@ -9,6 +9,7 @@
 
 #include <string>
 
+struct STRU_APP_CONFIG;
 struct STRU_CAMERASHOW_ITEM;
 
 class ICameraShowMgr {
@@ -38,6 +39,9 @@ public:
     virtual int GetShowMode() const { return 0; }
     virtual void PauseAllCameraShow() {}
     virtual void MovePopupWidgets() {}
+    // The relay video-quality policy of the app configuration received after a sign-in,
+    // handed on to the camera engine. GUI thread.
+    virtual void SetRelayQualityPolicy(const STRU_APP_CONFIG& config) { (void)config; }
 
     // The camera-session adapter's lookups of open views (camera/showmgr/CameraShowItem.h).
     // Lock and Unlock enclose the frame path and the manager's own changes to its views;

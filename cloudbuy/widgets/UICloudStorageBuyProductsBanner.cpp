@@ -1,7 +1,7 @@
 #include "cloudbuy/widgets/UICloudStorageBuyProductsBanner.h"
 
 #include "cloudbuy/CloudBuyResources.h"
-#include "services/session/AppConfig.h"
+#include "services/session/DeviceInfo.h"
 #include "shell/interface/ILogicWebImageCache.h"
 
 #include <QEvent>
@@ -49,7 +49,7 @@ QString CUICloudStorageBuyProductsBanner::PcPictureUrl(const QString& url) {
 }
 
 void CUICloudStorageBuyProductsBanner::LoadPictures() {
-    const QJsonDocument config = QJsonDocument::fromJson(g_strAppConfigText.toUtf8());
+    const QJsonDocument config = QJsonDocument::fromJson(g_strAppConfigJson.toUtf8());
     if (!config.isObject()) return;
     const QJsonValue images = config.object().value("data").toObject().value("cloud_storage").toObject().value("images");
     if (!images.isArray()) return;

@@ -1,27 +1,1346 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>CCameraShowGroupItemBottomPanel</name>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Navigation Control</source>
+        <translation>云台控制</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>取消静音</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Please use the keyboard to control</source>
+        <translation>请使用键盘控制</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowLogicGroupItem</name>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowLogicOne</name>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>MicroSD Card</source>
+        <translation>MicroSD卡</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowMgr</name>
+    <message>
+        <source>No sound output device can be opened, so listening has been switched off. Connect speakers or headphones and try again.</source>
+        <translation>无法打开声音输出设备，已关闭监听。请连接扬声器或耳机后重试。</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowOne</name>
+    <message>
+        <source>CCameraShowOne</source>
+        <translation>CCameraShowOne</translation>
+    </message>
+    <message>
+        <source>Cloud Videos</source>
+        <translation>云视频</translation>
+    </message>
+    <message>
+        <source>MicroSD Card</source>
+        <translation>MicroSD卡</translation>
+    </message>
+    <message>
+        <source>Go back to live</source>
+        <translation>返回直播</translation>
+    </message>
+    <message>
+        <source>Close Live Window</source>
+        <translation>关闭直播窗口</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>录像</translation>
+    </message>
+    <message>
+        <source>Taking photo</source>
+        <translation>拍照</translation>
+    </message>
+    <message>
+        <source>Navigation Control</source>
+        <translation>云台控制</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>画质</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>取消静音</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>The PC Client does not support 4G camera live</source>
+        <translation>PC客户端不支持4G摄像机直播</translation>
+    </message>
+    <message>
+        <source>Please watch it on the VO Dedi Roz</source>
+        <translation>请在 VO Dedi Roz 上观看</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowSDCardControl</name>
+    <message>
+        <source>CCameraShowSDCardControl</source>
+        <translation>CCameraShowSDCardControl</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>快退</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Fast Forward</source>
+        <translation>快进</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>缩小</translation>
+    </message>
+</context>
+<context>
+    <name>CListWidgetItemShowDevice</name>
+    <message>
+        <source>Offline time:</source>
+        <translation>离线时间：</translation>
+    </message>
+    <message>
+        <source>Edit group</source>
+        <translation>编辑分组</translation>
+    </message>
+    <message>
+        <source>Cancel group</source>
+        <translation>取消分组</translation>
+    </message>
+</context>
+<context>
+    <name>CLogicHttpBase</name>
+    <message>
+        <source>Your login session has expired, please log in again</source>
+        <translation>您的登录已过期，请重新登录</translation>
+    </message>
+</context>
+<context>
+    <name>CLogicUpdate</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
+    <message>
+        <source>The downloaded update could not be verified and was deleted.</source>
+        <translation>下载的更新无法通过校验，已删除。</translation>
+    </message>
+    <message>
+        <source>The update could not be started.</source>
+        <translation>无法启动更新。</translation>
+    </message>
+</context>
+<context>
+    <name>CMenuSelectCloudStoragePlaySpeed</name>
+    <message>
+        <source>32X</source>
+        <translation>32X</translation>
+    </message>
+    <message>
+        <source>16X</source>
+        <translation>16X</translation>
+    </message>
+    <message>
+        <source>8X</source>
+        <translation>8X</translation>
+    </message>
+    <message>
+        <source>4X</source>
+        <translation>4X</translation>
+    </message>
+    <message>
+        <source>1X</source>
+        <translation>1X</translation>
+    </message>
+</context>
+<context>
+    <name>CMenuSelectSDCardPlaySpeed</name>
+    <message>
+        <source>8X</source>
+        <translation>8X</translation>
+    </message>
+    <message>
+        <source>4X</source>
+        <translation>4X</translation>
+    </message>
+    <message>
+        <source>1X</source>
+        <translation>1X</translation>
+    </message>
+</context>
+<context>
+    <name>CMenuSelectVideoResolution</name>
+    <message>
+        <source>HD</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>标清</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+</context>
+<context>
+    <name>CPBaseCameraStateMgr</name>
+    <message>
+        <source>This is as far as I can go!</source>
+        <translation>已经转到尽头了！</translation>
+    </message>
+    <message>
+        <source>Video quality will be lowered because the network is busy</source>
+        <translation>网络繁忙，视频画质将降低</translation>
+    </message>
+</context>
+<context>
+    <name>CUIBindDeviceMain</name>
+    <message>
+        <source>CUIBindDeviceMain</source>
+        <translation>CUIBindDeviceMain</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;请等待20秒&lt;br/&gt;直到听到“等待连接”。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>If you did not hear anything, tap here</source>
+        <translation>如果没有听到任何声音，请点击这里</translation>
+    </message>
+    <message>
+        <source>I heard "Waiting to connect"</source>
+        <translation>我听到了“等待连接”</translation>
+    </message>
+    <message>
+        <source>Please enter Wifi name</source>
+        <translation>请输入Wi-Fi名称</translation>
+    </message>
+    <message>
+        <source>Note: Please make sure your device supports 5G Wi-Fi.</source>
+        <translation>注意：请确认您的设备支持5G Wi-Fi。</translation>
+    </message>
+    <message>
+        <source>Please enter password</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message>
+        <source>Tips: Place camera close to the router.</source>
+        <translation>提示：请将摄像机靠近路由器。</translation>
+    </message>
+    <message>
+        <source>Minimum network requirement</source>
+        <translation>最低网络要求</translation>
+    </message>
+    <message>
+        <source>Please choose Wi-Fi</source>
+        <translation>请选择Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Reset the camera</source>
+        <translation>重置摄像机</translation>
+    </message>
+    <message>
+        <source>Use a pin to push the reset button &lt;br/&gt;down for a few seconds.</source>
+        <translation>用针按住复位键&lt;br/&gt;几秒钟。</translation>
+    </message>
+    <message>
+        <source>Reset is successful</source>
+        <translation>重置成功</translation>
+    </message>
+    <message>
+        <source>QR code faces camera directly</source>
+        <translation>二维码正对摄像机</translation>
+    </message>
+    <message>
+        <source>Invalid QR Code</source>
+        <translation>二维码无效</translation>
+    </message>
+    <message>
+        <source>Press to refresh</source>
+        <translation>点击刷新</translation>
+    </message>
+    <message>
+        <source>If you hear "QR Code scan is successful", please press next</source>
+        <translation>如果听到“二维码扫描成功”，请点击下一步</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>Retrieving Pairing Status</source>
+        <translation>正在获取配对状态</translation>
+    </message>
+    <message>
+        <source>Pairing process takes about 1-2 minutes Please wait...</source>
+        <translation>配对过程大约需要1-2分钟，请稍候……</translation>
+    </message>
+    <message>
+        <source>I heard "Wi-Fi password error"</source>
+        <translation>我听到了“Wi-Fi密码错误”</translation>
+    </message>
+    <message>
+        <source>I heard "Invaid QR code"?</source>
+        <translation>我听到了“二维码无效”？</translation>
+    </message>
+    <message>
+        <source>Congratulations!</source>
+        <translation>恭喜！</translation>
+    </message>
+    <message>
+        <source>Camera name</source>
+        <translation>摄像机名称</translation>
+    </message>
+    <message>
+        <source>Living room</source>
+        <translation>客厅</translation>
+    </message>
+    <message>
+        <source>Bedroom</source>
+        <translation>卧室</translation>
+    </message>
+    <message>
+        <source>Kitchen</source>
+        <translation>厨房</translation>
+    </message>
+    <message>
+        <source>Garden</source>
+        <translation>花园</translation>
+    </message>
+    <message>
+        <source>Front door</source>
+        <translation>前门</translation>
+    </message>
+    <message>
+        <source>Patio</source>
+        <translation>露台</translation>
+    </message>
+    <message>
+        <source>Office</source>
+        <translation>办公室</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>储藏室</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Fail to load
+Please reset the camera</source>
+        <translation>加载失败
+请重置摄像机</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Make sure connecting to non-5G WiFi bands, 
+ and also providing valid WiFi password</source>
+        <translation>请确认连接的是非5G频段的Wi-Fi，
+ 并且Wi-Fi密码正确</translation>
+    </message>
+    <message>
+        <source>Type your password again.</source>
+        <translation>请再次输入密码。</translation>
+    </message>
+    <message>
+        <source>Weak WiFi signal, please move device or cell phone 
+ closer to WiFi router, or try rebooting WiFi router</source>
+        <translation>Wi-Fi信号弱，请将设备或手机
+ 靠近Wi-Fi路由器，或尝试重启Wi-Fi路由器</translation>
+    </message>
+    <message>
+        <source>Disable MAC address filtering or blacklist 
+ disable AP isolation 
+ disable invisible SSID</source>
+        <translation>关闭MAC地址过滤或黑名单
+ 关闭AP隔离
+ 关闭隐藏SSID</translation>
+    </message>
+    <message>
+        <source>If device has not been used for a while, 
+ you need manually upgrade firmware 
+ to latest version. please visit 
+ www.omdesk.example/firmware for latest firmware 
+ and upgrade instructions</source>
+        <translation>如果设备有一段时间没有使用，
+ 需要手动将固件升级
+ 到最新版本。请访问
+ www.omdesk.example/firmware 获取最新固件
+ 及升级说明</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraGroupCreate</name>
+    <message>
+        <source>Pick your cameras to view:</source>
+        <translation>选择要观看的摄像机：</translation>
+    </message>
+    <message>
+        <source>Enter the group name</source>
+        <translation>输入分组名称</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>View up to %1 cameras simultaneously</source>
+        <translation>最多同时观看%1台摄像机</translation>
+    </message>
+    <message>
+        <source>Please enter group name</source>
+        <translation>请输入分组名称</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraGroupCreateSelectType</name>
+    <message>
+        <source>Choose your viewing preference</source>
+        <translation>选择观看方式</translation>
+    </message>
+    <message>
+        <source>4-Camera Feed</source>
+        <translation>4画面</translation>
+    </message>
+    <message>
+        <source>9-Camera Feed</source>
+        <translation>9画面</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraShowCloudStorageSelectTimeTip</name>
+    <message>
+        <source>CUICameraShowCloudStorageSelectTimeTip</source>
+        <translation>CUICameraShowCloudStorageSelectTimeTip</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraShowLocalRecordTip</name>
+    <message>
+        <source>CUICameraShowLocalRecordTip</source>
+        <translation>CUICameraShowLocalRecordTip</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>The video has recorded %1:%2:%3</source>
+        <translation>已录制 %1:%2:%3</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraShowMainWidget</name>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Close Live Window</source>
+        <translation>关闭直播窗口</translation>
+    </message>
+    <message>
+        <source> Seconds</source>
+        <translation> 秒</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraShowNotifyPauseVideo</name>
+    <message>
+        <source>CUICameraShowNotifyPauseVideo</source>
+        <translation>CUICameraShowNotifyPauseVideo</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Remain on</source>
+        <translation>继续观看</translation>
+    </message>
+    <message>
+        <source>You have been inactive for 30 minutes. Do you wish to continue?(%1)</source>
+        <translation>您已30分钟没有操作，是否继续观看？(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraVideoShowCommonTip</name>
+    <message>
+        <source>CUICameraVideoShowCommonTip</source>
+        <translation>CUICameraVideoShowCommonTip</translation>
+    </message>
+    <message>
+        <source>Can't move any more</source>
+        <translation>无法继续移动</translation>
+    </message>
+</context>
+<context>
+    <name>CUIDeviceInfo</name>
+    <message>
+        <source>Camera Settings</source>
+        <translation>摄像机设置</translation>
+    </message>
+    <message>
+        <source>Camera Name:</source>
+        <translation>摄像机名称：</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID：</translation>
+    </message>
+    <message>
+        <source>Group Name:</source>
+        <translation>分组名称：</translation>
+    </message>
+    <message>
+        <source>Camera Information:</source>
+        <translation>摄像机信息：</translation>
+    </message>
+    <message>
+        <source>There are no active cameras
+selected
+Please select a camera to view
+in the list</source>
+        <translation>当前没有选中
+摄像机
+请在列表中选择
+要查看的摄像机</translation>
+    </message>
+    <message>
+        <source>Live Feeds:%1</source>
+        <translation>直播画面：%1</translation>
+    </message>
+</context>
+<context>
+    <name>CUIDeviceInfoCameraGroupItem</name>
+    <message>
+        <source>Camera Name:</source>
+        <translation>摄像机名称：</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID：</translation>
+    </message>
+</context>
+<context>
+    <name>CUILoginQRCode</name>
+    <message>
+        <source>Generate QR Code</source>
+        <translation>生成二维码</translation>
+    </message>
+    <message>
+        <source>Unable to load
+Please press "Refresh"</source>
+        <translation>加载失败
+请点击“刷新”</translation>
+    </message>
+    <message>
+        <source>Current QR Code
+has expired
+Please press "Refresh"</source>
+        <translation>当前二维码
+已过期
+请点击“刷新”</translation>
+    </message>
+</context>
+<context>
+    <name>CUISelectLocation</name>
+    <message>
+        <source>Select your current country</source>
+        <translation>选择您所在的国家/地区</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Select Language</source>
+        <translation>选择语言</translation>
+    </message>
+</context>
+<context>
+    <name>CUISetDeviceList</name>
+    <message>
+        <source>All Cameras</source>
+        <translation>全部摄像机</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Tap here to add a camera</source>
+        <translation>点击此处添加摄像机</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Live Feed Group</source>
+        <translation>直播分组</translation>
+    </message>
+    <message>
+        <source>Failed to
+get Cameras List </source>
+        <translation>获取摄像机
+列表失败 </translation>
+    </message>
+    <message>
+        <source>You do not have any camera 
+paired to this account
+pair a DE Divo/Redi camera 
+on your mobile app first</source>
+        <translation>此账号下还没有
+配对的摄像机
+请先在手机应用中配对
+DE Divo/Redi 摄像机</translation>
+    </message>
+    <message>
+        <source>RI Divad subscription &gt;</source>
+        <translation>RI Divad 订阅 &gt;</translation>
+    </message>
+    <message>
+        <source>You can create up to %1 camera groups ,
+ you have created the maximum number of groups allowed</source>
+        <translation>最多可创建%1个摄像机分组，
+您创建的分组已达上限</translation>
+    </message>
+</context>
+<context>
+    <name>CUIUpdateAffirm</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
+    <message>
+        <source>New Versional Available</source>
+        <translation>有新版本可用</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Remind me later</source>
+        <translation>稍后提醒</translation>
+    </message>
+</context>
+<context>
+    <name>CUIUpdateDownload</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
+    <message>
+        <source>Downloading to the latest version</source>
+        <translation>正在下载最新版本</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>正在下载</translation>
+    </message>
+</context>
+<context>
+    <name>CUIUserInfoShow</name>
+    <message>
+        <source>Log out</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Get New version</source>
+        <translation>获取新版本</translation>
+    </message>
+    <message>
+        <source> Camera(s)</source>
+        <translation> 台摄像机</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQForgotPassword</name>
+    <message>
+        <source>Reset password</source>
+        <translation>重置密码</translation>
+    </message>
+    <message>
+        <source>Enter email</source>
+        <translation>输入邮箱</translation>
+    </message>
+    <message>
+        <source>Code (tap to refresh)</source>
+        <translation>验证码（点击刷新）</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>Email Security code</source>
+        <translation>邮箱安全码</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密码</translation>
+    </message>
+    <message>
+        <source>Confirm new password</source>
+        <translation>确认新密码</translation>
+    </message>
+    <message>
+        <source>Password format:8 - 16 characters long, use at least
+three of the following types of characters: numbers, 
+uppercase characters, lowercase characters, symbols</source>
+        <translation>密码格式：8-16个字符，至少包含以下
+三类字符：数字、
+大写字母、小写字母、符号</translation>
+    </message>
+    <message>
+        <source>Reset password successfully
+ Please login again</source>
+        <translation>密码重置成功
+请重新登录</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Incorrect account format</source>
+        <translation>账号格式不正确</translation>
+    </message>
+    <message>
+        <source>Enter verification code</source>
+        <translation>输入验证码</translation>
+    </message>
+    <message>
+        <source>Security code has been sent to your email
+%1 
+Please verify the code within 10 minutes</source>
+        <translation>安全码已发送到您的邮箱
+%1 
+请在10分钟内完成验证</translation>
+    </message>
+    <message>
+        <source>Reset Password Send Email Fail</source>
+        <translation>重置密码邮件发送失败</translation>
+    </message>
+    <message>
+        <source>Enter Email Security code</source>
+        <translation>输入邮箱安全码</translation>
+    </message>
+    <message>
+        <source>Enter New password</source>
+        <translation>输入新密码</translation>
+    </message>
+    <message>
+        <source>Incorrect password format(length between 8-16)</source>
+        <translation>密码格式不正确（长度为8-16位）</translation>
+    </message>
+    <message>
+        <source>Incorrect password format</source>
+        <translation>密码格式不正确</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>两次输入的密码不一致</translation>
+    </message>
+    <message>
+        <source>Reset Password Fail</source>
+        <translation>重置密码失败</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQLogin</name>
+    <message>
+        <source>Change Language</source>
+        <translation>切换语言</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Remember me</source>
+        <translation>记住我</translation>
+    </message>
+    <message>
+        <source>Forgot password</source>
+        <translation>忘记密码</translation>
+    </message>
+    <message>
+        <source>or connect with</source>
+        <translation>或使用以下方式登录</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>Logging in</source>
+        <translation>正在登录</translation>
+    </message>
+    <message>
+        <source>Cancel login</source>
+        <translation>取消登录</translation>
+    </message>
+    <message>
+        <source>Please scan QR Code with your phone</source>
+        <translation>请使用手机扫描二维码</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Log in to VO Dedi roz on your phone</source>
+        <translation>在手机上登录 VO Dedi roz</translation>
+    </message>
+    <message>
+        <source>Keep me logged in for next 7 days</source>
+        <translation>7天内自动登录</translation>
+    </message>
+    <message>
+        <source>Change Location</source>
+        <translation>切换地区</translation>
+    </message>
+    <message>
+        <source>click</source>
+        <translation>点击</translation>
+    </message>
+    <message>
+        <source>to scan QR code Log in on your PC</source>
+        <translation>扫描二维码在电脑上登录</translation>
+    </message>
+    <message>
+        <source>Login with OM account</source>
+        <translation>使用OM账号登录</translation>
+    </message>
+    <message>
+        <source>Login with QJ account</source>
+        <translation>使用QJ账号登录</translation>
+    </message>
+    <message>
+        <source>Login with Facebook account</source>
+        <translation>使用Facebook账号登录</translation>
+    </message>
+    <message>
+        <source>Must fill in the username</source>
+        <translation>请填写用户名</translation>
+    </message>
+    <message>
+        <source>Must fill in the password</source>
+        <translation>请填写密码</translation>
+    </message>
+</context>
+<context>
     <name>CUIVQMainFrame</name>
-    <message><source>Cameras</source><translation>摄像机</translation></message>
-    <message><source>Alerts</source><translation>报警消息</translation></message>
-    <message><source>Information</source><translation>设备信息</translation></message>
-    <message><source>Download</source><translation>下载</translation></message>
-    <message><source>Feedback</source><translation>意见反馈</translation></message>
-    <message><source>Store</source><translation>商城</translation></message>
-    <message><source>Settings</source><translation>设置</translation></message>
+    <message>
+        <source>Cameras</source>
+        <translation>摄像机</translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>报警消息</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>意见反馈</translation>
+    </message>
+    <message>
+        <source>Store</source>
+        <translation>商城</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQRegister</name>
+    <message>
+        <source>Sign up for OM</source>
+        <translation>注册OM账号</translation>
+    </message>
+    <message>
+        <source>Enter email</source>
+        <translation>输入邮箱</translation>
+    </message>
+    <message>
+        <source>Enter username</source>
+        <translation>输入用户名</translation>
+    </message>
+    <message>
+        <source>Enter password</source>
+        <translation>输入密码</translation>
+    </message>
+    <message>
+        <source>Confirm new password</source>
+        <translation>确认新密码</translation>
+    </message>
+    <message>
+        <source>Code (tap to refresh)</source>
+        <translation>验证码（点击刷新）</translation>
+    </message>
+    <message>
+        <source>Password format:8 - 16 characters long, use at least
+three of the following types of characters: numbers, 
+uppercase characters, lowercase characters, symbols</source>
+        <translation>密码格式：8-16个字符，至少包含以下
+三类字符：数字、
+大写字母、小写字母、符号</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>I have read and agree to the </source>
+        <translation>我已阅读并同意</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>使用条款</translation>
+    </message>
+    <message>
+        <source>An activation link has been sent to 
+your email address.</source>
+        <translation>激活链接已发送到
+您的邮箱。</translation>
+    </message>
+    <message>
+        <source>No activation link?</source>
+        <translation>没有收到激活链接？</translation>
+    </message>
+    <message>
+        <source>Resend email</source>
+        <translation>重新发送邮件</translation>
+    </message>
+    <message>
+        <source>Why didn't I receive verification email?</source>
+        <translation>为什么没有收到验证邮件？</translation>
+    </message>
+    <message>
+        <source>Incorrect account format</source>
+        <translation>账号格式不正确</translation>
+    </message>
+    <message>
+        <source>Username can not more than 40</source>
+        <translation>用户名不能超过40个字符</translation>
+    </message>
+    <message>
+        <source>Incorrect password format(length between 8-16)</source>
+        <translation>密码格式不正确（长度为8-16位）</translation>
+    </message>
+    <message>
+        <source>Incorrect password format</source>
+        <translation>密码格式不正确</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>两次输入的密码不一致</translation>
+    </message>
+    <message>
+        <source>Enter verification code</source>
+        <translation>输入验证码</translation>
+    </message>
+    <message>
+        <source>Confirm your registration within 30 minutes
+using the activation link sent to your email
+%1</source>
+        <translation>请在30分钟内通过发送到您邮箱的
+激活链接确认注册
+%1</translation>
+    </message>
+    <message>
+        <source>Sign up Fail</source>
+        <translation>注册失败</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVideoShowMainWidget</name>
+    <message>
+        <source>Welcome to DO Rozu VO Diroviz! More features are coming soon...</source>
+        <translation>欢迎使用 DO Rozu VO Diroviz！更多功能即将推出……</translation>
+    </message>
+</context>
+<context>
+    <name>CUpdateDialogBase</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
 </context>
 <context>
     <name>CVQCommonShowDlg</name>
-    <message><source>OK</source><translation>确定</translation></message>
-    <message><source>Cancel</source><translation>取消</translation></message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>CVQUserInfoMgr</name>
+    <message>
+        <source>Smart Camera</source>
+        <translation>智能摄像机</translation>
+    </message>
+    <message>
+        <source>Pan-Tilt Camera</source>
+        <translation>云台摄像机</translation>
+    </message>
+</context>
+<context>
+    <name>CVideoShowFailWidgetGroupItem</name>
+    <message>
+        <source>The camera is offline, please reconnect it</source>
+        <translation>摄像机已离线，请重新连接</translation>
+    </message>
+    <message>
+        <source>%1(%2)</source>
+        <translation>%1(%2)</translation>
+    </message>
+    <message>
+        <source>Connection to this camera exceeded allowable limit
+Please try again later(%1)</source>
+        <translation>该摄像机的连接数已超过上限
+请稍后再试(%1)</translation>
+    </message>
+    <message>
+        <source>The camera connection failed
+please reconnect it(%1)</source>
+        <translation>摄像机连接失败
+请重新连接(%1)</translation>
+    </message>
+    <message>
+        <source>Require PIN to access camera,enter your PIN</source>
+        <translation>访问摄像机需要PIN码，请输入PIN码</translation>
+    </message>
+    <message>
+        <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
+        <translation>PIN码错误。已尝试%1次，剩余%2次。</translation>
+    </message>
+    <message>
+        <source>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</source>
+        <translation>PIN码已连续输错5次
+请%1分钟后再试或重置摄像机</translation>
+    </message>
+    <message>
+        <source>Send Http Fail(%1)</source>
+        <translation>网络请求失败(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CVideoShowFailWidgetOne</name>
+    <message>
+        <source>CVideoShowFailWidgetOne</source>
+        <translation>CVideoShowFailWidgetOne</translation>
+    </message>
+    <message>
+        <source>The camera is off,please enable it in the VO Dedi Roz</source>
+        <translation>摄像机已关闭，请在 VO Dedi Roz 中开启</translation>
+    </message>
+    <message>
+        <source>Please insert a micro SD card for storage</source>
+        <translation>请插入MicroSD卡用于存储</translation>
+    </message>
+    <message>
+        <source>Back to the live video</source>
+        <translation>返回直播画面</translation>
+    </message>
+    <message>
+        <source>No video found in the MicroSD card</source>
+        <translation>MicroSD卡中没有录像</translation>
+    </message>
+    <message>
+        <source>No stored videos today</source>
+        <translation>今天没有录像</translation>
+    </message>
+    <message>
+        <source>Re-select the date</source>
+        <translation>重新选择日期</translation>
+    </message>
+    <message>
+        <source>or</source>
+        <translation>或</translation>
+    </message>
+    <message>
+        <source>All video in the MicroSD card have been played</source>
+        <translation>MicroSD卡中的录像已全部播放完毕</translation>
+    </message>
+    <message>
+        <source>The camera is offline, please reconnect it</source>
+        <translation>摄像机已离线，请重新连接</translation>
+    </message>
+    <message>
+        <source>%1(%2)</source>
+        <translation>%1(%2)</translation>
+    </message>
+    <message>
+        <source>Connection to this camera exceeded allowable limit
+Please try again later(%1)</source>
+        <translation>该摄像机的连接数已超过上限
+请稍后再试(%1)</translation>
+    </message>
+    <message>
+        <source>The camera connection failed
+please reconnect it(%1)</source>
+        <translation>摄像机连接失败
+请重新连接(%1)</translation>
+    </message>
+    <message>
+        <source>Require PIN to access camera,enter your PIN</source>
+        <translation>访问摄像机需要PIN码，请输入PIN码</translation>
+    </message>
+    <message>
+        <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
+        <translation>PIN码错误。已尝试%1次，剩余%2次。</translation>
+    </message>
+    <message>
+        <source>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</source>
+        <translation>PIN码已连续输错5次
+请%1分钟后再试或重置摄像机</translation>
+    </message>
+    <message>
+        <source>Send Http Fail(%1)</source>
+        <translation>网络请求失败(%1)</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
-    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeonemonth</source><translation>一个月</translation></message>
-    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimethreemonth</source><translation>一季度</translation></message>
-    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesixmonth</source><translation>半年</translation></message>
-    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeoneyear</source><translation>一年</translation></message>
-    <message><source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</source><translation>%1个月</translation></message>
+    <message>
+        <source>Get verification code fail</source>
+        <translation>获取验证码失败</translation>
+    </message>
+    <message>
+        <source>Must fill in the username</source>
+        <translation>请填写用户名</translation>
+    </message>
+    <message>
+        <source>Invalid user id or password</source>
+        <translation>用户名或密码错误</translation>
+    </message>
+    <message>
+        <source>Must fill in the password</source>
+        <translation>请填写密码</translation>
+    </message>
+    <message>
+        <source>Account not activated</source>
+        <translation>账号未激活</translation>
+    </message>
+    <message>
+        <source>Login Fail</source>
+        <translation>登录失败</translation>
+    </message>
+    <message>
+        <source>Send Http Fail(%1)</source>
+        <translation>网络请求失败(%1)</translation>
+    </message>
+    <message>
+        <source>account format incorrect</source>
+        <translation>账号格式不正确</translation>
+    </message>
+    <message>
+        <source>account invalid</source>
+        <translation>账号无效</translation>
+    </message>
+    <message>
+        <source>Account not exist</source>
+        <translation>账号不存在</translation>
+    </message>
+    <message>
+        <source>The email has been registered</source>
+        <translation>该邮箱已被注册</translation>
+    </message>
+    <message>
+        <source>Incorrect password</source>
+        <translation>密码错误</translation>
+    </message>
+    <message>
+        <source>Invalid validation code</source>
+        <translation>验证码无效</translation>
+    </message>
+    <message>
+        <source>Verification code send fail</source>
+        <translation>验证码发送失败</translation>
+    </message>
+    <message>
+        <source>SMS Send too frequently</source>
+        <translation>短信发送过于频繁</translation>
+    </message>
+    <message>
+        <source>SMS Send Fail</source>
+        <translation>短信发送失败</translation>
+    </message>
+    <message>
+        <source>Email or Phone already binded</source>
+        <translation>邮箱或手机号已被绑定</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer, so you will have to sign in again next time. Check that the disk is not full.</source>
+        <translation>无法在此电脑上保存登录信息，下次需要重新登录。请检查磁盘是否已满。</translation>
+    </message>
+    <message>
+        <source>Send Http Fail</source>
+        <translation>网络请求失败</translation>
+    </message>
+    <message>
+        <source>Wifi name can not be longer than 32 bytes</source>
+        <translation>Wi-Fi名称不能超过32个字节</translation>
+    </message>
+    <message>
+        <source>Wifi password can not be longer than 64 bytes</source>
+        <translation>Wi-Fi密码不能超过64个字节</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeonemonth</source>
+        <translation>一个月</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimethreemonth</source>
+        <translation>一季度</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesixmonth</source>
+        <translation>半年</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeoneyear</source>
+        <translation>一年</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</source>
+        <translation>%1个月</translation>
+    </message>
+</context>
+<context>
+    <name>VQClient</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
 </context>
 </TS>

@@ -58,7 +58,9 @@
 #define DEF_VQHTTP_REQUEST_URL_getAlertMsgVideo "DEF_VQHTTP_REQUEST_URL_getAlertMsgVideo"
 
 // Keys whose reply code the request base does not read.
+#define DEF_VQHTTP_REQUEST_URL_FaceBookGetUserInfo "DEF_VQHTTP_REQUEST_URL_FaceBookGetUserInfo"
 #define DEF_VQHTTP_REQUEST_URL_getuserphoto "DEF_VQHTTP_REQUEST_URL_getuserphoto"
+#define DEF_VQHTTP_REQUEST_URL_ombragetADImage "DEF_VQHTTP_REQUEST_URL_ombragetADImage"
 // Sign-up and password reset: the picture code (raw) and the replies their pages read themselves.
 #define DEF_VQHTTP_REQUEST_URL_vq_v4usersvalidation_code "DEF_VQHTTP_REQUEST_URL_vq_v4usersvalidation_code"
 #define DEF_VQHTTP_REQUEST_URL_vq_v4usersregister "DEF_VQHTTP_REQUEST_URL_vq_v4usersregister"

@@ -112,3 +112,5 @@ bool IsSupportedDeviceType(QString type) {
     static const QStringList supported = {"1", "2", "3", "4", "5", "6", "7", "9", "12", "13", "14", "15", "17", "18"};
     return supported.contains(type);
 }
+
+QString g_strAppConfigJson;

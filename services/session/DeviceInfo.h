@@ -57,3 +57,7 @@ struct STRU_APP_CONFIG {
     int peak_rate = 0;     // percent
     QList<STRU_PEAK_PERIOD> peak_periods;
 };
+
+// The last app-configuration reply as compact JSON text, empty until one arrives; the cloud
+// storage purchase page reads data.cloud_storage.images from it. GUI thread.
+extern QString g_strAppConfigJson;

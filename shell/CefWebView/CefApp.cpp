@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "platform/d3d/SharedGLContext.h"
+#include "shell/CefWebView/CefClientBase.h"
 
 int InitCef(int argc, char** argv) {
     (void)argc;
@@ -15,4 +16,7 @@ int InitCef(int argc, char** argv) {
     return -1;
 }
 
-void UnInitCef() { d3d::ReleaseSharedGLContext(); }
+void UnInitCef() {
+    ReleaseWebProfile();
+    d3d::ReleaseSharedGLContext();
+}

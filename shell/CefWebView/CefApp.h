@@ -1,11 +1,12 @@
 #pragma once
 
-// Prepares the embedded browser. The browser engine runs its renderers in its own
+// Prepares the embedded browser (Qt WebEngine). Its sandbox stays on; only a test environment
+// that runs as root turns it off (QTWEBENGINE_DISABLE_SANDBOX, read by Qt WebEngine itself). The browser engine runs its renderers in its own
 // helper program, so this process is never one of its children: the result is always
 // negative, and the caller goes on as the client. Main thread, before the application object.
 int InitCef(int argc, char** argv);
 // The shared OpenGL context is only reserved here: a browser view calls
 // d3d::EnsureSharedGLContext() (platform/d3d/SharedGLContext.h) before it is made.
-// Shuts the embedded browser down and releases the shared OpenGL context; once, while
+// Shuts the embedded browser down (its profile goes) and releases the shared OpenGL context; once, while
 // the application object still exists (after the event loop), or on the second-copy path.
 void UnInitCef();

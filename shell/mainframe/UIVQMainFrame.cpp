@@ -1,7 +1,9 @@
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "ui_UIVQMainFrame.h"
 
+#include "account/UIUserInfoShow.h"
 #include "app/common/CommonHelpers.h"
+#include "camera/showmgr/ICameraShowMgr.h"
 #include "app/paths/DataPaths.h"
 #include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
@@ -9,6 +11,9 @@
 #include "shell/MainWindowServices.h"
 #include "shell/chrome/FramelessChrome.h"
 #include "shell/common/ShellHelpers.h"
+#include "shell/common/WidgetHelpers.h"
+#include "shell/interface/IUIMain.h"
+#include "shell/interface/IVQInterface.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUICloudStorageList.h"
 #include "shell/interface/IUIDeviceList.h"
@@ -268,11 +273,27 @@ void CUIVQMainFrame::ShowCloudStorageDownload() {
 bool CUIVQMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->label_photo && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // the user-info popup opens here once the program has one; its logout choice goes
-        // to IUIMain::OnLogout when the live views allow it, its update choice emits
-        // signal_updateClicked
+        ShowUserInfo();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CUIVQMainFrame::ShowUserInfo() {
+    CUIUserInfoShow popup(this);
+    const QRect place = GetCenterShowRect(&popup, this);
+    if (!place.isEmpty()) popup.move(place.topLeft());
+    popup.SetNewVersionButtonVisible(m_bHasNewVersion);
+    popup.exec();
+    switch (popup.GetCloseResult()) {
+    case CUIUserInfoShow::CloseResultLogout: {
+        ICameraShowMgr* views = GetCameraShowMgr();
+        if (views && !views->CanCloseCameraShow()) break;
+        if (auto* main = QueryInterface<IUIMain>(GetInterfaceMgr())) main->OnLogout();
+        break;
+    }
+    case CUIUserInfoShow::CloseResultGetNewVersion: emit signal_updateClicked(); break;
+    default: break;
+    }
 }
 
 void CUIVQMainFrame::changeEvent(QEvent* event) {

@@ -58,6 +58,9 @@ public:
     void SetHasNewVersion(bool hasNewVersion) { m_bHasNewVersion = hasNewVersion; }
     bool HasNewVersion() const { return m_bHasNewVersion; }
     void OnMainWindowMoved();
+    // The user-info popup (a press on the user photo), run modally; its "Log out" signs out
+    // when the live views agree, its "Get New version" emits signal_updateClicked.
+    void ShowUserInfo();
 
     void ShowSidePage(int page);
     void ExpandSidePanel();

@@ -9,7 +9,13 @@
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/WaitFor.h"
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -115,3 +121,49 @@ inline CloudSimProcess::Options AccountSimOptions() {
     options.dataPath = qEnvironmentVariable("OMD_ACCOUNT_TEST_DATA").toStdString();
     return options;
 }
+
+// A test suite with the account simulator started once: sim_.
+class AccountSimSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sim_ = new CloudSimProcess(AccountSimOptions());
+        std::string error;
+        ASSERT_TRUE(sim_->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete sim_;
+        sim_ = nullptr;
+    }
+    static inline CloudSimProcess* sim_ = nullptr;
+// Every log file below folder, one after another.
+inline QByteArray ReadAllLogs(const QString& folder) {
+    QByteArray text;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly)) text += file.readAll();
+    }
+    return text;
+}
+
+// A fuzz target's process: an offscreen application over a throw-away data root, and the sign-in
+// logic with doubles of the windows it reports to.
+struct LoginFuzzHarness {
+    explicit LoginFuzzHarness(const char* programName) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_DATA_HOME", dataRoot.path().toLocal8Bit());
+        static int argc = 1;
+        static char name[64];
+        qstrncpy(name, programName, sizeof name);
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+        registry = new FakeRegistry(&logic, &login, &main);
+    }
+    QTemporaryDir dataRoot;
+    QApplication* app;
+    CLogicLogin logic;
+    FakeLoginUi login;
+    FakeMainUi main;
+    RecordingUsage usage;
+    FakeRegistry* registry;
+};

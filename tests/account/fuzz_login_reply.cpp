@@ -1,43 +1,17 @@
 // The sign-in reply parser on arbitrary bodies, with the windows it reports to. Whatever
 // arrives, one sign-in ends exactly once: on the main frame or with an error on the
 // account page.
-#include "AccountTestSupport.h"
+#include "LoginFuzzHarness.h"
 
 #include "services/session/VQUserInfoMgr.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <cjson/cJSON.h>
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-struct Harness {
-    Harness() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("XDG_DATA_HOME", dataRoot.path().toLocal8Bit());
-        static int argc = 1;
-        static char name[] = "fuzz_login_reply";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-        registry = new FakeRegistry(&logic, &login, &main);
-    }
-    QTemporaryDir dataRoot;
-    QApplication* app;
-    CLogicLogin logic;
-    FakeLoginUi login;
-    FakeMainUi main;
-    RecordingUsage usage;
-    FakeRegistry* registry;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness* h = new Harness();
+    static LoginFuzzHarness* h = new LoginFuzzHarness("fuzz_login_reply");
     const std::string body(reinterpret_cast<const char*>(data), size);
     cJSON* root = cJSON_Parse(body.c_str());
     if (!root) return 0;

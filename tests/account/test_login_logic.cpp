@@ -233,13 +233,7 @@ TEST_F(LoginLogicTest, NeitherTheQueryNorThePasswordDigestReachesALog) {
     ASSERT_TRUE(SignIn("demo@example.com", "Demo#2024"));
     ASSERT_TRUE(SignIn("13800138000", "wrong"));
 
-    QByteArray text;
-    QDirIterator it(logs.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        text += file.readAll();
-    }
+    const QByteArray text = ReadAllLogs(logs.path());
     ASSERT_TRUE(text.contains("CLogicLogin::SendHttpVQLoginRequest")) << "the test's set/config.ini asks for debug logs";
     ASSERT_TRUE(text.contains("/v4/users/login"));
     const QString digest = PasswordDigest("Demo#2024");

@@ -178,6 +178,10 @@ TEST(RoundPixmap, HasTheAskedSize) {
     photo.fill(Qt::red);
     const QPixmap round = CreateRoundPixmap(photo, 52);
     EXPECT_EQ(round.size(), QSize(52, 52));
+    // the photo inside the circle, nothing in the corners
+    const QImage image = round.toImage();
+    EXPECT_EQ(image.pixelColor(26, 26), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);
     EXPECT_TRUE(CreateRoundPixmap(photo, 0).isNull());
 }
 

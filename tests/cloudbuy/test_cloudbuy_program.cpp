@@ -6,7 +6,7 @@
 #include "app/region/LocationLanguage.h"
 #include "cloudbuy/logic/LogicWebImageCache.h"
 #include "cloudbuy/widgets/UICloudStorageBuyProductsBanner.h"
-#include "services/session/AppConfig.h"
+#include "services/session/DeviceInfo.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCloudStorageBuyHttp.h"
 #include "shell/interface/ILogicWebImageCache.h"
@@ -29,7 +29,7 @@ TEST_F(ShownMainWindowTest, BannerPicturesThroughTheWindowsCacheAndItsIndexAtThe
     QFile::remove(CLogicWebImageCache::IndexPath());
 
     const QString url = sim.BaseUrl() + "/banner/program.png";
-    g_strAppConfigText = QString("{\"data\":{\"cloud_storage\":{\"images\":[{\"url\":\"%1\"}]}}}").arg(url);
+    g_strAppConfigJson = QString("{\"data\":{\"cloud_storage\":{\"images\":[{\"url\":\"%1\"}]}}}").arg(url);
     {
         CUICloudStorageBuyProductsBanner banner;
         ASSERT_EQ(banner.Pictures().size(), 1);
@@ -56,7 +56,7 @@ TEST_F(ShownMainWindowTest, BannerPicturesThroughTheWindowsCacheAndItsIndexAtThe
     delete window;
     window = nullptr;
     EXPECT_TRUE(QFileInfo(CLogicWebImageCache::IndexPath()).size() > 8);
-    g_strAppConfigText.clear();
+    g_strAppConfigJson.clear();
     CVQUserInfoMgr::GetInstance()->SetVQUserInfo(STRU_VQ_USER_INFO());
     ApiBaseUrl.reset();
 }

@@ -5,7 +5,7 @@
 #include "cloudbuy/logic/LogicWebImageCache.h"
 #include "cloudbuy/widgets/CloudStorageBuyScrollLeftRight.h"
 #include "cloudbuy/widgets/UICloudStorageBuyProductsBanner.h"
-#include "services/session/AppConfig.h"
+#include "services/session/DeviceInfo.h"
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/TestMain.h"
@@ -132,12 +132,12 @@ protected:
         CloudSimSuite::SetUp();
         window.Add<ILogicWebImageCache>(&cache);
     }
-    void TearDown() override { g_strAppConfigText.clear(); }
+    void TearDown() override { g_strAppConfigJson.clear(); }
     static QString Url(const QString& name) { return sim_->BaseUrl() + "/banner/" + name; }
     static void Configure(const QStringList& urls) {
         QStringList images;
         for (const QString& url : urls) images << QString("{\"url\":\"%1\"}").arg(url);
-        g_strAppConfigText =
+        g_strAppConfigJson =
             QString("{\"code\":\"20000\",\"data\":{\"cloud_storage\":{\"images\":[%1,{\"link\":1}]}}}").arg(images.join(','));
     }
     static bool Loaded(const CUICloudStorageBuyProductsBanner& banner) {
@@ -158,7 +158,7 @@ protected:
 
 TEST_F(BannerTest, NoConfigurationMeansAWhiteBannerWithoutButtons) {
     for (const QString& text : {QString(), QString("not json"), QString("{\"data\":{}}")}) {
-        g_strAppConfigText = text;
+        g_strAppConfigJson = text;
         CUICloudStorageBuyProductsBanner banner;
         banner.resize(486, 162);
         EXPECT_TRUE(banner.Pictures().isEmpty());

@@ -243,9 +243,10 @@ TEST_F(FormSnapshots, LanguageSwitch) {
     CVQCommonShowDlg box(param);
     EXPECT_EQ(box.findChild<QPushButton*>("pushButton_OK")->text(), QString::fromUtf8("确定"));
     EXPECT_EQ(box.findChild<QPushButton*>("pushButton_Cancel")->text(), QString::fromUtf8("取消"));
-    // Texts without a translation stay as they are.
-    EXPECT_EQ(page->findChild<QPushButton*>("pushButton_PTZDirection")->toolTip(), "Navigation Control");
-    EXPECT_EQ(login.findChild<QWidget*>("page_QRCode")->findChild<QLabel*>("label_4")->text(), "click\"");
+    // Every shown text has its translation, the forms' texts among them.
+    EXPECT_EQ(page->findChild<QPushButton*>("pushButton_PTZDirection")->toolTip(), QString::fromUtf8("云台控制"));
+    EXPECT_EQ(login.findChild<QWidget*>("page_QRCode")->findChild<QLabel*>("label_4")->text(),
+              QString::fromUtf8("点击\""));
 
     QCoreApplication::removeTranslator(&chinese);
     QCoreApplication::processEvents();

@@ -54,6 +54,10 @@ bool CloudSimProcess::Start(std::string* error) {
         args.push_back("--tls");
         args.push_back("--cert-out");
         args.push_back(dir_ + "/cert.pem");
+        if (options_.testCa) {
+            args.push_back("--ca-out");
+            args.push_back(dir_ + "/ca.pem");
+        }
     }
     args.insert(args.end(), options_.extraArgs.begin(), options_.extraArgs.end());
     std::vector<char*> argv;
@@ -115,6 +119,8 @@ QString CloudSimProcess::BaseUrl() const {
 QString CloudSimProcess::PartnerOpenApiBaseUrl() const { return BaseUrl() + QStringLiteral("/partner/openapp"); }
 
 QString CloudSimProcess::CertificatePath() const { return QString::fromStdString(dir_ + "/cert.pem"); }
+
+QString CloudSimProcess::CaCertificatePath() const { return QString::fromStdString(dir_ + "/ca.pem"); }
 
 QString CloudSimProcess::LogFilePath() const { return QString::fromStdString(dir_ + "/requests.jsonl"); }
 
@@ -185,23 +191,17 @@ bool CloudSimProcess::ActivateAccount(const QString& email) {
     return Control("POST", "activate", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply);
 }
 
-QJsonObject CloudSimProcess::QRCodeControl(const QJsonObject& body) {
-    std::string reply;
-    if (!Control("POST", "qrcode", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
-        return QJsonObject();
-    return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
-}
+QJsonObject CloudSimProcess::QRCodeControl(const QJsonObject& body) { return PostControl("qrcode", body); }
 
-QJsonObject CloudSimProcess::BindKeyControl(const QJsonObject& body) {
-    std::string reply;
-    if (!Control("POST", "bindkey", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
-        return QJsonObject();
-    return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
-}
+QJsonObject CloudSimProcess::BindKeyControl(const QJsonObject& body) { return PostControl("bindkey", body); }
 
-QJsonObject CloudSimProcess::UpdateControl(const QJsonObject& body) {
+QJsonObject CloudSimProcess::UpdateControl(const QJsonObject& body) { return PostControl("update", body); }
+
+QJsonObject CloudSimProcess::AppConfigControl(const QJsonObject& body) { return PostControl("appconfig", body); }
+
+QJsonObject CloudSimProcess::PostControl(const std::string& path, const QJsonObject& body) {
     std::string reply;
-    if (!Control("POST", "update", QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
+    if (!Control("POST", path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), &reply))
         return QJsonObject();
     return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
 }

@@ -20,6 +20,7 @@ public:
     struct Options {
         std::string dataPath;               // empty: the demo data set
         bool tls = false;                   // serve HTTPS with a fresh self-signed certificate
+        bool testCa = false;                // with tls: the certificate comes from a fresh test CA
         std::vector<std::string> extraArgs;
     };
 
@@ -38,6 +39,7 @@ public:
     QString ApiBaseUrl() const { return BaseUrl(); }  // the maker's cloud
     QString PartnerOpenApiBaseUrl() const;  // the partner's open platform
     QString CertificatePath() const;        // PEM of the server's certificate (tls only)
+    QString CaCertificatePath() const;      // PEM of the test CA (testCa only)
     QString LogFilePath() const;            // one JSON line per request
     QString PartnerClientId() const { return QStringLiteral("1000000000000000001"); }  // of the demo data
 
@@ -52,6 +54,9 @@ public:
     // The alerts and motion clips the clouds hold (see tools/cloudsim/RoutesAlerts.cpp): each of
     // "own", "partner" and "motion" in the body replaces that list; the reply counts them.
     QJsonObject AlertsControl(const QJsonObject& body);
+    // The app configuration and advertisements after sign-in (configCode, configData, adsCode,
+    // ads; see tools/cloudsim/README.md); the reply, empty on failure.
+    QJsonObject AppConfigControl(const QJsonObject& body);
     bool ExpireSession(qint64 userid);                 // the maker's cloud answers "20202" from now on
     bool ExpirePartnerSession(const QString& accessToken);  // the partner cloud answers -13
     bool Reset();                                      // reload data, clear log and faults
@@ -70,6 +75,7 @@ public:
     static std::string DemoDataPath();
 
 private:
+    QJsonObject PostControl(const std::string& path, const QJsonObject& body);
     bool Control(const char* method, const std::string& path, const std::string& body, std::string* reply) const;
 
     Options options_;

@@ -71,17 +71,7 @@ Reply Login(Context& ctx) {
         account->tokenSecret = RandomToken(32);
     }
     account->sessionValid = true;
-    cJSON* data = cJSON_CreateObject();
-    cJSON_AddBoolToObject(data, "flag", account->flag);
-    cJSON_AddNumberToObject(data, "userid", static_cast<double>(account->userid));
-    cJSON_AddStringToObject(data, "email", account->email.c_str());
-    cJSON_AddStringToObject(data, "account", account->account.c_str());
-    cJSON_AddStringToObject(data, "mobile", account->mobile.c_str());
-    cJSON_AddStringToObject(data, "name", account->name.c_str());
-    cJSON_AddStringToObject(data, "img", account->img.c_str());
-    cJSON_AddStringToObject(data, "token", account->token.c_str());
-    cJSON_AddStringToObject(data, "token_secret", account->tokenSecret.c_str());
-    return OwnReply("20000", data);
+    return OwnReply("20000", SignInData(*account));
 }
 
 Reply DeviceList(Context& ctx) {

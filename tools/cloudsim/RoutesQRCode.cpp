@@ -17,17 +17,8 @@ namespace cloudsim {
 namespace {
 
 cJSON* AccountData(const OwnAccount& account) {
-    cJSON* data = cJSON_CreateObject();
+    cJSON* data = SignInData(account);
     cJSON_AddNumberToObject(data, "check_after", 0);
-    cJSON_AddBoolToObject(data, "flag", account.flag);
-    cJSON_AddNumberToObject(data, "userid", static_cast<double>(account.userid));
-    cJSON_AddStringToObject(data, "email", account.email.c_str());
-    cJSON_AddStringToObject(data, "account", account.account.c_str());
-    cJSON_AddStringToObject(data, "mobile", account.mobile.c_str());
-    cJSON_AddStringToObject(data, "name", account.name.c_str());
-    cJSON_AddStringToObject(data, "img", account.img.c_str());
-    cJSON_AddStringToObject(data, "token", account.token.c_str());
-    cJSON_AddStringToObject(data, "token_secret", account.tokenSecret.c_str());
     return data;
 }
 

@@ -61,19 +61,6 @@ std::string Sha256Hex(const std::string& bytes) {
     return out;
 }
 
-Reply NumericReply(int code, cJSON* data) {
-    cJSON* root = cJSON_CreateObject();
-    cJSON_AddNumberToObject(root, "code", code);
-    cJSON_AddItemToObject(root, "data", data);
-    Reply reply;
-    char* text = cJSON_PrintUnformatted(root);
-    reply.body = text;
-    cJSON_free(text);
-    cJSON_Delete(root);
-    reply.code = std::to_string(code);
-    return reply;
-}
-
 Reply Version(Context& ctx) {
     if (ctx.Item("appPlatform") != "3" || ctx.Item("appCode").empty() || ctx.Item("appId").empty())
         return BadQuery("bad-values");

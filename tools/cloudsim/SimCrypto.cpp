@@ -100,10 +100,35 @@ bool SameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool MakeSelfSignedCertificate(std::string* certPem, std::string* keyPem) {
+namespace {
+
+std::string PemText(BIO* bio) {
+    char* data = nullptr;
+    long n = BIO_get_mem_data(bio, &data);
+    std::string text(data, n > 0 ? static_cast<size_t>(n) : 0);
+    BIO_free(bio);
+    return text;
+}
+
+// A certificate with a fresh P-256 key: self-signed when issuerCertPem is empty, else signed by
+// that issuer. A CA certificate may sign others; a server certificate names 127.0.0.1 and
+// localhost.
+bool MakeCertificate(const std::string& commonName, bool isCa, const std::string& issuerCertPem,
+                     const std::string& issuerKeyPem, std::string* certPem, std::string* keyPem) {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
     if (!key || !cert) return false;
+    std::unique_ptr<X509, decltype(&X509_free)> issuer(nullptr, X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> issuerKey(nullptr, EVP_PKEY_free);
+    if (!issuerCertPem.empty()) {
+        BIO* certBio = BIO_new_mem_buf(issuerCertPem.data(), static_cast<int>(issuerCertPem.size()));
+        BIO* keyBio = BIO_new_mem_buf(issuerKeyPem.data(), static_cast<int>(issuerKeyPem.size()));
+        issuer.reset(PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr));
+        issuerKey.reset(PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr));
+        BIO_free(certBio);
+        BIO_free(keyBio);
+        if (!issuer || !issuerKey) return false;
+    }
     X509_set_version(cert.get(), 2);
     unsigned char serial[8];
     RAND_bytes(serial, sizeof serial);
@@ -115,36 +140,53 @@ bool MakeSelfSignedCertificate(std::string* certPem, std::string* keyPem) {
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(cert.get(), name);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
+                               -1, -1, 0);
+    X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer.get()) : name);
     X509V3_CTX v3;
     X509V3_set_ctx_nodb(&v3);
-    X509V3_set_ctx(&v3, cert.get(), cert.get(), nullptr, nullptr, 0);
-    const char* extensions[][2] = {{"subjectAltName", "IP:127.0.0.1,DNS:localhost"},
-                                   {"basicConstraints", "critical,CA:TRUE"},
-                                   {"keyUsage", "critical,digitalSignature,keyCertSign"}};
+    X509V3_set_ctx(&v3, issuer ? issuer.get() : cert.get(), cert.get(), nullptr, nullptr, 0);
+    std::vector<std::pair<const char*, const char*>> extensions;
+    if (isCa) {
+        extensions = {{"subjectAltName", "IP:127.0.0.1,DNS:localhost"},
+                      {"basicConstraints", "critical,CA:TRUE"},
+                      {"keyUsage", "critical,digitalSignature,keyCertSign,cRLSign"}};
+    } else {
+        extensions = {{"subjectAltName", "IP:127.0.0.1,DNS:localhost"},
+                      {"basicConstraints", "critical,CA:FALSE"},
+                      {"keyUsage", "critical,digitalSignature"},
+                      {"extendedKeyUsage", "serverAuth"}};
+    }
     for (auto& e : extensions) {
-        X509_EXTENSION* ext = X509V3_EXT_conf(nullptr, &v3, e[0], e[1]);
+        X509_EXTENSION* ext = X509V3_EXT_conf(nullptr, &v3, e.first, e.second);
         if (!ext) return false;
         X509_add_ext(cert.get(), ext, -1);
         X509_EXTENSION_free(ext);
     }
-    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return false;
+    if (X509_sign(cert.get(), issuer ? issuerKey.get() : key.get(), EVP_sha256()) == 0) return false;
 
-    auto toText = [](BIO* bio) {
-        char* data = nullptr;
-        long n = BIO_get_mem_data(bio, &data);
-        std::string text(data, n > 0 ? static_cast<size_t>(n) : 0);
-        BIO_free(bio);
-        return text;
-    };
     BIO* certBio = BIO_new(BIO_s_mem());
     PEM_write_bio_X509(certBio, cert.get());
-    *certPem = toText(certBio);
+    *certPem = PemText(certBio);
     BIO* keyBio = BIO_new(BIO_s_mem());
     PEM_write_bio_PrivateKey(keyBio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    *keyPem = toText(keyBio);
+    *keyPem = PemText(keyBio);
     return !certPem->empty() && !keyPem->empty();
+}
+
+}  // namespace
+
+bool MakeSelfSignedCertificate(std::string* certPem, std::string* keyPem) {
+    return MakeCertificate("127.0.0.1", true, std::string(), std::string(), certPem, keyPem);
+}
+
+bool MakeCertificateAuthority(std::string* caCertPem, std::string* caKeyPem) {
+    return MakeCertificate("cloudsim test CA", true, std::string(), std::string(), caCertPem, caKeyPem);
+}
+
+bool MakeServerCertificate(const std::string& caCertPem, const std::string& caKeyPem, std::string* certPem,
+                           std::string* keyPem) {
+    return MakeCertificate("127.0.0.1", false, caCertPem, caKeyPem, certPem, keyPem);
 }
 
 }  // namespace cloudsim

@@ -26,5 +26,10 @@ bool SameText(const std::string& a, const std::string& b);
 // A self-signed certificate for 127.0.0.1 and localhost with a fresh P-256 key,
 // as PEM texts. Returns false on an OpenSSL failure.
 bool MakeSelfSignedCertificate(std::string* certPem, std::string* keyPem);
+// A fresh certificate authority (P-256), as PEM texts.
+bool MakeCertificateAuthority(std::string* caCertPem, std::string* caKeyPem);
+// A server certificate for 127.0.0.1 and localhost signed by that authority.
+bool MakeServerCertificate(const std::string& caCertPem, const std::string& caKeyPem, std::string* certPem,
+                           std::string* keyPem);
 
 }  // namespace cloudsim

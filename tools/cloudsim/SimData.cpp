@@ -29,6 +29,15 @@ int64_t Number(const cJSON* object, const char* name, int64_t fallback) {
     return fallback;
 }
 
+OAuthLogin ReadOAuthLogin(const cJSON* item) {
+    OAuthLogin o;
+    o.login = Text(item, "login");
+    o.password = Text(item, "password");
+    o.trick = Text(item, "oauthTrick");
+    o.ownUserid = Number(item, "ownUserid", 0);
+    return o;
+}
+
 }  // namespace
 
 DataSet::~DataSet() { cJSON_Delete(root_); }
@@ -57,6 +66,7 @@ std::unique_ptr<DataSet> DataSet::Parse(const std::string& text, std::string* er
         st.passwordKey = Text(s, "passwordKey", st.passwordKey);
         st.badSignatureCode = Text(s, "badSignatureCode", st.badSignatureCode);
         st.partnerClientId = Text(s, "partnerClientId", st.partnerClientId);
+        st.facebookAppId = Text(s, "facebookAppId", st.facebookAppId);
         st.rotateTokensOnLogin = Flag(s, "rotateTokensOnLogin", st.rotateTokensOnLogin);
     }
     const cJSON* item = nullptr;
@@ -113,12 +123,28 @@ std::unique_ptr<DataSet> DataSet::Parse(const std::string& text, std::string* er
         }
         data->accounts.push_back(a);
     }
+    if (const cJSON* config = cJSON_GetObjectItemCaseSensitive(root, "appConfig")) {
+        data->appConfig.configCode = Text(config, "code", "20000");
+        if (const cJSON* d = cJSON_GetObjectItemCaseSensitive(config, "data")) {
+            char* text = cJSON_PrintUnformatted(d);
+            data->appConfig.configData = text;
+            cJSON_free(text);
+        }
+        data->appConfig.adsCode = Text(config, "adsCode", "20000");
+        if (const cJSON* ads = cJSON_GetObjectItemCaseSensitive(config, "ads")) {
+            char* text = cJSON_PrintUnformatted(ads);
+            data->appConfig.ads = text;
+            cJSON_free(text);
+        }
+    }
     cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, "partnerAccounts")) {
         PartnerAccount p;
         p.userId = Number(item, "userId", 0);
         p.accessToken = Text(item, "accessToken");
         p.nick = Text(item, "nick");
         p.icon = Text(item, "icon");
+        p.macKey = Text(item, "macKey", "partner-mac-key");
+        p.oauth = ReadOAuthLogin(item);
         p.raw = item;
         const cJSON* grant = nullptr;
         cJSON_ArrayForEach(grant, cJSON_GetObjectItemCaseSensitive(item, "devices")) {
@@ -136,6 +162,19 @@ std::unique_ptr<DataSet> DataSet::Parse(const std::string& text, std::string* er
             return nullptr;
         }
         data->partnerAccounts.push_back(p);
+    }
+    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, "facebookAccounts")) {
+        FacebookAccount f;
+        f.id = Text(item, "id");
+        f.name = Text(item, "name");
+        f.email = Text(item, "email");
+        f.accessToken = Text(item, "accessToken");
+        f.oauth = ReadOAuthLogin(item);
+        if (f.id.empty() || f.accessToken.empty()) {
+            *error = "a Facebook account needs id and accessToken";
+            return nullptr;
+        }
+        data->facebookAccounts.push_back(f);
     }
     return data;
 }

@@ -52,9 +52,23 @@ struct PartnerGrant {
     int shareFlag = 0;
 };
 
+// How an authorize page ends after a good sign-in (to test the client's checks): "" a redirect
+// to the redirect address with the token in its fragment; "http" the same over http; "subframe"
+// a page whose sub-frame is redirected there; "wrongstate" a redirect with another state.
+struct OAuthLogin {
+    std::string login, password, trick;
+    int64_t ownUserid = 0;  // the maker's account that v2/auth/login signs in
+};
+
+struct FacebookAccount {
+    std::string id, name, email, accessToken, picture;
+    OAuthLogin oauth;
+};
+
 struct PartnerAccount {
     int64_t userId = 0;
-    std::string accessToken, nick, icon;
+    std::string accessToken, nick, icon, macKey;  // icon: "{base}" stands for this server
+    OAuthLogin oauth;
     bool sessionValid = true;
     std::vector<PartnerGrant> devices;
     const cJSON* raw = nullptr;
@@ -64,6 +78,7 @@ struct Settings {
     std::string passwordKey = "Wq7Tz0pRm3Lk8Vx2$Hn5Gb9Fd4Cs6Ja1";
     std::string badSignatureCode = "20202";  // what a refused signature gets
     std::string partnerClientId = "1000000000000000001";
+    std::string facebookAppId = "1000000000000001";
     bool rotateTokensOnLogin = false;         // issue a fresh token pair at every sign-in
 };
 
@@ -97,6 +112,7 @@ public:
     std::vector<Camera> cameras;
     std::vector<OwnAccount> accounts;
     std::vector<PartnerAccount> partnerAccounts;
+    std::vector<FacebookAccount> facebookAccounts;
     // QR sign-in codes: state "waiting", "scanned", "confirmed" or "expired"
     struct QrCode {
         std::string state = "waiting";
@@ -143,6 +159,15 @@ public:
     std::vector<BuyOrder> buyOrders;
     std::vector<std::string> usedServiceCodes;
     int nextOrder = 1;
+    // after sign-in: the app configuration and the advertisements (RoutesAppConfig.cpp)
+    struct AppConfig {
+        std::string configCode = "20000";
+        std::string configData;  // JSON text of the reply's "data"; empty: no "data"
+        std::string adsCode = "20000";
+        std::string ads = "[]";  // JSON text of data.ads; an "imgUrl" starting with "/" is on this server
+        int imageDownloads = 0;
+    };
+    AppConfig appConfig;
     // picture codes by the browser session (cookie) they were drawn for; one use each
     std::map<std::string, std::string> pictureCodes;
     std::string lastPictureCode;

@@ -119,6 +119,33 @@ std::string Context::Item(const std::string& name) const {
     return std::string();
 }
 
+Reply NumericReply(int code, cJSON* data) {
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddNumberToObject(root, "code", code);
+    cJSON_AddItemToObject(root, "data", data);
+    Reply reply;
+    char* text = cJSON_PrintUnformatted(root);
+    reply.body = text;
+    cJSON_free(text);
+    cJSON_Delete(root);
+    reply.code = std::to_string(code);
+    return reply;
+}
+
+cJSON* SignInData(const OwnAccount& account) {
+    cJSON* data = cJSON_CreateObject();
+    cJSON_AddBoolToObject(data, "flag", account.flag);
+    cJSON_AddNumberToObject(data, "userid", static_cast<double>(account.userid));
+    cJSON_AddStringToObject(data, "email", account.email.c_str());
+    cJSON_AddStringToObject(data, "account", account.account.c_str());
+    cJSON_AddStringToObject(data, "mobile", account.mobile.c_str());
+    cJSON_AddStringToObject(data, "name", account.name.c_str());
+    cJSON_AddStringToObject(data, "img", account.img.c_str());
+    cJSON_AddStringToObject(data, "token", account.token.c_str());
+    cJSON_AddStringToObject(data, "token_secret", account.tokenSecret.c_str());
+    return data;
+}
+
 Reply OwnReply(const std::string& code, cJSON* data) {
     cJSON* root = cJSON_CreateObject();
     cJSON_AddStringToObject(root, "code", code.c_str());
@@ -157,8 +184,12 @@ bool SimServer::Start(std::string* error) {
     if (!data_) return false;
 
     if (options_.tls) {
-        std::string certPem, keyPem;
-        if (!MakeSelfSignedCertificate(&certPem, &keyPem)) {
+        std::string certPem, keyPem, caCertPem, caKeyPem;
+        const bool made = options_.caOut.empty()
+                              ? MakeSelfSignedCertificate(&certPem, &keyPem)
+                              : MakeCertificateAuthority(&caCertPem, &caKeyPem) &&
+                                    MakeServerCertificate(caCertPem, caKeyPem, &certPem, &keyPem);
+        if (!made) {
             *error = "cannot make a certificate";
             return false;
         }
@@ -174,6 +205,10 @@ bool SimServer::Start(std::string* error) {
         if (!options_.certOut.empty()) {
             std::ofstream out(options_.certOut, std::ios::binary | std::ios::trunc);
             out << certPem;
+        }
+        if (!options_.caOut.empty()) {
+            std::ofstream out(options_.caOut, std::ios::binary | std::ios::trunc);
+            out << caCertPem;
         }
     } else {
         server_.reset(new httplib::Server());
@@ -261,6 +296,7 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
     Context ctx;
     ctx.request = &req;
     ctx.target = ParseTarget(req.target);
+    ctx.base = std::string(options_.tls ? "https://" : "http://") + req.get_header_value("Host");
     if (StartsWith(ctx.target.path, kControlPrefix)) {
         Control(ctx.target.path.substr(sizeof kControlPrefix - 1), req, res);
         return;
@@ -593,6 +629,10 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
     } else if (path == "update") {
         cJSON* body = cJSON_Parse(req.body.c_str());
         answer(200, UpdateControl(*data_, body));
+        cJSON_Delete(body);
+    } else if (path == "appconfig") {
+        cJSON* body = cJSON_Parse(req.body.c_str());
+        answer(200, AppConfigControl(*data_, body));
         cJSON_Delete(body);
     } else if (path == "qrcode") {
         cJSON* body = cJSON_Parse(req.body.c_str());

@@ -35,6 +35,7 @@ struct Context {
     DataSet* data = nullptr;
     OwnAccount* account = nullptr;    // the signer of a signed own-cloud request
     PartnerAccount* partner = nullptr;  // the owner of a partner access token
+    std::string base;                 // "http(s)://<Host header>": this server as the client reached it
 
     bool Has(const std::string& name) const;
     std::string Item(const std::string& name) const;  // decoded value, empty when absent
@@ -60,6 +61,11 @@ struct Reply {
 
 // Own-cloud reply {"code": code, "data": data}; takes data (may be null: no "data").
 Reply OwnReply(const std::string& code, cJSON* data = nullptr);
+// Reply {"code": code (a JSON number), "data": data}; takes data.
+Reply NumericReply(int code, cJSON* data);
+// The "data" of a sign-in reply of the maker's cloud: flag, userid, email, account, mobile,
+// name, img, token, token_secret of the account.
+cJSON* SignInData(const OwnAccount& account);
 // Partner reply {"code": code, "result": result}; takes result (may be null).
 Reply PartnerReply(int code, cJSON* result = nullptr);
 
@@ -96,7 +102,8 @@ struct ServerOptions {
     std::string dataPath;
     std::string logFile;     // JSON lines, one per request; empty: none
     bool tls = false;
-    std::string certOut;     // where the self-signed certificate is written (PEM)
+    std::string certOut;     // where the server's certificate is written (PEM)
+    std::string caOut;       // set: the certificate comes from a fresh test CA, whose certificate goes here
 };
 
 class SimServer {
@@ -145,6 +152,7 @@ void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir);  // Routes
 void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
 void RegisterCloudVideoRoutes(SimServer& server, const std::string& hlsDir);  // RoutesCloudVideo.cpp
 void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
+void RegisterOAuthRoutes(SimServer& server);   // RoutesOAuth.cpp
 // "__sim/qrcode": the phone's side of a QR code (the last one issued unless "token" names
 // one): {"action": "scan" | "confirm" | "expire", "kind", "userid", "checkAfter"}; answers its
 // token, state and number of checks.
@@ -165,8 +173,15 @@ cJSON* AlertsControl(DataSet& data, const cJSON* body);
 // installer, scheme, uploadBase, sign, badSignature, wrongHash) and answers the offer with the public key
 // that signs it (Base64 of the raw Ed25519 key) and the number of installer downloads.
 cJSON* UpdateControl(DataSet& data, const cJSON* body);
+void RegisterAppConfigRoutes(SimServer& server);  // RoutesAppConfig.cpp
+// "__sim/appconfig": replaces any of configCode, configData (an object, or null for none),
+// adsCode and ads (an array) and answers them with the number of advertisement pictures served.
+cJSON* AppConfigControl(DataSet& data, const cJSON* body);
 // HTTP 400 "40000" with the given verdict, for a query whose fixed items are wrong (RoutesOwn.cpp).
 Reply BadQuery(const char* verdict);
+// A PNG of width x height samples: raw holds each row after its filter byte (0), with 1 (grey) or
+// 3 (RGB) channels a pixel (RoutesAccount.cpp).
+std::string EncodePng(int width, int height, int channels, const std::string& raw);
 // Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=" (RoutesOwn.cpp).
 bool IsSha256Base64(const std::string& text);
 // "__sim/mailbox": what the simulated mail and picture codes hold (RoutesAccount.cpp).

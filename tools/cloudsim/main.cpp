@@ -18,7 +18,7 @@
 static void Usage() {
     std::fprintf(stderr,
                  "usage: cloudsim [--data FILE] [--host ADDR] [--port N] [--port-file FILE]\n"
-                 "                [--log-file FILE] [--tls --cert-out FILE] [--hls-dir DIR]\n"
+                 "                [--log-file FILE] [--tls --cert-out FILE [--ca-out FILE]] [--hls-dir DIR]\n"
                  "Serves the maker's cloud at / and the partner cloud at /partner/; port 0 picks a free port.\n"
                  "Prints \"cloudsim listening on <host>:<port>\" once it accepts requests.\n");
 }
@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
             options.tls = true;
         } else if (arg == "--cert-out" && next(&value)) {
             options.certOut = value;
+        } else if (arg == "--ca-out" && next(&value)) {
+            options.caOut = value;
         } else {
             Usage();
             return 2;
@@ -78,11 +80,13 @@ int main(int argc, char** argv) {
     cloudsim::RegisterAccountRoutes(server);
     cloudsim::RegisterQRCodeRoutes(server);
     cloudsim::RegisterBindRoutes(server);
+    cloudsim::RegisterOAuthRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
     cloudsim::RegisterCloudVideoRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
     cloudsim::RegisterBuyRoutes(server);
     cloudsim::RegisterAlertRoutes(server, options.tls);
+    cloudsim::RegisterAppConfigRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());

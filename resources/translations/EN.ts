@@ -1,0 +1,1326 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="en_US">
+<context>
+    <name>CCameraShowGroupItemBottomPanel</name>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Navigation Control</source>
+        <translation>Navigation Control</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Please use the keyboard to control</source>
+        <translation>Please use the keyboard to control</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowLogicGroupItem</name>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowLogicOne</name>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>MicroSD Card</source>
+        <translation>MicroSD Card</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowMgr</name>
+    <message>
+        <source>No sound output device can be opened, so listening has been switched off. Connect speakers or headphones and try again.</source>
+        <translation>No sound output device can be opened, so listening has been switched off. Connect speakers or headphones and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowOne</name>
+    <message>
+        <source>CCameraShowOne</source>
+        <translation>CCameraShowOne</translation>
+    </message>
+    <message>
+        <source>Cloud Videos</source>
+        <translation>Cloud Videos</translation>
+    </message>
+    <message>
+        <source>MicroSD Card</source>
+        <translation>MicroSD Card</translation>
+    </message>
+    <message>
+        <source>Go back to live</source>
+        <translation>Go back to live</translation>
+    </message>
+    <message>
+        <source>Close Live Window</source>
+        <translation>Close Live Window</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Taking photo</source>
+        <translation>Taking photo</translation>
+    </message>
+    <message>
+        <source>Navigation Control</source>
+        <translation>Navigation Control</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>The PC Client does not support 4G camera live</source>
+        <translation>The PC Client does not support 4G camera live</translation>
+    </message>
+    <message>
+        <source>Please watch it on the VO Dedi Roz</source>
+        <translation>Please watch it on the VO Dedi Roz</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowSDCardControl</name>
+    <message>
+        <source>CCameraShowSDCardControl</source>
+        <translation>CCameraShowSDCardControl</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>Rewind</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Fast Forward</source>
+        <translation>Fast Forward</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Zoom In</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Zoom Out</translation>
+    </message>
+</context>
+<context>
+    <name>CListWidgetItemShowDevice</name>
+    <message>
+        <source>Offline time:</source>
+        <translation>Offline time:</translation>
+    </message>
+    <message>
+        <source>Edit group</source>
+        <translation>Edit group</translation>
+    </message>
+    <message>
+        <source>Cancel group</source>
+        <translation>Cancel group</translation>
+    </message>
+</context>
+<context>
+    <name>CLogicHttpBase</name>
+    <message>
+        <source>Your login session has expired, please log in again</source>
+        <translation>Your login session has expired, please log in again</translation>
+    </message>
+</context>
+<context>
+    <name>CLogicUpdate</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
+    <message>
+        <source>The downloaded update could not be verified and was deleted.</source>
+        <translation>The downloaded update could not be verified and was deleted.</translation>
+    </message>
+    <message>
+        <source>The update could not be started.</source>
+        <translation>The update could not be started.</translation>
+    </message>
+</context>
+<context>
+    <name>CMenuSelectCloudStoragePlaySpeed</name>
+    <message>
+        <source>32X</source>
+        <translation>32X</translation>
+    </message>
+    <message>
+        <source>16X</source>
+        <translation>16X</translation>
+    </message>
+    <message>
+        <source>8X</source>
+        <translation>8X</translation>
+    </message>
+    <message>
+        <source>4X</source>
+        <translation>4X</translation>
+    </message>
+    <message>
+        <source>1X</source>
+        <translation>1X</translation>
+    </message>
+</context>
+<context>
+    <name>CMenuSelectSDCardPlaySpeed</name>
+    <message>
+        <source>8X</source>
+        <translation>8X</translation>
+    </message>
+    <message>
+        <source>4X</source>
+        <translation>4X</translation>
+    </message>
+    <message>
+        <source>1X</source>
+        <translation>1X</translation>
+    </message>
+</context>
+<context>
+    <name>CMenuSelectVideoResolution</name>
+    <message>
+        <source>HD</source>
+        <translation>HD</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>SD</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+</context>
+<context>
+    <name>CPBaseCameraStateMgr</name>
+    <message>
+        <source>This is as far as I can go!</source>
+        <translation>This is as far as I can go!</translation>
+    </message>
+    <message>
+        <source>Video quality will be lowered because the network is busy</source>
+        <translation>Video quality will be lowered because the network is busy</translation>
+    </message>
+</context>
+<context>
+    <name>CUIBindDeviceMain</name>
+    <message>
+        <source>CUIBindDeviceMain</source>
+        <translation>CUIBindDeviceMain</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>If you did not hear anything, tap here</source>
+        <translation>If you did not hear anything, tap here</translation>
+    </message>
+    <message>
+        <source>I heard "Waiting to connect"</source>
+        <translation>I heard "Waiting to connect"</translation>
+    </message>
+    <message>
+        <source>Please enter Wifi name</source>
+        <translation>Please enter Wifi name</translation>
+    </message>
+    <message>
+        <source>Note: Please make sure your device supports 5G Wi-Fi.</source>
+        <translation>Note: Please make sure your device supports 5G Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Please enter password</source>
+        <translation>Please enter password</translation>
+    </message>
+    <message>
+        <source>Tips: Place camera close to the router.</source>
+        <translation>Tips: Place camera close to the router.</translation>
+    </message>
+    <message>
+        <source>Minimum network requirement</source>
+        <translation>Minimum network requirement</translation>
+    </message>
+    <message>
+        <source>Please choose Wi-Fi</source>
+        <translation>Please choose Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Reset the camera</source>
+        <translation>Reset the camera</translation>
+    </message>
+    <message>
+        <source>Use a pin to push the reset button &lt;br/&gt;down for a few seconds.</source>
+        <translation>Use a pin to push the reset button &lt;br/&gt;down for a few seconds.</translation>
+    </message>
+    <message>
+        <source>Reset is successful</source>
+        <translation>Reset is successful</translation>
+    </message>
+    <message>
+        <source>QR code faces camera directly</source>
+        <translation>QR code faces camera directly</translation>
+    </message>
+    <message>
+        <source>Invalid QR Code</source>
+        <translation>Invalid QR Code</translation>
+    </message>
+    <message>
+        <source>Press to refresh</source>
+        <translation>Press to refresh</translation>
+    </message>
+    <message>
+        <source>If you hear "QR Code scan is successful", please press next</source>
+        <translation>If you hear "QR Code scan is successful", please press next</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Retrieving Pairing Status</source>
+        <translation>Retrieving Pairing Status</translation>
+    </message>
+    <message>
+        <source>Pairing process takes about 1-2 minutes Please wait...</source>
+        <translation>Pairing process takes about 1-2 minutes Please wait...</translation>
+    </message>
+    <message>
+        <source>I heard "Wi-Fi password error"</source>
+        <translation>I heard "Wi-Fi password error"</translation>
+    </message>
+    <message>
+        <source>I heard "Invaid QR code"?</source>
+        <translation>I heard "Invaid QR code"?</translation>
+    </message>
+    <message>
+        <source>Congratulations!</source>
+        <translation>Congratulations!</translation>
+    </message>
+    <message>
+        <source>Camera name</source>
+        <translation>Camera name</translation>
+    </message>
+    <message>
+        <source>Living room</source>
+        <translation>Living room</translation>
+    </message>
+    <message>
+        <source>Bedroom</source>
+        <translation>Bedroom</translation>
+    </message>
+    <message>
+        <source>Kitchen</source>
+        <translation>Kitchen</translation>
+    </message>
+    <message>
+        <source>Garden</source>
+        <translation>Garden</translation>
+    </message>
+    <message>
+        <source>Front door</source>
+        <translation>Front door</translation>
+    </message>
+    <message>
+        <source>Patio</source>
+        <translation>Patio</translation>
+    </message>
+    <message>
+        <source>Office</source>
+        <translation>Office</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Storage</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Fail to load
+Please reset the camera</source>
+        <translation>Fail to load
+Please reset the camera</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Make sure connecting to non-5G WiFi bands, 
+ and also providing valid WiFi password</source>
+        <translation>Make sure connecting to non-5G WiFi bands, 
+ and also providing valid WiFi password</translation>
+    </message>
+    <message>
+        <source>Type your password again.</source>
+        <translation>Type your password again.</translation>
+    </message>
+    <message>
+        <source>Weak WiFi signal, please move device or cell phone 
+ closer to WiFi router, or try rebooting WiFi router</source>
+        <translation>Weak WiFi signal, please move device or cell phone 
+ closer to WiFi router, or try rebooting WiFi router</translation>
+    </message>
+    <message>
+        <source>Disable MAC address filtering or blacklist 
+ disable AP isolation 
+ disable invisible SSID</source>
+        <translation>Disable MAC address filtering or blacklist 
+ disable AP isolation 
+ disable invisible SSID</translation>
+    </message>
+    <message>
+        <source>If device has not been used for a while, 
+ you need manually upgrade firmware 
+ to latest version. please visit 
+ www.omdesk.example/firmware for latest firmware 
+ and upgrade instructions</source>
+        <translation>If device has not been used for a while, 
+ you need manually upgrade firmware 
+ to latest version. please visit 
+ www.omdesk.example/firmware for latest firmware 
+ and upgrade instructions</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraGroupCreate</name>
+    <message>
+        <source>Pick your cameras to view:</source>
+        <translation>Pick your cameras to view:</translation>
+    </message>
+    <message>
+        <source>Enter the group name</source>
+        <translation>Enter the group name</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>View up to %1 cameras simultaneously</source>
+        <translation>View up to %1 cameras simultaneously</translation>
+    </message>
+    <message>
+        <source>Please enter group name</source>
+        <translation>Please enter group name</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraGroupCreateSelectType</name>
+    <message>
+        <source>Choose your viewing preference</source>
+        <translation>Choose your viewing preference</translation>
+    </message>
+    <message>
+        <source>4-Camera Feed</source>
+        <translation>4-Camera Feed</translation>
+    </message>
+    <message>
+        <source>9-Camera Feed</source>
+        <translation>9-Camera Feed</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraShowCloudStorageSelectTimeTip</name>
+    <message>
+        <source>CUICameraShowCloudStorageSelectTimeTip</source>
+        <translation>CUICameraShowCloudStorageSelectTimeTip</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraShowLocalRecordTip</name>
+    <message>
+        <source>CUICameraShowLocalRecordTip</source>
+        <translation>CUICameraShowLocalRecordTip</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>The video has recorded %1:%2:%3</source>
+        <translation>The video has recorded %1:%2:%3</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraShowMainWidget</name>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Close Live Window</source>
+        <translation>Close Live Window</translation>
+    </message>
+    <message>
+        <source> Seconds</source>
+        <translation> Seconds</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraShowNotifyPauseVideo</name>
+    <message>
+        <source>CUICameraShowNotifyPauseVideo</source>
+        <translation>CUICameraShowNotifyPauseVideo</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Remain on</source>
+        <translation>Remain on</translation>
+    </message>
+    <message>
+        <source>You have been inactive for 30 minutes. Do you wish to continue?(%1)</source>
+        <translation>You have been inactive for 30 minutes. Do you wish to continue?(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CUICameraVideoShowCommonTip</name>
+    <message>
+        <source>CUICameraVideoShowCommonTip</source>
+        <translation>CUICameraVideoShowCommonTip</translation>
+    </message>
+    <message>
+        <source>Can't move any more</source>
+        <translation>Can't move any more</translation>
+    </message>
+</context>
+<context>
+    <name>CUIDeviceInfo</name>
+    <message>
+        <source>Camera Settings</source>
+        <translation>Camera Settings</translation>
+    </message>
+    <message>
+        <source>Camera Name:</source>
+        <translation>Camera Name:</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID:</translation>
+    </message>
+    <message>
+        <source>Group Name:</source>
+        <translation>Group Name:</translation>
+    </message>
+    <message>
+        <source>Camera Information:</source>
+        <translation>Camera Information:</translation>
+    </message>
+    <message>
+        <source>There are no active cameras
+selected
+Please select a camera to view
+in the list</source>
+        <translation>There are no active cameras
+selected
+Please select a camera to view
+in the list</translation>
+    </message>
+    <message>
+        <source>Live Feeds:%1</source>
+        <translation>Live Feeds:%1</translation>
+    </message>
+</context>
+<context>
+    <name>CUIDeviceInfoCameraGroupItem</name>
+    <message>
+        <source>Camera Name:</source>
+        <translation>Camera Name:</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID:</translation>
+    </message>
+</context>
+<context>
+    <name>CUILoginQRCode</name>
+    <message>
+        <source>Generate QR Code</source>
+        <translation>Generate QR Code</translation>
+    </message>
+    <message>
+        <source>Unable to load
+Please press "Refresh"</source>
+        <translation>Unable to load
+Please press "Refresh"</translation>
+    </message>
+    <message>
+        <source>Current QR Code
+has expired
+Please press "Refresh"</source>
+        <translation>Current QR Code
+has expired
+Please press "Refresh"</translation>
+    </message>
+</context>
+<context>
+    <name>CUISelectLocation</name>
+    <message>
+        <source>Select your current country</source>
+        <translation>Select your current country</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Select Language</source>
+        <translation>Select Language</translation>
+    </message>
+</context>
+<context>
+    <name>CUISetDeviceList</name>
+    <message>
+        <source>All Cameras</source>
+        <translation>All Cameras</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Tap here to add a camera</source>
+        <translation>Tap here to add a camera</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Live Feed Group</source>
+        <translation>Live Feed Group</translation>
+    </message>
+    <message>
+        <source>Failed to
+get Cameras List </source>
+        <translation>Failed to
+get Cameras List </translation>
+    </message>
+    <message>
+        <source>You do not have any camera 
+paired to this account
+pair a DE Divo/Redi camera 
+on your mobile app first</source>
+        <translation>You do not have any camera 
+paired to this account
+pair a DE Divo/Redi camera 
+on your mobile app first</translation>
+    </message>
+    <message>
+        <source>RI Divad subscription &gt;</source>
+        <translation>RI Divad subscription &gt;</translation>
+    </message>
+    <message>
+        <source>You can create up to %1 camera groups ,
+ you have created the maximum number of groups allowed</source>
+        <translation>You can create up to %1 camera groups ,
+ you have created the maximum number of groups allowed</translation>
+    </message>
+</context>
+<context>
+    <name>CUIUpdateAffirm</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
+    <message>
+        <source>New Versional Available</source>
+        <translation>New Versional Available</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Remind me later</source>
+        <translation>Remind me later</translation>
+    </message>
+</context>
+<context>
+    <name>CUIUpdateDownload</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
+    <message>
+        <source>Downloading to the latest version</source>
+        <translation>Downloading to the latest version</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Downloading</translation>
+    </message>
+</context>
+<context>
+    <name>CUIUserInfoShow</name>
+    <message>
+        <source>Log out</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>Get New version</source>
+        <translation>Get New version</translation>
+    </message>
+    <message>
+        <source> Camera(s)</source>
+        <translation> Camera(s)</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQForgotPassword</name>
+    <message>
+        <source>Reset password</source>
+        <translation>Reset password</translation>
+    </message>
+    <message>
+        <source>Enter email</source>
+        <translation>Enter email</translation>
+    </message>
+    <message>
+        <source>Code (tap to refresh)</source>
+        <translation>Code (tap to refresh)</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Email Security code</source>
+        <translation>Email Security code</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>Confirm new password</source>
+        <translation>Confirm new password</translation>
+    </message>
+    <message>
+        <source>Password format:8 - 16 characters long, use at least
+three of the following types of characters: numbers, 
+uppercase characters, lowercase characters, symbols</source>
+        <translation>Password format:8 - 16 characters long, use at least
+three of the following types of characters: numbers, 
+uppercase characters, lowercase characters, symbols</translation>
+    </message>
+    <message>
+        <source>Reset password successfully
+ Please login again</source>
+        <translation>Reset password successfully
+ Please login again</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Return</translation>
+    </message>
+    <message>
+        <source>Incorrect account format</source>
+        <translation>Incorrect account format</translation>
+    </message>
+    <message>
+        <source>Enter verification code</source>
+        <translation>Enter verification code</translation>
+    </message>
+    <message>
+        <source>Security code has been sent to your email
+%1 
+Please verify the code within 10 minutes</source>
+        <translation>Security code has been sent to your email
+%1 
+Please verify the code within 10 minutes</translation>
+    </message>
+    <message>
+        <source>Reset Password Send Email Fail</source>
+        <translation>Reset Password Send Email Fail</translation>
+    </message>
+    <message>
+        <source>Enter Email Security code</source>
+        <translation>Enter Email Security code</translation>
+    </message>
+    <message>
+        <source>Enter New password</source>
+        <translation>Enter New password</translation>
+    </message>
+    <message>
+        <source>Incorrect password format(length between 8-16)</source>
+        <translation>Incorrect password format(length between 8-16)</translation>
+    </message>
+    <message>
+        <source>Incorrect password format</source>
+        <translation>Incorrect password format</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>Passwords do not match</translation>
+    </message>
+    <message>
+        <source>Reset Password Fail</source>
+        <translation>Reset Password Fail</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQLogin</name>
+    <message>
+        <source>Change Language</source>
+        <translation>Change Language</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Remember me</source>
+        <translation>Remember me</translation>
+    </message>
+    <message>
+        <source>Forgot password</source>
+        <translation>Forgot password</translation>
+    </message>
+    <message>
+        <source>or connect with</source>
+        <translation>or connect with</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <translation>Sign up</translation>
+    </message>
+    <message>
+        <source>Logging in</source>
+        <translation>Logging in</translation>
+    </message>
+    <message>
+        <source>Cancel login</source>
+        <translation>Cancel login</translation>
+    </message>
+    <message>
+        <source>Please scan QR Code with your phone</source>
+        <translation>Please scan QR Code with your phone</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Log in to VO Dedi roz on your phone</source>
+        <translation>Log in to VO Dedi roz on your phone</translation>
+    </message>
+    <message>
+        <source>Keep me logged in for next 7 days</source>
+        <translation>Keep me logged in for next 7 days</translation>
+    </message>
+    <message>
+        <source>Change Location</source>
+        <translation>Change Location</translation>
+    </message>
+    <message>
+        <source>click</source>
+        <translation>click</translation>
+    </message>
+    <message>
+        <source>to scan QR code Log in on your PC</source>
+        <translation>to scan QR code Log in on your PC</translation>
+    </message>
+    <message>
+        <source>Login with OM account</source>
+        <translation>Login with OM account</translation>
+    </message>
+    <message>
+        <source>Login with QJ account</source>
+        <translation>Login with QJ account</translation>
+    </message>
+    <message>
+        <source>Login with Facebook account</source>
+        <translation>Login with Facebook account</translation>
+    </message>
+    <message>
+        <source>Must fill in the username</source>
+        <translation>Must fill in the username</translation>
+    </message>
+    <message>
+        <source>Must fill in the password</source>
+        <translation>Must fill in the password</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQMainFrame</name>
+    <message>
+        <source>Cameras</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>Alerts</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>Store</source>
+        <translation>Store</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQRegister</name>
+    <message>
+        <source>Sign up for OM</source>
+        <translation>Sign up for OM</translation>
+    </message>
+    <message>
+        <source>Enter email</source>
+        <translation>Enter email</translation>
+    </message>
+    <message>
+        <source>Enter username</source>
+        <translation>Enter username</translation>
+    </message>
+    <message>
+        <source>Enter password</source>
+        <translation>Enter password</translation>
+    </message>
+    <message>
+        <source>Confirm new password</source>
+        <translation>Confirm new password</translation>
+    </message>
+    <message>
+        <source>Code (tap to refresh)</source>
+        <translation>Code (tap to refresh)</translation>
+    </message>
+    <message>
+        <source>Password format:8 - 16 characters long, use at least
+three of the following types of characters: numbers, 
+uppercase characters, lowercase characters, symbols</source>
+        <translation>Password format:8 - 16 characters long, use at least
+three of the following types of characters: numbers, 
+uppercase characters, lowercase characters, symbols</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <translation>Sign up</translation>
+    </message>
+    <message>
+        <source>I have read and agree to the </source>
+        <translation>I have read and agree to the </translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>Terms of Use</translation>
+    </message>
+    <message>
+        <source>An activation link has been sent to 
+your email address.</source>
+        <translation>An activation link has been sent to 
+your email address.</translation>
+    </message>
+    <message>
+        <source>No activation link?</source>
+        <translation>No activation link?</translation>
+    </message>
+    <message>
+        <source>Resend email</source>
+        <translation>Resend email</translation>
+    </message>
+    <message>
+        <source>Why didn't I receive verification email?</source>
+        <translation>Why didn't I receive verification email?</translation>
+    </message>
+    <message>
+        <source>Incorrect account format</source>
+        <translation>Incorrect account format</translation>
+    </message>
+    <message>
+        <source>Username can not more than 40</source>
+        <translation>Username can not more than 40</translation>
+    </message>
+    <message>
+        <source>Incorrect password format(length between 8-16)</source>
+        <translation>Incorrect password format(length between 8-16)</translation>
+    </message>
+    <message>
+        <source>Incorrect password format</source>
+        <translation>Incorrect password format</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>Passwords do not match</translation>
+    </message>
+    <message>
+        <source>Enter verification code</source>
+        <translation>Enter verification code</translation>
+    </message>
+    <message>
+        <source>Confirm your registration within 30 minutes
+using the activation link sent to your email
+%1</source>
+        <translation>Confirm your registration within 30 minutes
+using the activation link sent to your email
+%1</translation>
+    </message>
+    <message>
+        <source>Sign up Fail</source>
+        <translation>Sign up Fail</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVideoShowMainWidget</name>
+    <message>
+        <source>Welcome to DO Rozu VO Diroviz! More features are coming soon...</source>
+        <translation>Welcome to DO Rozu VO Diroviz! More features are coming soon...</translation>
+    </message>
+</context>
+<context>
+    <name>CUpdateDialogBase</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
+</context>
+<context>
+    <name>CVQCommonShowDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CVQUserInfoMgr</name>
+    <message>
+        <source>Smart Camera</source>
+        <translation>Smart Camera</translation>
+    </message>
+    <message>
+        <source>Pan-Tilt Camera</source>
+        <translation>Pan-Tilt Camera</translation>
+    </message>
+</context>
+<context>
+    <name>CVideoShowFailWidgetGroupItem</name>
+    <message>
+        <source>The camera is offline, please reconnect it</source>
+        <translation>The camera is offline, please reconnect it</translation>
+    </message>
+    <message>
+        <source>%1(%2)</source>
+        <translation>%1(%2)</translation>
+    </message>
+    <message>
+        <source>Connection to this camera exceeded allowable limit
+Please try again later(%1)</source>
+        <translation>Connection to this camera exceeded allowable limit
+Please try again later(%1)</translation>
+    </message>
+    <message>
+        <source>The camera connection failed
+please reconnect it(%1)</source>
+        <translation>The camera connection failed
+please reconnect it(%1)</translation>
+    </message>
+    <message>
+        <source>Require PIN to access camera,enter your PIN</source>
+        <translation>Require PIN to access camera,enter your PIN</translation>
+    </message>
+    <message>
+        <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
+        <translation>Incorrect PIN. %1 attempted, %2 remaining.</translation>
+    </message>
+    <message>
+        <source>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</source>
+        <translation>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</translation>
+    </message>
+    <message>
+        <source>Send Http Fail(%1)</source>
+        <translation>Send Http Fail(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CVideoShowFailWidgetOne</name>
+    <message>
+        <source>CVideoShowFailWidgetOne</source>
+        <translation>CVideoShowFailWidgetOne</translation>
+    </message>
+    <message>
+        <source>The camera is off,please enable it in the VO Dedi Roz</source>
+        <translation>The camera is off,please enable it in the VO Dedi Roz</translation>
+    </message>
+    <message>
+        <source>Please insert a micro SD card for storage</source>
+        <translation>Please insert a micro SD card for storage</translation>
+    </message>
+    <message>
+        <source>Back to the live video</source>
+        <translation>Back to the live video</translation>
+    </message>
+    <message>
+        <source>No video found in the MicroSD card</source>
+        <translation>No video found in the MicroSD card</translation>
+    </message>
+    <message>
+        <source>No stored videos today</source>
+        <translation>No stored videos today</translation>
+    </message>
+    <message>
+        <source>Re-select the date</source>
+        <translation>Re-select the date</translation>
+    </message>
+    <message>
+        <source>or</source>
+        <translation>or</translation>
+    </message>
+    <message>
+        <source>All video in the MicroSD card have been played</source>
+        <translation>All video in the MicroSD card have been played</translation>
+    </message>
+    <message>
+        <source>The camera is offline, please reconnect it</source>
+        <translation>The camera is offline, please reconnect it</translation>
+    </message>
+    <message>
+        <source>%1(%2)</source>
+        <translation>%1(%2)</translation>
+    </message>
+    <message>
+        <source>Connection to this camera exceeded allowable limit
+Please try again later(%1)</source>
+        <translation>Connection to this camera exceeded allowable limit
+Please try again later(%1)</translation>
+    </message>
+    <message>
+        <source>The camera connection failed
+please reconnect it(%1)</source>
+        <translation>The camera connection failed
+please reconnect it(%1)</translation>
+    </message>
+    <message>
+        <source>Require PIN to access camera,enter your PIN</source>
+        <translation>Require PIN to access camera,enter your PIN</translation>
+    </message>
+    <message>
+        <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
+        <translation>Incorrect PIN. %1 attempted, %2 remaining.</translation>
+    </message>
+    <message>
+        <source>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</source>
+        <translation>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</translation>
+    </message>
+    <message>
+        <source>Send Http Fail(%1)</source>
+        <translation>Send Http Fail(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Get verification code fail</source>
+        <translation>Get verification code fail</translation>
+    </message>
+    <message>
+        <source>Must fill in the username</source>
+        <translation>Must fill in the username</translation>
+    </message>
+    <message>
+        <source>Invalid user id or password</source>
+        <translation>Invalid user id or password</translation>
+    </message>
+    <message>
+        <source>Must fill in the password</source>
+        <translation>Must fill in the password</translation>
+    </message>
+    <message>
+        <source>Account not activated</source>
+        <translation>Account not activated</translation>
+    </message>
+    <message>
+        <source>Login Fail</source>
+        <translation>Login Fail</translation>
+    </message>
+    <message>
+        <source>Send Http Fail(%1)</source>
+        <translation>Send Http Fail(%1)</translation>
+    </message>
+    <message>
+        <source>account format incorrect</source>
+        <translation>account format incorrect</translation>
+    </message>
+    <message>
+        <source>account invalid</source>
+        <translation>account invalid</translation>
+    </message>
+    <message>
+        <source>Account not exist</source>
+        <translation>Account not exist</translation>
+    </message>
+    <message>
+        <source>The email has been registered</source>
+        <translation>The email has been registered</translation>
+    </message>
+    <message>
+        <source>Incorrect password</source>
+        <translation>Incorrect password</translation>
+    </message>
+    <message>
+        <source>Invalid validation code</source>
+        <translation>Invalid validation code</translation>
+    </message>
+    <message>
+        <source>Verification code send fail</source>
+        <translation>Verification code send fail</translation>
+    </message>
+    <message>
+        <source>SMS Send too frequently</source>
+        <translation>SMS Send too frequently</translation>
+    </message>
+    <message>
+        <source>SMS Send Fail</source>
+        <translation>SMS Send Fail</translation>
+    </message>
+    <message>
+        <source>Email or Phone already binded</source>
+        <translation>Email or Phone already binded</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be saved on this computer, so you will have to sign in again next time. Check that the disk is not full.</source>
+        <translation>Your sign-in could not be saved on this computer, so you will have to sign in again next time. Check that the disk is not full.</translation>
+    </message>
+    <message>
+        <source>Send Http Fail</source>
+        <translation>Send Http Fail</translation>
+    </message>
+    <message>
+        <source>Wifi name can not be longer than 32 bytes</source>
+        <translation>Wifi name can not be longer than 32 bytes</translation>
+    </message>
+    <message>
+        <source>Wifi password can not be longer than 64 bytes</source>
+        <translation>Wifi password can not be longer than 64 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>VQClient</name>
+    <message>
+        <source>ZA Viro Zedodo</source>
+        <translation>ZA Viro Zedodo</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,52 @@
+#pragma once
+// The page of one embedded browser, on Qt WebEngine, and the process's one browser profile.
+// GUI thread only: Qt WebEngine delivers every page callback on the GUI thread.
+//
+// What leaves the page: a popup (a link with a new-window target, window.open) never opens a
+// window of its own; its address is handed on with signal_OnOpenNewWnd, and only http(s)
+// addresses go on to the desktop. Navigations to schemes other than http, https, about, data
+// and blob are refused. Certificate errors are never ignored: the load fails and
+// signal_CertificateError names the page.
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include <functional>
+
+class QWebEngineProfile;
+
+class CCefClientBase : public QWebEnginePage {
+    Q_OBJECT
+public:
+    // On the process's profile (GetWebProfile).
+    explicit CCefClientBase(QObject* parent = nullptr);
+    ~CCefClientBase() override;
+
+    // Asked before every navigation of any frame (links, forms, redirects, scripts):
+    // return true to cancel it. Without a filter every web navigation proceeds.
+    using NavigationFilter = std::function<bool(const QUrl& url, bool isMainFrame)>;
+    void SetNavigationFilter(NavigationFilter filter) { m_filter = std::move(filter); }
+
+signals:
+    // A popup the page asked for, with its address.
+    void signal_OnOpenNewWnd(QString url);
+    // A certificate error refused a load.
+    void signal_CertificateError(QString url);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    bool certificateError(const QWebEngineCertificateError& error) override;
+
+private:
+    NavigationFilter m_filter;
+};
+
+// The process's browser profile, made on first use: its disk cache and storage under the data
+// root's CefCache folder, cookies in memory only, pages asked for with the accept-language
+// "zh-cn", unknown URL schemes refused.
+QWebEngineProfile* GetWebProfile();
+// Deletes every cookie of every site in the profile.
+void DeleteAllWebCookies();
+// At exit, once every page is gone (the application object still exists).
+void ReleaseWebProfile();
