@@ -135,6 +135,8 @@ protected:
         sim_ = nullptr;
     }
     static inline CloudSimProcess* sim_ = nullptr;
+};
+
 // Every log file below folder, one after another.
 inline QByteArray ReadAllLogs(const QString& folder) {
     QByteArray text;
