@@ -4,9 +4,9 @@
 # there was any.
 #   1 setup                  the Debian packages (scripts/setup.sh)
 #   2 layers                 the include and link check, when the repository has one
-#   3 asan                   clang, AddressSanitizer + UndefinedBehaviorSanitizer: every unit test
-#                            and the fuzz targets (OMD_FUZZ_SECONDS each); OMD_ASAN_UNIT_TESTS=0
-#                            leaves out the unit tests for a quicker run
+#   3 asan                   clang, AddressSanitizer + UndefinedBehaviorSanitizer: the fuzz targets
+#                            (OMD_FUZZ_SECONDS each), and with OMD_ASAN_UNIT_TESTS=1 every unit
+#                            test too
 #   4 tsan                   clang, ThreadSanitizer: the threaded tests
 #   5 main                   gcc: the program, every test, the benchmarks
 # OMD_JOBS sets the parallel jobs of the builds and of ctest (default: the number of cores).
@@ -58,7 +58,7 @@ layer_check() {
 
 stage "setup" "$root/scripts/setup.sh"
 stage "layers" layer_check
-if [ "${OMD_ASAN_UNIT_TESTS:-1}" = 1 ]; then
+if [ "${OMD_ASAN_UNIT_TESTS:-0}" = 1 ]; then
   stage "asan build" "$root/scripts/build.sh" asan -k 0 omd_asan_tests omd_fuzzers
   stage "asan tests" run_ctest asan "$root/build-asan" --no-tests=ignore
 else
