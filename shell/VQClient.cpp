@@ -12,6 +12,8 @@
 #include "app/region/LocationLanguage.h"
 #include "app/startup/SingleInstance.h"
 #include "camera/showmgr/ICameraShowMgr.h"
+#include "cloudbuy/logic/LogicCloudStorageBuy.h"
+#include "cloudbuy/logic/LogicWebImageCache.h"
 #include "devices/logic/AdapterCameraSessions.h"
 #include "devices/frameimg/LogicLoadCameraFrameImg.h"
 #include "devices/logic/LogicDeviceList.h"
@@ -77,6 +79,8 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     m_pLogicLogin = std::make_unique<CLogicLogin>();
     m_pLogicBindDevice = std::make_unique<CLogicBindDevice>();
     m_pLogicRegister = std::make_unique<CLogicRegister>();
+    m_pLogicCloudStorageBuy = std::make_unique<CLogicCloudStorageBuy>();
+    m_pWebImageCache = std::make_unique<CLogicWebImageCache>();
     m_pSessionHost = std::make_unique<CLoginSessionHost>();
     CVQUserInfoMgr::GetInstance()->SetSessionHost(m_pSessionHost.get());
     InitWindowChrome();
@@ -101,6 +105,8 @@ VQClient::~VQClient() {
     m_signalRegistry.clear();
     CVQUserInfoMgr::GetInstance()->SetSessionHost(nullptr);
     m_pSessionHost.reset();
+    m_pWebImageCache.reset();  // saves the picture index
+    m_pLogicCloudStorageBuy.reset();
     m_pLogicRegister.reset();
     m_pLogicBindDevice.reset();
     m_pLogicLogin.reset();
@@ -166,6 +172,10 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
         return static_cast<ILogicBindDevice*>(m_pLogicBindDevice.get());
     if (id == ILogicRegister::kInterfaceId && m_pLogicRegister)
         return static_cast<ILogicRegister*>(m_pLogicRegister.get());
+    if (id == ILogicCloudStorageBuyHttp::kInterfaceId && m_pLogicCloudStorageBuy)
+        return static_cast<ILogicCloudStorageBuyHttp*>(m_pLogicCloudStorageBuy.get());
+    if (id == ILogicWebImageCache::kInterfaceId && m_pWebImageCache)
+        return static_cast<ILogicWebImageCache*>(m_pWebImageCache.get());
     if (id == ILogicLoadCameraFrameImg::kInterfaceId && m_pLoadCameraFrameImg)
         return static_cast<ILogicLoadCameraFrameImg*>(m_pLoadCameraFrameImg.get());
     if (id == ILogicCameraShowCloudStorage::kInterfaceId && m_pCloudPlayback)

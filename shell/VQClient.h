@@ -144,6 +144,8 @@ private:
     std::unique_ptr<CLogicLogin> m_pLogicLogin;
     std::unique_ptr<class CLogicBindDevice> m_pLogicBindDevice;  // interface 5
     std::unique_ptr<class CLogicRegister> m_pLogicRegister;  // interface 7
+    std::unique_ptr<class CLogicCloudStorageBuy> m_pLogicCloudStorageBuy;  // interface 23
+    std::unique_ptr<class CLogicWebImageCache> m_pWebImageCache;  // interface 24
     std::unique_ptr<CLoginSessionHost> m_pSessionHost;
     bool m_bActivateEnable = true;
     bool m_bMainWindowShown = false;

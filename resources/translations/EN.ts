@@ -1568,6 +1568,26 @@ Please try again in %1 minutes or reset the camera</translation>
         <source>Voda Vozaderiz</source>
         <translation>Voda Vozaderiz</translation>
     </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeonemonth</source>
+        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeonemonth</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimethreemonth</source>
+        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimethreemonth</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesixmonth</source>
+        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesixmonth</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeoneyear</source>
+        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeoneyear</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</source>
+        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</translation>
+    </message>
 </context>
 <context>
     <name>VQClient</name>

@@ -1565,6 +1565,26 @@ Please try again in %1 minutes or reset the camera</source>
         <translation>OM 视频通知</translation>
     </message>
     <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeonemonth</source>
+        <translation>一个月</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimethreemonth</source>
+        <translation>一季度</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesixmonth</source>
+        <translation>半年</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeoneyear</source>
+        <translation>一年</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</source>
+        <translation>%1个月</translation>
+    </message>
+    <message>
         <source>Voda Vozaderiz</source>
         <translation>Voda Vozaderiz</translation>
     </message>

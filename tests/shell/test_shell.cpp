@@ -82,13 +82,15 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
         // 2: the device-list logic, 3: the alert logic, 5: the binding logic, 6: the add-camera wizard, 7: the
         // registration logic, 8 and 9: the sign-up and password-reset pages, 10: the
         // last-picture loader, 12: the device-list page; 14 and 15: the right-hand pane and
-        // its live-view page; 19 and 20: cloud playback and its requests
+        // its live-view page; 19 and 20: cloud playback and its requests; 23 and 24: the purchase
+        // requests and the web-picture cache
         if (id == 1 || id == 2 || id == 3 || id == 5 || id == 6 || id == 7 || id == 8 || id == 9 || id == 10 ||
-            id == 11 || id == 12 || id == 13 || id == 14 || id == 15 || id == 17 || id == 19 || id == 20)
+            id == 11 || id == 12 || id == 13 || id == 14 || id == 15 || id == 17 || id == 19 || id == 20 ||
+            id == 23 || id == 24)
             continue;
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
     }
-    for (int id : {2, 3, 5, 6, 7, 8, 9}) EXPECT_NE(mgr->GetInterface(id), nullptr) << "id " << id;
+    for (int id : {2, 3, 5, 6, 7, 8, 9, 23, 24}) EXPECT_NE(mgr->GetInterface(id), nullptr) << "id " << id;
     EXPECT_NE(mgr->GetInterface(10), nullptr);
     EXPECT_NE(mgr->GetInterface(12), nullptr);
     EXPECT_NE(mgr->GetInterface(19), nullptr);
@@ -100,7 +102,7 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_EQ(QueryInterface<IUIMain>(mgr)->GetMainWidget(), window);
     EXPECT_EQ(QueryInterface<IUIMainFrame>(mgr), static_cast<IUIMainFrame*>(window->MainFrame()));
     // the frame's own resolver leaves the main window's numbers alone
-    for (int id : {1, 13, 23, 0, 25}) EXPECT_EQ(window->MainFrame()->GetInterface(id), nullptr) << "id " << id;
+    for (int id : {1, 13, 23, 24, 0, 25}) EXPECT_EQ(window->MainFrame()->GetInterface(id), nullptr) << "id " << id;
     EXPECT_EQ(window->MainFrame()->GetInterface(17), static_cast<IUIMainFrame*>(window->MainFrame()));
     // the name bus connects nothing and is empty after start-up
     EXPECT_EQ(window->RegisteredSignalCount(), 0);

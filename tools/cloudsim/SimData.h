@@ -148,6 +148,17 @@ public:
         int downloads = 0;
     };
     UpdateOffer update;
+    // cloud-storage orders of the purchase routes (RoutesBuy.cpp), newest last
+    struct BuyOrder {
+        int64_t userid = 0;
+        std::string uid, orderCode, couponCode;
+        int productId = 0, price = 0, finalPrice = 0, status = 0, serviceTime = 0, subtype = 0;
+        int64_t createMs = 0;
+        bool serviceCode = false;
+    };
+    std::vector<BuyOrder> buyOrders;
+    std::vector<std::string> usedServiceCodes;
+    int nextOrder = 1;
     // after sign-in: the app configuration and the advertisements (RoutesAppConfig.cpp)
     struct AppConfig {
         std::string configCode = "20000";

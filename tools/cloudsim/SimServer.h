@@ -163,6 +163,7 @@ void RegisterBindRoutes(SimServer& server);  // RoutesBind.cpp
 // "checkAfter": seconds or -1}; answers its key, state, uid and number of checks.
 cJSON* BindKeyControl(DataSet& data, const cJSON* body);
 void RegisterUpdateRoutes(SimServer& server);  // RoutesUpdate.cpp
+void RegisterBuyRoutes(SimServer& server);  // RoutesBuy.cpp
 // Alerts of both clouds, motion clips and the alert media (RoutesAlerts.cpp); tls: the media
 // links use https.
 void RegisterAlertRoutes(SimServer& server, bool tls);

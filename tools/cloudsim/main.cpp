@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterHlsRoutes(server, hlsDir);
     cloudsim::RegisterCloudVideoRoutes(server, hlsDir);
     cloudsim::RegisterUpdateRoutes(server);
+    cloudsim::RegisterBuyRoutes(server);
     cloudsim::RegisterAlertRoutes(server, options.tls);
     cloudsim::RegisterAppConfigRoutes(server);
     std::string error;

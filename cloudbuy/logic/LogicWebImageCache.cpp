@@ -1,0 +1,180 @@
+#include "cloudbuy/logic/LogicWebImageCache.h"
+
+#include "app/paths/DataPaths.h"
+#include "logdll/VQLog.h"
+#include "services/stores/DatCodings.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace {
+
+const char kRequestKey[] = "DEF_VQHTTP_REQUEST_URL_WebImageLoad";
+const std::wstring kLog = L"logicWebImageCache.log";
+const int kIndexVersion = 1;
+const int kMaxAttempts = 4;
+const uint kKeepSeconds = 604799;  // less than seven days
+
+uint Now() { return QDateTime::currentDateTimeUtc().toTime_t(); }
+
+}  // namespace
+
+CLogicWebImageCache::CLogicWebImageCache() { Load(); }
+
+CLogicWebImageCache::~CLogicWebImageCache() { Save(); }
+
+QString CLogicWebImageCache::IndexPath() { return GetWebImageDownloadDirPath() + QStringLiteral("WebImageDownload.dat"); }
+
+void CLogicWebImageCache::Load() {
+    m_cache.clear();
+    const QString folder = GetWebImageDownloadDirPath();
+    bool changed = false;
+    std::map<QString, Entry> loaded;
+    const DatLoad result = LoadDatFile(IndexPath(), kIndexVersion, [&](QIODevice* device) {
+        int count = 0;
+        if (!ReadDatCount(device, &count)) return false;
+        const uint now = Now();
+        for (int i = 0; i < count; ++i) {
+            QString url, file;
+            unsigned time = 0;
+            if (!ReadDatString(device, &url) || !ReadDatString(device, &file) || !ReadDatUInt32(device, &time)) {
+                loaded.clear();
+                return false;
+            }
+            if (!QFileInfo(file).isFile()) {
+                changed = true;
+                continue;
+            }
+            // a picture stored in this very second (a quick restart) is no future stamp
+            if (time <= now && now - time <= kKeepSeconds) {
+                loaded[url] = Entry{file, time, false};
+            } else {
+                // only files inside the cache folder are ever deleted
+                RemoveFileInFolder(file, folder);
+                changed = true;
+            }
+        }
+        return true;
+    });
+    if (result != DatLoad::Loaded) {
+        if (result == DatLoad::Failed) VQ_LOG(kLog, 3, "CLogicWebImageCache::Load", "%s", "invalid index, removed");
+        return;
+    }
+    m_cache = std::move(loaded);
+    if (changed) Save();
+}
+
+bool CLogicWebImageCache::Save() {
+    const bool ok = SaveDatFile(IndexPath(), kIndexVersion, [&](QIODevice* device) {
+        if (!WriteDatInt32(device, static_cast<int>(m_cache.size()))) return false;
+        for (const auto& item : m_cache) {
+            if (!WriteDatString(device, item.first) || !WriteDatString(device, item.second.file) ||
+                !WriteDatUInt32(device, item.second.time))
+                return false;
+        }
+        return true;
+    });
+    if (!ok) QFile::remove(IndexPath());
+    return ok;
+}
+
+bool CLogicWebImageCache::GetCachedImagePath(const QString& url, QString* file) {
+    auto it = m_cache.find(url);
+    if (it == m_cache.end()) return false;
+    if (!it->second.file.isEmpty() && QFileInfo(it->second.file).isFile()) {
+        if (file) *file = it->second.file;
+        return true;
+    }
+    if (!it->second.downloading) m_cache.erase(it);
+    return false;
+}
+
+bool CLogicWebImageCache::IsDownloading(const QString& url) {
+    auto it = m_cache.find(url);
+    return it != m_cache.end() && it->second.downloading;
+}
+
+void CLogicWebImageCache::ConnectWebImageDownloadResult(QObject* receiver, const QString& slot, bool connect) {
+    if (!receiver) return;
+    const QByteArray method = slot.toLatin1();
+    if (connect) {
+        QObject::connect(this, SIGNAL(signal_WebImageDownloadResult(bool, QString, QImage)), receiver,
+                         method.constData());
+    } else {
+        QObject::disconnect(this, SIGNAL(signal_WebImageDownloadResult(bool, QString, QImage)), receiver,
+                            method.constData());
+    }
+}
+
+void CLogicWebImageCache::DownloadWebImage(const QString& url) {
+    m_cache[url].downloading = true;
+    Request(url, 0);
+}
+
+void CLogicWebImageCache::Request(const QString& url, int attempt) {
+    SendRequest(QUrl(url, QUrl::TolerantMode), QString::fromLatin1(kRequestKey), false,
+                STRU_HTTP_REQUEST_PARAM(attempt));
+}
+
+QString CLogicWebImageCache::StoreImage(const QString& text, const QByteArray&, const QImage& image) {
+    // the suffix of a URL whose only dots are in the host name would hold slashes and name a
+    // folder that does not exist: such a picture is stored as ".jpg" too
+    const int dot = text.lastIndexOf(QLatin1Char('.'));
+    QString suffix = dot < 0 ? QStringLiteral(".jpg") : text.mid(dot);
+    if (suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\')))
+        suffix = QStringLiteral(".jpg");
+    QString name = QString::fromLatin1(text.toUtf8().toBase64());
+    for (QChar c : QStringLiteral("\\/:\"?<>|")) name.remove(c);
+    if (name.size() > 32) name = name.right(32);
+    const QString folder = GetWebImageDownloadDirPath();
+    QString path;
+    for (int counter = 0; counter < 1000000; ++counter) {
+        const QString candidate = folder + name + QString::number(counter) + suffix;
+        if (!QFileInfo::exists(candidate)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.isEmpty()) return path;
+    image.save(path);  // the format follows the suffix
+    return path;
+}
+
+void CLogicWebImageCache::DealHttpReplayData(QString requestKey, QNetworkReply* reply,
+                                             const STRU_HTTP_REQUEST_PARAM& param) {
+    if (requestKey != QLatin1String(kRequestKey)) return;
+    const QString text = reply->url().toString();
+    const int attempt = param.var0.toInt();
+    if (reply->error() != QNetworkReply::NoError) {
+        if (attempt + 1 < kMaxAttempts) {
+            Request(text, attempt + 1);
+            return;
+        }
+        VQ_LOG(kLog, 3, "CLogicWebImageCache::DealHttpReplayData", "%s(%s)", "download failed",
+               UrlForLog(reply->url()).toUtf8().constData());
+        auto it = m_cache.find(text);
+        if (it != m_cache.end()) it->second.downloading = false;
+        emit signal_WebImageDownloadResult(false, text, QImage());
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    QImage image;
+    if (body.isEmpty() || !image.loadFromData(body)) {
+        auto it = m_cache.find(text);
+        if (it != m_cache.end()) it->second.downloading = false;
+        return;
+    }
+    const QString path = StoreImage(text, body, image);
+    Entry& entry = m_cache[text];
+    entry.file = path;
+    entry.time = Now();
+    entry.downloading = false;
+    emit signal_WebImageDownloadResult(true, text, image);
+}
+
+void CLogicWebImageCache::DealHttpReplayJson(QString, QString, cJSON*, const STRU_HTTP_REQUEST_PARAM&) {}
+
+void CLogicWebImageCache::DealHttpReplayJsonError(QString, QString, int, const STRU_HTTP_REQUEST_PARAM&) {}

@@ -1,0 +1,204 @@
+// The purchase requests against the cloud simulator: every request signed and accepted, a
+// whole purchase (plans, order, payment with the amount check, orders, service periods),
+// service-code redemption, and failures (dropped connections, expired session, bodies that
+// are no JSON) that reach the waiting window as failures. Secrets never reach a log.
+#include "CloudBuyTestSupport.h"
+
+#include "app/paths/DataPaths.h"
+#include "app/region/LocationLanguage.h"
+#include "cloudbuy/logic/LogicCloudStorageBuy.h"
+#include "logdll/VQLog.h"
+#include "services/http/CloudRequest.h"
+#include "services/session/VQUserInfoMgr.h"
+#include "tests/support/CloudSimSuite.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions&) {});
+
+namespace {
+
+const char kCamera[] = "DEMO-TNP-000002-FGHIJ";
+const char kServiceCode[] = "123456789012345678";
+
+class CloudBuySimTest : public CloudSimSuite {
+protected:
+    void SetUp() override {
+        CloudSimSuite::SetUp();
+        ApiBaseUrl.set(sim_->ApiBaseUrl());
+        STRU_VQ_USER_INFO user;
+        user.userid = 1234;
+        user.token = L"demoToken0123456789abcdef";
+        user.token_secret = L"demoSecret0123456789abcdef";
+        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+    }
+    void TearDown() override { ApiBaseUrl.reset(); }
+
+    // Waits for the n-th delivery.
+    bool Wait(int n) {
+        return omdtest::WaitFor([&] { return windows.All().size() >= n; });
+    }
+    QString Verdict(const QString& path) const {
+        const QJsonArray requests = sim_->RequestsTo(path);
+        return requests.isEmpty() ? QString("none") : requests.last().toObject().value("verdict").toString();
+    }
+    // The phone pays the order on the payment page of the QR code.
+    QString Pay(const QString& orderCode, int amount) {
+        const QUrl url = MakeVQSessionUrl(
+            "op/payoneforn", {{"amount", QString::number(amount)}, {"subject", "plan", true}, {"ordercode", orderCode},
+                              {"timestamp", QString::number(QDateTime::currentSecsSinceEpoch())}});
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(url));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return QString::fromUtf8(body);
+    }
+
+    BuyWindows windows;
+    CLogicCloudStorageBuy logic;
+};
+
+TEST_F(CloudBuySimTest, EveryRequestIsSignedAndAccepted) {
+    logic.SendV5CloudDevices();
+    ASSERT_TRUE(Wait(1));
+    logic.SendV5CloudStatsAll(0, 0);
+    ASSERT_TRUE(Wait(2));
+    logic.SendV5OrderpaymentProducts(11);
+    ASSERT_TRUE(Wait(3));
+    logic.SendV5CloudStorageChargeCoupon(12);
+    ASSERT_TRUE(Wait(4));
+    logic.SendV5CloudStorageChargeCheckCharge(kCamera, kServiceCode, 13);
+    ASSERT_TRUE(Wait(5));
+    logic.SendV5OrderpaymentOrders(14);
+    ASSERT_TRUE(Wait(6));
+    EXPECT_EQ(windows.All(), QStringList({"devices 1 [DEMO-TNP-000001-ABCDE/12,DEMO-TNP-000002-FGHIJ/3,"
+                                          "DEMO-TNP-000003-KLMNO/6,DEMO-TNP-000004-PQRST/1,DEMOIOTC00000001UVWX/1,"
+                                          "DEMOIOTC00000002YZAB/18,TNPDEMO-000007-KLMNO/12,demotnp00000008cdef/12,"
+                                          "DEMOIOTC00000009HIJK/1]",
+                                          windows.list.results.value(1), "products 1 5 #11", "coupons 1 1 #12", "check 20000 #13",
+                                          "orders 1 0 #14"}));
+    for (const char* path : {"v5/cloud/devices", "v5/cloud/stats", "v5/orderpayment/products",
+                             "v5/cloudstoragecharge/coupon", "v5/cloudstoragecharge/checkcharge",
+                             "v5/orderpayment/orders"})
+        EXPECT_EQ(Verdict(path), "ok") << path;
+    EXPECT_TRUE(windows.list.results.value(1).startsWith("liststats 1 ")) << windows.list.results.value(1).toStdString();
+    const QJsonObject products = sim_->RequestsTo("v5/orderpayment/products").last().toObject();
+    EXPECT_TRUE(products.value("signed").toString().endsWith("&productid=")) << products.value("signed").toString().toStdString();
+    EXPECT_EQ(windows.buy.products.at(7).at(12).product_id, "103");
+    EXPECT_EQ(windows.buy.coupons.front().coupon_code, "CPN-SPRING");
+    EXPECT_EQ(windows.buy.check.service_time, 12);
+}
+
+TEST_F(CloudBuySimTest, BuyPayAndFindThePaidOrder) {
+    logic.SendV5OrderpaymentOrderGenerate(kCamera, QString(), 202, 0, 21);
+    ASSERT_TRUE(Wait(1));
+    ASSERT_EQ(windows.buy.results.last(), QString("generate 20000 mode0 %1 #21").arg(kCamera));
+    EXPECT_EQ(Verdict("v5/orderpayment/order/generate"), "ok");
+    const STRU_CLOUDSTORAGEBUY_ORDER_RESULT order = windows.buy.order;
+    EXPECT_EQ(order.product_id, "202");
+    EXPECT_EQ(order.original_price, "28000");
+    EXPECT_EQ(order.final_price, 22000);
+    EXPECT_EQ(order.product_subtype, 30);
+    ASSERT_FALSE(order.order_code.isEmpty());
+
+    // a second order for the camera while the first is unpaid
+    logic.SendV5OrderpaymentOrderGenerate(kCamera, QString(), 101, 0, 22);
+    ASSERT_TRUE(Wait(2));
+    EXPECT_EQ(windows.buy.results.last(), QString("generate 51010 mode0 %1 #22").arg(kCamera));
+    EXPECT_TRUE(windows.buy.order.order_code.isEmpty());
+
+    // the payment page takes only the amount the order asks for
+    EXPECT_TRUE(Pay(order.order_code, order.final_price - 1).contains("51013"));
+    EXPECT_EQ(Verdict("op/payoneforn"), "bad-amount");
+    EXPECT_TRUE(Pay(order.order_code, order.final_price).contains("20000"));
+
+    logic.SendV5OrderpaymentOrders(23);
+    ASSERT_TRUE(Wait(3));
+    ASSERT_EQ(windows.buy.orders.count(order.order_code), 1u);
+    EXPECT_EQ(windows.buy.orders.at(order.order_code).status, 2);
+    EXPECT_EQ(windows.buy.orders.at(order.order_code).product_subType, 30);
+
+    logic.SendV5CloudStatsAll(1, 24);
+    ASSERT_TRUE(Wait(4));
+    EXPECT_TRUE(windows.buy.results.last().startsWith("stats 1 ")) << windows.buy.results.last().toStdString();
+    EXPECT_TRUE(windows.buy.results.last().endsWith(" #24"));
+    EXPECT_EQ(Verdict("v5/cloud/stats"), "ok");
+}
+
+TEST_F(CloudBuySimTest, ServiceCodeRedeemsOnce) {
+    logic.SendV5OrderpaymentOrderGenerate(kCamera, kServiceCode, 999, 1, 31);
+    ASSERT_TRUE(Wait(1));
+    EXPECT_EQ(windows.buy.results.last(), QString("generate 20000 mode1 %1 #31").arg(kCamera));
+    EXPECT_EQ(Verdict("v5/orderpayment/order/generate"), "ok");
+    const QJsonObject request = sim_->RequestsTo("v5/orderpayment/order/generate").last().toObject();
+    const QString sent = request.value("signed").toString();
+    EXPECT_TRUE(sent.contains("&paymenttype=9&password=")) << sent.toStdString();
+    EXPECT_FALSE(sent.contains("productid")) << sent.toStdString();
+
+    logic.SendV5CloudStorageChargeCheckCharge(kCamera, kServiceCode, 32);
+    logic.SendV5OrderpaymentOrderGenerate(kCamera, kServiceCode, 0, 1, 33);
+    ASSERT_TRUE(Wait(3));
+    EXPECT_TRUE(windows.buy.results.contains("check 51016 #32"));
+    EXPECT_TRUE(windows.buy.results.contains(QString("generate 51016 mode1 %1 #33").arg(kCamera)));
+}
+
+TEST_F(CloudBuySimTest, FailuresReachTheWaitingWindow) {
+    // the transport sends a GET again once when the connection closes: close every time
+    sim_->AddFault({{"path", "v5/cloud/devices"}, {"kind", "close"}});
+    sim_->AddFault({{"path", "v5/orderpayment/products"}, {"kind", "nonjson"}, {"times", 1}});
+    sim_->AddFault({{"path", "v5/orderpayment/orders"}, {"kind", "status"}, {"status", 500}, {"times", 1}});
+    sim_->AddFault({{"path", "v5/cloudstoragecharge/checkcharge"}, {"kind", "nocode"}, {"times", 1}});
+    logic.SendV5CloudDevices();
+    logic.SendV5OrderpaymentProducts(41);
+    logic.SendV5OrderpaymentOrders(42);
+    logic.SendV5CloudStorageChargeCheckCharge(kCamera, kServiceCode, 43);
+    ASSERT_TRUE(Wait(4));
+    QStringList got = windows.All();
+    got.sort();
+    EXPECT_EQ(got, QStringList({"check -1 #43", "devices 0 []", "orders 0 0 #42", "products 0 0 #41"}));
+
+    ASSERT_TRUE(sim_->ClearFaults());
+    ASSERT_TRUE(sim_->ExpireSession(1234));
+    logic.SendV5CloudDevices();
+    ASSERT_TRUE(Wait(5));
+    EXPECT_EQ(windows.list.results.last(), "devices 0 []");
+}
+
+TEST_F(CloudBuySimTest, ServiceCodeAndSignatureStayOutOfTheLogs) {
+    QTemporaryDir logs;
+    LogInit((logs.path() + "/").toStdWString());
+    logic.SendV5CloudStorageChargeCheckCharge(kCamera, kServiceCode, 51);
+    logic.SendV5OrderpaymentOrderGenerate(kCamera, kServiceCode, 0, 1, 52);
+    sim_->AddFault({{"path", "v5/cloudstoragecharge/checkcharge"}, {"kind", "status"}, {"status", 500}, {"times", 1}});
+    logic.SendV5CloudStorageChargeCheckCharge(kCamera, kServiceCode, 53);
+    ASSERT_TRUE(Wait(3));
+    QByteArray text;
+    QDirIterator it(logs.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        text += file.readAll();
+    }
+    ASSERT_TRUE(text.contains("CLogicCloudStorageBuy::DealHttpV5CloudStorageChargeCheckCharge"))
+        << "the test's set/config.ini asks for debug logs";
+    for (const QByteArray& secret : {QByteArray(kServiceCode), QByteArray("hmac"), QByteArray("password="),
+                                     QByteArray("demoToken"), QByteArray("demoSecret")})
+        EXPECT_FALSE(text.contains(secret)) << secret.constData();
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The web-picture cache against the cloud simulator's banner pictures: stored names, the
+// index across a restart (its bytes), the seven-day purge, a damaged index, forgotten files,
+// and the four attempts of a failing download.
+#include "app/paths/DataPaths.h"
+#include "cloudbuy/logic/LogicWebImageCache.h"
+#include "tests/support/CloudSimSuite.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtEndian>
+
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions&) {});
+
+namespace {
+
+QByteArray Le32(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+QByteArray Str(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return Le32(static_cast<quint32>(utf8.size())) + utf8;
+}
+
+QString Folder() { return GetWebImageDownloadDirPath(); }
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class WebImageCacheTest : public CloudSimSuite {
+protected:
+    void SetUp() override {
+        CloudSimSuite::SetUp();
+        QDir(Folder()).removeRecursively();
+        Folder();  // made again on demand
+    }
+    static QString Url(const QString& name) { return sim_->BaseUrl() + "/banner/" + name; }
+
+    // Downloads url and waits for the result signal; the signal's arguments.
+    static QList<QVariant> Download(CLogicWebImageCache& cache, const QString& url) {
+        QSignalSpy spy(&cache, &CLogicWebImageCache::signal_WebImageDownloadResult);
+        cache.DownloadWebImage(url);
+        if (!omdtest::WaitFor([&] { return spy.count() > 0; })) return {};
+        return spy.takeFirst();
+    }
+
+};
+
+TEST_F(WebImageCacheTest, StoresUnderTheCleanedNameAndKeepsItAcrossARestart) {
+    const QString url = Url("spring_pc.png");
+    quint32 stored = 0;
+    QString file;
+    {
+        CLogicWebImageCache cache;
+        const QList<QVariant> result = Download(cache, url);
+        ASSERT_EQ(result.size(), 3);
+        EXPECT_TRUE(result[0].toBool());
+        EXPECT_EQ(result[1].toString(), url);
+        EXPECT_EQ(result[2].value<QImage>().size(), QSize(64, 32));
+        EXPECT_FALSE(cache.IsDownloading(url));
+
+        QString name = QString::fromLatin1(url.toUtf8().toBase64());
+        for (QChar c : QString("\\/:\"?<>|")) name.remove(c);
+        ASSERT_TRUE(cache.GetCachedImagePath(url, &file));
+        EXPECT_EQ(file, Folder() + name.right(32) + "0.png");
+        EXPECT_FALSE(QImage(file).isNull());
+        stored = cache.Entries().at(url).time;
+        EXPECT_LE(qAbs(qint64(stored) - QDateTime::currentSecsSinceEpoch()), 2);
+    }
+    // the index as written at the end of the run
+    EXPECT_EQ(ReadFile(CLogicWebImageCache::IndexPath()),
+              QByteArray::fromHex("01000000" "01000000") + Str(url) + Str(file) + Le32(stored));
+
+    CLogicWebImageCache again;
+    QString found;
+    EXPECT_TRUE(again.GetCachedImagePath(url, &found));
+    EXPECT_EQ(found, file);
+    EXPECT_TRUE(sim_->RequestsTo("banner/spring_pc.png").size() == 1);
+}
+
+TEST_F(WebImageCacheTest, NamesThatCollideCountUpAndUrlsWithoutASuffixBecomeJpeg) {
+    CLogicWebImageCache cache;
+    // same length, different only far from the end: the last 32 Base64 characters agree
+    const QString a = Url("a" + QString(30, 'x') + "b.png");
+    const QString b = Url("c" + QString(30, 'x') + "b.png");
+    ASSERT_TRUE(Download(cache, a).value(0).toBool());
+    ASSERT_TRUE(Download(cache, b).value(0).toBool());
+    QString fa, fb;
+    ASSERT_TRUE(cache.GetCachedImagePath(a, &fa));
+    ASSERT_TRUE(cache.GetCachedImagePath(b, &fb));
+    EXPECT_TRUE(fa.endsWith("0.png")) << fa.toStdString();
+    EXPECT_EQ(fb, fa.left(fa.size() - 5) + "1.png");
+
+    const QString plain = Url("nosuffix");  // the only dots are in the host
+    ASSERT_TRUE(Download(cache, plain).value(0).toBool());
+    QString fp;
+    ASSERT_TRUE(cache.GetCachedImagePath(plain, &fp));
+    EXPECT_TRUE(fp.endsWith("0.jpg")) << fp.toStdString();
+    EXPECT_FALSE(QImage(fp).isNull());
+}
+
+TEST_F(WebImageCacheTest, PurgesOldAndFuturePicturesAtStart) {
+    const quint32 now = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+    struct Record {
+        QString url;
+        quint32 time;
+        bool stays;
+    };
+    const QList<Record> records = {{"http://x/old.png", now - 8 * 86400, false},
+                                   {"http://x/fresh.png", now - 60, true},
+                                   {"http://x/future.png", now + 3600, false},
+                                   {"http://x/week.png", now - 7 * 86400, false}};
+    QByteArray index = QByteArray::fromHex("01000000") + Le32(records.size());
+    for (const Record& r : records) {
+        const QString file = Folder() + QFileInfo(r.url).fileName();
+        ASSERT_TRUE(WriteFile(file, "picture"));
+        index += Str(r.url) + Str(file) + Le32(r.time);
+    }
+    // an entry whose file is gone is dropped too
+    index = QByteArray::fromHex("01000000") + Le32(records.size() + 1) + index.mid(8) + Str("http://x/gone.png") +
+            Str(Folder() + "gone.png") + Le32(now - 60);
+    ASSERT_TRUE(WriteFile(CLogicWebImageCache::IndexPath(), index));
+
+    CLogicWebImageCache cache;
+    ASSERT_EQ(cache.Entries().size(), 1u);
+    EXPECT_EQ(cache.Entries().begin()->first, "http://x/fresh.png");
+    for (const Record& r : records)
+        EXPECT_EQ(QFileInfo::exists(Folder() + QFileInfo(r.url).fileName()), r.stays) << r.url.toStdString();
+    // the changed index was written again at once
+    EXPECT_EQ(ReadFile(CLogicWebImageCache::IndexPath()),
+              QByteArray::fromHex("0100000001000000") + Str("http://x/fresh.png") + Str(Folder() + "fresh.png") +
+                  Le32(now - 60));
+}
+
+TEST_F(WebImageCacheTest, DamagedIndexIsRemoved) {
+    const QList<QByteArray> damaged = {
+        QByteArray::fromHex("02000000" "00000000"),                           // another version
+        QByteArray::fromHex("01000000" "02000000") + Str("http://x/a.png"),  // short
+        QByteArray::fromHex("01000000" "01000000") + Le32(20001) + QByteArray(20001, 'a'),  // string too long
+        QByteArray::fromHex("0100"),
+    };
+    for (const QByteArray& bytes : damaged) {
+        ASSERT_TRUE(WriteFile(CLogicWebImageCache::IndexPath(), bytes));
+        {
+            CLogicWebImageCache cache;
+            EXPECT_TRUE(cache.Entries().empty());
+            EXPECT_FALSE(QFileInfo::exists(CLogicWebImageCache::IndexPath()));
+        }
+    }
+}
+
+TEST_F(WebImageCacheTest, AFileDeletedByHandIsDownloadedAgain) {
+    CLogicWebImageCache cache;
+    const QString url = Url("summer.jpg");
+    ASSERT_TRUE(Download(cache, url).value(0).toBool());
+    QString file;
+    ASSERT_TRUE(cache.GetCachedImagePath(url, &file));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(cache.GetCachedImagePath(url, &file));
+    EXPECT_EQ(cache.Entries().count(url), 0u);
+    ASSERT_TRUE(Download(cache, url).value(0).toBool());
+    EXPECT_TRUE(cache.GetCachedImagePath(url, &file));
+}
+
+TEST_F(WebImageCacheTest, FourFailedAttemptsGiveOneFailure) {
+    sim_->AddFault({{"path", "banner/*"}, {"kind", "status"}, {"status", 503}});
+    CLogicWebImageCache cache;
+    const QString url = Url("autumn.png");
+    QSignalSpy spy(&cache, &CLogicWebImageCache::signal_WebImageDownloadResult);
+    cache.DownloadWebImage(url);
+    EXPECT_TRUE(cache.IsDownloading(url));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return spy.count() > 0; }));
+    omdtest::Pump(200);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_FALSE(spy[0][0].toBool());
+    EXPECT_EQ(spy[0][1].toString(), url);
+    EXPECT_TRUE(spy[0][2].value<QImage>().isNull());
+    EXPECT_EQ(sim_->RequestsTo("banner/autumn.png").size(), 4);
+    EXPECT_FALSE(cache.IsDownloading(url));
+
+    // a new download starts again from the first attempt
+    ASSERT_TRUE(sim_->ClearFaults());
+    spy.clear();
+    cache.DownloadWebImage(url);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return spy.count() > 0; }));
+    EXPECT_TRUE(spy[0][0].toBool());
+    EXPECT_EQ(sim_->RequestsTo("banner/autumn.png").size(), 5);
+}
+
+TEST_F(WebImageCacheTest, NoPictureInTheBodyEndsTheDownloadSilently) {
+    CLogicWebImageCache cache;
+    QSignalSpy spy(&cache, &CLogicWebImageCache::signal_WebImageDownloadResult);
+    for (const QString& url : {Url("broken.png"), Url("empty.png")}) {
+        cache.DownloadWebImage(url);
+        ASSERT_TRUE(omdtest::WaitFor([&] { return !cache.IsDownloading(url); })) << url.toStdString();
+        QString file;
+        EXPECT_FALSE(cache.GetCachedImagePath(url, &file));
+    }
+    EXPECT_EQ(spy.count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+// Cloud-storage purchase routes of the maker's cloud: the cameras that can have cloud storage,
+// the plans on sale, the user's coupons, orders and their payment, and the redemption of
+// service codes; and the banner pictures of the purchase page.
+//
+// These replies carry their members at the top level beside "code" (no "data" object), with
+// the cloud's own type quirks: "code" is always text; "product_id" is a number in the plan list
+// and in the order list but text in the order-generation reply, as is "original_price".
+//
+// Data set members read here (all optional, at the top level):
+//   "cloudBuy": {
+//     "products": [...],        the plan list as sent (default: five plans, below)
+//     "coupons": [{"coupon_code", "coupon_status", "coupon_discount", "service_time", "subtype",
+//                  "coupon_type", "sku_id", "expiresInDays"}],   (default: three, below)
+//     "serviceCodes": [{"code", "product_id"}]                    (default: two)
+//   }
+// The service periods of all cameras (v5/cloud/stats with an empty uid) are the cloud-video
+// routes' (RoutesCloudVideo.cpp).
+#include "SimServer.h"
+
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace cloudsim {
+
+namespace {
+
+const char kDefaults[] = R"({
+  "products": [
+    {"product_id": 101, "product_type": 1, "product_subtype": 7, "service_time": 1, "product_price": 1500,
+     "product_currency": "CNY", "discount": 0, "discount_rate": 1.0, "coupon": 0, "sku": 1001},
+    {"product_id": 102, "product_type": 1, "product_subtype": 7, "service_time": 3, "product_price": 4000,
+     "product_currency": "CNY", "discount": 500, "discount_rate": 0.9, "coupon": 1, "sku": 1002},
+    {"product_id": 103, "product_type": 1, "product_subtype": 7, "service_time": 12, "product_price": 15000,
+     "product_currency": "CNY", "discount": 3000, "discount_rate": 0.8, "coupon": 1, "sku": 1003},
+    {"product_id": 201, "product_type": 1, "product_subtype": 30, "service_time": 1, "product_price": 3000,
+     "product_currency": "CNY", "discount": 0, "discount_rate": 1.0, "coupon": 0, "sku": 2001},
+    {"product_id": 202, "product_type": 1, "product_subtype": 30, "service_time": 12, "product_price": 28000,
+     "product_currency": "CNY", "discount": 6000, "discount_rate": 0.8, "coupon": 1, "sku": 2002}
+  ],
+  "coupons": [
+    {"coupon_code": "CPN-SPRING", "coupon_status": 0, "coupon_discount": 500, "service_time": 12, "subtype": 7,
+     "coupon_type": 1, "sku_id": 1003, "expiresInDays": 30},
+    {"coupon_code": "CPN-USED", "coupon_status": 1, "coupon_discount": 800, "service_time": 12, "subtype": 7,
+     "coupon_type": 1, "sku_id": 1003, "expiresInDays": 30},
+    {"coupon_code": "CPN-OLD", "coupon_status": 0, "coupon_discount": 800, "service_time": 1, "subtype": 7,
+     "coupon_type": 1, "sku_id": 1001, "expiresInDays": -1}
+  ],
+  "serviceCodes": [
+    {"code": "123456789012345678", "product_id": 103},
+    {"code": "876543210987654321", "product_id": 201}
+  ]
+})";
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The data set's member of "cloudBuy", else the default.
+const cJSON* Member(Context& ctx, const char* name) {
+    static cJSON* defaults = cJSON_Parse(kDefaults);
+    const cJSON* own = cJSON_GetObjectItemCaseSensitive(ctx.data->Root(), "cloudBuy");
+    const cJSON* item = own ? cJSON_GetObjectItemCaseSensitive(own, name) : nullptr;
+    return item ? item : cJSON_GetObjectItemCaseSensitive(defaults, name);
+}
+
+int IntOf(const cJSON* object, const char* name, int fallback = 0) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, name);
+    return cJSON_IsNumber(item) ? item->valueint : fallback;
+}
+
+std::string TextOf(const cJSON* object, const char* name) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, name);
+    return cJSON_IsString(item) ? item->valuestring : "";
+}
+
+// {"code": code, members of root...}; takes root (may be null).
+Reply TopReply(const std::string& code, cJSON* root = nullptr) {
+    if (!root) root = cJSON_CreateObject();
+    cJSON_AddItemToObject(root, "code", cJSON_CreateString(code.c_str()));
+    Reply reply;
+    char* text = cJSON_PrintUnformatted(root);
+    reply.body = text;
+    cJSON_free(text);
+    cJSON_Delete(root);
+    reply.code = code;
+    return reply;
+}
+
+bool OnAccount(const OwnAccount& account, const std::string& uid) {
+    for (const DeviceGrant& grant : account.devices)
+        if (grant.uid == uid) return true;
+    return false;
+}
+
+const cJSON* FindProduct(Context& ctx, int productId) {
+    const cJSON* product = nullptr;
+    cJSON_ArrayForEach(product, Member(ctx, "products")) {
+        if (IntOf(product, "product_id", -1) == productId) return product;
+    }
+    return nullptr;
+}
+
+const cJSON* FindCoupon(Context& ctx, const std::string& code) {
+    const cJSON* coupon = nullptr;
+    cJSON_ArrayForEach(coupon, Member(ctx, "coupons")) {
+        if (TextOf(coupon, "coupon_code") == code) return coupon;
+    }
+    return nullptr;
+}
+
+int64_t CouponExpiryMs(const cJSON* coupon) {
+    return NowMs() / 1000 * 1000 + static_cast<int64_t>(IntOf(coupon, "expiresInDays")) * 86400000;
+}
+
+// The product a service code gives, or null for an unknown or used code.
+const cJSON* ServiceCodeProduct(Context& ctx, const std::string& code) {
+    for (const std::string& used : ctx.data->usedServiceCodes)
+        if (used == code) return nullptr;
+    const cJSON* entry = nullptr;
+    cJSON_ArrayForEach(entry, Member(ctx, "serviceCodes")) {
+        if (TextOf(entry, "code") == code) return FindProduct(ctx, IntOf(entry, "product_id", -1));
+    }
+    return nullptr;
+}
+
+// Service period of a bought plan: from its creation for its months (30 days each).
+void OrderPeriod(const DataSet::BuyOrder& order, int64_t* startMs, int64_t* endMs) {
+    *startMs = order.createMs;
+    *endMs = order.createMs + static_cast<int64_t>(order.serviceTime) * 30 * 86400000LL;
+}
+
+cJSON* OrderResult(const DataSet::BuyOrder& order, const cJSON* product) {
+    cJSON* root = cJSON_CreateObject();
+    int64_t start = 0, end = 0;
+    OrderPeriod(order, &start, &end);
+    cJSON_AddStringToObject(root, "uid", order.uid.c_str());
+    cJSON_AddStringToObject(root, "product_id", std::to_string(order.productId).c_str());
+    cJSON_AddNumberToObject(root, "final_price", order.finalPrice);
+    cJSON_AddStringToObject(root, "original_price", std::to_string(order.price).c_str());
+    cJSON_AddNumberToObject(root, "stat_time", static_cast<double>(start));
+    cJSON_AddNumberToObject(root, "end_time", static_cast<double>(end));
+    cJSON_AddNumberToObject(root, "product_type", IntOf(product, "product_type"));
+    cJSON_AddNumberToObject(root, "product_subtype", order.subtype);
+    cJSON_AddStringToObject(root, "product_currency", TextOf(product, "product_currency").c_str());
+    cJSON_AddStringToObject(root, "order_code", order.orderCode.c_str());
+    return root;
+}
+
+DataSet::BuyOrder NewOrder(Context& ctx, const std::string& uid, const cJSON* product) {
+    DataSet::BuyOrder order;
+    order.userid = ctx.account->userid;
+    order.uid = uid;
+    order.productId = IntOf(product, "product_id");
+    order.price = IntOf(product, "product_price");
+    order.finalPrice = order.price - IntOf(product, "discount");
+    order.serviceTime = IntOf(product, "service_time");
+    order.subtype = IntOf(product, "product_subtype");
+    order.createMs = NowMs();
+    char code[32];
+    std::snprintf(code, sizeof code, "OC%08d", ctx.data->nextOrder++);
+    order.orderCode = code;
+    return order;
+}
+
+Reply CloudDevices(Context& ctx) {
+    cJSON* root = cJSON_CreateObject();
+    cJSON* models = cJSON_AddArrayToObject(root, "models");
+    cJSON* uids = cJSON_AddArrayToObject(root, "uids");
+    for (const DeviceGrant& grant : ctx.account->devices) {
+        const Camera* camera = ctx.data->FindCamera(grant.uid);
+        if (!camera || camera->model.empty() || camera->model.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        cJSON_AddItemToArray(models, cJSON_CreateNumber(std::stoi(camera->model)));
+        cJSON_AddItemToArray(uids, cJSON_CreateString(camera->uid.c_str()));
+    }
+    return TopReply("20000", root);
+}
+
+Reply Products(Context& ctx) {
+    if (ctx.Item("channel") != "2" || ctx.Item("language") != "zh-CN" || ctx.Item("currency") != "CNY" ||
+        !ctx.Item("productid").empty())
+        return BadQuery("bad-values");
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddItemToObject(root, "product_list", cJSON_Duplicate(Member(ctx, "products"), true));
+    return TopReply("20000", root);
+}
+
+// mode 0: uid, productid, currency; mode 1 (a service code): uid, currency, paymenttype=9, password.
+Reply OrderGenerate(Context& ctx) {
+    std::vector<std::string> names;
+    for (const QueryItem& item : ctx.target.items) names.push_back(item.name);
+    const std::vector<std::string> buy = {"seq", "userid", "uid", "productid", "currency", "hmac"};
+    const std::vector<std::string> redeem = {"seq", "userid", "uid", "currency", "paymenttype", "password", "hmac"};
+    if (names != buy && names != redeem) return BadQuery("bad-query");
+    if (ctx.Item("currency") != "CNY") return BadQuery("bad-values");
+    const std::string uid = ctx.Item("uid");
+    if (!OnAccount(*ctx.account, uid)) return TopReply("20105");
+    if (names == redeem) {
+        if (ctx.Item("paymenttype") != "9") return BadQuery("bad-values");
+        const std::string code = ctx.Item("password");
+        const cJSON* product = ServiceCodeProduct(ctx, code);
+        if (!product) return TopReply("51016");
+        ctx.data->usedServiceCodes.push_back(code);
+        DataSet::BuyOrder order = NewOrder(ctx, uid, product);
+        order.finalPrice = 0;
+        order.status = 2;
+        order.serviceCode = true;
+        ctx.data->buyOrders.push_back(order);
+        return TopReply("20000", OrderResult(order, product));
+    }
+    const std::string productText = ctx.Item("productid");
+    const cJSON* product = nullptr;
+    try {
+        product = FindProduct(ctx, std::stoi(productText));
+    } catch (...) {
+        return BadQuery("bad-values");
+    }
+    if (!product) return TopReply("51001");
+    for (const DataSet::BuyOrder& order : ctx.data->buyOrders)
+        if (order.userid == ctx.account->userid && order.uid == uid && order.status != 2) return TopReply("51010");
+    DataSet::BuyOrder order = NewOrder(ctx, uid, product);
+    ctx.data->buyOrders.push_back(order);
+    return TopReply("20000", OrderResult(order, product));
+}
+
+Reply Coupons(Context& ctx) {
+    cJSON* root = cJSON_CreateObject();
+    cJSON* list = cJSON_AddArrayToObject(root, "coupon_list");
+    const cJSON* coupon = nullptr;
+    cJSON_ArrayForEach(coupon, Member(ctx, "coupons")) {
+        cJSON* entry = cJSON_CreateObject();
+        cJSON_AddNumberToObject(entry, "created_date", static_cast<double>(NowMs() - 86400000LL));
+        cJSON_AddNumberToObject(entry, "expired_date", static_cast<double>(CouponExpiryMs(coupon)));
+        for (const char* name : {"service_time", "subtype", "coupon_discount", "coupon_type", "coupon_status", "sku_id"})
+            cJSON_AddNumberToObject(entry, name, IntOf(coupon, name));
+        cJSON_AddStringToObject(entry, "coupon_code", TextOf(coupon, "coupon_code").c_str());
+        cJSON_AddItemToArray(list, entry);
+    }
+    return TopReply("20000", root);
+}
+
+Reply CheckCharge(Context& ctx) {
+    if (!OnAccount(*ctx.account, ctx.Item("uid"))) return TopReply("20105");
+    const cJSON* product = ServiceCodeProduct(ctx, ctx.Item("password"));
+    if (!product) return TopReply("51016");
+    const int64_t now = NowMs();
+    const int months = IntOf(product, "service_time");
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddNumberToObject(root, "service_time", months);
+    cJSON_AddNumberToObject(root, "product_id", IntOf(product, "product_id"));
+    cJSON_AddNumberToObject(root, "start_time", static_cast<double>(now));
+    cJSON_AddNumberToObject(root, "end_time", static_cast<double>(now + months * 30 * 86400000LL));
+    cJSON_AddNumberToObject(root, "expire_time", static_cast<double>(now + 365 * 86400000LL));
+    cJSON_AddNumberToObject(root, "product_subtype", IntOf(product, "product_subtype"));
+    return TopReply("20000", root);
+}
+
+Reply Orders(Context& ctx) {
+    cJSON* root = cJSON_CreateObject();
+    cJSON* list = cJSON_AddArrayToObject(root, "order_list");
+    for (const DataSet::BuyOrder& order : ctx.data->buyOrders) {
+        if (order.userid != ctx.account->userid) continue;
+        int64_t start = 0, end = 0;
+        OrderPeriod(order, &start, &end);
+        cJSON* entry = cJSON_CreateObject();
+        cJSON_AddStringToObject(entry, "uid", order.uid.c_str());
+        cJSON_AddNumberToObject(entry, "product_id", order.productId);
+        cJSON_AddNumberToObject(entry, "status", order.status);
+        cJSON_AddNumberToObject(entry, "product_subType", order.subtype);
+        cJSON_AddNumberToObject(entry, "product_type", 1);
+        cJSON_AddStringToObject(entry, "order_code", order.orderCode.c_str());
+        cJSON_AddStringToObject(entry, "currency", "CNY");
+        cJSON_AddNumberToObject(entry, "service_time", order.serviceTime);
+        cJSON_AddNumberToObject(entry, "price", order.finalPrice);
+        cJSON_AddNumberToObject(entry, "end_time", static_cast<double>(end));
+        cJSON_AddNumberToObject(entry, "create_time", static_cast<double>(order.createMs));
+        cJSON_AddNumberToObject(entry, "start_time", static_cast<double>(start));
+        cJSON_AddStringToObject(entry, "user_id", std::to_string(order.userid).c_str());
+        const cJSON* coupon = order.couponCode.empty() ? nullptr : FindCoupon(ctx, order.couponCode);
+        cJSON_AddBoolToObject(entry, "ifhascoupon", coupon != nullptr);
+        if (coupon) {
+            cJSON_AddNumberToObject(entry, "coupon_discount", IntOf(coupon, "coupon_discount"));
+            cJSON_AddStringToObject(entry, "coupon_code", order.couponCode.c_str());
+            cJSON_AddNumberToObject(entry, "coupon_type", IntOf(coupon, "coupon_type"));
+            cJSON_AddNumberToObject(entry, "sku_id", IntOf(coupon, "sku_id"));
+        }
+        cJSON_AddItemToArray(list, entry);
+    }
+    return TopReply("20000", root);
+}
+
+// The payment page the phone opens from the QR code: seq, userid, amount, subject, ordercode,
+// timestamp[, couponcode], hmac. The amount must be the order's final price less the discount
+// of a usable coupon; a right amount pays the order.
+Reply Pay(Context& ctx) {
+    std::vector<std::string> names;
+    for (const QueryItem& item : ctx.target.items) names.push_back(item.name);
+    std::vector<std::string> wanted = {"seq", "userid", "amount", "subject", "ordercode", "timestamp", "hmac"};
+    const bool withCoupon = ctx.Has("couponcode");
+    if (withCoupon) wanted.insert(wanted.end() - 1, "couponcode");
+    if (names != wanted) return BadQuery("bad-query");
+    DataSet::BuyOrder* order = nullptr;
+    for (DataSet::BuyOrder& o : ctx.data->buyOrders)
+        if (o.userid == ctx.account->userid && o.orderCode == ctx.Item("ordercode")) order = &o;
+    if (!order) return TopReply("51002");
+    if (order->status == 2) return TopReply("51011");
+    int discount = 0;
+    if (withCoupon) {
+        const cJSON* coupon = FindCoupon(ctx, ctx.Item("couponcode"));
+        if (!coupon || IntOf(coupon, "coupon_status") != 0 || CouponExpiryMs(coupon) <= NowMs()) {
+            Reply reply = TopReply("51012");
+            reply.verdict = "bad-coupon";
+            return reply;
+        }
+        discount = IntOf(coupon, "coupon_discount");
+    }
+    const int expected = order->finalPrice > discount ? order->finalPrice - discount : 1;
+    if (ctx.Item("amount") != std::to_string(expected)) {
+        Reply reply = TopReply("51013");
+        reply.verdict = "bad-amount";
+        return reply;
+    }
+    order->status = 2;
+    if (withCoupon) order->couponCode = ctx.Item("couponcode");
+    return TopReply("20000");
+}
+
+// "banner/<name>": a 64 x 32 picture (PPM) whose colour follows the name; "banner/broken..."
+// answers bytes that are no picture, "banner/empty..." an empty body.
+Reply Banner(Context& ctx) {
+    Reply reply;
+    reply.contentType = "image/x-portable-pixmap";
+    reply.code = "200";
+    const std::string& name = ctx.pathRest;
+    if (name.rfind("broken", 0) == 0) {
+        reply.body = "this is no picture";
+        return reply;
+    }
+    if (name.rfind("empty", 0) == 0) return reply;
+    unsigned hash = 2166136261u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const int w = 64, h = 32;
+    reply.body = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int i = 0; i < w * h; ++i) {
+        reply.body.push_back(static_cast<char>(hash & 0xff));
+        reply.body.push_back(static_cast<char>((hash >> 8) & 0xff));
+        reply.body.push_back(static_cast<char>((hash >> 16) & 0xff));
+    }
+    return reply;
+}
+
+Route Signed(const char* method, const char* path, std::vector<std::string> items, Reply (*handler)(Context&)) {
+    Route route;
+    route.method = method;
+    route.path = path;
+    route.signedRequest = true;
+    route.items = std::move(items);
+    route.handler = handler;
+    return route;
+}
+
+}  // namespace
+
+void RegisterBuyRoutes(SimServer& server) {
+    server.AddRoute(Signed("GET", "v5/cloud/devices", {"seq", "userid"}, CloudDevices));
+    server.AddRoute(Signed("GET", "v5/orderpayment/products",
+                           {"seq", "userid", "channel", "language", "currency", "productid"}, Products));
+    Route generate = Signed("POST", "v5/orderpayment/order/generate", {}, OrderGenerate);
+    generate.checkItems = false;
+    generate.encodedItems = {"uid", "password"};
+    server.AddRoute(generate);
+    server.AddRoute(Signed("GET", "v5/cloudstoragecharge/coupon", {"seq", "userid"}, Coupons));
+    Route check = Signed("GET", "v5/cloudstoragecharge/checkcharge", {"seq", "userid", "uid", "password"}, CheckCharge);
+    check.encodedItems = {"uid", "password"};
+    server.AddRoute(check);
+    server.AddRoute(Signed("GET", "v5/orderpayment/orders", {"seq", "userid"}, Orders));
+    Route pay = Signed("GET", "op/payoneforn", {}, Pay);
+    pay.checkItems = false;
+    server.AddRoute(pay);
+
+    Route banner;
+    banner.method = "GET";
+    banner.path = "banner/*";
+    banner.checkItems = false;
+    banner.handler = Banner;
+    server.AddRoute(banner);
+}
+
+}  // namespace cloudsim
