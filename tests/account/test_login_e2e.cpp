@@ -42,17 +42,8 @@ QString SetIni(const char* key) {
     return value;
 }
 
-class LoginE2ETest : public ::testing::Test {
+class LoginE2ETest : public AccountSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess(AccountSimOptions());
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(sim_->Reset());
         ApiBaseUrl.set(sim_->ApiBaseUrl());
@@ -108,12 +99,10 @@ protected:
     }
     int Page() { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage(); }
 
-    static CloudSimProcess* sim_;
     RecordingUsage usage;
     VQClient* window = nullptr;
 };
 
-CloudSimProcess* LoginE2ETest::sim_ = nullptr;
 
 TEST_F(LoginE2ETest, TypingAccountAndPasswordReachesTheMainFrame) {
     // the lookup answers the sign-in logic and the login window along the registry chain

@@ -40,17 +40,8 @@ STRU_VQ_USER_INFO OtherUser() {
     return user;
 }
 
-class LoginLogicTest : public ::testing::Test {
+class LoginLogicTest : public AccountSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess(AccountSimOptions());
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(sim_->Reset());
         ApiBaseUrl.set(sim_->ApiBaseUrl());
@@ -70,7 +61,6 @@ protected:
         return WaitFor([&] { return usage.events.size() >= before + 2; });
     }
 
-    static CloudSimProcess* sim_;
     CLogicLogin logic;
     FakeLoginUi login;
     FakeMainUi main;
@@ -78,7 +68,6 @@ protected:
     RecordingUsage usage;
 };
 
-CloudSimProcess* LoginLogicTest::sim_ = nullptr;
 
 TEST_F(LoginLogicTest, AccountTravelsAsEmailOrPhoneWithThePreHashedPassword) {
     struct Case {

@@ -15,17 +15,8 @@
 
 namespace {
 
-class RegisterLogicTest : public ::testing::Test {
+class RegisterLogicTest : public AccountSimSuite {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = new CloudSimProcess(AccountSimOptions());
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete sim_;
-        sim_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(sim_->Reset());
         ApiBaseUrl.set(sim_->ApiBaseUrl());
@@ -51,7 +42,6 @@ protected:
         return items;
     }
 
-    static CloudSimProcess* sim_;
     CLogicRegister logic;
     RecordingRegisterPage reg;
     RecordingForgotPage forgot;
@@ -59,7 +49,6 @@ protected:
     RegisterRegistry registry{&logic, &reg, &forgot, &login};
 };
 
-CloudSimProcess* RegisterLogicTest::sim_ = nullptr;
 
 TEST_F(RegisterLogicTest, PictureCodeGoesToThePageThatAskedAndFailsAsANullImage) {
     PictureCode(0);
