@@ -63,7 +63,7 @@ public:
     STRU_ALERTMSG_FILTER GetFilter() const { return m_filter; }
     CAlertMsgListView* ListView() const;
     CAlertMsgListViewModel* ListModel() const { return m_pListModel; }
-    CUIAlertMsgListFilterSet* FilterPopup() const { return m_pFilterSet; }
+    CUIAlertMsgListFilterSet* FilterPopup() const;
     // The page waits for the alert logic (the loading timer runs).
     bool IsWaiting() const { return m_iLoadingTimer != 0; }
 
