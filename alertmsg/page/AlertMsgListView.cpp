@@ -111,16 +111,20 @@ bool CAlertMsgListViewModel::MarkAlertMsgWatched(int row) {
     return true;
 }
 
-void CAlertMsgListViewModel::RemoveAlertMsg(const STRU_ALERTMSG_INFO& alert) {
+int CAlertMsgListViewModel::FindAlertMsg(const STRU_ALERTMSG_INFO& alert) const {
     for (int row = 0; row < m_rows.size(); ++row) {
         const STRU_VQLOGIC_ALERTMSG_INFO_UI& r = m_rows[row];
-        if (r.deviceId == alert.deviceId && r.time == alert.time && r.type == alert.type) {
-            beginRemoveRows(QModelIndex(), row, row);
-            m_rows.removeAt(row);
-            endRemoveRows();
-            return;
-        }
+        if (r.deviceId == alert.deviceId && r.time == alert.time && r.type == alert.type) return row;
     }
+    return -1;
+}
+
+void CAlertMsgListViewModel::RemoveAlertMsg(const STRU_ALERTMSG_INFO& alert) {
+    const int row = FindAlertMsg(alert);
+    if (row < 0) return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
 }
 
 bool CAlertMsgListViewModel::GetAlertMsgAt(int row, QString* name, QImage* image, STRU_ALERTMSG_INFO* alert) const {

@@ -29,6 +29,8 @@ public:
     bool MarkAlertMsgWatched(int row);
     // Removes the first row with the alert's camera id, time and kind.
     void RemoveAlertMsg(const STRU_ALERTMSG_INFO& alert);
+    // That row; -1 when none matches.
+    int FindAlertMsg(const STRU_ALERTMSG_INFO& alert) const;
     // False for a row out of range.
     bool GetAlertMsgAt(int row, QString* name, QImage* image, STRU_ALERTMSG_INFO* alert) const;
     // Indexes of a row, of the row after and of the row before; not range-checked.

@@ -296,7 +296,11 @@ bool CUIMainFrameAlertMsgList::SelectNextAlertMsg() {
 
 void CUIMainFrameAlertMsgList::RemoveAlertMsgItem(const STRU_ALERTMSG_INFO& alert) {
     if (!m_pListModel) return;
-    // a removed current row hands the current index to its neighbour, which opens it
+    // a removed current row hands the current index to the row above it (the row below for
+    // the first row), which opens
+    const int row = m_pListModel->FindAlertMsg(alert);
+    if (row >= 0 && row == ui->listView_alertmsg->currentIndex().row() && m_pListModel->rowCount() > 1)
+        ui->listView_alertmsg->setCurrentIndex(m_pListModel->IndexAt(row > 0 ? row - 1 : row + 1));
     m_pListModel->RemoveAlertMsg(alert);
     if (m_pListModel->rowCount() > 0) {
         if (!ui->listView_alertmsg->currentIndex().isValid()) SelectRow(0);
