@@ -215,7 +215,16 @@ void CAlertMsgListViewDelegate::paint(QPainter* painter, const QStyleOptionViewI
     if (row.image.isNull()) {
         if (auto* loader = Find<ILogicLoadCameraFrameImg>()) painter->drawImage(picture, loader->MakeFrameImage(kFrameImageDefault));
     } else {
-        painter->drawImage(picture, row.image.scaled(174, PictureHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // scaled once per thumbnail and kept while the cache has room, so scrolling repaints
+        // without scaling again
+        const QString key = QStringLiteral("omd_alerttile_%1").arg(row.image.cacheKey());
+        QPixmap scaled;
+        if (!QPixmapCache::find(key, &scaled)) {
+            scaled = QPixmap::fromImage(
+                row.image.scaled(174, PictureHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            QPixmapCache::insert(key, scaled);
+        }
+        painter->drawPixmap(picture, scaled);
     }
 
     // camera name and time
