@@ -1596,4 +1596,18 @@ Please try again in %1 minutes or reset the camera</source>
         <translation>ZA Viro Zedodo</translation>
     </message>
 </context>
+<context>
+    <name>CCloudStorageDownloadMgr</name>
+    <message>
+        <source>lang_keyword_defaultcameraname</source>
+        <translation>Ombra智能摄像机</translation>
+    </message>
+</context>
+<context>
+    <name>CListWidgetItemShowCloudStorageDownload</name>
+    <message>
+        <source>lang_keyword_defaultcameraname</source>
+        <translation>Ombra智能摄像机</translation>
+    </message>
+</context>
 </TS>

@@ -4,6 +4,7 @@
 #include "account/UIUserInfoShow.h"
 #include "app/common/CommonHelpers.h"
 #include "camera/showmgr/ICameraShowMgr.h"
+#include "cloud/list/UICloudStorageDownload.h"
 #include "app/paths/DataPaths.h"
 #include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
@@ -266,7 +267,12 @@ void CUIVQMainFrame::SetCloudStorageDownloadNew(bool isNew) {
 void CUIVQMainFrame::ShowCloudStorageDownload() {
     m_bDownloadDialogOpen = true;
     SetCloudStorageDownloadNew(false);
-    // the cloud-download list dialog runs here, modally, once the program has one
+    {
+        CUICloudStorageDownload dialog(this);
+        const QRect place = GetCenterShowRect(&dialog, nullptr);
+        if (!place.isEmpty()) dialog.setGeometry(place);
+        dialog.exec();
+    }
     m_bDownloadDialogOpen = false;
 }
 
