@@ -1610,4 +1610,15 @@ Please try again in %1 minutes or reset the camera</source>
         <translation>Ombra智能摄像机</translation>
     </message>
 </context>
+<context>
+    <name>CUIMainFrameCloudStorageList</name>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstoragelisttip</source>
+        <translation>购买云存储</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstoragelistreadme</source>
+        <translation>阅读服务说明 &gt;</translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,7 @@
 #include "app/common/CommonHelpers.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "cloud/list/UICloudStorageDownload.h"
+#include "cloud/list/UIMainFrameCloudStorageList.h"
 #include "app/paths/DataPaths.h"
 #include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
@@ -48,6 +49,7 @@ CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent), ui(new Ui::CU
     setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/mainframe.qss"));
     PlaceDeviceList();
     PlaceDeviceInfoPanel();
+    PlaceCloudStorageList();
     ui->label_photo->installEventFilter(this);
 
     connect(ui->pushButton_devicelist, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickedDeviceList);
@@ -73,7 +75,6 @@ CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent), ui(new Ui::CU
     } else {
         ui->pushButton_cloudstoragedownload->hide();
     }
-    ui->pushButton_cloudstoragelist->hide();
 }
 
 CUIVQMainFrame::~CUIVQMainFrame() { m_animSidePanel.stop(); }
@@ -93,6 +94,15 @@ void CUIVQMainFrame::PlaceDeviceInfoPanel() {
     layout->setContentsMargins(0, 0, 0, 0);
     m_pDeviceInfo = new CUIDeviceInfo(place);
     layout->addWidget(m_pDeviceInfo);
+}
+
+void CUIVQMainFrame::PlaceCloudStorageList() {
+    QWidget* place = ui->stackedWidget_set->widget(SidePageCloudStorageList);
+    auto* layout = new QVBoxLayout(place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* list = new CUIMainFrameCloudStorageList(place);
+    layout->addWidget(list);
+    m_pCloudStorageList = list;
 }
 
 CUIVideoShowMainWidget* CUIVQMainFrame::RightPane() const { return ui->widget_videoshowmain; }

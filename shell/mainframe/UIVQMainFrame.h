@@ -93,6 +93,7 @@ private:
     // The pages of the side panel that other parts of the program provide.
     void PlaceDeviceList();
     void PlaceDeviceInfoPanel();
+    void PlaceCloudStorageList();
     void AnimateSidePanelTo(int width);
 
     bool m_bDownloadDialogOpen = false;
