@@ -30,33 +30,6 @@ namespace {
 
 const int kSegments = 1800;  // one hour of 2-second segments
 
-// The demo data set with one recording of an hour for the camera, ending ten minutes ago.
-std::string WriteHourData(const QString& dir, qint64* start) {
-    QFile demo(QString::fromStdString(CloudSimProcess::DemoDataPath()));
-    if (!demo.open(QIODevice::ReadOnly)) return std::string();
-    QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    *start = now - 600 - 2 * kSegments;
-    QJsonArray cameras = root.value("cameras").toArray();
-    for (int i = 0; i < cameras.size(); ++i) {
-        QJsonObject camera = cameras[i].toObject();
-        if (camera.value("uid").toString() != cloudplay::kCamera) continue;
-        camera.insert("cloudStorage",
-                      QJsonObject{{"start", double(now - 40 * 86400)},
-                                  {"end", double(now + 300 * 86400)},
-                                  {"subType", 30},
-                                  {"recordings", QJsonArray{QJsonObject{
-                                                     {"start", double(*start)}, {"segments", kSegments}, {"seconds", 2}}}}});
-        cameras[i] = camera;
-    }
-    root.insert("cameras", cameras);
-    const QString path = dir + "/hour.json";
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::string();
-    out.write(QJsonDocument(root).toJson());
-    return path.toStdString();
-}
-
 double Mb(long kb) { return double(kb) / 1024.0; }
 
 double Mean(const std::vector<double>& v, size_t from, size_t to) {
@@ -72,9 +45,11 @@ void BM_DownloadOneHourWindow(benchmark::State& state) {
         state.SkipWithError("no media fixtures");
         return;
     }
-    qint64 start = 0;
+    // One recording of an hour for the camera, ending ten minutes ago.
+    const qint64 start = QDateTime::currentSecsSinceEpoch() - 600 - 2 * kSegments;
     CloudSimProcess::Options options;
-    options.dataPath = WriteHourData(dir.path(), &start);
+    options.dataPath = cloudplay::WriteCloudRecordings(
+        dir.path(), {{cloudplay::kCamera, QJsonArray{cloudplay::Recording(start, kSegments)}}});
     options.extraArgs = {"--hls-dir", media};
     CloudSimProcess sim(options);
     std::string error;

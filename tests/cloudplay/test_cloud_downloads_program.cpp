@@ -38,7 +38,7 @@ static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
 
 using Record = STRU_CLOUDSTORAGEDOWNLOAD_CACHE;
 
-class ProgramDownloads : public ::testing::Test {
+class ProgramDownloads : public ProgramWindowFixture<::testing::Test> {
 protected:
     static void SetUpTestSuite() {
         const std::string media = HlsFixtureDir(8);
@@ -57,24 +57,16 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         WriteSetIni("CloudStorageVideoSavePath", folder.path());
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ProgramWindowFixture::SetUp();
     }
     void TearDown() override {
-        window->close();  // saves and stops the downloads as closing the program does
-        g_pMainWindow = nullptr;
-        delete window;
-        window = nullptr;
+        if (window) window->close();  // saves and stops the downloads as closing the program does
+        ProgramWindowFixture::TearDown();
     }
 
     static CloudWithRecordings* cloud_;
     static CProgramMainWindowServices services_;
     QTemporaryDir folder;
-    VQClient* window = nullptr;
 };
 
 CloudWithRecordings* ProgramDownloads::cloud_ = nullptr;
@@ -85,7 +77,7 @@ TEST_F(ProgramDownloads, ADownloadRunningAtSignOutResumesAfterSignInAndShowsInTh
     CloudSimProcess* sim = cloud_->sim.get();
     ASSERT_TRUE(sim->Reset());
     ASSERT_GE(sim->AddFault({{"path", "cloudts/*"}, {"kind", "delay"}, {"delayMs", 500}}), 0);
-    omdtest::SignInThroughLoginWindow(window);
+    SignInDemoAccount();
     ASSERT_FALSE(HasFatalFailure());
 
     // The selection bar of cloud playback queues a window.
@@ -100,7 +92,7 @@ TEST_F(ProgramDownloads, ADownloadRunningAtSignOutResumesAfterSignInAndShowsInTh
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     ASSERT_TRUE(sim->ClearFaults());
-    omdtest::SignInThroughLoginWindow(window);
+    SignInDemoAccount();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(1u, mgr->GetDownloadRecords().size());
     ASSERT_TRUE(WaitFor(

@@ -20,6 +20,7 @@
 #include "shell/popup/UIDlgPopupParentOwner.h"
 #include "shell/popup/VQCommonShowLoadingWidget.h"
 #include "tests/support/PrivateDataRoot.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
@@ -347,7 +348,7 @@ TEST_F(MainWindowTest, TabsSlideTheSidePanelAndKeepOneTabChecked) {
     auto* alerts = frame->findChild<QPushButton*>("pushButton_alertMsgList");
     EXPECT_TRUE(cameras->isChecked());
     EXPECT_EQ(panel->width(), 195);
-    EXPECT_FALSE(frame->findChild<QPushButton*>("pushButton_cloudstoragelist")->isVisible());
+    EXPECT_TRUE(frame->findChild<QPushButton*>("pushButton_cloudstoragelist")->isVisible());
 
     QTest::mouseClick(cameras, Qt::LeftButton);  // the open tab again: collapse
     EXPECT_FALSE(cameras->isChecked());
@@ -381,7 +382,13 @@ TEST(MainFrame, DownloadBadgeFollowsSetIni) {
     CUIVQMainFrame frame;
     EXPECT_TRUE(frame.IsDownloadBadgeShown());  // after a restart, at construction
 
+    bool listShown = false;
+    omdtest::WhenModal<CUIDlgPopupParentOwner>([&](CUIDlgPopupParentOwner* list) {
+        listShown = list->objectName() == "CUICloudStorageDownload";
+        list->CloseDlg();
+    });
     frame.ShowCloudStorageDownload();  // opening the list clears it
+    EXPECT_TRUE(listShown);
     EXPECT_FALSE(frame.IsDownloadBadgeShown());
     EXPECT_EQ(DownloadFlag(), "0");
 

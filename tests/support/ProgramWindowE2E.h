@@ -73,16 +73,11 @@ inline void SignInThroughLoginWindow(VQClient* window) {
 
 }  // namespace omdtest
 
-// A suite over the real main window with the demo simulators and the program's own start-up
-// wiring: each test gets a fresh, shown main window of 1280 x 800.
+// A fresh, shown main window of 1280 x 800 for each test, made as the program makes it (the
+// suite installs the program's wiring and whatever main-window services it needs).
 template <class Base>
-class ProgramWindowSuite : public DemoSimulatorsSuite<Base> {
+class ProgramWindowFixture : public Base {
 protected:
-    static void SetUpTestSuite() {
-        DemoSimulatorsSuite<Base>::SetUpTestSuite();
-        if (::testing::Test::HasFatalFailure()) return;
-        InstallProgramParts();  // the program's own start-up wiring
-    }
     void SetUp() override {
         window = new VQClient;
         g_pMainWindow = window;
@@ -110,4 +105,16 @@ protected:
     void SignInDemoAccount() { omdtest::SignInThroughLoginWindow(window); }
 
     VQClient* window = nullptr;
+};
+
+// A suite over the real main window with the demo simulators and the program's own start-up
+// wiring: each test gets a fresh, shown main window of 1280 x 800.
+template <class Base>
+class ProgramWindowSuite : public ProgramWindowFixture<DemoSimulatorsSuite<Base>> {
+protected:
+    static void SetUpTestSuite() {
+        DemoSimulatorsSuite<Base>::SetUpTestSuite();
+        if (::testing::Test::HasFatalFailure()) return;
+        InstallProgramParts();  // the program's own start-up wiring
+    }
 };
