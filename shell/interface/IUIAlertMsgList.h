@@ -36,6 +36,14 @@ public:
     virtual void OnGetAllAlertMsgResult(typeAlertMsgInfo alerts) { (void)alerts; }
     // The days that hold alerts, today first. Nothing by default.
     virtual void OnGetAllAlertMsgDateResult(QList<QDate> days) { (void)days; }
+    // The alert player's previous and next: selects the neighbouring row (which shows it in the
+    // player); false at either end of the list. False by default.
+    virtual bool SelectPreviousAlertMsg() { return false; }
+    virtual bool SelectNextAlertMsg() { return false; }
+    // The alert was deleted: its row goes. Nothing by default.
+    virtual void RemoveAlertMsgItem(const STRU_ALERTMSG_INFO& alert) { (void)alert; }
+    // The player's back button: no row is selected and the player page is left. Nothing by default.
+    virtual void ResetAlertMsgSelection() {}
 
 protected:
     ~IUIAlertMsgList() = default;
