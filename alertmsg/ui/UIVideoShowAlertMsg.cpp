@@ -36,7 +36,7 @@ QString MinSec(int seconds) { return TwoDigits(seconds / 60) + ":" + TwoDigits(s
 
 qint64 UserId() {
     CVQUserInfoMgr* users = CVQUserInfoMgr::GetInstance();
-    return users ? users->GetVQUserInfo().userId : 0;
+    return users ? users->GetVQUserInfo().userid : 0;
 }
 
 // Copies a file over another through a temporary file: a failed copy keeps the old one.
@@ -410,13 +410,15 @@ void CUIVideoShowAlertMsg::slot_onVideoPlayError(int) {
 void CUIVideoShowAlertMsg::slot_btnClickAlertMsgVideoPlay() {
     m_bStarted = true;
     if (m_player) {
+        // The pause is lifted before the seek: a seek that the player handles while paused
+        // shows one picture and pauses again.
+        m_player->play();
         if (m_bEnded) {
             m_player->seek(0);
             ui->horizontalSlider->SetValueSilently(0);
             m_lastPos = 0;
             m_bEnded = false;
         }
-        m_player->play();
     }
     ui->pushButton_alertVideoPlay->hide();
     ui->pushButton_alertVideoPause->show();
@@ -509,9 +511,12 @@ void CUIVideoShowAlertMsg::slot_btnClickAlertMsgVideoSaveAs() {
         if (folder.isEmpty()) return;
     }
     if (!folder.endsWith('/')) folder += '/';
-    // The camera's name comes from the cloud: it never leaves the chosen folder.
+    // The camera's name comes from the cloud: it never leaves the chosen folder, and a name
+    // that starts with dots does not make a hidden file.
+    QString camera = SafeFileName(ui->label_videocameraname->text());
+    while (camera.startsWith('.')) camera.replace(0, 1, QStringLiteral("%2E"));
     const QString base = QStringLiteral("%1_%2").arg(
-        SafeFileName(ui->label_videocameraname->text()),
+        camera,
         QDateTime::fromSecsSinceEpoch(m_alert.time).toString(QStringLiteral("yyyyMMddhhmmss")));
     bool ok = false;
     if (m_alert.type == 8) {

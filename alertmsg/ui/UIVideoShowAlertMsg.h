@@ -22,7 +22,7 @@
 #include "pbase/media/VQPlayView.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 
-class CUICameraVideoShowCommonTip;
+#include "liveview/tips/UICameraShowTips.h"
 
 namespace Ui {
 class CUIVideoShowAlertMsg;

@@ -372,7 +372,13 @@ bool CVideoShowDDraw::HandleError(ddraw::Result error) {
 
 void CVideoShowDDraw::Render() {
     if (!m_dd || !m_backBuffer || !m_primary) return;
-    ddraw::Result r = m_dd->BltColorFill(m_backBuffer.get(), kBackground);
+    // The fill is a raw pixel of the back buffer's format.
+    uint32_t fill = kBackground;
+    if (m_backBuffer->BitCount() == 16) {
+        const uint32_t red = (kBackground >> 16) & 0xff, green = (kBackground >> 8) & 0xff, blue = kBackground & 0xff;
+        fill = ((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3);
+    }
+    ddraw::Result r = m_dd->BltColorFill(m_backBuffer.get(), fill);
     if (!ddraw::Succeeded(r) && !HandleError(r)) return;
     if (!m_backBuffer) return;
     if (!m_noFrame && m_frameSurface && m_surfaceFilled) {

@@ -41,7 +41,6 @@ static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
         g_pcm = root + "/sound.pcm";
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", g_pcm.toLocal8Bit());
-        qputenv("SDL_DISKAUDIODELAY", "0");
     };
 });
 
@@ -88,7 +87,7 @@ protected:
         page->resize(762, 543);
         window.show();
         STRU_VQ_USER_INFO user;
-        user.userId = 4242;
+        user.userid = 4242;
         CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
         DeviceInfoMap devices{{"CAM-1", Camera("CAM-1", "Front door", 0, 1)}};
         CVQUserInfoMgr::GetInstance()->ClearPendingDevices();
@@ -149,7 +148,6 @@ TEST_F(AlertPlayer, ClipIsDownloadedPlayedWithSoundSeekedAndReplayed) {
     ASSERT_TRUE(WaitFor([&] { return page->Duration() == 3; }));
     EXPECT_EQ(Duration().right(5), "00:03");
     // Sound on: the tone of the clip reaches the audio device.
-    QFile::remove(g_pcm);
     QTest::mouseClick(Button("pushButton_mute"), Qt::LeftButton);
     EXPECT_TRUE(Button("pushButton_mute")->isHidden());
     EXPECT_FALSE(Button("pushButton_unMute")->isHidden());
@@ -161,22 +159,15 @@ TEST_F(AlertPlayer, ClipIsDownloadedPlayedWithSoundSeekedAndReplayed) {
     EXPECT_FALSE(page->IsPlaying());
     EXPECT_FALSE(Button("pushButton_alertVideoPlay")->isHidden());
     {
-        QFile f(g_pcm);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray pcm = f.readAll();
-        ASSERT_GT(pcm.size(), 4000);
-        // SDL's disk device plays what the player opened; find the tone in any channel layout.
-        const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
-        const size_t n = pcm.size() / 2;
-        double best = 0;
-        for (int channels : {1, 2})
-            for (int rate : {16000, 44100, 48000}) {
-                const double hz = soundtest::frequencyOfSound(s, n / channels, rate, channels);
-                if (std::abs(hz - 660) < std::abs(best - 660)) best = hz;
-            }
-        EXPECT_NEAR(best, 660, 20);
+        // The tone of the clip, before the player's drift correction may stretch it.
+        const std::vector<int16_t> pcm = soundtest::readPcm(g_pcm.toStdString());
+        size_t first = 0;
+        while (first < pcm.size() && pcm[first] == 0) ++first;
+        ASSERT_GT(pcm.size(), first + 8000);
+        const size_t from = first + 320, to = first + 6400;
+        EXPECT_NEAR(soundtest::frequency(pcm.data() + from, to - from, 16000), 660.0, 20.0);
+        EXPECT_GT(soundtest::rms(pcm.data() + from, pcm.size() - from), 300.0);
     }
-
     // Play after the end starts again at 0 s.
     QTest::mouseClick(Button("pushButton_alertVideoPlay"), Qt::LeftButton);
     EXPECT_FALSE(page->IsEnded());
@@ -361,9 +352,9 @@ TEST_F(AlertPlayer, SaveAsKeepsHostileNamesInTheFolder) {
     page->ShowAlertMsg(Camera("CAM-1", "../../evil/.."), QPixmap(), a);
     logic.FinishDownload(0, MediaFile("alertclip.mp4"));
     QTest::mouseClick(Button("pushButton_SaveAlertMsgVideo"), Qt::LeftButton);
-    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
-    EXPECT_FALSE(files[0].contains('/'));
+    EXPECT_FALSE(files[0].startsWith('.')) << files[0].toStdString();
     EXPECT_TRUE(files[0].endsWith(".mp4"));
     ASSERT_NE(page->Toast(), nullptr);  // "Success" or "Failed"
     // ffprobe reads the copy as the clip it is.
@@ -413,10 +404,10 @@ TEST_F(AlertPlayer, PreviousNextBackAndDelete) {
     EXPECT_EQ(list.resets, 1);
 
     // Delete asks first; No does nothing, Yes asks the logic with the camera's cloud.
-    omdtest::WhenModal<CVQCommonShowDlg>([](CVQCommonShowDlg* d) { d->slot_btnClickCancel(); });
+    omdtest::WhenModal<CVQCommonShowDlg>([](CVQCommonShowDlg* d) { QTest::mouseClick(d->findChild<QPushButton*>("pushButton_Cancel"), Qt::LeftButton); });
     QTest::mouseClick(Button("pushButton_removeAlertMsg"), Qt::LeftButton);
     EXPECT_TRUE(logic.deletes.isEmpty());
-    omdtest::WhenModal<CVQCommonShowDlg>([](CVQCommonShowDlg* d) { d->slot_btnClickOK(); });
+    omdtest::WhenModal<CVQCommonShowDlg>([](CVQCommonShowDlg* d) { QTest::mouseClick(d->findChild<QPushButton*>("pushButton_OK"), Qt::LeftButton); });
     QTest::mouseClick(Button("pushButton_removeAlertMsg"), Qt::LeftButton);
     ASSERT_EQ(logic.deletes.size(), 1);
     EXPECT_EQ(logic.deletes[0], qMakePair(1, QString("CAM-1")));

@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         window.Add<ILogicAlertMsg>(&logic);
         STRU_VQ_USER_INFO user;
-        user.userId = 77;
+        user.userid = 77;
         CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
         QDir().mkpath(QFileInfo(GetAlertMsgVideoPath(77)).path());
         camera.uid = "CAM-1";
