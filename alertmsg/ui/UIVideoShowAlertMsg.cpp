@@ -402,6 +402,10 @@ void CUIVideoShowAlertMsg::slot_onVideoPlayError(int) {
     if (!AcceptsReports()) return;
     DeletePlayer();
     m_bPlaying = false;
+    // Nothing is left to play: the buttons say so.
+    ui->pushButton_alertVideoPlay->show();
+    ui->pushButton_alertVideoPause->hide();
+    SetPlaybackControlsEnabled(false);
     if (m_strip) m_strip->SetItemState(m_alert.videoImageUrls.value(0), 2, true);
     m_state = 2;
     UpdateStateView();

@@ -216,6 +216,8 @@ TEST_F(AlertPlayer, ShortAndBrokenClipsEndInTheirStates) {
     EXPECT_TRUE(OnStatePage());
     EXPECT_EQ(Overlay()->ShownPage(), 1);
     EXPECT_EQ(Overlay()->findChild<QLabel*>("label_4")->text(), "Unable to play this video");
+    EXPECT_FALSE(Button("pushButton_alertVideoPlay")->isHidden());
+    EXPECT_FALSE(Button("pushButton_alertVideoPlay")->isEnabled());
 
     // Retry asks for the clip again.
     const int before = logic.downloads.size();

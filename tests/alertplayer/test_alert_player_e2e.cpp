@@ -181,7 +181,7 @@ TEST_F(AlertPlayerE2E, ClickedAlertPlaysItsClipWithSoundSeeksMovesSavesAndDelete
 
     // Delete the shown (broken) alert: asked first, then gone at cloudsim, in the store and the list.
     const QString at = QString::number(latest - 30);
-    const QString inStore = "select count(*) from alarm_om_one where time = '" + at + "'";
+    const QString inStore = "select count(*) from alarm_om where time = '" + at + "'";
     ASSERT_EQ(StoreRows(inStore), 1);
     omdtest::WhenModal<CVQCommonShowDlg>([this](CVQCommonShowDlg* d) {
         Shot("delete_question");
@@ -189,6 +189,11 @@ TEST_F(AlertPlayerE2E, ClickedAlertPlaysItsClipWithSoundSeeksMovesSavesAndDelete
     });
     QTest::mouseClick(Button("pushButton_removeAlertMsg"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return list->ListModel()->rowCount() == 3; }, 20000));
+    // The store learns of it with the next update of the day, from the cloud's deleted list.
+    QTest::mouseClick(Child<QPushButton>(list, "pushButton_refresh"), Qt::LeftButton);
+    auto* stack = Child<QStackedWidget>(list, "stackedWidget");
+    ASSERT_TRUE(WaitFor([&] { return !list->IsWaiting() && stack->currentIndex() != 1; }, 20000));
+    EXPECT_EQ(list->ListModel()->rowCount(), 3);
     EXPECT_TRUE(WaitFor([&] { return StoreRows(inStore) == 0; }));
     bool askedCloud = false;
     for (const auto& v : sims_->cloud.Requests())
