@@ -266,7 +266,7 @@ void CUIMainFrameAlertMsgList::SelectRow(int row) {
     ui->listView_alertmsg->scrollTo(index);
 }
 
-bool CUIMainFrameAlertMsgList::SelectPreviousAlertMsg() {
+bool CUIMainFrameAlertMsgList::StepSelection(bool next) {
     if (!m_pListModel) return false;
     const QModelIndex current = ui->listView_alertmsg->currentIndex();
     if (!current.isValid()) {
@@ -274,25 +274,15 @@ bool CUIMainFrameAlertMsgList::SelectPreviousAlertMsg() {
         SelectRow(0);
         return true;
     }
-    const QModelIndex previous = m_pListModel->PreviousIndex(current);
-    if (previous.row() < 0) return false;
-    SelectRow(previous.row());
+    const QModelIndex to = next ? m_pListModel->NextIndex(current) : m_pListModel->PreviousIndex(current);
+    if (to.row() < 0 || to.row() >= m_pListModel->rowCount()) return false;
+    SelectRow(to.row());
     return true;
 }
 
-bool CUIMainFrameAlertMsgList::SelectNextAlertMsg() {
-    if (!m_pListModel) return false;
-    const QModelIndex current = ui->listView_alertmsg->currentIndex();
-    if (!current.isValid()) {
-        if (m_pListModel->rowCount() == 0) return false;
-        SelectRow(0);
-        return true;
-    }
-    const QModelIndex next = m_pListModel->NextIndex(current);
-    if (next.row() >= m_pListModel->rowCount()) return false;
-    SelectRow(next.row());
-    return true;
-}
+bool CUIMainFrameAlertMsgList::SelectPreviousAlertMsg() { return StepSelection(false); }
+
+bool CUIMainFrameAlertMsgList::SelectNextAlertMsg() { return StepSelection(true); }
 
 void CUIMainFrameAlertMsgList::RemoveAlertMsgItem(const STRU_ALERTMSG_INFO& alert) {
     if (!m_pListModel) return;
@@ -404,7 +394,7 @@ void CUIMainFrameAlertMsgList::timerEvent(QTimerEvent* event) {
         QWidget::timerEvent(event);
         return;
     }
-    SetDotsPhase((m_iDotsPhase + 1) % 3);
+    if (isVisible()) SetDotsPhase((m_iDotsPhase + 1) % 3);  // the dots turn while they can be seen
 }
 
 void CUIMainFrameAlertMsgList::showEvent(QShowEvent* event) {

@@ -93,6 +93,8 @@ private:
     // The filter's id lists, taken from the session when the filter covers every camera.
     void FilterDeviceIds(QStringList* own, QStringList* partner) const;
     void SelectRow(int row);
+    // Previous or next row (row 0 without a current row); false at either end.
+    bool StepSelection(bool next);
 
     int m_iLoadingTimer = 0;
     int m_iDotsPhase = 0;

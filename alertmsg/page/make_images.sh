@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the alert list's pictures with ImageMagick. The results are committed; run this again
-# only after changing a picture here.
+# only after changing a picture here. The refresh button shows the device list's refresh picture.
 set -euo pipefail
 cd "$(dirname "$0")/Resources/AlertMsg"
 export MAGICK_DEPTH=8
@@ -30,17 +30,6 @@ icon soundAbnormal -stroke none -draw "polygon 5,9 8,9 12,5 12,17 8,13 5,13" -fi
 icon vqphoto -stroke none -draw "roundrectangle 5,7 17,16 2,2" -fill "rgb(200,200,200)" -draw "circle 11,11 11,9"
 icon pirvqrecord -stroke none -draw "roundrectangle 4,7 13,15 2,2" -draw "polygon 14,11 18,7 18,15"
 icon vazezuruva -stroke none -draw "polygon 8,6 16,11 8,16"
-
-# Refresh, three 16 x 18 parts: normal, hover/pressed (orange), disabled (light).
-refresh() {  # out colour
-  convert -size 16x18 xc:none -fill none -stroke "$2" -strokewidth 2 -draw "ellipse 8,10 6,6 -40,250" \
-    -stroke none -fill "$2" -draw "polygon 10,1 15,5 9,8" "$1"
-}
-refresh /tmp/omd_al_r1.png "$DARK"
-refresh /tmp/omd_al_r2.png "$ORANGE"
-refresh /tmp/omd_al_r3.png 'rgb(200,200,200)'
-convert /tmp/omd_al_r1.png /tmp/omd_al_r2.png /tmp/omd_al_r3.png +append +repage alertmsg_btn_refresh.png
-rm -f /tmp/omd_al_r1.png /tmp/omd_al_r2.png /tmp/omd_al_r3.png
 
 # Funnel of the filter button, 12 x 12.
 convert -size 12x12 xc:none -fill "$DARK" -draw "polygon 0,1 11,1 7,6 7,11 4,9 4,6" alertmsg_filter_funnel.png

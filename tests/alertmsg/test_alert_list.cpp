@@ -14,6 +14,7 @@
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,9 @@ TEST_F(AlertListTest, DayChangedDuringAnUpdateIsUpdatedBeforeTheListIsAsked) {
     EXPECT_TRUE(page->IsWaiting());
     EXPECT_EQ(StackPage(), CUIMainFrameAlertMsgList::PageLoading);
     EXPECT_FALSE(Child<QPushButton>(page.get(), "pushButton_refresh")->isEnabled());
+    // the dots turn while the page waits: the next step gives the first picture to the middle dot
+    EXPECT_TRUE(Child<QWidget>(page.get(), "widget_load1")->styleSheet().contains("1.png"));
+    EXPECT_TRUE(omdtest::WaitFor([&] { return Child<QWidget>(page.get(), "widget_load2")->styleSheet().contains("1.png"); }));
     logic.updating = false;
 
     page->OnUpdateOneDayResult(false, QDate());  // the update of another day ended
