@@ -15,31 +15,17 @@ CVideoShowDDraw::CVideoShowDDraw() = default;
 CVideoShowDDraw::~CVideoShowDDraw() { Destroy(); }
 
 bool CVideoShowDDraw::Create(QWidget* parent, const QRect& rect, IVideoShowDDrawCallBack* callback) {
-    if (m_thread.joinable()) return true;
+    if (m_host.IsRunning()) return true;
     m_callback = callback;
     // Without a window the render thread finds no driver and reports it.
-    m_window = d3d::CreatePresentWindow(parent);
-    if (m_window) {
-        m_window->setGeometry(rect);
-        m_window->SetExposeHook([this] { WndProc(); });
-    }
-    {
-        std::lock_guard<std::mutex> g(m_rectLock);
-        m_rect = QRect(0, 0, rect.width(), rect.height());
-    }
+    m_host.CreateWindow(parent, rect, [this] { WndProc(); });
     SetFlag(FLAG_INIT);
-    m_stop = false;
-    m_thread = std::thread([this] { RenderThreadProc(); });
+    m_host.StartThread([this] { RenderThreadProc(); });
     return true;
 }
 
 void CVideoShowDDraw::Destroy() {
-    {
-        std::lock_guard<std::mutex> g(m_sleepLock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    m_host.StopThread();
     ReleaseAll();
     {
         std::lock_guard<std::mutex> g(m_frameLock);
@@ -48,13 +34,10 @@ void CVideoShowDDraw::Destroy() {
     }
     m_rgb.reset();
     m_rgbWidth = m_rgbHeight = 0;
-    delete m_window.data();
-    m_window = nullptr;
+    m_host.DestroyWindow();
 }
 
-void CVideoShowDDraw::ShowWindow(bool show) {
-    if (m_window) m_window->setVisible(show);
-}
+void CVideoShowDDraw::ShowWindow(bool show) { m_host.ShowWindow(show); }
 
 void CVideoShowDDraw::SetFrame(const uint8_t* data, int length, int width, int height) {
     if (!data || length < 0 || LatestPictureSlot::PlaneBytes(width, height) == 0) return;
@@ -69,11 +52,7 @@ void CVideoShowDDraw::SetFrame(const uint8_t* data, int length, int width, int h
 }
 
 void CVideoShowDDraw::SetPosition(const QRect& rect) {
-    if (m_window) m_window->setGeometry(rect);
-    {
-        std::lock_guard<std::mutex> g(m_rectLock);
-        m_rect = QRect(0, 0, rect.width(), rect.height());
-    }
+    m_host.SetPosition(rect);
     SetFlag(FLAG_RESIZE);
 }
 
@@ -82,22 +61,12 @@ QRect CVideoShowDDraw::DestRect() const {
     return m_dest;
 }
 
-QSize CVideoShowDDraw::WindowSize() const {
-    std::lock_guard<std::mutex> g(m_rectLock);
-    return m_rect.size();
-}
-
-void CVideoShowDDraw::Sleep(std::chrono::milliseconds ms) {
-    std::unique_lock<std::mutex> g(m_sleepLock);
-    m_wake.wait_for(g, ms, [this] { return m_stop.load(); });
-}
-
 void CVideoShowDDraw::WndProc() { SetFlag(FLAG_REPAINT); }
 
 void CVideoShowDDraw::RenderThreadProc() {
     auto last = std::chrono::steady_clock::now();
     m_lastCheck = last;
-    while (!m_stop) {
+    while (!m_host.Stopping()) {
         const auto now = std::chrono::steady_clock::now();
         bool present = false;
         if (now - last > 180ms) {
@@ -197,7 +166,7 @@ bool CVideoShowDDraw::InitDDraw() {
     m_videoMemory = -1;
     if (!m_dd) m_dd = ddraw::DirectDraw7::Create();
     if (!m_dd) return false;
-    if (!ddraw::Succeeded(m_dd->SetCooperativeLevel(m_window))) return false;
+    if (!ddraw::Succeeded(m_dd->SetCooperativeLevel(m_host.Window()))) return false;
     m_displayBits = ddraw::DisplayBitDepth();
     int total = -1;
     if (ddraw::Succeeded(m_dd->GetAvailableVidMem(&total))) m_videoMemory = total;
@@ -216,7 +185,7 @@ bool CVideoShowDDraw::InitDDraw() {
         }
         if (!m_primary) return false;
         if (!ddraw::Succeeded(m_dd->CreateClipper(&m_clipper)) ||
-            !ddraw::Succeeded(m_dd->SetClipper(m_primary.get(), m_clipper.get(), m_window)))
+            !ddraw::Succeeded(m_dd->SetClipper(m_primary.get(), m_clipper.get(), m_host.Window())))
             return false;
     }
     bool yv12 = false;
@@ -293,7 +262,7 @@ bool CVideoShowDDraw::CopyFrameToSurface() {
     ddraw::LockedRect lr;
     ddraw::Result r;
     while ((r = m_frameSurface->Lock(&lr)) == ddraw::Result::WasStillDrawing) {
-        if (m_stop) return false;
+        if (m_host.Stopping()) return false;
         std::this_thread::sleep_for(1ms);
     }
     if (!ddraw::Succeeded(r)) {

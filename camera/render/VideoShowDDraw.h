@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "camera/render/LatestPicture.h"
+#include "camera/render/RenderWindowThread.h"
 #include "platform/d3d/DirectDraw.h"
 #include "platform/d3d/PresentWindow.h"
 
@@ -69,7 +70,7 @@ public:
 
     // For tests and diagnostics (any thread).
     unsigned Flags() const { return m_flags.load(); }
-    bool IsRunning() const { return m_thread.joinable(); }
+    bool IsRunning() const { return m_host.IsRunning(); }
     bool HasDriver() const { return m_hasDriver; }
     bool UsesYV12() const { return m_yv12Flag; }
     bool UsesIntermediate() const { return m_usesIntermediate; }
@@ -79,7 +80,7 @@ public:
     uint64_t FrameCount() const { return m_frames.PutCount(); }
     uint64_t DrawnFrameCount() const { return m_drawnFrames; }
     QRect DestRect() const;
-    d3d::PresentWindow* Window() const { return m_window; }
+    d3d::PresentWindow* Window() const { return m_host.Window(); }
 
 protected:
     virtual void RenderThreadProc();
@@ -96,19 +97,13 @@ private:
     bool CopyFrameToSurface();
     void ComputeDestRect();
     bool HandleError(ddraw::Result error);
-    QSize WindowSize() const;
+    QSize WindowSize() const { return m_host.WindowSize(); }
     void SetFlag(unsigned f) { m_flags.fetch_or(f); }
     void ClearFlag(unsigned f) { m_flags.fetch_and(~f); }
     bool HasFlag(unsigned f) const { return (m_flags.load() & f) != 0; }
-    void Sleep(std::chrono::milliseconds ms);
+    void Sleep(std::chrono::milliseconds ms) { m_host.Sleep(ms); }
 
-    QPointer<d3d::PresentWindow> m_window;
-    mutable std::mutex m_rectLock;
-    QRect m_rect;  // always (0, 0, width, height)
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_sleepLock;
-    std::condition_variable m_wake;
+    CRenderWindowThread m_host;  // window and thread
     IVideoShowDDrawCallBack* m_callback = nullptr;
 
     // driver objects (render thread only)
