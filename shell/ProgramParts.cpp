@@ -1,5 +1,6 @@
 #include "shell/ProgramParts.h"
 
+#include "alertmsg/ui/AlertPlayerInstall.h"
 #include "camera/showlogic/ShowLogicShared.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
@@ -10,5 +11,6 @@ void InstallProgramParts() {
     CCameraShowMgr::InstallProvider();
     InstallAdapterCameraShowBackend();
     InstallLiveViewFactory();
+    InstallAlertPlayerPage();
     SetCameraShowMessageBox(&CVQCommonShowDlg::ShowMsg);
 }

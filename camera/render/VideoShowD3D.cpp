@@ -25,36 +25,21 @@ CVideoShowD3D::CVideoShowD3D() = default;
 CVideoShowD3D::~CVideoShowD3D() { Destroy(); }
 
 bool CVideoShowD3D::Create(QWidget* parent, const QRect& rect, IVideoShowD3DCallBack* callback, int /*exStyle*/) {
-    if (m_thread.joinable()) return true;
+    if (m_host.IsRunning()) return true;
     m_callback = callback;
-    m_parent = parent;
     // Without a window the render thread finds no device and reports it.
-    m_window = d3d::CreatePresentWindow(parent);
-    if (m_window) {
-        m_window->setGeometry(rect);
-        m_window->SetExposeHook([this] { WndProc(); });
-    }
+    m_host.CreateWindow(parent, rect, [this] { WndProc(); });
     {
         std::lock_guard<std::mutex> g(m_textLock);
         m_bitRateText = QString::number(m_bitRate.load()) + "k/s";
     }
-    {
-        std::lock_guard<std::mutex> g(m_rectLock);
-        m_rect = QRect(0, 0, rect.width(), rect.height());
-    }
     SetFlag(FLAG_INIT);
-    m_stop = false;
-    m_thread = std::thread([this] { RenderThreadProc(); });
+    m_host.StartThread([this] { RenderThreadProc(); });
     return true;
 }
 
 void CVideoShowD3D::Destroy() {
-    {
-        std::lock_guard<std::mutex> g(m_sleepLock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    m_host.StopThread();
     ReleaseAll();
     {
         std::lock_guard<std::recursive_mutex> g(m_frameLock);
@@ -63,13 +48,10 @@ void CVideoShowD3D::Destroy() {
     }
     m_rgb.reset();
     m_rgbWidth = m_rgbHeight = 0;
-    delete m_window.data();
-    m_window = nullptr;
+    m_host.DestroyWindow();
 }
 
-void CVideoShowD3D::ShowWindow(bool show) {
-    if (m_window) m_window->setVisible(show);
-}
+void CVideoShowD3D::ShowWindow(bool show) { m_host.ShowWindow(show); }
 
 void CVideoShowD3D::SetFrame(const uint8_t* data, int length, int width, int height) {
     if (!data || width <= 0 || height <= 0 || length < 0) return;
@@ -98,11 +80,7 @@ uint8_t* CVideoShowD3D::FrameBuffer() const {
 }
 
 void CVideoShowD3D::SetPosition(const QRect& rect) {
-    if (m_window) m_window->setGeometry(rect);
-    {
-        std::lock_guard<std::mutex> g(m_rectLock);
-        m_rect = QRect(0, 0, rect.width(), rect.height());
-    }
+    m_host.SetPosition(rect);
     SetFlag(FLAG_RESIZE);
 }
 
@@ -133,21 +111,11 @@ QRect CVideoShowD3D::DestRect() const {
     return m_dest;
 }
 
-QSize CVideoShowD3D::WindowSize() const {
-    std::lock_guard<std::mutex> g(m_rectLock);
-    return m_rect.size();
-}
-
-void CVideoShowD3D::Sleep(std::chrono::milliseconds ms) {
-    std::unique_lock<std::mutex> g(m_sleepLock);
-    m_wake.wait_for(g, ms, [this] { return m_stop.load(); });
-}
-
 void CVideoShowD3D::WndProc() { SetFlag(FLAG_REPAINT); }
 
 void CVideoShowD3D::RenderThreadProc() {
     auto last = std::chrono::steady_clock::now();
-    while (!m_stop) {
+    while (!m_host.Stopping()) {
         bool present = false;
         const auto now = std::chrono::steady_clock::now();
         if (now - last > 180ms) {
@@ -223,7 +191,7 @@ bool CVideoShowD3D::InitD3D() {
     const QSize s = WindowSize();
     m_params.backBufferWidth = s.width();
     m_params.backBufferHeight = s.height();
-    if (!d3d::Succeeded(m_d3d->CreateDevice(m_window, m_params, &m_device)) || !m_device) return false;
+    if (!d3d::Succeeded(m_d3d->CreateDevice(m_host.Window(), m_params, &m_device)) || !m_device) return false;
     if (!d3d::Succeeded(m_d3d->GetAdapterDisplayMode(&mode))) return false;
     m_linear = m_device->CanStretchLinear();
     m_yv12 = m_d3d->CheckDeviceFormat(d3d::Format::YV12);
@@ -276,7 +244,7 @@ bool CVideoShowD3D::CopyFrameToSurface() {
     d3d::LockedRect lr;
     d3d::Result r;
     while ((r = m_surface->LockRect(&lr, true)) == d3d::Result::WasStillDrawing) {
-        if (m_stop) return false;
+        if (m_host.Stopping()) return false;
         std::this_thread::sleep_for(1ms);
     }
     if (!d3d::Succeeded(r)) return false;
@@ -400,7 +368,7 @@ void CVideoShowD3D::Render() {
 bool CVideoShowD3D::ResetDevice(int width, int height) {
     if (!m_device) return false;
     for (;;) {
-        if (m_stop) return true;
+        if (m_host.Stopping()) return true;
         const d3d::Result r = m_device->TestCooperativeLevel();
         if (r == d3d::Result::Ok || r == d3d::Result::DeviceNotReset) break;
         if (r == d3d::Result::DeviceLost) {

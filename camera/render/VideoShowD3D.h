@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "camera/render/LatestPicture.h"
+#include "camera/render/RenderWindowThread.h"
 #include "platform/d3d/Direct3D9.h"
 #include "platform/d3d/PresentWindow.h"
 
@@ -92,12 +93,12 @@ public:
     QString BitRateText() const;
     QRect DestRect() const;
     unsigned Flags() const { return m_flags.load(); }
-    bool IsRunning() const { return m_thread.joinable(); }
+    bool IsRunning() const { return m_host.IsRunning(); }
     bool HasDevice() const { return m_hasDevice; }
     bool UsesYV12() const { return m_yv12; }
     int RenderCount() const { return m_renders; }
     int ResetCount() const { return m_resets; }
-    d3d::PresentWindow* Window() const { return m_window; }
+    d3d::PresentWindow* Window() const { return m_host.Window(); }
 
 protected:
     virtual void RenderThreadProc();
@@ -113,21 +114,13 @@ private:
     void ComputeDestRect();
     bool ResetDevice(int width, int height);
     bool CreateInfoTexture();
-    QSize WindowSize() const;
+    QSize WindowSize() const { return m_host.WindowSize(); }
     void SetFlag(unsigned f) { m_flags.fetch_or(f); }
     void ClearFlag(unsigned f) { m_flags.fetch_and(~f); }
     bool HasFlag(unsigned f) const { return (m_flags.load() & f) != 0; }
-    void Sleep(std::chrono::milliseconds ms);
+    void Sleep(std::chrono::milliseconds ms) { m_host.Sleep(ms); }
 
-    // window and thread
-    QPointer<d3d::PresentWindow> m_window;
-    QWidget* m_parent = nullptr;
-    mutable std::mutex m_rectLock;
-    QRect m_rect;  // always (0, 0, width, height)
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_sleepLock;
-    std::condition_variable m_wake;
+    CRenderWindowThread m_host;  // window and thread
     IVideoShowD3DCallBack* m_callback = nullptr;
 
     // device objects (render thread only)

@@ -5,6 +5,7 @@
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "liveview/LiveViewResources.h"
 #include "liveview/page/UICameraShowMainWidget.h"
+#include "liveview/pane/AlertPlayerPageSlot.h"
 #include "liveview/pane/UICloudStorageBuyMain.h"
 #include "liveview/pane/VideoShowPaneUsage.h"
 #include "liveview/pin/UIPinCodeInputWidget.h"
@@ -26,7 +27,15 @@ I* Find() {
     return QueryInterface<I>(GetInterfaceMgr());
 }
 
+AlertPlayerPageMaker& AlertPlayerMaker() {
+    static AlertPlayerPageMaker maker;
+    return maker;
+}
+
 }  // namespace
+
+void SetAlertPlayerPageMaker(AlertPlayerPageMaker maker) { AlertPlayerMaker() = std::move(maker); }
+const AlertPlayerPageMaker& GetAlertPlayerPageMaker() { return AlertPlayerMaker(); }
 
 CUIVideoShowMainWidget::CUIVideoShowMainWidget(QWidget* parent)
     : CWidgetBottomRightTransparent(parent), ui(new Ui::CUIVideoShowMainWidget()) {
@@ -36,6 +45,14 @@ CUIVideoShowMainWidget::CUIVideoShowMainWidget(QWidget* parent)
     m_pPages[0] = ui->page_empty;
     m_pPages[1] = ui->pagevideobk;
     for (int page = 2; page <= 5; ++page) m_pPages[page] = ui->stackedWidget->widget(page);
+    if (const AlertPlayerPageMaker& maker = GetAlertPlayerPageMaker()) {
+        m_alertPage = std::make_unique<AlertPlayerPage>(maker(ui->page_AlertMsg));
+        if (m_alertPage->widget) {
+            // in the place of the form's empty stand-in
+            delete ui->horizontalLayout->replaceWidget(ui->widget_videoAlertMsg, m_alertPage->widget);
+            ui->widget_videoAlertMsg->hide();
+        }
+    }
 }
 
 CUIVideoShowMainWidget::~CUIVideoShowMainWidget() = default;
@@ -109,7 +126,7 @@ IVQInterface* CUIVideoShowMainWidget::GetInterface(int id) {
     switch (id) {
     case 6: return ui->widget_bindDevice->GetInterface(id);
     case 14: return static_cast<IUIVQVideoShowMain*>(this);
-    case 16: return nullptr;  // the alert video player, likewise
+    case 16: return m_alertPage ? m_alertPage->player : nullptr;
     case 18: return nullptr;  // the cloud playback page, likewise
     case 22: return ui->widget_CloudStorageBuy->GetInterface(id);
     default: return ui->widget_videobk->GetInterface(id);
@@ -118,13 +135,14 @@ IVQInterface* CUIVideoShowMainWidget::GetInterface(int id) {
 
 void CUIVideoShowMainWidget::InitPages() {
     SetPage(PageWelcome);
-    // the alert video player and the cloud playback page attach to their logic here once
-    // they are part of the pane
+    if (m_alertPage && m_alertPage->connectAlertLogic) m_alertPage->connectAlertLogic();
+    // the cloud playback page attaches to its logic here once it is part of the pane
 }
 
 void CUIVideoShowMainWidget::OnMainWindowMoved() {
     ui->widget_videobk->OnMainWindowMoved();
-    // then the alert video player's and the cloud playback page's popups, once they exist
+    if (m_alertPage && m_alertPage->updatePopupGeometry) m_alertPage->updatePopupGeometry();
+    // then the cloud playback page's popups, once it exists
 }
 
 void CUIVideoShowMainWidget::changeEvent(QEvent* event) {

@@ -13,6 +13,7 @@
 class CUICameraShowMainWidget;
 class CUICloudStorageBuyMain;
 class CUIBindDeviceMain;
+struct AlertPlayerPage;
 
 namespace Ui {
 class CUIVideoShowMainWidget;
@@ -31,8 +32,8 @@ public:
     void SetFullScreen(bool on) override;
     bool IsFullScreen() override { return m_bFullScreen; }
 
-    // 6, 14, 16, 18, 22 and, through the live-view page, 15; null for the others and for
-    // pages that are not part of the program yet.
+    // 6, 14, 16 (when an alert player is installed), 18, 22 and, through the live-view page,
+    // 15; null for the others and for pages that are not part of the program yet.
     IVQInterface* GetInterface(int id);
     // Once at start-up: the welcome page.
     void InitPages();
@@ -52,6 +53,7 @@ private:
     void ReturnToLayout();
 
     QWidget* m_pPages[6] = {};
+    std::unique_ptr<AlertPlayerPage> m_alertPage;  // the alert player, when the program has one
     bool m_bFullScreen = false;
 
     // The form (UIVideoShowMainWidget.ui).

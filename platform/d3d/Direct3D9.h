@@ -35,7 +35,8 @@ enum class Result {
 };
 inline bool Succeeded(Result r) { return r == Result::Ok; }
 
-enum class Format { X8R8G8B8, A8R8G8B8, YV12 };
+// R8G8B8 and R5G6B5 are the 24- and 16-bit display formats of the DirectDraw layer (DirectDraw.h).
+enum class Format { X8R8G8B8, A8R8G8B8, YV12, R8G8B8, R5G6B5 };
 enum class Filter { None, Linear };
 
 struct DisplayMode {

@@ -169,7 +169,10 @@ void PresentWindow::paintGL() {
                 DrawYV12(s, p.transform().mapRect(item.target), item.filter);
                 p.endNativePainting();
             } else {
-                QImage img(s.bits.data(), s.width, s.height, s.pitch, QImage::Format_RGB32);
+                const QImage::Format f = s.format == Format::R8G8B8   ? QImage::Format_BGR888
+                                         : s.format == Format::R5G6B5 ? QImage::Format_RGB16
+                                                                      : QImage::Format_RGB32;
+                QImage img(s.bits.data(), s.width, s.height, s.pitch, f);
                 p.setRenderHint(QPainter::SmoothPixmapTransform, item.filter == Filter::Linear);
                 p.drawImage(item.target, img);
             }

@@ -1378,6 +1378,107 @@ using the activation link sent to your email
     </message>
 </context>
 <context>
+    <name>CUIVideoShowAlertMsg</name>
+    <message>
+        <source>lang_keyword_Activities</source>
+        <translation>Activities</translation>
+    </message>
+    <message>
+        <source>Close alarm video</source>
+        <translation>Close alarm video</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Activities</source>
+        <translation>Activities</translation>
+    </message>
+    <message>
+        <source>This activities has no video</source>
+        <translation>This activities has no video</translation>
+    </message>
+    <message>
+        <source>Unable to download</source>
+        <translation>Unable to download</translation>
+    </message>
+    <message>
+        <source>Unable to play this video</source>
+        <translation>Unable to play this video</translation>
+    </message>
+    <message>
+        <source>The link has expired, please retry after refreshing</source>
+        <translation>The link has expired, please retry after refreshing</translation>
+    </message>
+    <message>
+        <source>There's no more</source>
+        <translation>There's no more</translation>
+    </message>
+    <message>
+        <source>Once the alarming files are cancelled from the cloud
+you will not be able to preview them anymore.</source>
+        <translation>Once the alarming files are cancelled from the cloud
+you will not be able to preview them anymore.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Delete Fail</source>
+        <translation>Delete Fail</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+</context>
+<context>
     <name>CUIVideoShowMainWidget</name>
     <message>
         <source>Welcome to DO Rozu VO Diroviz! More features are coming soon...</source>

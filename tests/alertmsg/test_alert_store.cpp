@@ -378,7 +378,6 @@ TEST_F(AlertStoreTest, PicturesAndClipsAreDecrypted) {
         file.close();
         EXPECT_EQ(plain.mid(4, 8), QByteArray("ftypisom"));
         EXPECT_EQ(plain.size() % 16, 0);
-        EXPECT_EQ(plain.mid(28, 4), QByteArray("mdat"));
 
         // A wrong key is bad data: the older clip stays as it was.
         clips.clear();

@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
             continue;
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
     }
-    for (int id : {2, 3, 5, 6, 7, 8, 9, 23, 24}) EXPECT_NE(mgr->GetInterface(id), nullptr) << "id " << id;
+    for (int id : {2, 3, 4, 5, 6, 7, 8, 9, 23, 24}) EXPECT_NE(mgr->GetInterface(id), nullptr) << "id " << id;
     EXPECT_NE(mgr->GetInterface(10), nullptr);
     EXPECT_NE(mgr->GetInterface(12), nullptr);
     EXPECT_NE(dynamic_cast<CUIMainFrameAlertMsgList*>(QueryInterface<IUIAlertMsgList>(mgr)), nullptr);

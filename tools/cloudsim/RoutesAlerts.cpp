@@ -5,13 +5,16 @@
 // The alerts come from the data set's "alerts" member at first use, or from "__sim/alerts":
 //   {"own":     [{"uid", "type", "sub_type", "time" | "ago", "message", "clip", "pictures",
 //                 "category", "video_pwd", "pic_pwd", "expiresIn" (-1: no "Expires"),
-//                 "expiresMs", "deleted"}],
+//                 "expiresMs", "deleted", "media"}],
 //    "partner": [{"did", "time" | "ago", "clip", "picture", "clipOutIn", "picOutIn" (-1: no
-//                 "out_time"), "video_pwd", "pic_pwd", "fifth"}],
+//                 "out_time"), "video_pwd", "pic_pwd", "fifth", "media"}],
 //    "motion":  [{"devUid", "startTime" | "ago", "duration", "id", "expireIn" (-1: no "expire"),
 //                 "hls"}]}
 // "time"/"startTime" are Unix seconds; "ago" counts seconds back from the moment of loading.
 // Each list given replaces the one held; the answer counts what is held.
+// "media" picks the clip an alert's clip link serves: "clip" (default, media/alertclip.mp4: 3 s of
+// H.264 with AAC sound), "short" (media/alertclip-short.mp4, 0.6 s) or "broken" (an MP4 header
+// over bytes that are no media). The files are made by media/make-alert-clips.sh.
 #include "SimCrypto.h"
 #include "SimServer.h"
 
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -78,6 +82,7 @@ SimAlert OwnAlert(DataSet& data, const cJSON* item, int64_t now) {
     a.expires = ExpiryOf(item, "expiresIn", now, 86400);
     a.expiresMs = Flag(item, "expiresMs", false);
     a.deleted = Flag(item, "deleted", false);
+    a.media = Text(item, "media", "clip");
     return a;
 }
 
@@ -94,6 +99,7 @@ SimAlert PartnerAlert(DataSet& data, const cJSON* item, int64_t now) {
     a.clipOut = clipIn < 0 ? -1 : now + static_cast<int64_t>(clipIn);
     a.picOut = picIn < 0 ? -1 : now + static_cast<int64_t>(picIn);
     a.fifth = Text(item, "fifth");
+    a.media = Text(item, "media", "clip");
     return a;
 }
 
@@ -396,9 +402,9 @@ std::string Bitmap(int width, int height, unsigned char r, unsigned char g, unsi
     return out;
 }
 
-// The plain bytes of an alert clip: an ISO media "ftyp" box, then an "mdat" box whose bytes
-// are (id * 7 + i) % 251.
-std::string Clip(int64_t id) {
+// The plain bytes of a broken alert clip: an ISO media "ftyp" box, then an "mdat" box whose
+// bytes are (id * 7 + i) % 251.
+std::string BrokenClip(int64_t id) {
     std::string out("\0\0\0\x18" "ftypisom\0\0\x02\0isomiso2", 24);
     const size_t payload = 3000 + static_cast<size_t>(id % 100);
     const uint32_t box = static_cast<uint32_t>(payload + 8);
@@ -409,6 +415,16 @@ std::string Clip(int64_t id) {
     out += "mdat";
     for (size_t i = 0; i < payload; ++i) out += static_cast<char>((id * 7 + static_cast<int64_t>(i)) % 251);
     return out;
+}
+
+// The plain bytes of the clip an alert serves; empty when its file cannot be read.
+std::string Clip(const SimAlert& alert) {
+    if (alert.media == "broken") return BrokenClip(alert.id);
+    const std::string name = alert.media == "short" ? "alertclip-short.mp4" : "alertclip.mp4";
+    std::ifstream in(std::string(CLOUDSIM_MEDIA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in.is_open() ? bytes.str() : std::string();
 }
 
 Reply NotFound(const char* verdict, int status = 404) {
@@ -445,7 +461,8 @@ Reply Media(Context& ctx) {
     std::string plain;
     if (clip) {
         key = alert->videoPwd;
-        plain = Clip(id);
+        plain = Clip(*alert);
+        if (plain.empty()) return NotFound("no-clip-file", 500);
     } else {
         const std::vector<std::string> keys = Split(alert->picPwd);
         if (index < 0 || index >= static_cast<int64_t>(keys.size())) return NotFound("no-such-media");

@@ -98,6 +98,7 @@ struct SimAlert {
     int64_t clipOut = -1, picOut = -1;  // partner: "out_time" of each entry; -1 absent
     std::string fifth;        // partner: the optional fifth "value" element
     std::string hls = "main"; // motion: the playlist folder under hls/
+    std::string media = "clip"; // own / partner: the clip served: "clip", "short" or "broken"
     bool deleted = false;     // own: listed by the deleted-alert list only
 };
 

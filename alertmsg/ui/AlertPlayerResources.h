@@ -1,0 +1,3 @@
+#pragma once
+// Registers the alert player's pictures (compiled into the library) once per process.
+void InitAlertPlayerResources();
