@@ -1,4 +1,4 @@
-#include "cloudbuy/pages/UICloudStorageBuyScanQRCode.h"
+#include "cloudbuy/order/UICloudStorageBuyScanQRCode.h"
 
 #include "app/common/CommonHelpers.h"
 #include "app/crypto/CryptoHelpers.h"

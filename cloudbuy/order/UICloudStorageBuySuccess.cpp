@@ -1,7 +1,7 @@
-#include "cloudbuy/pages/UICloudStorageBuySuccess.h"
+#include "cloudbuy/order/UICloudStorageBuySuccess.h"
 
 #include "cloudbuy/CloudBuyResources.h"
-#include "cloudbuy/pages/CloudBuyPageTexts.h"
+#include "cloudbuy/order/CloudBuyPageTexts.h"
 #include "services/session/DeviceInfo.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"

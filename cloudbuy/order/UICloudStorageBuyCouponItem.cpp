@@ -1,7 +1,7 @@
-#include "cloudbuy/pages/UICloudStorageBuyCouponItem.h"
+#include "cloudbuy/order/UICloudStorageBuyCouponItem.h"
 
 #include "cloudbuy/CloudBuyResources.h"
-#include "cloudbuy/pages/CloudBuyPageTexts.h"
+#include "cloudbuy/order/CloudBuyPageTexts.h"
 #include "ui_UICloudStorageBuyCouponItem.h"
 
 #include <QPainter>

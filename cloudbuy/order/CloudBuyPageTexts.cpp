@@ -1,4 +1,4 @@
-#include "cloudbuy/pages/CloudBuyPageTexts.h"
+#include "cloudbuy/order/CloudBuyPageTexts.h"
 
 #include <QDateTime>
 

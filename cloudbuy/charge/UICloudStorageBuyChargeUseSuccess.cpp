@@ -1,4 +1,4 @@
-#include "cloudbuy/pages/UICloudStorageBuyChargeUseSuccess.h"
+#include "cloudbuy/charge/UICloudStorageBuyChargeUseSuccess.h"
 
 #include "cloudbuy/CloudBuyResources.h"
 #include "ui_UICloudStorageBuyChargeUseSuccess.h"

@@ -1,9 +1,9 @@
-#include "cloudbuy/pages/UICloudStorageBuyProductConfirm.h"
+#include "cloudbuy/order/UICloudStorageBuyProductConfirm.h"
 
 #include "cloudbuy/CloudBuyResources.h"
-#include "cloudbuy/pages/CloudBuyPageTexts.h"
-#include "cloudbuy/pages/UICloudStorageBuyCouponItem.h"
-#include "cloudbuy/pages/UICloudStorageBuyScanQRCode.h"
+#include "cloudbuy/order/CloudBuyPageTexts.h"
+#include "cloudbuy/order/UICloudStorageBuyCouponItem.h"
+#include "cloudbuy/order/UICloudStorageBuyScanQRCode.h"
 #include "services/session/DeviceInfo.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/common/WidgetHelpers.h"
