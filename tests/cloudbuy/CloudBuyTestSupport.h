@@ -20,6 +20,10 @@ public:
     STRU_CLOUDSTORAGEBUY_CHARGE_CHECK check;
 
     void SetDevice(const QString&) override {}
+    void ShowPage(int) override {}
+    void GenerateOrder(const QString&, int, int) override {}
+    void CheckServiceCode(const QString&, const QString&) override {}
+    void QueryOrders() override {}
     void OnProductsResult(bool ok, const CloudStorageBuyProductMap& p, int serial) override {
         products = p;
         results << QString("products %1 %2 #%3").arg(ok).arg(Count(p)).arg(serial);
