@@ -22,6 +22,28 @@ convert -size 8x8 xc:none -fill 'rgba(255,255,255,0.6)' -draw "circle 3.5,3.5 3.
   cloudstoragebuy_banner_round_unchecked.png
 convert -size 8x8 xc:none -fill "$ORANGE" -draw "circle 3.5,3.5 3.5,0.5" cloudstoragebuy_banner_round_checked.png
 
+# Storage-days tiles: five colour pairs (top 174 x 66, bottom 174 x 34) repeating along the strip.
+tops=('rgb(255,150,60)' 'rgb(70,170,240)' 'rgb(120,200,90)' 'rgb(170,120,230)' 'rgb(240,100,120)')
+bottoms=('rgb(255,240,226)' 'rgb(228,242,253)' 'rgb(234,246,228)' 'rgb(241,233,251)' 'rgb(253,230,234)')
+for i in 0 1 2 3 4; do
+  convert -size 174x66 xc:"${tops[$i]}" "cloudstoragebuy_productsubtype_top_$i.png"
+  convert -size 174x34 xc:"${bottoms[$i]}" "cloudstoragebuy_productsubtype_bottom_$i.png"
+done
+# Tile borders (border-image, 5 px edges): selected orange, hover light orange.
+convert -size 20x20 xc:none -fill none -stroke "$ORANGE" -strokewidth 4 -draw "rectangle 2,2 17,17" \
+  cloudstoragebuy_productsubtype_border_selected.png
+convert -size 20x20 xc:none -fill none -stroke 'rgb(254,211,165)' -strokewidth 4 -draw "rectangle 2,2 17,17" \
+  cloudstoragebuy_productsubtype_border_hover.png
+# Duration tiles: a warm gradient, the lower band light.
+convert -size 174x98 gradient:'rgb(255,176,84)-rgb(255,132,40)' \
+  \( -size 174x28 xc:'rgb(255,244,232)' \) -gravity south -composite cloudstoragebuy_productservicetime_bk.png
+# Service badges of the camera tiles: expires soon (orange) and expired (grey), 44 x 18.
+badge() {  # out colour
+  convert -size 44x18 xc:none -fill "$2" -draw "roundrectangle 0,0 43,17 4,4" \
+    -fill white -draw "rectangle 8,8 35,10" "$1"
+}
+badge cloudstoragelist_item_willexpire.png "$ORANGE"
+badge cloudstoragelist_item_expire.png "$GREY"
 # Coupon cards, 270 x 90: an orange (grey when disabled) value part on the left, a white
 # description part with a thin border; the checked card has an orange border and tick.
 coupon() {  # out left-colour border-colour

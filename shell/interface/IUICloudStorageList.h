@@ -26,6 +26,8 @@ public:
         (void)ok;
         (void)times;
     }
+    // An order was paid: a visible list asks for its cameras again. Nothing by default.
+    virtual void RefreshIfVisible(const QString& deviceId) { (void)deviceId; }
 
 protected:
     ~IUICloudStorageList() = default;
