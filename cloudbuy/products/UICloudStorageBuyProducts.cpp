@@ -4,6 +4,7 @@
 #include "app/common/CommonHelpers.h"
 #include "cloudbuy/widgets/CloudStorageBuyScrollLeftRight.h"
 #include "cloudbuy/widgets/UICloudStorageBuyProductsBanner.h"
+#include "cloudbuy/widgets/CloudBuyDeviceTiles.h"
 #include "cloudbuy/widgets/UICloudStorageBuyProductsItems.h"
 #include "services/analytics/VQClientDAMgr.h"
 #include "services/session/VQUserInfoMgr.h"
@@ -86,46 +87,12 @@ void CUICloudStorageBuyProducts::SetData(const CloudStorageBuyProductMap& produc
 }
 
 void CUICloudStorageBuyProducts::FillDeviceItems() {
-    m_pSelectedDevice = nullptr;
-    DeleteTiles<CUICloudStorageBuyProductsDeviceItem>(ui->widget_device);
-
-    // owned cameras only, the preselected one first
-    QList<const STRU_DEVICE_INFO*> cameras;
-    const DeviceInfoMap* devices = CVQUserInfoMgr::GetInstance()->GetDeviceMap();
-    if (!m_strPreselectedId.isEmpty()) {
-        for (const auto& entry : *devices) {
-            if (entry.second.category == 0 && entry.second.uid == m_strPreselectedId) {
-                cameras << &entry.second;
-                break;
-            }
-        }
-    }
-    for (const auto& entry : *devices)
-        if (entry.second.category == 0 && entry.second.uid != m_strPreselectedId) cameras << &entry.second;
-
-    const QDateTime now = QDateTime::currentDateTime();
-    QList<QWidget*> tiles;
-    for (const STRU_DEVICE_INFO* camera : cameras) {
-        auto* tile = new CUICloudStorageBuyProductsDeviceItem(ui->widget_device->GetContentWidget());
+    const QList<CUICloudStorageBuyProductsDeviceItem*> tiles =
+        FillDeviceTiles(ui->widget_device, m_strPreselectedId, m_serviceTimes);
+    for (CUICloudStorageBuyProductsDeviceItem* tile : tiles)
         connect(tile, &CUICloudStorageBuyProductsDeviceItem::signal_btnClick, this,
                 &CUICloudStorageBuyProducts::slot_btnClickDeviceItem);
-        tile->SetDeviceInfo(*camera);
-        int state = CUICloudStorageBuyProductsDeviceItem::ServiceNone;
-        auto service = m_serviceTimes.find(camera->uid);
-        if (service != m_serviceTimes.end()) {
-            if (service->second.end <= now)
-                state = CUICloudStorageBuyProductsDeviceItem::ServiceExpired;
-            else if (service->second.end < now.addDays(10))
-                state = CUICloudStorageBuyProductsDeviceItem::ServiceExpiresSoon;
-        }
-        tile->SetServiceState(state);
-        if (!m_pSelectedDevice) {
-            m_pSelectedDevice = tile;
-            tile->SetChecked(true);
-        }
-        tiles << tile;
-    }
-    ui->widget_device->SetItems(kTileWidth, kTilesShown, kTileSpacing, tiles);
+    m_pSelectedDevice = tiles.isEmpty() ? nullptr : tiles.first();
 }
 
 void CUICloudStorageBuyProducts::FillDayItems() {

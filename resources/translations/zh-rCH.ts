@@ -752,6 +752,33 @@ Please reset the camera</source>
     </message>
 </context>
 <context>
+    <name>CUICloudStorageBuyChargeUse</name>
+    <message>
+        <source>选择设备</source>
+        <translation>选择设备</translation>
+    </message>
+    <message>
+        <source>服务码：</source>
+        <translation>服务码：</translation>
+    </message>
+    <message>
+        <source>请输入18位服务码</source>
+        <translation>请输入18位服务码</translation>
+    </message>
+    <message>
+        <source>查看详情&gt;</source>
+        <translation>查看详情&gt;</translation>
+    </message>
+    <message>
+        <source>兑换</source>
+        <translation>兑换</translation>
+    </message>
+    <message>
+        <source>&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
+        <translation>&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
     <name>CUICloudStorageBuyChargeUseSuccess</name>
     <message>
         <source>服务码兑换成功</source>

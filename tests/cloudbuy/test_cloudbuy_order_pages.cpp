@@ -6,7 +6,9 @@
 
 #include "app/region/LocationLanguage.h"
 #include "app/startup/SingleInstance.h"
+#include "cloudbuy/charge/UICloudStorageBuyChargeUse.h"
 #include "cloudbuy/charge/UICloudStorageBuyChargeUseSuccess.h"
+#include "cloudbuy/widgets/UICloudStorageBuyProductsItems.h"
 #include "cloudbuy/order/UICloudStorageBuyCouponItem.h"
 #include "cloudbuy/order/UICloudStorageBuyProductConfirm.h"
 #include "cloudbuy/order/UICloudStorageBuyScanQRCode.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QUrlQuery>
@@ -508,6 +511,107 @@ TEST_F(OrderPagesTest, RedemptionPopupClosesWithEitherButton) {
         popup.ExecCentered();
         EXPECT_FALSE(popup.isVisible()) << button;
     }
+}
+
+// ---- service-code page ----
+
+class ChargeUseTest : public OrderPagesTest {
+protected:
+    void SetUp() override {
+        OrderPagesTest::SetUp();
+        DeviceInfoMap* devices = CVQUserInfoMgr::GetInstance()->GetDeviceMap();
+        for (const auto& [uid, category] : {std::pair<QString, int>{"CAM-C", 0}, {"CAM-SHARED", 1}}) {
+            STRU_DEVICE_INFO d;
+            d.uid = uid;
+            d.name = uid;
+            d.category = category;
+            (*devices)[uid] = d;
+        }
+    }
+    QLineEdit* Edit() { return page.findChild<QLineEdit*>("lineEdit"); }
+    QPushButton* Convert() { return Button(&page, "pushButton_convert"); }
+    QList<CUICloudStorageBuyProductsDeviceItem*> Tiles() {
+        QList<CUICloudStorageBuyProductsDeviceItem*> tiles = page.findChildren<CUICloudStorageBuyProductsDeviceItem*>();
+        std::sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        return tiles;
+    }
+    QStringList TileIds() {
+        QStringList ids;
+        for (auto* tile : Tiles())
+            ids << tile->GetDeviceInfo().uid + "/" + QString::number(tile->GetServiceState()) +
+                       (tile->IsChecked() ? "*" : "");
+        return ids;
+    }
+
+    CUICloudStorageBuyChargeUse page;
+};
+
+TEST_F(ChargeUseTest, OnlyEighteenDigitsRedeem) {
+    page.show();
+    Edit()->setFocus();
+    QTest::keyClicks(Edit(), "12ab 3-4");
+    EXPECT_EQ(Edit()->text(), "1234");
+    Edit()->clear();
+    Edit()->insert("1234x");  // a pasted text with a non-digit
+    EXPECT_EQ(Edit()->text(), "");
+    QTest::keyClicks(Edit(), "12345678901234567");
+    EXPECT_FALSE(Convert()->isEnabled());
+    QTest::keyClicks(Edit(), "8");
+    EXPECT_TRUE(Convert()->isEnabled());
+    QTest::keyClicks(Edit(), "9");
+    EXPECT_EQ(Edit()->text(), "123456789012345678");
+    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    EXPECT_FALSE(Convert()->isEnabled());
+}
+
+TEST_F(ChargeUseTest, OwnCamerasPreselectedFirstWithServiceBadges) {
+    CloudStorageServiceTimeMap times;
+    const QDateTime now = QDateTime::currentDateTime();
+    times["CAM-A"] = {now.addDays(-30), now.addSecs(-1)};
+    times["CAM-B"] = {now.addDays(-30), now.addDays(9)};
+    times["CAM-C"] = {now.addDays(-30), now.addDays(11)};
+    page.SetDeviceId("CAM-B");
+    page.SetServiceTimes(times);
+    EXPECT_EQ(TileIds(), QStringList({"CAM-B/1*", "CAM-A/2", "CAM-C/0"}));
+
+    // a preselected camera that is not one's own is ignored
+    page.SetDeviceId("CAM-SHARED");
+    page.SetServiceTimes({});
+    EXPECT_EQ(TileIds(), QStringList({"CAM-A/0*", "CAM-B/0", "CAM-C/0"}));
+}
+
+TEST_F(ChargeUseTest, RedeemHandsCameraAndCodeToTheWindow) {
+    page.SetDeviceId("CAM-A");
+    page.SetServiceTimes({});
+    page.show();
+    QTest::mouseClick(Tiles()[1], Qt::LeftButton);
+    EXPECT_EQ(TileIds(), QStringList({"CAM-A/0", "CAM-B/0*", "CAM-C/0"}));
+    QTest::keyClicks(Edit(), "123456789012345678");
+    Convert()->click();
+    EXPECT_EQ(windows.buy.results, QStringList({"checkcode CAM-B 123456789012345678"}));
+    // the code of the last press stays, whatever is typed since
+    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    QString id, code;
+    page.GetChargeInfo(id, code);
+    EXPECT_EQ(id + " " + code, "CAM-B 123456789012345678");
+    page.grab().save(ShotPath("charge_use.png"));
+
+    // refilling the strip empties the field and selects the first camera again
+    page.SetServiceTimes({});
+    EXPECT_EQ(Edit()->text(), "");
+    EXPECT_FALSE(Convert()->isEnabled());
+    page.GetChargeInfo(id, code);
+    EXPECT_EQ(id, "CAM-A");
+
+    Button(&page, "pushButton")->click();
+    EXPECT_EQ(windows.buy.results.last(), "page 0");
+
+    // no own camera: an empty camera id goes with the code
+    CVQUserInfoMgr::GetInstance()->GetDeviceMap()->clear();
+    page.SetServiceTimes({});
+    QTest::keyClicks(Edit(), "876543210987654321");
+    Convert()->click();
+    EXPECT_EQ(windows.buy.results.last(), "checkcode  876543210987654321");
 }
 
 }  // namespace
