@@ -393,6 +393,22 @@ TEST_F(PayPopupTest, ExpiresAndRefreshesWithANewSignature) {
     popup.grab().save(ShotPath("pay_qrcode.png"));
 }
 
+TEST_F(PayPopupTest, DraggedByEveryPointButItsVisibleButtons) {
+    CUICloudStorageBuyScanQRCode popup(1500, Product(1500), Order(), STRU_CLOUDSTORAGEBUY_COUPON());
+    popup.show();
+    auto centre = [&](const char* name) {
+        QWidget* w = popup.findChild<QWidget*>(name);
+        return w->mapTo(&popup, w->rect().center());
+    };
+    EXPECT_TRUE(popup.IsPointOnControl(centre("pushButton_close")));
+    EXPECT_TRUE(popup.IsPointOnControl(centre("pushButton_haspayed")));
+    EXPECT_FALSE(popup.IsPointOnControl(QPoint(20, 200)));
+    EXPECT_FALSE(popup.IsPointOnControl(centre("pushButton_refresh")));  // hidden while the code is valid
+    QTimerEvent expiry(popup.ValidityTimerId());
+    QCoreApplication::sendEvent(&popup, &expiry);
+    EXPECT_TRUE(popup.IsPointOnControl(centre("pushButton_refresh")));
+}
+
 TEST_F(PayPopupTest, OnlyItsTwoButtonsCloseIt) {
     for (const char* button : {"pushButton_close", "pushButton_haspayed"}) {
         CUICloudStorageBuyScanQRCode popup(1500, Product(1500), Order(), STRU_CLOUDSTORAGEBUY_COUPON());
