@@ -113,13 +113,17 @@ void CUICloudStorageBuyProducts::FillDayItems() {
 }
 
 void CUICloudStorageBuyProducts::FillPriceItems() {
-    if (!m_pSelectedDay) return;
     int keptMonths = -1;
     const QWidget* content = ui->widget_productprice->GetContentWidget();
     for (auto* tile : content->findChildren<CUICloudStorageBuyProductsPriceItem*>(QString(), Qt::FindDirectChildrenOnly))
         if (tile->IsChecked()) keptMonths = tile->GetMonths();
     m_pSelectedPrice = nullptr;
     DeleteTiles<CUICloudStorageBuyProductsPriceItem>(ui->widget_productprice);
+    if (!m_pSelectedDay) {
+        // no plan on offer: no durations either (the period keeps its text)
+        ui->widget_productprice->SetItems(kTileWidth, kTilesShown, kTileSpacing, {});
+        return;
+    }
 
     QList<QWidget*> tiles;
     CUICloudStorageBuyProductsPriceItem* first = nullptr;
