@@ -56,6 +56,7 @@ void CUICloudStorageBuyProductConfirm::SetOrder(const QString& deviceId, const S
 }
 
 void CUICloudStorageBuyProductConfirm::SetCoupons(const CloudStorageBuyCouponList& coupons) {
+    m_coupons = coupons;
     FillCoupons(coupons);
     if (!coupons.empty()) {
         ui->pushButton_showcoupon->setEnabled(true);

@@ -23,6 +23,11 @@ public:
     STRU_CLOUDSTORAGEBUY_ORDER_RESULT GetOrder() const { return m_order; }
     void SetCoupons(const CloudStorageBuyCouponList& coupons);
 
+    // What the window handed over last.
+    STRU_CLOUDSTORAGEBUY_PRODUCT GetProduct() const { return m_product; }
+    QString GetDeviceId() const { return m_strDeviceId; }
+    const CloudStorageBuyCouponList& GetCoupons() const { return m_coupons; }
+
     // The amount the payment popup receives, in hundredths.
     int AmountToPay() const { return m_nNeedPay; }
     CUICloudStorageBuyCouponItem* SelectedCoupon() const { return m_pSelectedCoupon; }
@@ -45,6 +50,7 @@ private:
     STRU_CLOUDSTORAGEBUY_ORDER_RESULT m_order;
     STRU_CLOUDSTORAGEBUY_PRODUCT m_product;
     QString m_strDeviceId;
+    CloudStorageBuyCouponList m_coupons;
     int m_nNeedPay = 0;
     CUICloudStorageBuyCouponItem* m_pSelectedCoupon = nullptr;
 };

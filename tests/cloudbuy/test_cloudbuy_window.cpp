@@ -5,6 +5,7 @@
 #include "BuyWindowTestSupport.h"
 
 #include "app/region/LocationLanguage.h"
+#include "cloudbuy/charge/UICloudStorageBuyChargeUseSuccess.h"
 #include "cloudbuy/order/UICloudStorageBuyProductConfirm.h"
 #include "cloudbuy/order/UICloudStorageBuySuccess.h"
 #include "cloudbuy/products/UICloudStorageBuyProducts.h"
@@ -15,12 +16,14 @@
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QStackedWidget>
 
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions&) {});
@@ -365,6 +368,9 @@ TEST_F(BuyWindowTest, ServiceCodeCheckConfirmationAndRedemption) {
 
     // redeemed: the popup, then cloud playback of the camera, and the window goes
     QPointer<Buy> window = w;
+    omdtest::WhenModal<CUICloudStorageBuyChargeUseSuccess>([](CUICloudStorageBuyChargeUseSuccess* popup) {
+        popup->findChild<QPushButton*>("pushButton_close")->click();
+    });
     w->OnOrderGenerateResult(20000, {}, 1, "CAM-A", http_.LastSerial());
     EXPECT_EQ(main_.cloud.started.size(), 1);
     EXPECT_EQ(main_.pane.page, IUIVQVideoShowMain::PageCloudPlayback);
