@@ -9,16 +9,14 @@
 #include "shell/interface/IUICloudStorageBuy.h"
 #include "ui_UICloudStorageBuyChargeUse.h"
 
-#include <QPainter>
 #include <QRegExpValidator>
-#include <QStyleOption>
 
 namespace {
 IUICloudStorageBuy* BuyWindow() { return QueryInterface<IUICloudStorageBuy>(GetInterfaceMgr()); }
 }  // namespace
 
 CUICloudStorageBuyChargeUse::CUICloudStorageBuyChargeUse(QWidget* parent)
-    : QWidget(parent), ui(new Ui::CUICloudStorageBuyChargeUse) {
+    : CStyledWidget(parent), ui(new Ui::CUICloudStorageBuyChargeUse) {
     InitCloudBuyResources();
     ui->setupUi(this);
     connect(ui->pushButton, &QPushButton::clicked, this, &CUICloudStorageBuyChargeUse::slot_btnClickBack);
@@ -38,12 +36,8 @@ void CUICloudStorageBuyChargeUse::SetServiceTimes(const CloudStorageServiceTimeM
 }
 
 void CUICloudStorageBuyChargeUse::FillDeviceItems() {
-    const QList<CUICloudStorageBuyProductsDeviceItem*> tiles =
-        FillDeviceTiles(ui->widget_device, m_strPreselectedId, m_serviceTimes);
-    for (CUICloudStorageBuyProductsDeviceItem* tile : tiles)
-        connect(tile, &CUICloudStorageBuyProductsDeviceItem::signal_btnClick, this,
-                &CUICloudStorageBuyChargeUse::slot_btnClickDeviceItem);
-    m_pSelectedDevice = tiles.isEmpty() ? nullptr : tiles.first();
+    m_pSelectedDevice = FillDeviceTiles(ui->widget_device, m_strPreselectedId, m_serviceTimes, this,
+                                        &CUICloudStorageBuyChargeUse::slot_btnClickDeviceItem);
     ui->lineEdit->setText(QString());
 }
 
@@ -79,11 +73,4 @@ void CUICloudStorageBuyChargeUse::slot_btnClickDetail() {
 
 void CUICloudStorageBuyChargeUse::slot_btnClickBack() {
     if (IUICloudStorageBuy* window = BuyWindow()) window->ShowPage(0);
-}
-
-void CUICloudStorageBuyChargeUse::paintEvent(QPaintEvent*) {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

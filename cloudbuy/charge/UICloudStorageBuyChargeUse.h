@@ -4,16 +4,16 @@
 // page hands (camera id, code) to the purchase window, which checks the code with the cloud,
 // asks for confirmation and redeems it. GUI thread.
 #include "shell/interface/CloudStorageBuyRecords.h"
+#include "shell/chrome/FramelessChrome.h"
 
 #include <QString>
-#include <QWidget>
 
 namespace Ui {
 class CUICloudStorageBuyChargeUse;
 }
 class CUICloudStorageBuyProductsDeviceItem;
 
-class CUICloudStorageBuyChargeUse : public QWidget {
+class CUICloudStorageBuyChargeUse : public CStyledWidget {
     Q_OBJECT
 public:
     explicit CUICloudStorageBuyChargeUse(QWidget* parent = nullptr);
@@ -36,8 +36,6 @@ public slots:
     void slot_btnClickConvert();
     void slot_lineeditChargeTextChanged(const QString& astrText);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FillDeviceItems();

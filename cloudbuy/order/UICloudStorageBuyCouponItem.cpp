@@ -4,11 +4,9 @@
 #include "cloudbuy/order/CloudBuyPageTexts.h"
 #include "ui_UICloudStorageBuyCouponItem.h"
 
-#include <QPainter>
-#include <QStyleOption>
 
 CUICloudStorageBuyCouponItem::CUICloudStorageBuyCouponItem(QWidget* parent)
-    : QWidget(parent), ui(new Ui::CUICloudStorageBuyCouponItem) {
+    : CStyledWidget(parent), ui(new Ui::CUICloudStorageBuyCouponItem) {
     InitCloudBuyResources();
     ui->setupUi(this);
     ApplyLook();
@@ -53,23 +51,16 @@ void CUICloudStorageBuyCouponItem::ApplyLook() {
 }
 
 void CUICloudStorageBuyCouponItem::mousePressEvent(QMouseEvent* event) {
-    QWidget::mousePressEvent(event);
+    CStyledWidget::mousePressEvent(event);
     emit signal_btnClick();
 }
 
 void CUICloudStorageBuyCouponItem::enterEvent(QEvent* event) {
     ApplyLook();
-    QWidget::enterEvent(event);
+    CStyledWidget::enterEvent(event);
 }
 
 void CUICloudStorageBuyCouponItem::leaveEvent(QEvent* event) {
     ApplyLook();
-    QWidget::leaveEvent(event);
-}
-
-void CUICloudStorageBuyCouponItem::paintEvent(QPaintEvent*) {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    CStyledWidget::leaveEvent(event);
 }

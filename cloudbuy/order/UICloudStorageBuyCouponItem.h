@@ -4,14 +4,14 @@
 // anywhere on an enabled card emits signal_btnClick; the page decides about selection.
 // GUI thread.
 #include "shell/interface/CloudStorageBuyRecords.h"
+#include "shell/chrome/FramelessChrome.h"
 
-#include <QWidget>
 
 namespace Ui {
 class CUICloudStorageBuyCouponItem;
 }
 
-class CUICloudStorageBuyCouponItem : public QWidget {
+class CUICloudStorageBuyCouponItem : public CStyledWidget {
     Q_OBJECT
 public:
     explicit CUICloudStorageBuyCouponItem(QWidget* parent = nullptr);
@@ -29,7 +29,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ApplyLook();

@@ -10,8 +10,6 @@
 #include "shell/interface/IUICloudStorageBuy.h"
 #include "ui_UICloudStorageBuyProductConfirm.h"
 
-#include <QPainter>
-#include <QStyleOption>
 
 namespace {
 
@@ -27,7 +25,7 @@ bool CouponApplies(const STRU_CLOUDSTORAGEBUY_COUPON& coupon, const STRU_CLOUDST
 }  // namespace
 
 CUICloudStorageBuyProductConfirm::CUICloudStorageBuyProductConfirm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::CUICloudStorageBuyProductConfirm) {
+    : CStyledWidget(parent), ui(new Ui::CUICloudStorageBuyProductConfirm) {
     InitCloudBuyResources();
     ui->setupUi(this);
     connect(ui->pushButton_showcoupon, &QPushButton::clicked, this,
@@ -158,11 +156,4 @@ void CUICloudStorageBuyProductConfirm::slot_btnClickGotoPay() {
 
 void CUICloudStorageBuyProductConfirm::slot_btnClickBack() {
     if (IUICloudStorageBuy* window = BuyWindow()) window->ShowPage(0);
-}
-
-void CUICloudStorageBuyProductConfirm::paintEvent(QPaintEvent*) {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

@@ -4,15 +4,15 @@
 // the button that opens the payment QR popup. The window fills it in three steps, always in
 // this order: SetProduct, SetOrder, SetCoupons. GUI thread.
 #include "shell/interface/CloudStorageBuyRecords.h"
+#include "shell/chrome/FramelessChrome.h"
 
-#include <QWidget>
 
 namespace Ui {
 class CUICloudStorageBuyProductConfirm;
 }
 class CUICloudStorageBuyCouponItem;
 
-class CUICloudStorageBuyProductConfirm : public QWidget {
+class CUICloudStorageBuyProductConfirm : public CStyledWidget {
     Q_OBJECT
 public:
     explicit CUICloudStorageBuyProductConfirm(QWidget* parent = nullptr);
@@ -38,8 +38,6 @@ public slots:
     void slot_btnClickGotoPay();
     void slot_btnClickBack();
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FillCoupons(const CloudStorageBuyCouponList& coupons);

@@ -10,11 +10,9 @@
 #include "ui_UICloudStorageBuySuccess.h"
 
 #include <QDateTime>
-#include <QPainter>
-#include <QStyleOption>
 
 CUICloudStorageBuySuccess::CUICloudStorageBuySuccess(QWidget* parent)
-    : QWidget(parent), ui(new Ui::CUICloudStorageBuySuccess) {
+    : CStyledWidget(parent), ui(new Ui::CUICloudStorageBuySuccess) {
     InitCloudBuyResources();
     ui->setupUi(this);
     connect(ui->pushButton_towatch, &QPushButton::clicked, this, &CUICloudStorageBuySuccess::slot_btnClickToWatch);
@@ -71,11 +69,4 @@ void CUICloudStorageBuySuccess::slot_btnClickToWatch() {
 
 void CUICloudStorageBuySuccess::slot_btnClickBack() {
     if (auto* window = QueryInterface<IUICloudStorageBuy>(GetInterfaceMgr())) window->ShowPage(0);
-}
-
-void CUICloudStorageBuySuccess::paintEvent(QPaintEvent*) {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

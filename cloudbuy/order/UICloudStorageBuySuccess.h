@@ -3,14 +3,14 @@
 // paid with the coupon's saving), "开始体验" that switches the right-hand pane to cloud
 // playback of the order's camera, and a back button to the product page. GUI thread.
 #include "shell/interface/CloudStorageBuyRecords.h"
+#include "shell/chrome/FramelessChrome.h"
 
-#include <QWidget>
 
 namespace Ui {
 class CUICloudStorageBuySuccess;
 }
 
-class CUICloudStorageBuySuccess : public QWidget {
+class CUICloudStorageBuySuccess : public CStyledWidget {
     Q_OBJECT
 public:
     explicit CUICloudStorageBuySuccess(QWidget* parent = nullptr);
@@ -26,8 +26,6 @@ public slots:
     void slot_btnClickToWatch();
     void slot_btnClickBack();
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     Ui::CUICloudStorageBuySuccess* ui;

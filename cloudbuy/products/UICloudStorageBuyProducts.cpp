@@ -87,12 +87,8 @@ void CUICloudStorageBuyProducts::SetData(const CloudStorageBuyProductMap& produc
 }
 
 void CUICloudStorageBuyProducts::FillDeviceItems() {
-    const QList<CUICloudStorageBuyProductsDeviceItem*> tiles =
-        FillDeviceTiles(ui->widget_device, m_strPreselectedId, m_serviceTimes);
-    for (CUICloudStorageBuyProductsDeviceItem* tile : tiles)
-        connect(tile, &CUICloudStorageBuyProductsDeviceItem::signal_btnClick, this,
-                &CUICloudStorageBuyProducts::slot_btnClickDeviceItem);
-    m_pSelectedDevice = tiles.isEmpty() ? nullptr : tiles.first();
+    m_pSelectedDevice = FillDeviceTiles(ui->widget_device, m_strPreselectedId, m_serviceTimes, this,
+                                        &CUICloudStorageBuyProducts::slot_btnClickDeviceItem);
 }
 
 void CUICloudStorageBuyProducts::FillDayItems() {
