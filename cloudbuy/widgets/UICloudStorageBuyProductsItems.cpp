@@ -107,6 +107,7 @@ CUICloudStorageBuyProductsDeviceItem::~CUICloudStorageBuyProductsDeviceItem() = 
 
 void CUICloudStorageBuyProductsDeviceItem::SetDeviceInfo(const STRU_DEVICE_INFO& device) {
     m_device = device;
+    ui->label_deviceName->ensurePolished();  // the style sheet's font decides the width
     ui->label_deviceName->setText(GetElidedText(ui->label_deviceName->fontMetrics(), device.name, 174));
     ui->label_deviceName->setToolTip(device.name);
     ui->widget->setVisible(device.hasPincode);

@@ -752,6 +752,63 @@ Please reset the camera</translation>
     </message>
 </context>
 <context>
+    <name>CUICloudStorageBuy</name>
+    <message>
+        <source>CUICloudStorageBuy</source>
+        <translation>CUICloudStorageBuy</translation>
+    </message>
+    <message>
+        <source>Load Fail</source>
+        <translation>Load Fail</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyhasorder</source>
+        <translation>lang_keyword_cloudstoragebuyhasorder</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycreateorderfail</source>
+        <translation>lang_keyword_cloudstoragebuycreateorderfail</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuychargeconvertcodeinvalid</source>
+        <translation>lang_keyword_cloudstoragebuychargeconvertcodeinvalid</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuychargeconvertgetstatefail</source>
+        <translation>lang_keyword_cloudstoragebuychargeconvertgetstatefail</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyservicedes</source>
+        <translation>lang_keyword_cloudstoragebuyservicedes</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyservicetimedes</source>
+        <translation>lang_keyword_cloudstoragebuyservicetimedes</translation>
+    </message>
+    <message>
+        <source>%1
+%2</source>
+        <translation>%1
+%2</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuymakesureuseservicecode</source>
+        <translation>lang_keyword_cloudstoragebuymakesureuseservicecode</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysendhttpfail</source>
+        <translation>lang_keyword_cloudstoragebuysendhttpfail</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyresultunkown</source>
+        <translation>lang_keyword_cloudstoragebuyresultunkown</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuypayfail</source>
+        <translation>lang_keyword_cloudstoragebuypayfail</translation>
+    </message>
+</context>
+<context>
     <name>CUICloudStorageBuyChargeUse</name>
     <message>
         <source>选择设备</source>
@@ -825,6 +882,13 @@ Please reset the camera</translation>
     </message>
 </context>
 <context>
+    <name>CUICloudStorageBuyMain</name>
+    <message>
+        <source>CUICloudStorageBuyMain</source>
+        <translation>CUICloudStorageBuyMain</translation>
+    </message>
+</context>
+<context>
     <name>CUICloudStorageBuyProductConfirm</name>
     <message>
         <source>设备名称：</source>
@@ -885,6 +949,75 @@ Please reset the camera</translation>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmdiscountsame</source>
         <translation>lang_keyword_cloudstoragebuyproductconfirmdiscountsame</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyProducts</name>
+    <message>
+        <source>服务码兑换通道&gt;</source>
+        <translation>服务码兑换通道&gt;</translation>
+    </message>
+    <message>
+        <source>选择设备</source>
+        <translation>选择设备</translation>
+    </message>
+    <message>
+        <source>选择录制时间</source>
+        <translation>选择录制时间</translation>
+    </message>
+    <message>
+        <source>滚动记录所选天数的移动视频到云端</source>
+        <translation>滚动记录所选天数的移动视频到云端</translation>
+    </message>
+    <message>
+        <source>选择服务时长</source>
+        <translation>选择服务时长</translation>
+    </message>
+    <message>
+        <source>当前购买服务起止时间:</source>
+        <translation>当前购买服务起止时间:</translation>
+    </message>
+    <message>
+        <source>&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
+        <translation>&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>查看详情&gt;</source>
+        <translation>查看详情&gt;</translation>
+    </message>
+    <message>
+        <source>我已同意</source>
+        <translation>我已同意</translation>
+    </message>
+    <message>
+        <source>《服务协议》</source>
+        <translation>《服务协议》</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductsservicedes</source>
+        <translation>lang_keyword_cloudstoragebuyproductsservicedes</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyProductsDayItem</name>
+    <message>
+        <source>天滚动云录制</source>
+        <translation>天滚动云录制</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductsdayitemservicedes</source>
+        <translation>lang_keyword_cloudstoragebuyproductsdayitemservicedes</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyProductsPriceItem</name>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductspriceitemzhekou</source>
+        <translation>lang_keyword_cloudstoragebuyproductspriceitemzhekou</translation>
     </message>
 </context>
 <context>
