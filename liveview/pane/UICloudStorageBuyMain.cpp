@@ -1,19 +1,23 @@
 #include "liveview/pane/UICloudStorageBuyMain.h"
 
+#include "cloudbuy/window/UICloudStorageBuy.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyleOption>
 
 CUICloudStorageBuyMain::CUICloudStorageBuyMain(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(tr("CUICloudStorageBuyMain"));
     auto* layout = new QHBoxLayout(this);
+    layout->setObjectName("horizontalLayout");
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
 void CUICloudStorageBuyMain::CreateBuyWidget() {
     if (m_pBuyWidget) return;
-    // the purchase pages take this place once they are part of the program; until then the
-    // page stays empty
-    m_pBuyWidget = new QWidget(this);
-    m_pBuyWidget->setObjectName("CUICloudStorageBuy");
+    m_pBuyWidget = new CUICloudStorageBuy(this);
     layout()->addWidget(m_pBuyWidget);
 }
 
@@ -26,7 +30,19 @@ void CUICloudStorageBuyMain::ReleaseBuyWidget() {
 }
 
 IVQInterface* CUICloudStorageBuyMain::GetInterface(int id) {
-    (void)id;
-    // interface 22 belongs to the purchase widget, which has none while the page is empty
-    return nullptr;
+    if (id != IUICloudStorageBuy::kInterfaceId || !m_pBuyWidget) return nullptr;
+    return static_cast<IUICloudStorageBuy*>(m_pBuyWidget.data());
+}
+
+void CUICloudStorageBuyMain::paintEvent(QPaintEvent* event) {
+    (void)event;
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void CUICloudStorageBuyMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) setWindowTitle(tr("CUICloudStorageBuyMain"));
+    QWidget::changeEvent(event);
 }

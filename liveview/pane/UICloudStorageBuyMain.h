@@ -1,27 +1,32 @@
 #pragma once
-// Page 4 of the right-hand pane: the host of the cloud-storage purchase widget. The pane
-// creates a fresh purchase widget each time the page is chosen and discards it when the page
-// is left, so that a purchase always starts from the beginning.
+// Page 4 of the right-hand pane: the host of the purchase window (CUICloudStorageBuy). The pane
+// creates a fresh purchase window each time the page is chosen and releases it when the page
+// is left, so that every visit starts with fresh data and fresh requests. GUI thread only.
 
 #include <QPointer>
 #include <QWidget>
 
 class IVQInterface;
+#include "cloudbuy/window/UICloudStorageBuy.h"
 
 class CUICloudStorageBuyMain : public QWidget {
     Q_OBJECT
 public:
     explicit CUICloudStorageBuyMain(QWidget* parent = nullptr);
 
-    // Creates the purchase widget once and adds it to the layout.
+    // Creates the purchase window, when none exists, and adds it to the layout.
     void CreateBuyWidget();
-    // Schedules the purchase widget for deletion and forgets it.
+    // Schedules the purchase window for deletion and forgets it at once.
     void ReleaseBuyWidget();
-    // 22 while a purchase widget with that interface exists; null otherwise.
+    // 22: the purchase window while one exists; null otherwise and for every other id.
     IVQInterface* GetInterface(int id);
 
-    QWidget* BuyWidget() const { return m_pBuyWidget; }
+    CUICloudStorageBuy* BuyWidget() const { return m_pBuyWidget; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    QPointer<QWidget> m_pBuyWidget;
+    QPointer<CUICloudStorageBuy> m_pBuyWidget;
 };

@@ -812,6 +812,341 @@ Please reset the camera</translation>
     </message>
 </context>
 <context>
+    <name>CUICloudStorageBuy</name>
+    <message>
+        <source>CUICloudStorageBuy</source>
+        <translation>CUICloudStorageBuy</translation>
+    </message>
+    <message>
+        <source>Load Fail</source>
+        <translation>Load Fail</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyhasorder</source>
+        <translation>lang_keyword_cloudstoragebuyhasorder</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycreateorderfail</source>
+        <translation>lang_keyword_cloudstoragebuycreateorderfail</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuychargeconvertcodeinvalid</source>
+        <translation>lang_keyword_cloudstoragebuychargeconvertcodeinvalid</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuychargeconvertgetstatefail</source>
+        <translation>lang_keyword_cloudstoragebuychargeconvertgetstatefail</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyservicedes</source>
+        <translation>lang_keyword_cloudstoragebuyservicedes</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyservicetimedes</source>
+        <translation>lang_keyword_cloudstoragebuyservicetimedes</translation>
+    </message>
+    <message>
+        <source>%1
+%2</source>
+        <translation>%1
+%2</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuymakesureuseservicecode</source>
+        <translation>lang_keyword_cloudstoragebuymakesureuseservicecode</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysendhttpfail</source>
+        <translation>lang_keyword_cloudstoragebuysendhttpfail</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyresultunkown</source>
+        <translation>lang_keyword_cloudstoragebuyresultunkown</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuypayfail</source>
+        <translation>lang_keyword_cloudstoragebuypayfail</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyChargeUse</name>
+    <message>
+        <source>选择设备</source>
+        <translation>选择设备</translation>
+    </message>
+    <message>
+        <source>服务码：</source>
+        <translation>服务码：</translation>
+    </message>
+    <message>
+        <source>请输入18位服务码</source>
+        <translation>请输入18位服务码</translation>
+    </message>
+    <message>
+        <source>查看详情&gt;</source>
+        <translation>查看详情&gt;</translation>
+    </message>
+    <message>
+        <source>兑换</source>
+        <translation>兑换</translation>
+    </message>
+    <message>
+        <source>&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
+        <translation>&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyChargeUseSuccess</name>
+    <message>
+        <source>服务码兑换成功</source>
+        <translation>服务码兑换成功</translation>
+    </message>
+    <message>
+        <source>现在体验</source>
+        <translation>现在体验</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyCouponItem</name>
+    <message>
+        <source>￥</source>
+        <translation>￥</translation>
+    </message>
+    <message>
+        <source>无金额门槛</source>
+        <translation>无金额门槛</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragecoupondiscountdes</source>
+        <translation>lang_keyword_cloudstoragecoupondiscountdes</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragecouponshiyongwhat</source>
+        <translation>lang_keyword_cloudstoragecouponshiyongwhat</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragecouponshiyongsame</source>
+        <translation>lang_keyword_cloudstoragecouponshiyongsame</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragecoupontongyong</source>
+        <translation>lang_keyword_cloudstoragecoupontongyong</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragecouponquanbushiyong</source>
+        <translation>lang_keyword_cloudstoragecouponquanbushiyong</translation>
+    </message>
+    <message>
+        <source>%1/%2/%3-%4/%5/%6</source>
+        <translation>%1/%2/%3-%4/%5/%6</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyMain</name>
+    <message>
+        <source>CUICloudStorageBuyMain</source>
+        <translation>CUICloudStorageBuyMain</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyProductConfirm</name>
+    <message>
+        <source>设备名称：</source>
+        <translation>设备名称：</translation>
+    </message>
+    <message>
+        <source>购买服务：</source>
+        <translation>购买服务：</translation>
+    </message>
+    <message>
+        <source>服务时间：</source>
+        <translation>服务时间：</translation>
+    </message>
+    <message>
+        <source>优惠券：</source>
+        <translation>优惠券：</translation>
+    </message>
+    <message>
+        <source>合计：</source>
+        <translation>合计：</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstorageproductconfirmdevicename</source>
+        <translation>lang_keyword_cloudstorageproductconfirmdevicename</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductconfirmservicename</source>
+        <translation>lang_keyword_cloudstoragebuyproductconfirmservicename</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductconfirmservicetime</source>
+        <translation>lang_keyword_cloudstoragebuyproductconfirmservicetime</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductconfirmserviceprive</source>
+        <translation>lang_keyword_cloudstoragebuyproductconfirmserviceprive</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductconfirmnocoupon</source>
+        <translation>lang_keyword_cloudstoragebuyproductconfirmnocoupon</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductconfirmhasconpon</source>
+        <translation>lang_keyword_cloudstoragebuyproductconfirmhasconpon</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductconfirmneedprice</source>
+        <translation>lang_keyword_cloudstoragebuyproductconfirmneedprice</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductconfirmdiscount</source>
+        <translation>lang_keyword_cloudstoragebuyproductconfirmdiscount</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductconfirmdiscountsame</source>
+        <translation>lang_keyword_cloudstoragebuyproductconfirmdiscountsame</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyProducts</name>
+    <message>
+        <source>服务码兑换通道&gt;</source>
+        <translation>服务码兑换通道&gt;</translation>
+    </message>
+    <message>
+        <source>选择设备</source>
+        <translation>选择设备</translation>
+    </message>
+    <message>
+        <source>选择录制时间</source>
+        <translation>选择录制时间</translation>
+    </message>
+    <message>
+        <source>滚动记录所选天数的移动视频到云端</source>
+        <translation>滚动记录所选天数的移动视频到云端</translation>
+    </message>
+    <message>
+        <source>选择服务时长</source>
+        <translation>选择服务时长</translation>
+    </message>
+    <message>
+        <source>当前购买服务起止时间:</source>
+        <translation>当前购买服务起止时间:</translation>
+    </message>
+    <message>
+        <source>&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
+        <translation>&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>查看详情&gt;</source>
+        <translation>查看详情&gt;</translation>
+    </message>
+    <message>
+        <source>我已同意</source>
+        <translation>我已同意</translation>
+    </message>
+    <message>
+        <source>《服务协议》</source>
+        <translation>《服务协议》</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductsservicedes</source>
+        <translation>lang_keyword_cloudstoragebuyproductsservicedes</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyProductsDayItem</name>
+    <message>
+        <source>天滚动云录制</source>
+        <translation>天滚动云录制</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductsdayitemservicedes</source>
+        <translation>lang_keyword_cloudstoragebuyproductsdayitemservicedes</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyProductsPriceItem</name>
+    <message>
+        <source>lang_keyword_cloudstoragebuyproductspriceitemzhekou</source>
+        <translation>lang_keyword_cloudstoragebuyproductspriceitemzhekou</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuyScanQRCode</name>
+    <message>
+        <source>订单支付</source>
+        <translation>订单支付</translation>
+    </message>
+    <message>
+        <source>点击刷新二维码</source>
+        <translation>点击刷新二维码</translation>
+    </message>
+    <message>
+        <source>请打开手机支付宝扫码支付</source>
+        <translation>请打开手机支付宝扫码支付</translation>
+    </message>
+    <message>
+        <source>我已完成支付</source>
+        <translation>我已完成支付</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuyscanqrcodeservicedes</source>
+        <translation>lang_keyword_cloudstoragebuyscanqrcodeservicedes</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageBuySuccess</name>
+    <message>
+        <source>开始体验</source>
+        <translation>开始体验</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysuccessordernumber</source>
+        <translation>lang_keyword_cloudstoragebuysuccessordernumber</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysuccessordertime</source>
+        <translation>lang_keyword_cloudstoragebuysuccessordertime</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysuccessdevicename</source>
+        <translation>lang_keyword_cloudstoragebuysuccessdevicename</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysuccessservicedes</source>
+        <translation>lang_keyword_cloudstoragebuysuccessservicedes</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysuccessservictime</source>
+        <translation>lang_keyword_cloudstoragebuysuccessservictime</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysuccessprice</source>
+        <translation>lang_keyword_cloudstoragebuysuccessprice</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysuccessneedprice</source>
+        <translation>lang_keyword_cloudstoragebuysuccessneedprice</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysuccessneedpricehascoupon</source>
+        <translation>lang_keyword_cloudstoragebuysuccessneedpricehascoupon</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuysuccessdiscount</source>
+        <translation>lang_keyword_cloudstoragebuysuccessdiscount</translation>
+    </message>
+</context>
+<context>
     <name>CUIDeviceInfo</name>
     <message>
         <source>Camera Settings</source>

@@ -20,6 +20,12 @@ public:
     STRU_CLOUDSTORAGEBUY_CHARGE_CHECK check;
 
     void SetDevice(const QString&) override {}
+    void ShowPage(int page) override { results << QString("page %1").arg(page); }
+    void GenerateOrder(const QString&, int, int) override {}
+    void CheckServiceCode(const QString& id, const QString& code) override {
+        results << QString("checkcode %1 %2").arg(id, code);
+    }
+    void QueryOrders() override { results << "queryorders"; }
     void OnProductsResult(bool ok, const CloudStorageBuyProductMap& p, int serial) override {
         products = p;
         results << QString("products %1 %2 #%3").arg(ok).arg(Count(p)).arg(serial);

@@ -111,8 +111,8 @@ TEST_F(CloudBuySimTest, BuyPayAndFindThePaidOrder) {
     EXPECT_EQ(Verdict("v5/orderpayment/order/generate"), "ok");
     const STRU_CLOUDSTORAGEBUY_ORDER_RESULT order = windows.buy.order;
     EXPECT_EQ(order.product_id, "202");
-    EXPECT_EQ(order.original_price, "28000");
-    EXPECT_EQ(order.final_price, 22000);
+    EXPECT_EQ(order.original_price, "34000");
+    EXPECT_EQ(order.final_price, 28000);
     EXPECT_EQ(order.product_subtype, 30);
     ASSERT_FALSE(order.order_code.isEmpty());
 

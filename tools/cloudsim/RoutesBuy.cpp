@@ -139,7 +139,8 @@ cJSON* OrderResult(const DataSet::BuyOrder& order, const cJSON* product) {
     cJSON_AddStringToObject(root, "uid", order.uid.c_str());
     cJSON_AddStringToObject(root, "product_id", std::to_string(order.productId).c_str());
     cJSON_AddNumberToObject(root, "final_price", order.finalPrice);
-    cJSON_AddStringToObject(root, "original_price", std::to_string(order.price).c_str());
+    cJSON_AddStringToObject(root, "original_price",
+                            std::to_string(order.price + IntOf(product, "discount")).c_str());
     cJSON_AddNumberToObject(root, "stat_time", static_cast<double>(start));
     cJSON_AddNumberToObject(root, "end_time", static_cast<double>(end));
     cJSON_AddNumberToObject(root, "product_type", IntOf(product, "product_type"));
@@ -154,8 +155,9 @@ DataSet::BuyOrder NewOrder(Context& ctx, const std::string& uid, const cJSON* pr
     order.userid = ctx.account->userid;
     order.uid = uid;
     order.productId = IntOf(product, "product_id");
+    // The plan sells at its price; its "discount" is what that saves on the list price.
     order.price = IntOf(product, "product_price");
-    order.finalPrice = order.price - IntOf(product, "discount");
+    order.finalPrice = order.price;
     order.serviceTime = IntOf(product, "service_time");
     order.subtype = IntOf(product, "product_subtype");
     order.createMs = NowMs();
@@ -293,8 +295,10 @@ Reply Orders(Context& ctx) {
 }
 
 // The payment page the phone opens from the QR code: seq, userid, amount, subject, ordercode,
-// timestamp[, couponcode], hmac. The amount must be the order's final price less the discount
-// of a usable coupon; a right amount pays the order.
+// timestamp[, couponcode], hmac, signed over the values as they stand in the address (the
+// subject percent-encoded). The amount is the cloud's: the order's final price less the value
+// of a usable coupon, or the price a coupon of type 7 sets, never below 1; any other amount is
+// refused. A right amount pays the order and uses the coupon up.
 Reply Pay(Context& ctx) {
     std::vector<std::string> names;
     for (const QueryItem& item : ctx.target.items) names.push_back(item.name);
@@ -308,23 +312,31 @@ Reply Pay(Context& ctx) {
     if (!order) return TopReply("51002");
     if (order->status == 2) return TopReply("51011");
     int discount = 0;
+    bool setsPrice = false;
     if (withCoupon) {
         const cJSON* coupon = FindCoupon(ctx, ctx.Item("couponcode"));
-        if (!coupon || IntOf(coupon, "coupon_status") != 0 || CouponExpiryMs(coupon) <= NowMs()) {
+        bool used = false;
+        for (const std::string& code : ctx.data->usedCoupons) used = used || code == ctx.Item("couponcode");
+        if (!coupon || used || IntOf(coupon, "coupon_status") != 0 || CouponExpiryMs(coupon) <= NowMs()) {
             Reply reply = TopReply("51012");
             reply.verdict = "bad-coupon";
             return reply;
         }
         discount = IntOf(coupon, "coupon_discount");
+        if (IntOf(coupon, "coupon_type") == 7) setsPrice = true;
     }
-    const int expected = order->finalPrice > discount ? order->finalPrice - discount : 1;
+    const int amount = setsPrice ? discount : order->finalPrice - discount;
+    const int expected = amount >= 1 ? amount : 1;
     if (ctx.Item("amount") != std::to_string(expected)) {
         Reply reply = TopReply("51013");
         reply.verdict = "bad-amount";
         return reply;
     }
     order->status = 2;
-    if (withCoupon) order->couponCode = ctx.Item("couponcode");
+    if (withCoupon) {
+        order->couponCode = ctx.Item("couponcode");
+        ctx.data->usedCoupons.push_back(order->couponCode);
+    }
     return TopReply("20000");
 }
 
@@ -379,6 +391,7 @@ void RegisterBuyRoutes(SimServer& server) {
     server.AddRoute(Signed("GET", "v5/orderpayment/orders", {"seq", "userid"}, Orders));
     Route pay = Signed("GET", "op/payoneforn", {}, Pay);
     pay.checkItems = false;
+    pay.signRaw = true;
     server.AddRoute(pay);
 
     Route banner;

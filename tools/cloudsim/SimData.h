@@ -159,6 +159,7 @@ public:
     };
     std::vector<BuyOrder> buyOrders;
     std::vector<std::string> usedServiceCodes;
+    std::vector<std::string> usedCoupons;  // coupon codes an order was paid with
     int nextOrder = 1;
     // after sign-in: the app configuration and the advertisements (RoutesAppConfig.cpp)
     struct AppConfig {

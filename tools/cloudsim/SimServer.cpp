@@ -418,7 +418,9 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
                 for (size_t i = 0; i + 1 < ctx.target.items.size(); ++i) {
                     const QueryItem& item = ctx.target.items[i];
                     if (i) message += "&";
-                    message += item.name + "=" + (route->signUtf8 ? item.value : Utf8ToLatin1(item.value));
+                    message += item.name + "=" + (route->signRaw    ? item.rawValue
+                                                : route->signUtf8 ? item.value
+                                                                  : Utf8ToLatin1(item.value));
                 }
                 cJSON_AddStringToObject(entry, "signed", message.c_str());
                 std::string key = Utf8ToLatin1(ctx.account->token + "&" + ctx.account->tokenSecret);

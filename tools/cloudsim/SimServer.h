@@ -77,6 +77,7 @@ struct Route {
     std::vector<std::string> items;  // query item names in order, "hmac" excluded
     bool checkItems = true;          // false: any items in any order
     bool signUtf8 = false;           // sign the UTF-8 bytes instead of Latin-1
+    bool signRaw = false;            // sign the values as sent (still percent-encoded)
     // Items whose raw form must be exactly the percent-encoding of their value
     // (every byte but A-Z a-z 0-9 - . _ ~ as %XX); "hmac" is always checked.
     std::vector<std::string> encodedItems;

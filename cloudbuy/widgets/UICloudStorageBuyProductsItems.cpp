@@ -1,0 +1,255 @@
+#include "cloudbuy/widgets/UICloudStorageBuyProductsItems.h"
+#include "ui_UICloudStorageBuyProductsDayItem.h"
+#include "ui_UICloudStorageBuyProductsDeviceItem.h"
+#include "ui_UICloudStorageBuyProductsPriceItem.h"
+
+#include "app/common/CommonHelpers.h"
+#include "shell/interface/CloudStorageBuyRecords.h"
+#include "shell/interface/ILogicLoadCameraFrameImg.h"
+#include "shell/interface/IVQInterface.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+namespace {
+
+const char kPics[] = ":/VQClient/Resources/CloudStorageBuy/";
+
+// The style-sheet look of a plain QWidget subclass.
+void PaintStyled(QWidget* widget) {
+    QStyleOption option;
+    option.initFrom(widget);
+    QPainter painter(widget);
+    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
+}
+
+// The border of a storage-days or duration tile: checked before hover.
+void ApplyBorder(QWidget* tile, const CCloudStorageBuyTileFlags& flags) {
+    QString sheet;
+    if (flags.IsChecked())
+        sheet = QString("QWidget#%1 { border-image: url(%2cloudstoragebuy_productsubtype_border_selected.png); "
+                        "border-width: 5px; }")
+                    .arg(tile->objectName(), kPics);
+    else if (flags.IsHover())
+        sheet = QString("QWidget#%1 { border-image: url(%2cloudstoragebuy_productsubtype_border_hover.png); "
+                        "border-width: 5px; }")
+                    .arg(tile->objectName(), kPics);
+    else
+        sheet = QString("QWidget#%1 { border: none; }").arg(tile->objectName());
+    tile->setStyleSheet(sheet);
+}
+
+QString Yuan(int hundredths) { return QString::number(hundredths / 100.0, 'f', 2); }
+
+}  // namespace
+
+// ---- storage days ----
+
+CUICloudStorageBuyProductsDayItem::CUICloudStorageBuyProductsDayItem(QWidget* parent)
+    : QWidget(parent), ui(new Ui::CUICloudStorageBuyProductsDayItem()) {
+    ui->setupUi(this);
+    UpdateLook();
+}
+
+CUICloudStorageBuyProductsDayItem::~CUICloudStorageBuyProductsDayItem() = default;
+
+void CUICloudStorageBuyProductsDayItem::SetData(int index, int days) {
+    m_nDays = days;
+    const int colour = ((index % 5) + 5) % 5;
+    ui->widget_top->setStyleSheet(
+        QString("QWidget#widget_top { border-image: url(%1cloudstoragebuy_productsubtype_top_%2.png); }")
+            .arg(kPics)
+            .arg(colour));
+    ui->widget_bottom->setStyleSheet(
+        QString("QWidget#widget_bottom { border-image: url(%1cloudstoragebuy_productsubtype_bottom_%2.png); }")
+            .arg(kPics)
+            .arg(colour));
+    ui->label_day->setText(QString::number(days));
+    ui->label_tip->setText(tr("lang_keyword_cloudstoragebuyproductsdayitemservicedes").arg(days));
+}
+
+void CUICloudStorageBuyProductsDayItem::SetChecked(bool checked) {
+    if (m_flags.Set(CCloudStorageBuyTileFlags::Checked, checked)) UpdateLook();
+}
+
+void CUICloudStorageBuyProductsDayItem::UpdateLook() { ApplyBorder(this, m_flags); }
+
+void CUICloudStorageBuyProductsDayItem::mousePressEvent(QMouseEvent* event) {
+    (void)event;
+    emit signal_btnClick();
+}
+
+void CUICloudStorageBuyProductsDayItem::enterEvent(QEvent* event) {
+    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, true)) UpdateLook();
+    QWidget::enterEvent(event);
+}
+
+void CUICloudStorageBuyProductsDayItem::leaveEvent(QEvent* event) {
+    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, false)) UpdateLook();
+    QWidget::leaveEvent(event);
+}
+
+void CUICloudStorageBuyProductsDayItem::paintEvent(QPaintEvent* event) {
+    (void)event;
+    PaintStyled(this);
+}
+
+// ---- camera ----
+
+CUICloudStorageBuyProductsDeviceItem::CUICloudStorageBuyProductsDeviceItem(QWidget* parent)
+    : QWidget(parent), ui(new Ui::CUICloudStorageBuyProductsDeviceItem()) {
+    ui->setupUi(this);
+    ui->widget->setVisible(false);
+}
+
+CUICloudStorageBuyProductsDeviceItem::~CUICloudStorageBuyProductsDeviceItem() = default;
+
+void CUICloudStorageBuyProductsDeviceItem::SetDeviceInfo(const STRU_DEVICE_INFO& device) {
+    m_device = device;
+    ui->label_deviceName->ensurePolished();  // the style sheet's font decides the width
+    ui->label_deviceName->setText(GetElidedText(ui->label_deviceName->fontMetrics(), device.name, 174));
+    ui->label_deviceName->setToolTip(device.name);
+    ui->widget->setVisible(device.hasPincode);
+    LoadThumbnail();
+}
+
+void CUICloudStorageBuyProductsDeviceItem::LoadThumbnail() {
+    auto* loader = QueryInterface<ILogicLoadCameraFrameImg>(GetInterfaceMgr());
+    if (!loader) return;
+    if (m_device.hasPincode) {
+        m_thumbnail = loader->MakeFrameImage(4);  // the PIN-locked placeholder
+    } else {
+        m_thumbnail = loader->MakeFrameImage(2);
+        loader->ConnectFrameImageResult(2, this, SLOT(slot_updateDeviceListItemBKImg(QString, QImage)));
+        loader->RequestFrameImage(2, m_device.uid);
+    }
+    update();
+}
+
+void CUICloudStorageBuyProductsDeviceItem::slot_updateDeviceListItemBKImg(QString astrDeviceID, QImage aoImg) {
+    if (astrDeviceID != m_device.uid) return;
+    m_thumbnail = aoImg;
+    update();
+}
+
+void CUICloudStorageBuyProductsDeviceItem::SetChecked(bool checked) {
+    if (m_flags.Set(CCloudStorageBuyTileFlags::Checked, checked)) update();
+}
+
+void CUICloudStorageBuyProductsDeviceItem::SetServiceState(int state) {
+    m_nServiceState = state;
+    update();
+}
+
+void CUICloudStorageBuyProductsDeviceItem::mousePressEvent(QMouseEvent* event) {
+    (void)event;
+    emit signal_btnClick();
+}
+
+void CUICloudStorageBuyProductsDeviceItem::enterEvent(QEvent* event) {
+    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, true)) update();
+    QWidget::enterEvent(event);
+}
+
+void CUICloudStorageBuyProductsDeviceItem::leaveEvent(QEvent* event) {
+    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, false)) update();
+    QWidget::leaveEvent(event);
+}
+
+void CUICloudStorageBuyProductsDeviceItem::paintEvent(QPaintEvent* event) {
+    (void)event;
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (m_flags.IsChecked() || m_flags.IsHover()) {
+            painter.setPen(QPen(m_flags.IsChecked() ? QColor(255, 130, 1) : QColor(254, 211, 165), 2));
+            painter.drawRect(QRect(1, 1, width() - 2, height() - 2));
+        }
+        if (!m_thumbnail.isNull()) painter.drawImage(QRect(2, 2, 174, 98), m_thumbnail);
+        if (m_nServiceState == ServiceExpiresSoon || m_nServiceState == ServiceExpired) {
+            const QImage badge(QString(kPics) + (m_nServiceState == ServiceExpiresSoon
+                                                     ? "cloudstoragelist_item_willexpire.png"
+                                                     : "cloudstoragelist_item_expire.png"));
+            painter.drawImage(QPoint(width() - badge.width() - 2, 2), badge);
+        }
+    }
+    PaintStyled(this);
+}
+
+// ---- duration and price ----
+
+CUICloudStorageBuyProductsPriceItem::CUICloudStorageBuyProductsPriceItem(QWidget* parent)
+    : QWidget(parent), ui(new Ui::CUICloudStorageBuyProductsPriceItem()) {
+    ui->setupUi(this);
+    UpdateLook();
+}
+
+CUICloudStorageBuyProductsPriceItem::~CUICloudStorageBuyProductsPriceItem() = default;
+
+void CUICloudStorageBuyProductsPriceItem::SetData(int months, int price, int discount) {
+    m_nMonths = months;
+    m_nDiscount = discount;
+    ui->label_price->setText(Yuan(price));
+    ui->label_servicetime->setText(GetCloudStorageServiceTimeText(months));
+    if (discount > 0 && !m_pRibbon) {
+        m_pRibbon = new QWidget(ui->widget);
+        m_pRibbon->setObjectName("widget_ribbon");
+        m_pRibbon->setGeometry(110, 0, 64, 64);
+        m_pRibbon->installEventFilter(this);
+        m_pRibbon->show();
+    }
+    if (m_pRibbon) {
+        m_pRibbon->setVisible(discount > 0);
+        m_pRibbon->update();
+    }
+}
+
+QString CUICloudStorageBuyProductsPriceItem::RibbonText() const {
+    return tr("lang_keyword_cloudstoragebuyproductspriceitemzhekou").arg(Yuan(m_nDiscount));
+}
+
+void CUICloudStorageBuyProductsPriceItem::SetChecked(bool checked) {
+    if (m_flags.Set(CCloudStorageBuyTileFlags::Checked, checked)) UpdateLook();
+}
+
+void CUICloudStorageBuyProductsPriceItem::UpdateLook() { ApplyBorder(this, m_flags); }
+
+bool CUICloudStorageBuyProductsPriceItem::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pRibbon && event->type() == QEvent::Paint) {
+        QPainter painter(m_pRibbon);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPointSize(8);
+        painter.setFont(font);
+        painter.translate(30, 0);
+        painter.rotate(45);
+        const QRect band(-20, 0, 90, 20);
+        painter.fillRect(band, QColor(255, 130, 1));
+        painter.drawText(band, Qt::AlignCenter, RibbonText());
+        painter.restore();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CUICloudStorageBuyProductsPriceItem::mousePressEvent(QMouseEvent* event) {
+    (void)event;
+    emit signal_btnClick();
+}
+
+void CUICloudStorageBuyProductsPriceItem::enterEvent(QEvent* event) {
+    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, true)) UpdateLook();
+    QWidget::enterEvent(event);
+}
+
+void CUICloudStorageBuyProductsPriceItem::leaveEvent(QEvent* event) {
+    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, false)) UpdateLook();
+    QWidget::leaveEvent(event);
+}
+
+void CUICloudStorageBuyProductsPriceItem::paintEvent(QPaintEvent* event) {
+    (void)event;
+    PaintStyled(this);
+}

@@ -1,0 +1,230 @@
+// Buying cloud storage and redeeming service codes end to end through the real program's windows
+// on an X server, against the cloud simulator: the demo account signs in and opens the purchase
+// page for a camera; the plan is chosen on the product page, the order page applies a coupon, the
+// payment QR code is read from the screen and paid by the "phone" on the cloud's payment page,
+// the window finds the order paid and shows the success page, whose start button plays the
+// camera's cloud recordings. Then service codes: a valid one is redeemed and playback follows,
+// the same code again and an unknown one are refused. A picture of every step is kept.
+#include "app/startup/SingleInstance.h"
+#include "cloudbuy/charge/UICloudStorageBuyChargeUse.h"
+#include "cloudbuy/charge/UICloudStorageBuyChargeUseSuccess.h"
+#include "cloudbuy/order/UICloudStorageBuyCouponItem.h"
+#include "cloudbuy/order/UICloudStorageBuyProductConfirm.h"
+#include "cloudbuy/order/UICloudStorageBuyScanQRCode.h"
+#include "cloudbuy/order/UICloudStorageBuySuccess.h"
+#include "cloudbuy/products/UICloudStorageBuyProducts.h"
+#include "cloudbuy/widgets/UICloudStorageBuyProductsItems.h"
+#include "cloudbuy/window/UICloudStorageBuy.h"
+#include "liveview/pane/UICloudStorageBuyMain.h"
+#include "liveview/pane/UIVideoShowMainWidget.h"
+#include "shell/interface/IUICloudStorageBuy.h"
+#include "shell/popup/VQCommonShowDlg.h"
+#include "tests/support/ProgramWindowE2E.h"
+#include "tests/support/QRCodeReader.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/WhenModal.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.afterApp = [] { InstallChineseTranslators(); }; });
+
+namespace {
+
+using omdtest::ScreenShot;
+using omdtest::WaitFor;
+
+const QString kCamera = QStringLiteral("DEMO-TNP-000002-FGHIJ");
+
+// A message of the purchase window, as the installed translation shows it.
+QString WindowText(const char* key) { return QCoreApplication::translate("CUICloudStorageBuy", key); }
+
+QString ShotPath(const QString& name) { return omdtest::E2EShotPath("cloud_buy_" + name + ".png"); }
+
+// What the phone's payment app does with the address it scanned.
+QString OpenOnPhone(const QString& url) {
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url, QUrl::StrictMode)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QString body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    return body;
+}
+
+template <class T>
+QList<T*> InOrder(QWidget* parent) {
+    QList<T*> tiles = parent->findChildren<T*>();
+    std::sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    return tiles;
+}
+
+class CloudBuyE2E : public ProgramWindowSuite<::testing::Test> {
+protected:
+    void Shot(const QString& name) {
+        QTest::qWait(150);
+        EXPECT_TRUE(ScreenShot(window).save(ShotPath(name)));
+    }
+    // The right-hand pane on its purchase page, the camera named as the cloud playback page does.
+    CUICloudStorageBuy* OpenPurchasePage() {
+        pane = window->findChild<CUIVideoShowMainWidget*>();
+        if (!pane) return nullptr;
+        pane->SetPage(IUIVQVideoShowMain::PageCloudBuy);
+        CUICloudStorageBuy* buy = pane->BuyHost()->BuyWidget();
+        if (!buy) return nullptr;
+        buy->SetDevice(kCamera);
+        if (!WaitFor([&] { return buy->CurrentPage() == IUICloudStorageBuy::PageProducts; }, 15000)) return nullptr;
+        return buy;
+    }
+    bool StatsAskedFor(const QString& camera) {
+        for (const QJsonValue& entry : sims_->cloud.RequestsTo("v5/cloud/stats"))
+            for (const QJsonValue& item : entry.toObject().value("items").toArray())
+                if (item.toArray().at(0).toString() == "uid" && item.toArray().at(1).toString() == camera) return true;
+        return false;
+    }
+    // Redeems code on the service-code page; the messages the window shows on the way.
+    QStringList Redeem(CUICloudStorageBuy* buy, const QString& code, bool expectSuccess) {
+        auto* page = buy->ChargeConvertPage();
+        QLineEdit* edit = Child<QLineEdit>(page, "lineEdit");
+        edit->clear();
+        QTest::keyClicks(edit, code);
+        QStringList messages;
+        bool redeemedPopup = false;
+        omdtest::WhenModal<CVQCommonShowDlg>([&](CVQCommonShowDlg* dlg) {
+            messages << Child<QLabel>(dlg, "label")->text();
+            QTest::mouseClick(Child<QPushButton>(dlg, "pushButton_OK"), Qt::LeftButton);
+            if (!expectSuccess) return;
+            omdtest::WhenModal<CUICloudStorageBuyChargeUseSuccess>([&](CUICloudStorageBuyChargeUseSuccess* popup) {
+                redeemedPopup = true;
+                Shot("redeemed");
+                QTest::mouseClick(Child<QPushButton>(popup, "pushButton_towatch"), Qt::LeftButton);
+            });
+        });
+        QTest::mouseClick(Child<QPushButton>(page, "pushButton_convert"), Qt::LeftButton);
+        WaitFor([&] { return !messages.isEmpty() && (!expectSuccess || redeemedPopup); }, 15000);
+        return messages;
+    }
+
+    CUIVideoShowMainWidget* pane = nullptr;
+};
+
+TEST_F(CloudBuyE2E, PlanCouponPaymentBySuccessPageAndPlayback) {
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    CUICloudStorageBuy* buy = OpenPurchasePage();
+    ASSERT_NE(buy, nullptr);
+
+    // the plan: the camera, 7 days of recording, 12 months
+    auto* products = buy->findChild<CUICloudStorageBuyProducts*>();
+    ASSERT_NE(products, nullptr);
+    ASSERT_NE(products->SelectedDeviceItem(), nullptr);
+    EXPECT_EQ(products->SelectedDeviceItem()->GetDeviceInfo().uid, kCamera);
+    for (auto* day : InOrder<CUICloudStorageBuyProductsDayItem>(products))
+        if (day->GetDays() == 7) QTest::mouseClick(day, Qt::LeftButton);
+    for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products))
+        if (price->GetMonths() == 12) QTest::mouseClick(price, Qt::LeftButton);
+    QCheckBox* agree = Child<QCheckBox>(products, "checkBox");
+    if (!agree->isChecked()) QTest::mouseClick(agree, Qt::LeftButton, Qt::NoModifier, QPoint(5, agree->height() / 2));
+    Shot("1_product");
+    QTest::mouseClick(Child<QPushButton>(products, "pushButton_pay"), Qt::LeftButton);
+
+    // the order with the user's coupons
+    ASSERT_TRUE(WaitFor([&] { return buy->CurrentPage() == IUICloudStorageBuy::PageOrderConfirm; }, 15000));
+    CUICloudStorageBuyProductConfirm* confirm = buy->OrderConfirmPage();
+    EXPECT_EQ(Child<QLabel>(confirm, "label_servicename")->text(), "购买服务：一年7天滚动云录制");
+    EXPECT_EQ(Child<QLabel>(confirm, "label_price")->text(), "支付金额：150.00元");
+    QTest::mouseClick(Child<QPushButton>(confirm, "pushButton_showcoupon"), Qt::LeftButton);
+    CUICloudStorageBuyCouponItem* spring = nullptr;
+    for (auto* card : InOrder<CUICloudStorageBuyCouponItem>(confirm))
+        if (card->GetCoupon().coupon_code == "CPN-SPRING") spring = card;
+    ASSERT_NE(spring, nullptr);
+    ASSERT_TRUE(spring->isEnabled());
+    QTest::mouseClick(spring, Qt::LeftButton);
+    EXPECT_EQ(Child<QLabel>(confirm, "label_pricetotal")->text(), "145.00元");
+    EXPECT_EQ(Child<QLabel>(confirm, "label_discount")->text(), "已优惠：5.00元");
+    Shot("2_order");
+
+    // the payment code, read from the screen and paid on the phone
+    QString scanned, paid;
+    omdtest::WhenModal<CUICloudStorageBuyScanQRCode>([&](CUICloudStorageBuyScanQRCode* popup) {
+        QTest::qWait(150);
+        Shot("3_payment");
+        scanned = QString::fromUtf8(omdtest::ReadQRCode(ScreenShot(popup->findChild<QWidget*>("widget_qrcode"))));
+        paid = OpenOnPhone(scanned);
+        QTest::mouseClick(Child<QPushButton>(popup, "pushButton_haspayed"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(confirm, "pushButton_pay"), Qt::LeftButton);
+    EXPECT_TRUE(scanned.startsWith(sims_->cloud.ApiBaseUrl() + "/op/payoneforn?seq=1&userid=")) << scanned.toStdString();
+    EXPECT_TRUE(scanned.contains("&amount=14500&")) << scanned.toStdString();
+    EXPECT_TRUE(paid.contains("\"20000\"")) << paid.toStdString();
+    const QJsonObject payment = sims_->cloud.RequestsTo("op/payoneforn").last().toObject();
+    EXPECT_EQ(payment.value("verdict").toString(), "ok");
+
+    // the window finds the order paid
+    ASSERT_TRUE(WaitFor([&] { return buy->CurrentPage() == IUICloudStorageBuy::PageBuySuccess; }, 15000));
+    CUICloudStorageBuySuccess* success = buy->BuySuccessPage();
+    EXPECT_EQ(success->GetOrder().order_code, confirm->GetOrder().order_code);
+    EXPECT_EQ(Child<QLabel>(success, "label_servicename")->text(), "购买服务：一年7天滚动云录制");
+    EXPECT_TRUE(Child<QLabel>(success, "label_price")->text().startsWith("支付金额：145.00元<span"));
+    EXPECT_FALSE(Child<QLabel>(success, "label_devicename")->text().endsWith("："));
+    Shot("4_success");
+
+    // start using it: cloud playback of that camera
+    sims_->cloud.ClearLog();
+    QTest::mouseClick(Child<QPushButton>(success, "pushButton_towatch"), Qt::LeftButton);
+    EXPECT_EQ(pane->GetPage(), IUIVQVideoShowMain::PageCloudPlayback);
+    EXPECT_TRUE(WaitFor([&] { return StatsAskedFor(kCamera); }, 15000));
+    Shot("5_playback");
+}
+
+TEST_F(CloudBuyE2E, ServiceCodesValidUsedAndUnknown) {
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    CUICloudStorageBuy* buy = OpenPurchasePage();
+    ASSERT_NE(buy, nullptr);
+    auto* products = buy->findChild<CUICloudStorageBuyProducts*>();
+    QTest::mouseClick(Child<QPushButton>(products, "pushButton_charge"), Qt::LeftButton);
+    ASSERT_EQ(buy->CurrentPage(), IUICloudStorageBuy::PageChargeConvert);
+    QString id, code;
+    ASSERT_NE(buy->ChargeConvertPage()->SelectedDeviceItem(), nullptr);
+    EXPECT_EQ(buy->ChargeConvertPage()->SelectedDeviceItem()->GetDeviceInfo().uid, kCamera);
+    Shot("6_servicecode");
+
+    // a valid code: what it gives is confirmed, the code redeemed and the camera played
+    sims_->cloud.ClearLog();
+    const QStringList confirmation = Redeem(buy, "876543210987654321", true);
+    ASSERT_EQ(confirmation.size(), 1);
+    const QJsonArray checks = sims_->cloud.RequestsTo("v5/cloudstoragecharge/checkcharge");
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks[0].toObject().value("code").toString(), "20000");
+    const QJsonArray redemptions = sims_->cloud.RequestsTo("v5/orderpayment/order/generate");
+    ASSERT_EQ(redemptions.size(), 1);
+    EXPECT_EQ(redemptions[0].toObject().value("code").toString(), "20000");
+    ASSERT_TRUE(WaitFor([&] { return pane->GetPage() == IUIVQVideoShowMain::PageCloudPlayback; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return StatsAskedFor(kCamera); }, 15000));
+    Shot("7_redeemed_playback");
+
+    // the same code again, and a code nobody issued
+    for (const QString& refused : {QString("876543210987654321"), QString("000000000000000000")}) {
+        buy = OpenPurchasePage();
+        ASSERT_NE(buy, nullptr);
+        buy->ShowPage(IUICloudStorageBuy::PageChargeConvert);
+        const QStringList messages = Redeem(buy, refused, false);
+        EXPECT_EQ(messages, QStringList({WindowText("lang_keyword_cloudstoragebuychargeconvertcodeinvalid")}))
+            << refused.toStdString();
+        EXPECT_EQ(buy->CurrentPage(), IUICloudStorageBuy::PageChargeConvert);
+    }
+    Shot("8_refused");
+}
+
+}  // namespace
