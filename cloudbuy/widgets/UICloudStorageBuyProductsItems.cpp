@@ -10,19 +10,10 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QStyleOption>
 
 namespace {
 
 const char kPics[] = ":/VQClient/Resources/CloudStorageBuy/";
-
-// The style-sheet look of a plain QWidget subclass.
-void PaintStyled(QWidget* widget) {
-    QStyleOption option;
-    option.initFrom(widget);
-    QPainter painter(widget);
-    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
-}
 
 QString Yuan(int hundredths) { return QString::number(hundredths / 100.0, 'f', 2); }
 
@@ -53,17 +44,12 @@ void CCloudStorageBuyTile::mousePressEvent(QMouseEvent* event) {
 
 void CCloudStorageBuyTile::enterEvent(QEvent* event) {
     SetFlag(Hover, true);
-    QWidget::enterEvent(event);
+    CStyledWidget::enterEvent(event);
 }
 
 void CCloudStorageBuyTile::leaveEvent(QEvent* event) {
     SetFlag(Hover, false);
-    QWidget::leaveEvent(event);
-}
-
-void CCloudStorageBuyTile::paintEvent(QPaintEvent* event) {
-    (void)event;
-    PaintStyled(this);
+    CStyledWidget::leaveEvent(event);
 }
 
 // ---- storage days ----
@@ -135,7 +121,6 @@ void CUICloudStorageBuyProductsDeviceItem::SetServiceState(int state) {
 }
 
 void CUICloudStorageBuyProductsDeviceItem::paintEvent(QPaintEvent* event) {
-    (void)event;
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -151,7 +136,7 @@ void CUICloudStorageBuyProductsDeviceItem::paintEvent(QPaintEvent* event) {
             painter.drawImage(QPoint(width() - badge.width() - 2, 2), badge);
         }
     }
-    PaintStyled(this);
+    CStyledWidget::paintEvent(event);
 }
 
 // ---- duration and price ----
@@ -202,5 +187,5 @@ bool CUICloudStorageBuyProductsPriceItem::eventFilter(QObject* watched, QEvent* 
         painter.drawText(band, Qt::AlignCenter, RibbonText());
         painter.restore();
     }
-    return QWidget::eventFilter(watched, event);
+    return CStyledWidget::eventFilter(watched, event);
 }

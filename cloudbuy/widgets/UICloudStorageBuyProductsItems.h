@@ -4,6 +4,7 @@
 // ribbon. The owning page sets the checked look with SetChecked (a tile never checks itself);
 // the checked look wins over the hover look. GUI thread.
 #include "services/session/DeviceInfo.h"
+#include "shell/chrome/FramelessChrome.h"
 
 #include <QImage>
 #include <QString>
@@ -21,7 +22,7 @@ class CUICloudStorageBuyProductsPriceItem;
 // sets the hover flag; the owning page sets the checked flag. After each change of a flag the
 // tile updates its look (by default a border addressed to its object name, checked before hover;
 // the border is painted with the style sheet).
-class CCloudStorageBuyTile : public QWidget {
+class CCloudStorageBuyTile : public CStyledWidget {
     Q_OBJECT
 public:
     void SetChecked(bool checked) { SetFlag(Checked, checked); }
@@ -32,13 +33,12 @@ signals:
     void signal_btnClick();
 
 protected:
-    explicit CCloudStorageBuyTile(QWidget* parent) : QWidget(parent) {}
+    explicit CCloudStorageBuyTile(QWidget* parent) : CStyledWidget(parent) {}
 
     virtual void UpdateLook();
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     enum { Hover = 1, Checked = 2 };
