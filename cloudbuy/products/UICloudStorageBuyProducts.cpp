@@ -11,8 +11,6 @@
 #include "shell/common/ShellHelpers.h"
 #include "shell/interface/IUICloudStorageBuy.h"
 
-#include <QPainter>
-#include <QStyleOption>
 #include <QUrl>
 
 namespace {
@@ -51,7 +49,7 @@ STRU_CLOUDSTORAGEBUY_PERIOD CloudStorageBuyServicePeriod(const QDateTime& now,
 }
 
 CUICloudStorageBuyProducts::CUICloudStorageBuyProducts(QWidget* parent)
-    : QWidget(parent), ui(new Ui::CUICloudStorageBuyProducts()) {
+    : CStyledWidget(parent), ui(new Ui::CUICloudStorageBuyProducts()) {
     ui->setupUi(this);
     connect(ui->pushButton_pay, &QPushButton::clicked, this, &CUICloudStorageBuyProducts::slot_btnClickGoToPay);
     connect(ui->checkBox, &QCheckBox::toggled, this, &CUICloudStorageBuyProducts::slot_btnToggledAgreeAgreement);
@@ -211,18 +209,10 @@ void CUICloudStorageBuyProducts::slot_btnClickFuWuXieYi() {
     OpenUrl(AgreementPageUrl());
 }
 
-void CUICloudStorageBuyProducts::paintEvent(QPaintEvent* event) {
-    (void)event;
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
-
 void CUICloudStorageBuyProducts::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         UpdateServiceTimeText();
     }
-    QWidget::changeEvent(event);
+    CStyledWidget::changeEvent(event);
 }

@@ -5,6 +5,7 @@
 // window, interface 22). It also links to the service-code page, the help page and the
 // agreement. The offer is the same for every camera; only the period and the camera badges
 // depend on the camera. GUI thread.
+#include "shell/chrome/FramelessChrome.h"
 #include "shell/interface/CloudStorageBuyRecords.h"
 
 #include <QDate>
@@ -34,7 +35,7 @@ struct STRU_CLOUDSTORAGEBUY_PERIOD {
 STRU_CLOUDSTORAGEBUY_PERIOD CloudStorageBuyServicePeriod(const QDateTime& now,
                                                          const STRU_CLOUDSTORAGE_SERVICE_TIME* service, int months);
 
-class CUICloudStorageBuyProducts : public QWidget {
+class CUICloudStorageBuyProducts : public CStyledWidget {
     Q_OBJECT
 public:
     explicit CUICloudStorageBuyProducts(QWidget* parent = nullptr);
@@ -68,7 +69,6 @@ public slots:
     void slot_btnClickFuWuXieYi();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -10,46 +10,54 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QStyleOption>
 
 namespace {
 
 const char kPics[] = ":/VQClient/Resources/CloudStorageBuy/";
 
-// The style-sheet look of a plain QWidget subclass.
-void PaintStyled(QWidget* widget) {
-    QStyleOption option;
-    option.initFrom(widget);
-    QPainter painter(widget);
-    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
-}
-
-// The border of a storage-days or duration tile: checked before hover.
-void ApplyBorder(QWidget* tile, const CCloudStorageBuyTileFlags& flags) {
-    QString sheet;
-    if (flags.IsChecked())
-        sheet = QString("QWidget#%1 { border-image: url(%2cloudstoragebuy_productsubtype_border_selected.png); "
-                        "border-width: 5px; }")
-                    .arg(tile->objectName(), kPics);
-    else if (flags.IsHover())
-        sheet = QString("QWidget#%1 { border-image: url(%2cloudstoragebuy_productsubtype_border_hover.png); "
-                        "border-width: 5px; }")
-                    .arg(tile->objectName(), kPics);
-    else
-        sheet = QString("QWidget#%1 { border: none; }").arg(tile->objectName());
-    tile->setStyleSheet(sheet);
-}
-
 QString Yuan(int hundredths) { return QString::number(hundredths / 100.0, 'f', 2); }
 
 }  // namespace
 
+// ---- what the tiles share ----
+
+void CCloudStorageBuyTile::SetFlag(int flag, bool on) {
+    const int before = m_nFlags;
+    m_nFlags = on ? (m_nFlags | flag) : (m_nFlags & ~flag);
+    if (before != m_nFlags) UpdateLook();
+}
+
+void CCloudStorageBuyTile::UpdateLook() {
+    const char* border = IsChecked() ? "border_selected" : IsHover() ? "border_hover" : nullptr;
+    if (border)
+        setStyleSheet(QString("QWidget#%1 { border-image: url(%2cloudstoragebuy_productsubtype_%3.png); "
+                              "border-width: 5px; }")
+                          .arg(objectName(), kPics, border));
+    else
+        setStyleSheet(QString("QWidget#%1 { border: none; }").arg(objectName()));
+}
+
+void CCloudStorageBuyTile::mousePressEvent(QMouseEvent* event) {
+    (void)event;
+    emit signal_btnClick();
+}
+
+void CCloudStorageBuyTile::enterEvent(QEvent* event) {
+    SetFlag(Hover, true);
+    CStyledWidget::enterEvent(event);
+}
+
+void CCloudStorageBuyTile::leaveEvent(QEvent* event) {
+    SetFlag(Hover, false);
+    CStyledWidget::leaveEvent(event);
+}
+
 // ---- storage days ----
 
 CUICloudStorageBuyProductsDayItem::CUICloudStorageBuyProductsDayItem(QWidget* parent)
-    : QWidget(parent), ui(new Ui::CUICloudStorageBuyProductsDayItem()) {
+    : CCloudStorageBuyTile(parent), ui(new Ui::CUICloudStorageBuyProductsDayItem()) {
     ui->setupUi(this);
-    UpdateLook();
+    CCloudStorageBuyTile::UpdateLook();
 }
 
 CUICloudStorageBuyProductsDayItem::~CUICloudStorageBuyProductsDayItem() = default;
@@ -69,36 +77,10 @@ void CUICloudStorageBuyProductsDayItem::SetData(int index, int days) {
     ui->label_tip->setText(tr("lang_keyword_cloudstoragebuyproductsdayitemservicedes").arg(days));
 }
 
-void CUICloudStorageBuyProductsDayItem::SetChecked(bool checked) {
-    if (m_flags.Set(CCloudStorageBuyTileFlags::Checked, checked)) UpdateLook();
-}
-
-void CUICloudStorageBuyProductsDayItem::UpdateLook() { ApplyBorder(this, m_flags); }
-
-void CUICloudStorageBuyProductsDayItem::mousePressEvent(QMouseEvent* event) {
-    (void)event;
-    emit signal_btnClick();
-}
-
-void CUICloudStorageBuyProductsDayItem::enterEvent(QEvent* event) {
-    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, true)) UpdateLook();
-    QWidget::enterEvent(event);
-}
-
-void CUICloudStorageBuyProductsDayItem::leaveEvent(QEvent* event) {
-    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, false)) UpdateLook();
-    QWidget::leaveEvent(event);
-}
-
-void CUICloudStorageBuyProductsDayItem::paintEvent(QPaintEvent* event) {
-    (void)event;
-    PaintStyled(this);
-}
-
 // ---- camera ----
 
 CUICloudStorageBuyProductsDeviceItem::CUICloudStorageBuyProductsDeviceItem(QWidget* parent)
-    : QWidget(parent), ui(new Ui::CUICloudStorageBuyProductsDeviceItem()) {
+    : CCloudStorageBuyTile(parent), ui(new Ui::CUICloudStorageBuyProductsDeviceItem()) {
     ui->setupUi(this);
     ui->widget->setVisible(false);
 }
@@ -133,37 +115,17 @@ void CUICloudStorageBuyProductsDeviceItem::slot_updateDeviceListItemBKImg(QStrin
     update();
 }
 
-void CUICloudStorageBuyProductsDeviceItem::SetChecked(bool checked) {
-    if (m_flags.Set(CCloudStorageBuyTileFlags::Checked, checked)) update();
-}
-
 void CUICloudStorageBuyProductsDeviceItem::SetServiceState(int state) {
     m_nServiceState = state;
     update();
 }
 
-void CUICloudStorageBuyProductsDeviceItem::mousePressEvent(QMouseEvent* event) {
-    (void)event;
-    emit signal_btnClick();
-}
-
-void CUICloudStorageBuyProductsDeviceItem::enterEvent(QEvent* event) {
-    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, true)) update();
-    QWidget::enterEvent(event);
-}
-
-void CUICloudStorageBuyProductsDeviceItem::leaveEvent(QEvent* event) {
-    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, false)) update();
-    QWidget::leaveEvent(event);
-}
-
 void CUICloudStorageBuyProductsDeviceItem::paintEvent(QPaintEvent* event) {
-    (void)event;
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        if (m_flags.IsChecked() || m_flags.IsHover()) {
-            painter.setPen(QPen(m_flags.IsChecked() ? QColor(255, 130, 1) : QColor(254, 211, 165), 2));
+        if (IsChecked() || IsHover()) {
+            painter.setPen(QPen(IsChecked() ? QColor(255, 130, 1) : QColor(254, 211, 165), 2));
             painter.drawRect(QRect(1, 1, width() - 2, height() - 2));
         }
         if (!m_thumbnail.isNull()) painter.drawImage(QRect(2, 2, 174, 98), m_thumbnail);
@@ -174,15 +136,15 @@ void CUICloudStorageBuyProductsDeviceItem::paintEvent(QPaintEvent* event) {
             painter.drawImage(QPoint(width() - badge.width() - 2, 2), badge);
         }
     }
-    PaintStyled(this);
+    CStyledWidget::paintEvent(event);
 }
 
 // ---- duration and price ----
 
 CUICloudStorageBuyProductsPriceItem::CUICloudStorageBuyProductsPriceItem(QWidget* parent)
-    : QWidget(parent), ui(new Ui::CUICloudStorageBuyProductsPriceItem()) {
+    : CCloudStorageBuyTile(parent), ui(new Ui::CUICloudStorageBuyProductsPriceItem()) {
     ui->setupUi(this);
-    UpdateLook();
+    CCloudStorageBuyTile::UpdateLook();
 }
 
 CUICloudStorageBuyProductsPriceItem::~CUICloudStorageBuyProductsPriceItem() = default;
@@ -209,12 +171,6 @@ QString CUICloudStorageBuyProductsPriceItem::RibbonText() const {
     return tr("lang_keyword_cloudstoragebuyproductspriceitemzhekou").arg(Yuan(m_nDiscount));
 }
 
-void CUICloudStorageBuyProductsPriceItem::SetChecked(bool checked) {
-    if (m_flags.Set(CCloudStorageBuyTileFlags::Checked, checked)) UpdateLook();
-}
-
-void CUICloudStorageBuyProductsPriceItem::UpdateLook() { ApplyBorder(this, m_flags); }
-
 bool CUICloudStorageBuyProductsPriceItem::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pRibbon && event->type() == QEvent::Paint) {
         QPainter painter(m_pRibbon);
@@ -231,25 +187,5 @@ bool CUICloudStorageBuyProductsPriceItem::eventFilter(QObject* watched, QEvent* 
         painter.drawText(band, Qt::AlignCenter, RibbonText());
         painter.restore();
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void CUICloudStorageBuyProductsPriceItem::mousePressEvent(QMouseEvent* event) {
-    (void)event;
-    emit signal_btnClick();
-}
-
-void CUICloudStorageBuyProductsPriceItem::enterEvent(QEvent* event) {
-    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, true)) UpdateLook();
-    QWidget::enterEvent(event);
-}
-
-void CUICloudStorageBuyProductsPriceItem::leaveEvent(QEvent* event) {
-    if (m_flags.Set(CCloudStorageBuyTileFlags::Hover, false)) UpdateLook();
-    QWidget::leaveEvent(event);
-}
-
-void CUICloudStorageBuyProductsPriceItem::paintEvent(QPaintEvent* event) {
-    (void)event;
-    PaintStyled(this);
+    return CStyledWidget::eventFilter(watched, event);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The tiles of the purchase pages' scrolling strips: a camera (its last picture, name, PIN mark
 // and service badge), a storage-days plan, and a service duration with its price and discount
-// ribbon. Each emits signal_btnClick on a mouse press of any button and shows a hover look while
-// the mouse is inside; the owning page sets the checked look with SetChecked (a tile never
-// checks itself). The checked look wins over the hover look. GUI thread.
+// ribbon. The owning page sets the checked look with SetChecked (a tile never checks itself);
+// the checked look wins over the hover look. GUI thread.
 #include "services/session/DeviceInfo.h"
+#include "shell/chrome/FramelessChrome.h"
 
 #include <QImage>
 #include <QString>
@@ -18,25 +18,37 @@ class CUICloudStorageBuyProductsDeviceItem;
 class CUICloudStorageBuyProductsPriceItem;
 }  // namespace Ui
 
-// The hover and checked flags shared by the tiles.
-class CCloudStorageBuyTileFlags {
+// What the tiles share: a mouse press of any button emits signal_btnClick; the mouse inside
+// sets the hover flag; the owning page sets the checked flag. After each change of a flag the
+// tile updates its look (by default a border addressed to its object name, checked before hover;
+// the border is painted with the style sheet).
+class CCloudStorageBuyTile : public CStyledWidget {
+    Q_OBJECT
 public:
-    enum { Hover = 1, Checked = 2 };
-    bool IsHover() const { return (m_nFlags & Hover) != 0; }
+    void SetChecked(bool checked) { SetFlag(Checked, checked); }
     bool IsChecked() const { return (m_nFlags & Checked) != 0; }
-    // Whether the flag changed.
-    bool Set(int flag, bool on) {
-        const int before = m_nFlags;
-        m_nFlags = on ? (m_nFlags | flag) : (m_nFlags & ~flag);
-        return before != m_nFlags;
-    }
+    bool IsHover() const { return (m_nFlags & Hover) != 0; }
+
+signals:
+    void signal_btnClick();
+
+protected:
+    explicit CCloudStorageBuyTile(QWidget* parent) : CStyledWidget(parent) {}
+
+    virtual void UpdateLook();
+    void mousePressEvent(QMouseEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    enum { Hover = 1, Checked = 2 };
+    void SetFlag(int flag, bool on);
+
     int m_nFlags = 0;
 };
 
 // One storage-days plan, 178 x 104.
-class CUICloudStorageBuyProductsDayItem : public QWidget {
+class CUICloudStorageBuyProductsDayItem : public CCloudStorageBuyTile {
     Q_OBJECT
 public:
     explicit CUICloudStorageBuyProductsDayItem(QWidget* parent = nullptr);
@@ -45,29 +57,14 @@ public:
     // index: the tile's place in its strip, which picks its colours (five, repeating).
     void SetData(int index, int days);
     int GetDays() const { return m_nDays; }
-    void SetChecked(bool checked);
-    bool IsChecked() const { return m_flags.IsChecked(); }
-    bool IsHover() const { return m_flags.IsHover(); }
-
-signals:
-    void signal_btnClick();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void enterEvent(QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void UpdateLook();
-
     int m_nDays = 0;
-    CCloudStorageBuyTileFlags m_flags;
     std::unique_ptr<Ui::CUICloudStorageBuyProductsDayItem> ui;
 };
 
 // One camera, 178 x 102. Its thumbnail comes from the frame-image loader (interface 10).
-class CUICloudStorageBuyProductsDeviceItem : public QWidget {
+class CUICloudStorageBuyProductsDeviceItem : public CCloudStorageBuyTile {
     Q_OBJECT
 public:
     enum { ServiceNone = 0, ServiceExpiresSoon = 1, ServiceExpired = 2 };
@@ -77,9 +74,6 @@ public:
 
     void SetDeviceInfo(const STRU_DEVICE_INFO& device);
     STRU_DEVICE_INFO GetDeviceInfo() const { return m_device; }
-    void SetChecked(bool checked);
-    bool IsChecked() const { return m_flags.IsChecked(); }
-    bool IsHover() const { return m_flags.IsHover(); }
     // 0 no badge, 1 service expires soon, 2 service expired.
     void SetServiceState(int state);
     int GetServiceState() const { return m_nServiceState; }
@@ -89,13 +83,9 @@ public slots:
     // A camera's list thumbnail; every tile hears every camera's.
     void slot_updateDeviceListItemBKImg(QString astrDeviceID, QImage aoImg);
 
-signals:
-    void signal_btnClick();
-
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void enterEvent(QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    // The frame, thumbnail and badge are painted by the tile itself.
+    void UpdateLook() override { update(); }
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -103,13 +93,12 @@ private:
 
     STRU_DEVICE_INFO m_device;
     QImage m_thumbnail;
-    CCloudStorageBuyTileFlags m_flags;
     int m_nServiceState = ServiceNone;
     std::unique_ptr<Ui::CUICloudStorageBuyProductsDeviceItem> ui;
 };
 
 // One service duration with its price, 178 x 102; a positive discount adds a corner ribbon.
-class CUICloudStorageBuyProductsPriceItem : public QWidget {
+class CUICloudStorageBuyProductsPriceItem : public CCloudStorageBuyTile {
     Q_OBJECT
 public:
     explicit CUICloudStorageBuyProductsPriceItem(QWidget* parent = nullptr);
@@ -118,30 +107,17 @@ public:
     // price and discount in hundredths of a yuan.
     void SetData(int months, int price, int discount);
     int GetMonths() const { return m_nMonths; }
-    void SetChecked(bool checked);
-    bool IsChecked() const { return m_flags.IsChecked(); }
-    bool IsHover() const { return m_flags.IsHover(); }
     // The ribbon; null without a discount.
     QWidget* Ribbon() const { return m_pRibbon; }
     // The ribbon's text.
     QString RibbonText() const;
 
-signals:
-    void signal_btnClick();
-
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void enterEvent(QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void UpdateLook();
-
     int m_nMonths = 0;
     int m_nDiscount = 0;
     QWidget* m_pRibbon = nullptr;
-    CCloudStorageBuyTileFlags m_flags;
     std::unique_ptr<Ui::CUICloudStorageBuyProductsPriceItem> ui;
 };

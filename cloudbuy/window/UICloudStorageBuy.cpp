@@ -19,8 +19,6 @@
 
 #include <QDateTime>
 #include <QEvent>
-#include <QPainter>
-#include <QStyleOption>
 #include <QTimerEvent>
 
 const char CUICloudStorageBuy::kTagProducts[] = "SendHttpOrderPaymentProducts";
@@ -54,7 +52,7 @@ const char kDot[] = "border-image: url(:/loadingstate_dot_imgs/Resources/loading
 
 }  // namespace
 
-CUICloudStorageBuy::CUICloudStorageBuy(QWidget* parent) : QWidget(parent), ui(new Ui::CUICloudStorageBuy()) {
+CUICloudStorageBuy::CUICloudStorageBuy(QWidget* parent) : CStyledWidget(parent), ui(new Ui::CUICloudStorageBuy()) {
     InitCloudBuyResources();
     ui->setupUi(this);
     if (auto* http = Find<ILogicCloudStorageBuyHttp>()) http->SendV5OrderpaymentProducts(NewSerial(kTagProducts));
@@ -319,7 +317,7 @@ bool CUICloudStorageBuy::eventFilter(QObject* watched, QEvent* event) {
             m_nLoadingTimerId = 0;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return CStyledWidget::eventFilter(watched, event);
 }
 
 void CUICloudStorageBuy::timerEvent(QTimerEvent* event) {
@@ -328,15 +326,7 @@ void CUICloudStorageBuy::timerEvent(QTimerEvent* event) {
     SetLoadingDots(m_nLoadingPhase);
 }
 
-void CUICloudStorageBuy::paintEvent(QPaintEvent* event) {
-    (void)event;
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
-
 void CUICloudStorageBuy::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
-    QWidget::changeEvent(event);
+    CStyledWidget::changeEvent(event);
 }

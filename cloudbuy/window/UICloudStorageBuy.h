@@ -10,6 +10,7 @@
 // A window lives as long as the right-hand pane shows its purchase page (CUICloudStorageBuyMain
 // creates and releases it). Request serials come from one counter of the process, so a late
 // reply to a released window can never pass for a reply to the next one. GUI thread only.
+#include "shell/chrome/FramelessChrome.h"
 #include "shell/interface/IUICloudStorageBuy.h"
 
 #include <QMap>
@@ -26,7 +27,7 @@ class CUICloudStorageBuyProductConfirm;
 class CUICloudStorageBuyChargeUse;
 class CUICloudStorageBuySuccess;
 
-class CUICloudStorageBuy : public QWidget, public IUICloudStorageBuy {
+class CUICloudStorageBuy : public CStyledWidget, public IUICloudStorageBuy {
     Q_OBJECT
 public:
     // Sends the products request (when interface 23 exists) and shows the loading page.
@@ -68,7 +69,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -4,10 +4,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QStyleOption>
 
-CUICloudStorageBuyMain::CUICloudStorageBuyMain(QWidget* parent) : QWidget(parent) {
+CUICloudStorageBuyMain::CUICloudStorageBuyMain(QWidget* parent) : CStyledWidget(parent) {
     setWindowTitle(tr("CUICloudStorageBuyMain"));
     auto* layout = new QHBoxLayout(this);
     layout->setObjectName("horizontalLayout");
@@ -34,15 +32,7 @@ IVQInterface* CUICloudStorageBuyMain::GetInterface(int id) {
     return static_cast<IUICloudStorageBuy*>(m_pBuyWidget.data());
 }
 
-void CUICloudStorageBuyMain::paintEvent(QPaintEvent* event) {
-    (void)event;
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
-
 void CUICloudStorageBuyMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) setWindowTitle(tr("CUICloudStorageBuyMain"));
-    QWidget::changeEvent(event);
+    CStyledWidget::changeEvent(event);
 }

@@ -8,8 +8,9 @@
 
 class IVQInterface;
 #include "cloudbuy/window/UICloudStorageBuy.h"
+#include "shell/chrome/FramelessChrome.h"
 
-class CUICloudStorageBuyMain : public QWidget {
+class CUICloudStorageBuyMain : public CStyledWidget {
     Q_OBJECT
 public:
     explicit CUICloudStorageBuyMain(QWidget* parent = nullptr);
@@ -24,7 +25,6 @@ public:
     CUICloudStorageBuy* BuyWidget() const { return m_pBuyWidget; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
