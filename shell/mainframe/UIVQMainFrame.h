@@ -15,7 +15,7 @@
 class CStackedWidgetBottomRightTransparent;
 class CUIVideoShowMainWidget;
 class CUIDeviceInfo;
-class CUIDlgPopupParentOwner;
+class CUIFeedBack;
 class IUIAlertMsgList;
 class IUICloudStorageList;
 class IUIDeviceList;
@@ -101,7 +101,7 @@ private:
     QPropertyAnimation* m_pAnimMaxWidth = nullptr;
     QPropertyAnimation* m_pAnimMinWidth = nullptr;
     QParallelAnimationGroup m_animSidePanel;
-    CUIDlgPopupParentOwner* m_pFeedBack = nullptr;
+    CUIFeedBack* m_pFeedBack = nullptr;  // the open feedback dialog
 
     // the form
 
