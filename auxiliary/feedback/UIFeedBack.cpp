@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QRegExpValidator>
+#include <QStyle>
 #include <QTimerEvent>
 
 namespace {
@@ -98,6 +99,9 @@ void CUIFeedBack::ShowTip(bool error, const QString& text) {
     m_nTipTimer = startTimer(5000);
     ui->widget_feedbackerrorflag->setVisible(error);
     ui->label->setText(text);
+    ui->label->setProperty("tip", error ? "error" : "success");
+    ui->label->style()->unpolish(ui->label);
+    ui->label->style()->polish(ui->label);
     ui->widget_feedback_msg->show();
     ui->widget_feedback_msg->raise();
 }
