@@ -11,15 +11,16 @@
 #include "auxiliary/settings/UIVQClientCommonSet.h"
 #include "services/stores/ADSDataMgr.h"
 #include "shell/ProgramMainWindowServices.h"
+#include "tests/support/BrowserCatcher.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/DemoAccount.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
@@ -38,16 +39,6 @@ void Shot(QWidget* w, const QString& name) {
     QGuiApplication::primaryScreen()->grabWindow(0).save("screenshots/" + name + ".png");
     (void)w;
 }
-
-class BrowserCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    BrowserCatcher() { QDesktopServices::setUrlHandler("https", this, "open"); }
-    ~BrowserCatcher() override { QDesktopServices::unsetUrlHandler("https"); }
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class AuxiliaryProgramTest : public ::testing::Test {
 protected:
@@ -86,7 +77,7 @@ protected:
 };
 
 TEST_F(AuxiliaryProgramTest, TitleBannerAndTheAdAfterSignIn) {
-    BrowserCatcher browser;
+    omdtest::BrowserCatcher browser;
     auto* banner = window->findChild<CUIADMainTitle*>("widget_AD");
     ASSERT_NE(banner, nullptr);
     EXPECT_FALSE(banner->isVisible());
@@ -177,4 +168,3 @@ TEST_F(AuxiliaryProgramTest, SettingsTabKeepsTheFoldersInSetIni) {
 
 }  // namespace
 
-#include "test_auxiliary_program.moc"

@@ -13,6 +13,7 @@
 #include "auxiliary/settings/UIVQClientCommonSet.h"
 #include "services/stores/ADSDataMgr.h"
 #include "shell/interface/IUIMainFrame.h"
+#include "tests/support/BrowserCatcher.h"
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/DemoAccount.h"
 #include "tests/support/FakeMainWindow.h"
@@ -26,7 +27,6 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QSet>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -79,20 +79,6 @@ public:
     void UpdateDeviceInfoItem(const QString&, const QString&) override {}
     void SetCloudStorageDownloadNew(bool) override {}
     void ShowCloudStorageDownload() override {}
-};
-
-class BrowserRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    BrowserRecorder() {
-        for (const char* scheme : {"http", "https", "file", "javascript"}) QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~BrowserRecorder() override {
-        for (const char* scheme : {"http", "https", "file", "javascript"}) QDesktopServices::unsetUrlHandler(scheme);
-    }
-public slots:
-    void open(const QUrl& url) { opened << url; }
 };
 
 // ---- feedback ----
@@ -439,7 +425,7 @@ TEST_F(AdsTest, TheBannerAnimatesAGifAtItsOwnDelaysAndOpensItsLink) {
         frames << banner.Picture().CurrentFrame();
         return frames.size() == 3;
     }));
-    BrowserRecorder browser;
+    omdtest::BrowserCatcher browser;
     QTest::mouseClick(&banner, Qt::LeftButton);
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("https://example.com/offer")});
     banner.ClearAD();
@@ -492,7 +478,7 @@ TEST_F(AdsTest, ThePausePopupOpensItsLinkAndAsksItsOwnerToCloseIt) {
     EXPECT_EQ(popup->GetADSize(), QSize(360, 200));
     popup->resize(popup->GetADSize());
     popup->show();
-    BrowserRecorder browser;
+    omdtest::BrowserCatcher browser;
     QWidget* picture = Child<QWidget>(popup, "widget_main");
     QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
     EXPECT_EQ(browser.opened.size(), 1);
@@ -510,7 +496,7 @@ TEST_F(AdsTest, OnlyWebLinksOpen) {
         CADSShowMgr::GetInstance()->SetAd(0, MakeAd(0, "ad_anim.gif", link));
         CUIADMainTitle banner;
         ASSERT_TRUE(banner.LoadAD());
-        BrowserRecorder browser;
+        omdtest::BrowserCatcher browser;
         QTest::mouseClick(&banner, Qt::LeftButton);
         EXPECT_TRUE(browser.opened.isEmpty()) << link.toStdString();
     }
@@ -523,7 +509,7 @@ TEST_F(AdsTest, TheAfterLoginPopupClosesItselfAfterFiveSeconds) {
     CUIADAPPCenterShowOnceWhenLogin popup(&window);
     ASSERT_TRUE(popup.LoadAD());
     popup.resize(popup.GetADSize());
-    BrowserRecorder browser;
+    omdtest::BrowserCatcher browser;
     QTimer::singleShot(300, [&] {
         QTest::mouseClick(Child<QWidget>(&popup, "widget_main"), Qt::LeftButton, Qt::NoModifier, QPoint(50, 150));
     });
@@ -534,4 +520,3 @@ TEST_F(AdsTest, TheAfterLoginPopupClosesItselfAfterFiveSeconds) {
 
 }  // namespace
 
-#include "test_auxiliary_windows.moc"

@@ -11,11 +11,11 @@
 #include "services/stores/ADSDataMgr.h"
 #include "liveview_test_support.h"
 #include "single_test_support.h"
+#include "tests/support/BrowserCatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
@@ -24,16 +24,6 @@
 #include <thread>
 
 namespace {
-
-class BrowserCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    BrowserCatcher() { QDesktopServices::setUrlHandler("https", this, "open"); }
-    ~BrowserCatcher() override { QDesktopServices::unsetUrlHandler("https"); }
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 QImage GrabScreen(const QString& name) {
     QCoreApplication::processEvents();
@@ -44,27 +34,38 @@ QImage GrabScreen(const QString& name) {
     return image;
 }
 
-TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
+// The single-camera page of "Front door" (CAM-7) in a frameless window at 40, 40 of 907 x 517,
+// with recording neighbours; not yet shown.
+struct OnScreenPage {
+    explicit OnScreenPage(const QString& model) {
+        main.interfaces[13] = &mainUi;
+        param.deviceId = "CAM-7";
+        item.pParam = &param;
+        item.pLogicOne = &logic;
+        item.deviceInfo.uid = "CAM-7";
+        item.deviceInfo.name = "Front door";
+        item.deviceInfo.model = model;
+        main.setWindowFlags(Qt::FramelessWindowHint);
+        main.setGeometry(40, 40, 907, 417 + 100);
+        page = new CCameraShowOne(&main);
+        page->SetCameraShowParam(item);
+        page->SetCameraInfo(item.deviceInfo);
+    }
     CRecordingBackend backend;
     CRecordingUsage usage;
     CFakeMainWindow main;
     CFakeMain mainUi;
-    main.interfaces[13] = &mainUi;
     CRecordingLogicOne logic;
     STRU_CAMERASHOW_PARAM param;
-    param.deviceId = "CAM-7";
     STRU_CAMERASHOW_ITEM item;
-    item.pParam = &param;
-    item.pLogicOne = &logic;
-    item.deviceInfo.uid = "CAM-7";
-    item.deviceInfo.name = "Front door";
-    item.deviceInfo.model = "3";
+    CCameraShowOne* page = nullptr;
+};
 
-    main.setWindowFlags(Qt::FramelessWindowHint);
-    main.setGeometry(40, 40, 907, 417 + 100);
-    auto* page = new CCameraShowOne(&main);
-    page->SetCameraShowParam(item);
-    page->SetCameraInfo(item.deviceInfo);
+TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
+    OnScreenPage screen("3");
+    CFakeMainWindow& main = screen.main;
+    CRecordingLogicOne& logic = screen.logic;
+    CCameraShowOne* page = screen.page;
     page->SetResolution(3);
     page->SetPlayState(true);
     page->ShowTip(1, "Online");
@@ -118,24 +119,9 @@ TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
 // Pausing with a ready advertisement: the popup shows its animated picture centred over the
 // video, a press on it opens the link (web addresses only), and its close button ends it.
 TEST(SinglePageOnX11, PauseShowsTheAdvertisementOverTheVideo) {
-    CRecordingBackend backend;
-    CRecordingUsage usage;
-    CFakeMainWindow main;
-    CFakeMain mainUi;
-    main.interfaces[13] = &mainUi;
-    CRecordingLogicOne logic;
-    STRU_CAMERASHOW_PARAM param;
-    param.deviceId = "CAM-7";
-    STRU_CAMERASHOW_ITEM item;
-    item.pParam = &param;
-    item.pLogicOne = &logic;
-    item.deviceInfo.uid = "CAM-7";
-    item.deviceInfo.name = "Front door";
-    main.setWindowFlags(Qt::FramelessWindowHint);
-    main.setGeometry(40, 40, 907, 517);
-    auto* page = new CCameraShowOne(&main);
-    page->SetCameraShowParam(item);
-    page->SetCameraInfo(item.deviceInfo);
+    OnScreenPage screen("");
+    CFakeMainWindow& main = screen.main;
+    CCameraShowOne* page = screen.page;
     page->setGeometry(0, 0, 907, 517);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -163,7 +149,7 @@ TEST(SinglePageOnX11, PauseShowsTheAdvertisementOverTheVideo) {
     ASSERT_TRUE(WaitFor([&] { return popup->Picture().CurrentFrame() != firstFrame; }, 5000));
     GrabScreen("single_page_pause_advertisement");
 
-    BrowserCatcher browser;
+    omdtest::BrowserCatcher browser;
     QTest::mouseClick(popup->findChild<QWidget*>("widget_main"), Qt::LeftButton, Qt::NoModifier, QPoint(60, 150));
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("https://example.com/pause-offer")});
     EXPECT_EQ(page->PauseAdvertisement(), popup);
@@ -175,4 +161,3 @@ TEST(SinglePageOnX11, PauseShowsTheAdvertisementOverTheVideo) {
 
 }  // namespace
 
-#include "test_liveview_single_x11.moc"
