@@ -11,6 +11,7 @@
 #include "auxiliary/settings/UIVQClientCommonSet.h"
 #include "services/stores/ADSDataMgr.h"
 #include "shell/ProgramMainWindowServices.h"
+#include "shell/interface/IUIVQVideoShowMain.h"
 #include "tests/support/BrowserCatcher.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/DemoAccount.h"
@@ -89,6 +90,17 @@ TEST_F(AuxiliaryProgramTest, TitleBannerAndTheAdAfterSignIn) {
     Shot(window, "title_banner");
     QTest::mouseClick(banner, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("https://example.com/title")});
+
+    // with anything but the welcome page in the right-hand pane the popup after sign-in waits
+    auto* pane = QueryInterface<IUIVQVideoShowMain>(GetInterfaceMgr());
+    ASSERT_NE(pane, nullptr);
+    pane->SetPage(1);
+    QElapsedTimer quick;
+    quick.start();
+    CADSShowMgr::GetInstance()->SetAd(2, MakeAd(2, "ad_popup.gif", "https://example.com/welcome"));
+    EXPECT_LT(quick.elapsed(), 1000);
+    EXPECT_TRUE(CADSShowMgr::GetInstance()->GetAd(2, nullptr));
+    pane->SetPage(0);
 
     // the popup after sign-in runs modally over the welcome page and ends by itself
     QPointer<CUIADAPPCenterShowOnceWhenLogin> seen;
