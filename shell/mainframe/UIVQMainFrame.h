@@ -16,6 +16,7 @@ class CStackedWidgetBottomRightTransparent;
 class CUIVideoShowMainWidget;
 class CUIDeviceInfo;
 class CUIFeedBack;
+class CUIMainFrameAlertMsgList;
 class IUIAlertMsgList;
 class IUICloudStorageList;
 class IUIDeviceList;
@@ -70,6 +71,7 @@ public:
     QStackedWidget* SidePanel() const;
     CUIVideoShowMainWidget* RightPane() const;
     CUIDeviceInfo* DeviceInfoPanel() const { return m_pDeviceInfo; }
+    CUIMainFrameAlertMsgList* AlertMsgListPage() const { return m_pAlertMsgListPage; }
     bool IsDownloadBadgeShown() const { return m_bDownloadBadge; }
 
 signals:
@@ -93,6 +95,7 @@ private:
     // The pages of the side panel that other parts of the program provide.
     void PlaceDeviceList();
     void PlaceDeviceInfoPanel();
+    void PlaceAlertMsgList();
     void AnimateSidePanelTo(int width);
 
     bool m_bDownloadDialogOpen = false;
@@ -108,6 +111,7 @@ private:
     // interfaces of the pages in their places; null while a page is not part of the program
     IUIDeviceList* m_pDeviceList = nullptr;
     IUIAlertMsgList* m_pAlertMsgList = nullptr;
+    CUIMainFrameAlertMsgList* m_pAlertMsgListPage = nullptr;
     IUICloudStorageList* m_pCloudStorageList = nullptr;
     CUIDeviceInfo* m_pDeviceInfo = nullptr;
 

@@ -3,6 +3,7 @@
 // main window's sign-in, sign-out and close steps.
 #include "shell_test_support.h"
 
+#include "alertmsg/page/UIMainFrameAlertMsgList.h"
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "camera/showlogic/ShowLogicShared.h"
@@ -79,12 +80,12 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_NE(mgr->GetInterface(1), nullptr);  // the sign-in logic
     // every number whose object is not part of the program answers null, along each chain
     for (int id = 1; id <= 24; ++id) {
-        // 2: the device-list logic, 3: the alert logic, 5: the binding logic, 6: the add-camera wizard, 7: the
+        // 2: the device-list logic, 3: the alert logic, 4: the alert list page, 5: the binding logic, 6: the add-camera wizard, 7: the
         // registration logic, 8 and 9: the sign-up and password-reset pages, 10: the
         // last-picture loader, 12: the device-list page; 14 and 15: the right-hand pane and
         // its live-view page; 19 and 20: cloud playback and its requests; 23 and 24: the purchase
         // requests and the web-picture cache
-        if (id == 1 || id == 2 || id == 3 || id == 5 || id == 6 || id == 7 || id == 8 || id == 9 || id == 10 ||
+        if (id == 1 || id == 2 || id == 3 || id == 4 || id == 5 || id == 6 || id == 7 || id == 8 || id == 9 || id == 10 ||
             id == 11 || id == 12 || id == 13 || id == 14 || id == 15 || id == 17 || id == 19 || id == 20 ||
             id == 23 || id == 24)
             continue;
@@ -93,6 +94,7 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     for (int id : {2, 3, 5, 6, 7, 8, 9, 23, 24}) EXPECT_NE(mgr->GetInterface(id), nullptr) << "id " << id;
     EXPECT_NE(mgr->GetInterface(10), nullptr);
     EXPECT_NE(mgr->GetInterface(12), nullptr);
+    EXPECT_NE(dynamic_cast<CUIMainFrameAlertMsgList*>(QueryInterface<IUIAlertMsgList>(mgr)), nullptr);
     EXPECT_NE(mgr->GetInterface(19), nullptr);
     EXPECT_NE(mgr->GetInterface(20), nullptr);
     EXPECT_NE(QueryInterface<IUIVQVideoShowMain>(mgr), nullptr);
