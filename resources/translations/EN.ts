@@ -273,6 +273,36 @@ delete the selected videos?</translation>
     </message>
 </context>
 <context>
+    <name>CCloudStorageDownloadMgr</name>
+    <message>
+        <source>lang_keyword_defaultcameraname</source>
+        <translation>lang_keyword_defaultcameraname</translation>
+    </message>
+</context>
+<context>
+    <name>CListWidgetItemShowCloudStorageDownload</name>
+    <message>
+        <source>lang_keyword_defaultcameraname</source>
+        <translation>lang_keyword_defaultcameraname</translation>
+    </message>
+    <message>
+        <source>Waiting for download</source>
+        <translation>Waiting for download</translation>
+    </message>
+    <message>
+        <source>Download in progress</source>
+        <translation>Download in progress</translation>
+    </message>
+    <message>
+        <source>Download complete</source>
+        <translation>Download complete</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download failed</translation>
+    </message>
+</context>
+<context>
     <name>CListWidgetItemShowDevice</name>
     <message>
         <source>Offline time:</source>
@@ -771,6 +801,17 @@ Please reset the camera</translation>
     </message>
 </context>
 <context>
+    <name>CUICloudStorageDownload</name>
+    <message>
+        <source>No video waiting to be downloaded</source>
+        <translation>No video waiting to be downloaded</translation>
+    </message>
+    <message>
+        <source>Empty download records</source>
+        <translation>Empty download records</translation>
+    </message>
+</context>
+<context>
     <name>CUIDeviceInfo</name>
     <message>
         <source>Camera Settings</source>
@@ -870,6 +911,33 @@ on your mobile app first</translation>
     <message>
         <source>Search Activities</source>
         <translation>Search Activities</translation>
+    </message>
+</context>
+<context>
+    <name>CUIMainFrameCloudStorageList</name>
+    <message>
+        <source>我的云存储</source>
+        <translation>My cloud storage</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>获取云存储列表失败</source>
+        <translation>Failed to get the cloud-storage list</translation>
+    </message>
+    <message>
+        <source>没有开通云存储的设备</source>
+        <translation>No camera has cloud storage</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstoragelisttip</source>
+        <translation>lang_keyword_cloudstoragebuycloudstoragelisttip</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstoragelistreadme</source>
+        <translation>lang_keyword_cloudstoragebuycloudstoragelistreadme</translation>
     </message>
 </context>
 <context>

@@ -1649,6 +1649,71 @@ Please try again in %1 minutes or reset the camera</source>
     </message>
 </context>
 <context>
+    <name>CCloudStorageDownloadMgr</name>
+    <message>
+        <source>lang_keyword_defaultcameraname</source>
+        <translation>Ombra智能摄像机</translation>
+    </message>
+</context>
+<context>
+    <name>CListWidgetItemShowCloudStorageDownload</name>
+    <message>
+        <source>lang_keyword_defaultcameraname</source>
+        <translation>Ombra智能摄像机</translation>
+    </message>
+    <message>
+        <source>Waiting for download</source>
+        <translation>等待下载</translation>
+    </message>
+    <message>
+        <source>Download in progress</source>
+        <translation>正在下载</translation>
+    </message>
+    <message>
+        <source>Download complete</source>
+        <translation>下载完成</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>下载失败</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageDownload</name>
+    <message>
+        <source>No video waiting to be downloaded</source>
+        <translation>没有等待下载的视频</translation>
+    </message>
+    <message>
+        <source>Empty download records</source>
+        <translation>清空下载记录</translation>
+    </message>
+</context>
+<context>
+    <name>CUIMainFrameCloudStorageList</name>
+    <message>
+        <source>我的云存储</source>
+        <translation>我的云存储</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>获取云存储列表失败</source>
+        <translation>获取云存储列表失败</translation>
+    </message>
+    <message>
+        <source>没有开通云存储的设备</source>
+        <translation>没有开通云存储的设备</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstoragelisttip</source>
+        <translation>购买云存储</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstoragelistreadme</source>
+        <translation>阅读服务说明 &gt;</translation>
     <name>CUIFeedBack</name>
     <message>
         <source>Feedback</source>

@@ -16,6 +16,8 @@ public:
     virtual void RequestCloudDeviceList() = 0;
     // Marks that camera's tile as selected. Nothing by default.
     virtual void SelectCloudStorageItem(const QString& deviceId) { (void)deviceId; }
+    // Removes the highlight of the selected camera tile; sends nothing. Nothing by default.
+    virtual void ClearSelectedItem() {}
     // The cameras that can have cloud storage, and their service periods (purchase requests).
     // Nothing by default.
     virtual void OnCloudDeviceListResult(bool ok, const QList<STRU_DEVICE_INFO>& devices) {
@@ -26,6 +28,8 @@ public:
         (void)ok;
         (void)times;
     }
+    // Asks for the list again while the list is shown (a purchase was paid). Nothing by default.
+    virtual void RefreshIfVisible(const QString& deviceId) { (void)deviceId; }
 
 protected:
     ~IUICloudStorageList() = default;

@@ -5,6 +5,8 @@
 #include "alertmsg/page/UIMainFrameAlertMsgList.h"
 #include "app/common/CommonHelpers.h"
 #include "camera/showmgr/ICameraShowMgr.h"
+#include "cloud/list/UICloudStorageDownload.h"
+#include "cloud/list/UIMainFrameCloudStorageList.h"
 #include "app/paths/DataPaths.h"
 #include "auxiliary/feedback/UIFeedBack.h"
 #include "auxiliary/settings/UIVQClientCommonSet.h"
@@ -51,6 +53,7 @@ CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent), ui(new Ui::CU
     PlaceDeviceList();
     PlaceDeviceInfoPanel();
     PlaceAlertMsgList();
+    PlaceCloudStorageList();
     ui->label_photo->installEventFilter(this);
 
     connect(ui->pushButton_devicelist, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickedDeviceList);
@@ -76,7 +79,6 @@ CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent), ui(new Ui::CU
     } else {
         ui->pushButton_cloudstoragedownload->hide();
     }
-    ui->pushButton_cloudstoragelist->hide();
 }
 
 CUIVQMainFrame::~CUIVQMainFrame() { m_animSidePanel.stop(); }
@@ -105,6 +107,15 @@ void CUIVQMainFrame::PlaceAlertMsgList() {
     m_pAlertMsgListPage = new CUIMainFrameAlertMsgList(place);
     layout->addWidget(m_pAlertMsgListPage);
     m_pAlertMsgList = m_pAlertMsgListPage;
+}
+
+void CUIVQMainFrame::PlaceCloudStorageList() {
+    QWidget* place = ui->stackedWidget_set->widget(SidePageCloudStorageList);
+    auto* layout = new QVBoxLayout(place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* list = new CUIMainFrameCloudStorageList(place);
+    layout->addWidget(list);
+    m_pCloudStorageList = list;
 }
 
 CUIVideoShowMainWidget* CUIVQMainFrame::RightPane() const { return ui->widget_videoshowmain; }
@@ -288,7 +299,12 @@ void CUIVQMainFrame::SetCloudStorageDownloadNew(bool isNew) {
 void CUIVQMainFrame::ShowCloudStorageDownload() {
     m_bDownloadDialogOpen = true;
     SetCloudStorageDownloadNew(false);
-    // the cloud-download list dialog runs here, modally, once the program has one
+    {
+        CUICloudStorageDownload dialog(this);
+        const QRect place = GetCenterShowRect(&dialog, nullptr);
+        if (!place.isEmpty()) dialog.setGeometry(place);
+        dialog.exec();
+    }
     m_bDownloadDialogOpen = false;
 }
 

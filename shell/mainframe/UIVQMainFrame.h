@@ -96,6 +96,7 @@ private:
     void PlaceDeviceList();
     void PlaceDeviceInfoPanel();
     void PlaceAlertMsgList();
+    void PlaceCloudStorageList();
     void AnimateSidePanelTo(int width);
 
     bool m_bDownloadDialogOpen = false;

@@ -47,8 +47,9 @@ inline Recordings MakeRecordings() {
     return r;
 }
 
-// Writes the demo data set with cloud service and recordings to dir; its path.
-inline std::string WriteCloudData(const QString& dir, const Recordings& r) {
+// Writes the demo data set to dir with a cloud service (40 days ago to 300 days ahead) and the
+// given recordings ([{"start", "segments", "seconds"}]) for the cameras named; its path.
+inline std::string WriteCloudRecordings(const QString& dir, const QMap<QString, QJsonArray>& recordings) {
     QFile demo(QString::fromStdString(CloudSimProcess::DemoDataPath()));
     if (!demo.open(QIODevice::ReadOnly)) return std::string();
     QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
@@ -57,22 +58,11 @@ inline std::string WriteCloudData(const QString& dir, const Recordings& r) {
     for (int i = 0; i < cameras.size(); ++i) {
         QJsonObject camera = cameras[i].toObject();
         const QString uid = camera.value("uid").toString();
-        if (uid != kCamera && uid != kPinCamera) continue;
-        QJsonArray recordings;
-        auto add = [&](qint64 start) {
-            recordings.append(QJsonObject{{"start", double(start)}, {"segments", r.segments}, {"seconds", 2}});
-        };
-        if (uid == kCamera) {
-            add(r.yesterday);
-            add(r.first);
-            add(r.second);
-        } else {
-            add(r.first);
-        }
+        if (!recordings.contains(uid)) continue;
         camera.insert("cloudStorage", QJsonObject{{"start", double(now - 40 * 86400)},
                                                   {"end", double(now + 300 * 86400)},
                                                   {"subType", 30},
-                                                  {"recordings", recordings}});
+                                                  {"recordings", recordings.value(uid)}});
         cameras[i] = camera;
     }
     root.insert("cameras", cameras);
@@ -81,6 +71,19 @@ inline std::string WriteCloudData(const QString& dir, const Recordings& r) {
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::string();
     out.write(QJsonDocument(root).toJson());
     return path.toStdString();
+}
+
+// One recording of a data set: segments of 2 s from start.
+inline QJsonObject Recording(qint64 start, int segments) {
+    return QJsonObject{{"start", double(start)}, {"segments", segments}, {"seconds", 2}};
+}
+
+// Writes the demo data set with cloud service and recordings to dir; its path.
+inline std::string WriteCloudData(const QString& dir, const Recordings& r) {
+    return WriteCloudRecordings(
+        dir, {{kCamera, QJsonArray{Recording(r.yesterday, r.segments), Recording(r.first, r.segments),
+                                   Recording(r.second, r.segments)}},
+              {kPinCamera, QJsonArray{Recording(r.first, r.segments)}}});
 }
 
 // cloudsim serving a data set with kCamera's recordings made now, the client pointed at it.

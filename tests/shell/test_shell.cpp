@@ -21,8 +21,11 @@
 #include "shell/popup/UIDlgPopupParentOwner.h"
 #include "shell/popup/VQCommonShowLoadingWidget.h"
 #include "tests/support/PrivateDataRoot.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -80,14 +83,13 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_NE(mgr->GetInterface(1), nullptr);  // the sign-in logic
     // every number whose object is not part of the program answers null, along each chain
     for (int id = 1; id <= 24; ++id) {
-        // 2: the device-list logic, 3: the alert logic, 4: the alert list page, 5: the binding logic, 6: the add-camera wizard, 7: the
-        // registration logic, 8 and 9: the sign-up and password-reset pages, 10: the
-        // last-picture loader, 12: the device-list page; 14 and 15: the right-hand pane and
-        // its live-view page; 19 and 20: cloud playback and its requests; 23 and 24: the purchase
-        // requests and the web-picture cache
-        if (id == 1 || id == 2 || id == 3 || id == 4 || id == 5 || id == 6 || id == 7 || id == 8 || id == 9 || id == 10 ||
-            id == 11 || id == 12 || id == 13 || id == 14 || id == 15 || id == 17 || id == 19 || id == 20 ||
-            id == 23 || id == 24)
+        // 2: the device-list logic, 3: the alert logic, 4: the alert list page, 5: the binding logic,
+        // 6: the add-camera wizard, 7: the registration logic, 8 and 9: the sign-up and
+        // password-reset pages, 10: the last-picture loader, 12: the device-list page; 14 and 15:
+        // the right-hand pane and its live-view page; 19 and 20: cloud playback and its requests;
+        // 21: the cloud camera list; 23 and 24: the purchase requests and the web-picture cache
+        static const std::set<int> kAnswered = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 20, 21, 23, 24};
+        if (kAnswered.count(id))
             continue;
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
     }
@@ -97,6 +99,7 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_NE(dynamic_cast<CUIMainFrameAlertMsgList*>(QueryInterface<IUIAlertMsgList>(mgr)), nullptr);
     EXPECT_NE(mgr->GetInterface(19), nullptr);
     EXPECT_NE(mgr->GetInterface(20), nullptr);
+    EXPECT_NE(mgr->GetInterface(21), nullptr);
     EXPECT_NE(QueryInterface<IUIVQVideoShowMain>(mgr), nullptr);
     EXPECT_NE(QueryInterface<IUIVQCameraVideoShowMain>(mgr), nullptr);
     EXPECT_EQ(QueryInterface<IUIVQVideoShowMain>(mgr)->GetWidget()->objectName(), "widget_videoshowmain");
@@ -349,7 +352,7 @@ TEST_F(MainWindowTest, TabsSlideTheSidePanelAndKeepOneTabChecked) {
     auto* alerts = frame->findChild<QPushButton*>("pushButton_alertMsgList");
     EXPECT_TRUE(cameras->isChecked());
     EXPECT_EQ(panel->width(), 195);
-    EXPECT_FALSE(frame->findChild<QPushButton*>("pushButton_cloudstoragelist")->isVisible());
+    EXPECT_TRUE(frame->findChild<QPushButton*>("pushButton_cloudstoragelist")->isVisible());
 
     QTest::mouseClick(cameras, Qt::LeftButton);  // the open tab again: collapse
     EXPECT_FALSE(cameras->isChecked());
@@ -383,7 +386,13 @@ TEST(MainFrame, DownloadBadgeFollowsSetIni) {
     CUIVQMainFrame frame;
     EXPECT_TRUE(frame.IsDownloadBadgeShown());  // after a restart, at construction
 
+    bool listShown = false;
+    omdtest::WhenModal<CUIDlgPopupParentOwner>([&](CUIDlgPopupParentOwner* list) {
+        listShown = list->objectName() == "CUICloudStorageDownload";
+        list->CloseDlg();
+    });
     frame.ShowCloudStorageDownload();  // opening the list clears it
+    EXPECT_TRUE(listShown);
     EXPECT_FALSE(frame.IsDownloadBadgeShown());
     EXPECT_EQ(DownloadFlag(), "0");
 

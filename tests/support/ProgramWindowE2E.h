@@ -47,16 +47,37 @@ inline void ClickListItem(QListWidget* list, QListWidgetItem* item) {
 #include <QLineEdit>
 #include <QPushButton>
 
-// A suite over the real main window with the demo simulators and the program's own start-up
-// wiring: each test gets a fresh, shown main window of 1280 x 800.
+namespace omdtest {
+
+// The demo account typed into the login window of the main window, up to the main frame.
+inline void SignInThroughLoginWindow(VQClient* window) {
+    auto page = [] { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage(); };
+    auto child = [](QWidget* parent, const char* name) {
+        QWidget* w = parent ? parent->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    };
+    QWidget* login = window->LoginWindow();
+    ASSERT_EQ(page(), 0);
+    auto* user = qobject_cast<QLineEdit*>(child(login, "lineEdit_username"));
+    auto* pass = qobject_cast<QLineEdit*>(child(child(login, "page_loginshow"), "lineEdit_password"));
+    ASSERT_TRUE(user && pass);
+    QTest::mouseClick(user, Qt::LeftButton);
+    user->clear();
+    QTest::keyClicks(user, "demo@example.com");
+    QTest::mouseClick(pass, Qt::LeftButton);
+    QTest::keyClicks(pass, "Demo#2024");
+    QTest::mouseClick(child(login, "pushButton_login"), Qt::LeftButton);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return page() == 1; }, 15000));
+}
+
+}  // namespace omdtest
+
+// A fresh, shown main window of 1280 x 800 for each test, made as the program makes it (the
+// suite installs the program's wiring and whatever main-window services it needs).
 template <class Base>
-class ProgramWindowSuite : public DemoSimulatorsSuite<Base> {
+class ProgramWindowFixture : public Base {
 protected:
-    static void SetUpTestSuite() {
-        DemoSimulatorsSuite<Base>::SetUpTestSuite();
-        if (::testing::Test::HasFatalFailure()) return;
-        InstallProgramParts();  // the program's own start-up wiring
-    }
     void SetUp() override {
         window = new VQClient;
         g_pMainWindow = window;
@@ -81,20 +102,19 @@ protected:
     }
 
     // The demo account typed into the login window, up to the main frame.
-    void SignInDemoAccount() {
-        QWidget* login = window->LoginWindow();
-        ASSERT_EQ(MainPage(), 0);
-        QLineEdit* user = Child<QLineEdit>(login, "lineEdit_username");
-        QLineEdit* pass = Child<QLineEdit>(Child<QWidget>(login, "page_loginshow"), "lineEdit_password");
-        ASSERT_TRUE(user && pass);
-        QTest::mouseClick(user, Qt::LeftButton);
-        user->clear();
-        QTest::keyClicks(user, "demo@example.com");
-        QTest::mouseClick(pass, Qt::LeftButton);
-        QTest::keyClicks(pass, "Demo#2024");
-        QTest::mouseClick(Child<QPushButton>(login, "pushButton_login"), Qt::LeftButton);
-        ASSERT_TRUE(omdtest::WaitFor([&] { return MainPage() == 1; }, 15000));
-    }
+    void SignInDemoAccount() { omdtest::SignInThroughLoginWindow(window); }
 
     VQClient* window = nullptr;
+};
+
+// A suite over the real main window with the demo simulators and the program's own start-up
+// wiring: each test gets a fresh, shown main window of 1280 x 800.
+template <class Base>
+class ProgramWindowSuite : public ProgramWindowFixture<DemoSimulatorsSuite<Base>> {
+protected:
+    static void SetUpTestSuite() {
+        DemoSimulatorsSuite<Base>::SetUpTestSuite();
+        if (::testing::Test::HasFatalFailure()) return;
+        InstallProgramParts();  // the program's own start-up wiring
+    }
 };

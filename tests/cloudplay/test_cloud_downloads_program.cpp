@@ -1,0 +1,128 @@
+// Cloud downloads in the real main window with the program's own wiring and main-window
+// services, against cloudsim: a download running at sign-out is saved, resumes after the next
+// sign-in through the login window and ends in a playable file; the main frame's download
+// button opens the list with its row.
+#include "cloud/logic/CloudStorageDownloadMgr.h"
+#include "app/GlobalApplication.h"
+#include "app/paths/DataPaths.h"
+#include "camera/adapter/PBaseCameraStateMgr.h"
+#include "shell/MainWindowServices.h"
+#include "shell/ProgramMainWindowServices.h"
+#include "shell/mainframe/UIVQMainFrame.h"
+#include "tests/cloudplay/CloudPlayTestSupport.h"
+#include "tests/support/HlsFixtures.h"
+#include "tests/support/ProgramWindowE2E.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/WhenModal.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace cloudplay;
+using omdtest::WaitFor;
+
+namespace {
+
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.makeApp = omdtest::MakeApp<CGlobalApplication>;
+    o.afterTests = [] {
+        if (CPBaseCameraStateMgr* cameras = CPBaseCameraStateMgr::Current()) cameras->Shutdown();
+    };
+});
+
+using Record = STRU_CLOUDSTORAGEDOWNLOAD_CACHE;
+
+class ProgramDownloads : public ProgramWindowFixture<::testing::Test> {
+protected:
+    static void SetUpTestSuite() {
+        const std::string media = HlsFixtureDir(8);
+        ASSERT_FALSE(media.empty());
+        cloud_ = new CloudWithRecordings();
+        std::string error;
+        ASSERT_TRUE(cloud_->Start(media, &error)) << error;
+        InstallProgramParts();
+        SetMainWindowServices(&services_);
+    }
+    static void TearDownTestSuite() {
+        SetMainWindowServices(nullptr);
+        delete cloud_;
+        cloud_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        WriteSetIni("CloudStorageVideoSavePath", folder.path());
+        ProgramWindowFixture::SetUp();
+    }
+    void TearDown() override {
+        if (window) window->close();  // saves and stops the downloads as closing the program does
+        ProgramWindowFixture::TearDown();
+    }
+
+    static CloudWithRecordings* cloud_;
+    static CProgramMainWindowServices services_;
+    QTemporaryDir folder;
+};
+
+CloudWithRecordings* ProgramDownloads::cloud_ = nullptr;
+CProgramMainWindowServices ProgramDownloads::services_;
+
+TEST_F(ProgramDownloads, ADownloadRunningAtSignOutResumesAfterSignInAndShowsInTheList) {
+    CCloudStorageDownloadMgr* mgr = CCloudStorageDownloadMgr::GetInstance();
+    CloudSimProcess* sim = cloud_->sim.get();
+    ASSERT_TRUE(sim->Reset());
+    ASSERT_GE(sim->AddFault({{"path", "cloudts/*"}, {"kind", "delay"}, {"delayMs", 500}}), 0);
+    SignInDemoAccount();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The selection bar of cloud playback queues a window.
+    const qint64 start = cloud_->recordings.first;
+    const STRU_CLOUDSTORAGEDOWNLOAD_KEY key{kCamera, uint(start - 1), uint(start + 7)};
+    ASSERT_TRUE(mgr->AddDownload(key, QString(), 8));
+    ASSERT_TRUE(WaitFor([&] { return mgr->GetDownloadProgress(key) > 0; }, 30000));
+
+    // Sign-out as the user-information popup does it: saved as waiting, nothing runs.
+    QueryInterface<IUIMain>(GetInterfaceMgr())->OnLogout();
+    EXPECT_TRUE(mgr->GetDownloadRecords().empty());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    ASSERT_TRUE(sim->ClearFaults());
+    SignInDemoAccount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(1u, mgr->GetDownloadRecords().size());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Record r;
+            return mgr->GetDownloadRecord(key, &r) && r.state == Record::StateFinished;
+        },
+        60000));
+    Record record;
+    ASSERT_TRUE(mgr->GetDownloadRecord(key, &record));
+    EXPECT_TRUE(record.filePath.startsWith(folder.path()));
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", record.filePath});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_NEAR(8.0, probe.readAllStandardOutput().trimmed().toDouble(), 0.2);
+
+    // The main frame's download button opens the list with the finished row.
+    QString shown;
+    omdtest::WhenModal<QDialog>([&](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("listWidget");
+        if (list && list->count() == 1)
+            shown = list->itemWidget(list->item(0))->findChild<QLabel*>("label_downloadState")->text();
+        QTest::qWait(100);
+        omdtest::ScreenShot(dialog).save(omdtest::E2EShotPath("cloud_download_list_program.png"));
+        QMetaObject::invokeMethod(dialog, "slot_btnClickClose");
+    });
+    auto* frame = window->findChild<CUIVQMainFrame*>();
+    ASSERT_NE(nullptr, frame);
+    QTest::mouseClick(frame->findChild<QPushButton*>("pushButton_cloudstoragedownload"), Qt::LeftButton);
+    EXPECT_EQ("Download complete", shown);
+}
+
+}  // namespace
