@@ -1714,6 +1714,9 @@ Please try again in %1 minutes or reset the camera</source>
     <message>
         <source>lang_keyword_cloudstoragebuycloudstoragelistreadme</source>
         <translation>阅读服务说明 &gt;</translation>
+    </message>
+</context>
+<context>
     <name>CUIFeedBack</name>
     <message>
         <source>Feedback</source>
