@@ -1,36 +1,12 @@
 #include "shell/ProgramMainWindowServices.h"
 
+#include "auxiliary/ads/UIADMainTitle.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 #include "logdll/VQLog.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
-#include "services/stores/ADSDataMgr.h"
 #include "services/stores/CameraGroupMgr.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPixmap>
-#include <QWidget>
-
-namespace {
-
-// The picture of the title-bar advertisement: one label filling the advertisement widget.
-QLabel* adLabel(QWidget* adWidget, bool create) {
-    auto* label = adWidget->findChild<QLabel*>("label_AD", Qt::FindDirectChildrenOnly);
-    if (label || !create) return label;
-    label = new QLabel(adWidget);
-    label->setObjectName("label_AD");
-    label->setScaledContents(true);
-    if (!adWidget->layout()) {
-        auto* layout = new QHBoxLayout(adWidget);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    adWidget->layout()->addWidget(label);
-    return label;
-}
-
-}  // namespace
 
 void CProgramMainWindowServices::UnInitCameraStates() {
     // Only an adapter that exists: closing must not start the engine.
@@ -54,18 +30,12 @@ void CProgramMainWindowServices::SaveAndStopDownloads() { CCloudStorageDownloadM
 void CProgramMainWindowServices::LoadLastTipBuyUser() { CCloudStorageLastTipBuyMgr::GetInstance()->LoadUser(); }
 
 bool CProgramMainWindowServices::LoadTitleAd(QWidget* adWidget) {
-    STRU_ADS_SHOW_INFO ad;
-    if (!adWidget || !CADSShowMgr::GetInstance()->GetAd(0, &ad)) return false;
-    QPixmap picture;
-    const bool loaded = ad.imageBytes.isEmpty() ? picture.load(ad.localImagePath) : picture.loadFromData(ad.imageBytes);
-    if (!loaded) return false;
-    adLabel(adWidget, true)->setPixmap(picture);
-    return true;
+    auto* banner = qobject_cast<CUIADMainTitle*>(adWidget);
+    return banner && banner->LoadAD();
 }
 
 void CProgramMainWindowServices::ClearTitleAd(QWidget* adWidget) {
-    if (!adWidget) return;
-    if (QLabel* label = adLabel(adWidget, false)) label->clear();
+    if (auto* banner = qobject_cast<CUIADMainTitle*>(adWidget)) banner->ClearAD();
 }
 
 void CProgramMainWindowServices::SendUsage(EShellUsage usage) {

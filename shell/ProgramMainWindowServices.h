@@ -1,7 +1,7 @@
 #pragma once
 // The main window's services as the program has them: the camera-session adapter, the signed-in
 // user's camera groups and purchase tips, the saved cloud downloads, the title-bar
-// advertisement of the advertisement store, and the two usage-analytics recorders. main()
+// advertisement banner (the window's CUIADMainTitle), and the two usage-analytics recorders. main()
 // installs one with SetMainWindowServices before the main window exists. GUI thread only.
 //
 // Cloud downloads: the download manager resumes the user's list after each sign-in, and saves

@@ -17,12 +17,14 @@
 #include "devices/logic/AdapterCameraSessions.h"
 #include "devices/frameimg/LogicLoadCameraFrameImg.h"
 #include "devices/logic/LogicDeviceList.h"
+#include "auxiliary/ads/UIADAPPCenterShowOnceWhenLogin.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "binddevice/logic/LogicBindDevice.h"
 #include "logdll/VQLog.h"
 #include "shell/MainWindowServices.h"
 #include "shell/chrome/WindowSystem.h"
 #include "shell/common/ShellHelpers.h"
+#include "shell/common/WidgetHelpers.h"
 #include "shell/interface/ILogicAlertMsg.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/ILogicCameraShowCloudStorageHttp.h"
@@ -286,13 +288,20 @@ void VQClient::OnLogout() {
 int VQClient::ShowMsg(const QString& text, int buttons) { return CVQCommonShowDlg::ShowMsg(text, buttons); }
 
 void VQClient::ShowMainTitleAd() {
-    if (GetCurrentPage() == 1 && GetMainWindowServices()->LoadTitleAd(ui->widget_AD)) ui->widget_AD->setVisible(true);
+    if (GetCurrentPage() != 1) return;
+    // a failed load has already dropped the banner's previous picture: nothing is left to show
+    ui->widget_AD->setVisible(GetMainWindowServices()->LoadTitleAd(ui->widget_AD));
 }
 
 void VQClient::ShowAdOnceAfterLogin() {
     auto* pane = QueryInterface<IUIVQVideoShowMain>(this);
     if (!pane || pane->GetPage() != 0) return;
-    // the after-login advertisement dialog runs here, modally, once the program has one
+    CUIADAPPCenterShowOnceWhenLogin popup(this);
+    if (!popup.LoadAD()) return;
+    popup.resize(popup.GetADSize());
+    const QRect place = GetCenterShowRect(&popup, this);
+    if (!place.isEmpty()) popup.setGeometry(place);
+    popup.exec();
 }
 
 void VQClient::SetHasNewVersion(bool hasNewVersion) { ui->page_mainframe->SetHasNewVersion(hasNewVersion); }

@@ -11,7 +11,7 @@
 #include "liveview/overlay/VideoShowFailTexts.h"
 #include "liveview/overlay/VideoShowFailWidgetOne.h"
 #include "liveview/ptz/UICameraPTZDirection.h"
-#include "liveview/single/UIADVideoPauseDlg.h"
+#include "auxiliary/ads/UIADVideoPauseDlg.h"
 #include "liveview/timeline/CameraShowSDCardControl.h"
 #include "liveview/tips/UICameraShowTips.h"
 #include "services/session/DeviceInfo.h"

@@ -2152,4 +2152,70 @@ Please try again in %1 minutes or reset the camera</translation>
         <translation>ZA Viro Zedodo</translation>
     </message>
 </context>
+<context>
+    <name>CUIFeedBack</name>
+    <message>
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>Contact info required!</source>
+        <translation>Contact info required!</translation>
+    </message>
+    <message>
+        <source>Send system log</source>
+        <translation>Send system log</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>Thanks for your feedback. We are constantly improving our products and we appreciate your suggestions</source>
+        <translation>Thanks for your feedback. We are constantly improving our products and we appreciate your suggestions</translation>
+    </message>
+    <message>
+        <source>Please enter your questions or suggestions</source>
+        <translation>Please enter your questions or suggestions</translation>
+    </message>
+    <message>
+        <source>Submit successful, thank you!</source>
+        <translation>Submit successful, thank you!</translation>
+    </message>
+    <message>
+        <source>Unable to submit</source>
+        <translation>Unable to submit</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQClientCommonSet</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Select photo/video path of live video streaming:</source>
+        <translation>Select photo/video path of live video streaming:</translation>
+    </message>
+    <message>
+        <source>Change folder</source>
+        <translation>Change folder</translation>
+    </message>
+    <message>
+        <source>Select the activity alerts path:</source>
+        <translation>Select the activity alerts path:</translation>
+    </message>
+    <message>
+        <source>Select the Cloud Videos path:</source>
+        <translation>Select the Cloud Videos path:</translation>
+    </message>
+    <message>
+        <source>Select the Microphone Name:</source>
+        <translation>Select the Microphone Name:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
 </TS>

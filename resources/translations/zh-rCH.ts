@@ -2153,4 +2153,70 @@ Please try again in %1 minutes or reset the camera</source>
         <translation>阅读服务说明 &gt;</translation>
     </message>
 </context>
+<context>
+    <name>CUIFeedBack</name>
+    <message>
+        <source>Feedback</source>
+        <translation>意见反馈</translation>
+    </message>
+    <message>
+        <source>Contact info required!</source>
+        <translation>请您输入您的联系方式！</translation>
+    </message>
+    <message>
+        <source>Send system log</source>
+        <translation>是否发送系统日志</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+    <message>
+        <source>Thanks for your feedback. We are constantly improving our products and we appreciate your suggestions</source>
+        <translation>感谢您的反馈，我们会聆听您的每一条建议</translation>
+    </message>
+    <message>
+        <source>Please enter your questions or suggestions</source>
+        <translation>请输入您的问题或建议</translation>
+    </message>
+    <message>
+        <source>Submit successful, thank you!</source>
+        <translation>提交成功，感谢您的支持！</translation>
+    </message>
+    <message>
+        <source>Unable to submit</source>
+        <translation>上传失败了</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQClientCommonSet</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Select photo/video path of live video streaming:</source>
+        <translation>请选择直播拍摄照片和视频存储路径：</translation>
+    </message>
+    <message>
+        <source>Change folder</source>
+        <translation>更改文件夹</translation>
+    </message>
+    <message>
+        <source>Select the activity alerts path:</source>
+        <translation>请选择报警消息存储路径：</translation>
+    </message>
+    <message>
+        <source>Select the Cloud Videos path:</source>
+        <translation>请选择云存储视频存储路径:</translation>
+    </message>
+    <message>
+        <source>Select the Microphone Name:</source>
+        <translation>请选择麦克风名称：</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
 </TS>

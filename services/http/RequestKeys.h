@@ -23,6 +23,8 @@
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosDeleteWithUid "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosDeleteWithUid"
 // Not in the set of keys whose reply code the pipeline checks: the parsers read it themselves.
 #define DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosWithUid "DEF_VQHTTP_REQUEST_URL_OmbraV5CloudVideosWithUid"
+// The raw PUT of the feedback document to the address the cloud gave.
+#define DEF_VQHTTP_REQUEST_URL_OmbraUpLoadLog "DEF_VQHTTP_REQUEST_URL_OmbraUpLoadLog"
 // A raw, unsigned playlist download.
 #define DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8 "DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8"
 #define DEF_VQHTTP_REQEST_URL_OmbraV5CloudDevices "DEF_VQHTTP_REQEST_URL_OmbraV5CloudDevices"

@@ -8,6 +8,8 @@
 #include "cloud/list/UICloudStorageDownload.h"
 #include "cloud/list/UIMainFrameCloudStorageList.h"
 #include "app/paths/DataPaths.h"
+#include "auxiliary/feedback/UIFeedBack.h"
+#include "auxiliary/settings/UIVQClientCommonSet.h"
 #include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
@@ -245,12 +247,19 @@ void CUIVQMainFrame::slot_btnCLickedCloudStorageList(bool abChecked) {
 void CUIVQMainFrame::slot_btnClickShop() { OpenUrl(omdshell::ShopPageUrl()); }
 
 void CUIVQMainFrame::slot_btnClickFeedBack() {
-    // the feedback dialog is kept in m_pFeedBack while it is open, once the program has one
-    if (m_pFeedBack) m_pFeedBack->show();
+    if (!m_pFeedBack) {
+        m_pFeedBack = new CUIFeedBack(this);
+        const QRect place = GetCenterShowRect(m_pFeedBack, this);
+        if (!place.isEmpty()) m_pFeedBack->setGeometry(place);
+    }
+    m_pFeedBack->show();
 }
 
 void CUIVQMainFrame::slot_btnClickSet() {
-    // the client settings dialog runs here once the program has one
+    CUIVQClientCommonSet dialog(this);
+    const QRect place = GetCenterShowRect(&dialog, this);
+    if (!place.isEmpty()) dialog.setGeometry(place);
+    dialog.exec();
 }
 
 void CUIVQMainFrame::slot_btnClickCloudStorageDownload() { ShowCloudStorageDownload(); }
@@ -266,8 +275,7 @@ void CUIVQMainFrame::CloseFeedBack() {
 void CUIVQMainFrame::UpdateDeviceInfoPanel() { m_pDeviceInfo->RefreshCurrentSelection(); }
 
 void CUIVQMainFrame::OnFeedBackResult(bool ok) {
-    (void)ok;
-    // handed to the feedback dialog while the frame holds one
+    if (m_pFeedBack) m_pFeedBack->DealFeedBackResult(ok);
 }
 
 void CUIVQMainFrame::UpdateDeviceInfoItem(const QString& cameraId, const QString& did) {

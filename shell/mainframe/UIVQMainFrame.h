@@ -15,8 +15,8 @@
 class CStackedWidgetBottomRightTransparent;
 class CUIVideoShowMainWidget;
 class CUIDeviceInfo;
+class CUIFeedBack;
 class CUIMainFrameAlertMsgList;
-class CUIDlgPopupParentOwner;
 class IUIAlertMsgList;
 class IUICloudStorageList;
 class IUIDeviceList;
@@ -105,7 +105,7 @@ private:
     QPropertyAnimation* m_pAnimMaxWidth = nullptr;
     QPropertyAnimation* m_pAnimMinWidth = nullptr;
     QParallelAnimationGroup m_animSidePanel;
-    CUIDlgPopupParentOwner* m_pFeedBack = nullptr;
+    CUIFeedBack* m_pFeedBack = nullptr;  // the open feedback dialog
 
     // the form
 

@@ -7,12 +7,16 @@
 #include "liveview/overlay/VideoShowFailWidgetOne.h"
 #include "liveview/ptz/UICameraPTZDirection.h"
 #include "liveview/single/CameraShowOne.h"
+#include "auxiliary/ads/UIADVideoPauseDlg.h"
+#include "services/stores/ADSDataMgr.h"
 #include "liveview_test_support.h"
 #include "single_test_support.h"
+#include "tests/support/BrowserCatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QScreen>
 
@@ -30,27 +34,38 @@ QImage GrabScreen(const QString& name) {
     return image;
 }
 
-TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
+// The single-camera page of "Front door" (CAM-7) in a frameless window at 40, 40 of 907 x 517,
+// with recording neighbours; not yet shown.
+struct OnScreenPage {
+    explicit OnScreenPage(const QString& model) {
+        main.interfaces[13] = &mainUi;
+        param.deviceId = "CAM-7";
+        item.pParam = &param;
+        item.pLogicOne = &logic;
+        item.deviceInfo.uid = "CAM-7";
+        item.deviceInfo.name = "Front door";
+        item.deviceInfo.model = model;
+        main.setWindowFlags(Qt::FramelessWindowHint);
+        main.setGeometry(40, 40, 907, 417 + 100);
+        page = new CCameraShowOne(&main);
+        page->SetCameraShowParam(item);
+        page->SetCameraInfo(item.deviceInfo);
+    }
     CRecordingBackend backend;
     CRecordingUsage usage;
     CFakeMainWindow main;
     CFakeMain mainUi;
-    main.interfaces[13] = &mainUi;
     CRecordingLogicOne logic;
     STRU_CAMERASHOW_PARAM param;
-    param.deviceId = "CAM-7";
     STRU_CAMERASHOW_ITEM item;
-    item.pParam = &param;
-    item.pLogicOne = &logic;
-    item.deviceInfo.uid = "CAM-7";
-    item.deviceInfo.name = "Front door";
-    item.deviceInfo.model = "3";
+    CCameraShowOne* page = nullptr;
+};
 
-    main.setWindowFlags(Qt::FramelessWindowHint);
-    main.setGeometry(40, 40, 907, 417 + 100);
-    auto* page = new CCameraShowOne(&main);
-    page->SetCameraShowParam(item);
-    page->SetCameraInfo(item.deviceInfo);
+TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
+    OnScreenPage screen("3");
+    CFakeMainWindow& main = screen.main;
+    CRecordingLogicOne& logic = screen.logic;
+    CCameraShowOne* page = screen.page;
     page->SetResolution(3);
     page->SetPlayState(true);
     page->ShowTip(1, "Online");
@@ -101,4 +116,48 @@ TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
     delete page;
 }
 
+// Pausing with a ready advertisement: the popup shows its animated picture centred over the
+// video, a press on it opens the link (web addresses only), and its close button ends it.
+TEST(SinglePageOnX11, PauseShowsTheAdvertisementOverTheVideo) {
+    OnScreenPage screen("");
+    CFakeMainWindow& main = screen.main;
+    CCameraShowOne* page = screen.page;
+    page->setGeometry(0, 0, 907, 517);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    STRU_ADS_SHOW_INFO ad;
+    ad.position = 1;
+    ad.adsUrl = "https://example.com/pause-offer";
+    QFile gif(QStringLiteral(OMD_AUXILIARY_FIXTURES) + "/ad_popup.gif");
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    ad.imageBytes = gif.readAll();  // no image file: shown from memory
+    CADSShowMgr::GetInstance()->SetAd(1, ad);
+
+    STRU_CAMERASHOW_STATE paused;
+    paused.state = CameraShowPaused;
+    page->SetShowState(paused);
+    CUIADVideoPauseDlg* popup = page->PauseAdvertisement();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_EQ(popup->size(), QSize(360, 200));
+    const QRect video(page->findChild<QWidget*>("stackedWidget_video")->mapToGlobal(QPoint(0, 0)),
+                      page->findChild<QWidget*>("stackedWidget_video")->size());
+    EXPECT_LE((popup->geometry().center() - video.center()).manhattanLength(), 2);
+    EXPECT_TRUE(popup->Picture().IsAnimated());
+    const int firstFrame = popup->Picture().CurrentFrame();
+    ASSERT_TRUE(WaitFor([&] { return popup->Picture().CurrentFrame() != firstFrame; }, 5000));
+    GrabScreen("single_page_pause_advertisement");
+
+    omdtest::BrowserCatcher browser;
+    QTest::mouseClick(popup->findChild<QWidget*>("widget_main"), Qt::LeftButton, Qt::NoModifier, QPoint(60, 150));
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("https://example.com/pause-offer")});
+    EXPECT_EQ(page->PauseAdvertisement(), popup);
+    QTest::mouseClick(popup->findChild<QPushButton*>("pushButton_close"), Qt::LeftButton);
+    EXPECT_FALSE(page->PauseAdvertisement());
+    CADSShowMgr::GetInstance()->Clear();
+    delete page;
+}
+
 }  // namespace
+

@@ -197,6 +197,15 @@ QJsonObject CloudSimProcess::BindKeyControl(const QJsonObject& body) { return Po
 
 QJsonObject CloudSimProcess::UpdateControl(const QJsonObject& body) { return PostControl("update", body); }
 
+QList<QByteArray> CloudSimProcess::FeedbackUploads() const {
+    std::string reply;
+    QList<QByteArray> out;
+    if (!Control("GET", "uploads", "", &reply)) return out;
+    const QJsonArray uploads = QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object().value("uploads").toArray();
+    for (const QJsonValue& v : uploads) out << QByteArray::fromBase64(v.toObject().value("bodyBase64").toString().toLatin1());
+    return out;
+}
+
 QJsonObject CloudSimProcess::AppConfigControl(const QJsonObject& body) { return PostControl("appconfig", body); }
 
 QJsonObject CloudSimProcess::PostControl(const std::string& path, const QJsonObject& body) {

@@ -9,6 +9,7 @@
 //   QJsonArray requests = sim.RequestsTo("v4/devices/list");
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <string>
@@ -57,6 +58,8 @@ public:
     // The app configuration and advertisements after sign-in (configCode, configData, adsCode,
     // ads; see tools/cloudsim/README.md); the reply, empty on failure.
     QJsonObject AppConfigControl(const QJsonObject& body);
+    // The feedback documents the upload sink received, oldest first (their bodies byte for byte).
+    QList<QByteArray> FeedbackUploads() const;
     bool ExpireSession(qint64 userid);                 // the maker's cloud answers "20202" from now on
     bool ExpirePartnerSession(const QString& accessToken);  // the partner cloud answers -13
     bool Reset();                                      // reload data, clear log and faults

@@ -170,6 +170,12 @@ public:
         int imageDownloads = 0;
     };
     AppConfig appConfig;
+    // feedback documents PUT to the upload addresses (RoutesFeedback.cpp), oldest first
+    struct FeedbackUpload {
+        std::string path, contentType, body;
+    };
+    std::vector<FeedbackUpload> feedbackUploads;
+    int feedbackAddresses = 0;  // upload addresses handed out
     // picture codes by the browser session (cookie) they were drawn for; one use each
     std::map<std::string, std::string> pictureCodes;
     std::string lastPictureCode;

@@ -632,6 +632,8 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
         cJSON* body = cJSON_Parse(req.body.c_str());
         answer(200, UpdateControl(*data_, body));
         cJSON_Delete(body);
+    } else if (path == "uploads" && req.method == "GET") {
+        answer(200, FeedbackUploads(*data_));
     } else if (path == "appconfig") {
         cJSON* body = cJSON_Parse(req.body.c_str());
         answer(200, AppConfigControl(*data_, body));

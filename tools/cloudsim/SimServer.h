@@ -175,6 +175,10 @@ cJSON* AlertsControl(DataSet& data, const cJSON* body);
 // that signs it (Base64 of the raw Ed25519 key) and the number of installer downloads.
 cJSON* UpdateControl(DataSet& data, const cJSON* body);
 void RegisterAppConfigRoutes(SimServer& server);  // RoutesAppConfig.cpp
+void RegisterFeedbackRoutes(SimServer& server);   // RoutesFeedback.cpp
+// "__sim/uploads": the feedback documents received (path, contentType, bodyBase64) and the
+// number of upload addresses handed out.
+cJSON* FeedbackUploads(const DataSet& data);
 // "__sim/appconfig": replaces any of configCode, configData (an object, or null for none),
 // adsCode and ads (an array) and answers them with the number of advertisement pictures served.
 cJSON* AppConfigControl(DataSet& data, const cJSON* body);

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterBuyRoutes(server);
     cloudsim::RegisterAlertRoutes(server, options.tls);
     cloudsim::RegisterAppConfigRoutes(server);
+    cloudsim::RegisterFeedbackRoutes(server);
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
