@@ -151,6 +151,7 @@ void RegisterAnalyticsRoutes(SimServer& server);
 void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir);  // RoutesHls.cpp
 void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
 void RegisterCloudVideoRoutes(SimServer& server, const std::string& hlsDir);  // RoutesCloudVideo.cpp
+void RegisterCloudImageRoutes(SimServer& server);  // RoutesCloudImages.cpp
 void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
 void RegisterOAuthRoutes(SimServer& server);   // RoutesOAuth.cpp
 // "__sim/qrcode": the phone's side of a QR code (the last one issued unless "token" names
