@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -264,8 +266,12 @@ QList<QDate> CLogicCloudStorageImageDatabase::ImageDays(const QString& deviceId,
     const QDate today = QDate::currentDate();
     if (!firstDay.isValid() || firstDay > today) return days;
     if (Tuning().rangedDaysQuery) {
-        // one select over the whole period; the rows' days collected here
-        QSet<QDate> found;
+        // one select over the whole period; each row's day found among the days' starts (local
+        // midnights, so days of 23 or 25 hours count right) without a date conversion per row
+        std::vector<qint64> starts;  // oldest first, then the end of today
+        for (QDate d = firstDay; d <= today; d = d.addDays(1)) starts.push_back(DayStart(d));
+        starts.push_back(qint64(DayEnd(today)) + 1);
+        std::vector<bool> found(starts.size() - 1, false);
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
         query.prepare(QStringLiteral("select distinct time from %1 where deviceId = ? and time between ? and ?")
@@ -277,10 +283,13 @@ QList<QDate> CLogicCloudStorageImageDatabase::ImageDays(const QString& deviceId,
             while (query.next()) {
                 bool ok = false;
                 const qint64 time = query.value(0).toString().toLongLong(&ok);
-                if (ok) found.insert(QDateTime::fromSecsSinceEpoch(time).date());
+                if (!ok) continue;
+                const auto next = std::upper_bound(starts.begin(), starts.end(), time);
+                if (next == starts.begin() || next == starts.end()) continue;
+                found[size_t(next - starts.begin()) - 1] = true;
             }
-        for (QDate d = today; d >= firstDay; d = d.addDays(-1))
-            if (found.contains(d)) days.append(d);
+        for (size_t i = found.size(); i-- > 0;)
+            if (found[i]) days.append(firstDay.addDays(qint64(i)));
         return days;
     }
     QSqlQuery query(m_db);
