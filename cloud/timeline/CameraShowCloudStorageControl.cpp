@@ -1,5 +1,7 @@
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 
+#include "cloud/timeline/UICloudStorageSelectTime.h"
+
 #include "liveview/LiveViewResources.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIVQCloudStorageWatch.h"
@@ -432,7 +434,12 @@ void CCameraShowCloudStorageControl::BeginTimeSelection(int mode) {
     ui->pushButton_CloudStorage_Next->setEnabled(false);
     ui->pushButton_CloudStorage_Pre->setEnabled(false);
     if (m_page) m_page->SetButtonsEnabled(0x20, false);
+    // the bar lies over the ruler, in the widget that holds the buttons and the time axis
+    m_pSelectTime = new CUICloudStorageSelectTime(mode, this, ui->widget_CloudStorageControlMain);
     UpdateTimeSelection();
+    m_pSelectTime->show();
+    m_pSelectTime->raise();
+    m_pSelectTime->UpdateGeometry();
 }
 
 void CCameraShowCloudStorageControl::OnSelectTimeDrag(int edge, int delta) {
@@ -464,11 +471,17 @@ void CCameraShowCloudStorageControl::UpdateTimeSelection() {
     qint64 start = 0, end = 0;
     SelectionWindow(&start, &end);
     const qint64 seconds = end - start;
+    if (m_pSelectTime) {
+        m_pSelectTime->m_x = m_selection.left;
+        m_pSelectTime->m_width = m_selection.width;
+        m_pSelectTime->SetTimeRange(ToTime(start), ToTime(end));
+    }
     if (m_page)
         m_page->ShowSelectTimeConfirm(true, tr("%1 hrs %2 mins %3 secs video has been selected")
                                                 .arg(seconds / 3600)
                                                 .arg(seconds / 60 % 60)
                                                 .arg(seconds % 60));
+    if (m_pSelectTime) m_pSelectTime->UpdateGeometry();
     ui->widget_showRecord->update();
 }
 
@@ -477,6 +490,8 @@ void CCameraShowCloudStorageControl::RefreshTimeSelection() { UpdateTimeSelectio
 void CCameraShowCloudStorageControl::EndTimeSelection() {
     if (!m_selection.open) return;
     m_selection = Selection();
+    delete m_pSelectTime;  // its labels are its children
+    m_pSelectTime = nullptr;
     if (m_page) m_page->CloseSelectTimeConfirm();
     SetPlayState(true);
     m_centre = m_cursor;
