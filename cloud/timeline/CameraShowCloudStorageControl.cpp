@@ -1,6 +1,9 @@
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 
 #include "cloud/timeline/UICloudStorageSelectTime.h"
+#include "app/paths/DataPaths.h"
+#include "cloud/logic/CloudStorageDownloadMgr.h"
+#include "devices/logic/AcceptedPinCodes.h"
 
 #include "liveview/LiveViewResources.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
@@ -10,7 +13,10 @@
 #include "shell/popup/VQCommonShowDlg.h"
 #include "ui_CameraShowCloudStorageControl.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -23,6 +29,7 @@ const int kStepSeconds = 300;
 const int kHoldStepSeconds = 1800;
 const int kMaxWindowSeconds = 3600;
 const int kMinSelectionWidth = 6;
+const char kDownloadFolderKey[] = "CloudStorageVideoSavePath";
 
 qint64 Now() { return QDateTime::currentSecsSinceEpoch(); }
 QDateTime ToTime(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
@@ -535,7 +542,27 @@ void CCameraShowCloudStorageControl::slot_selectTimeResultOK() {
         if (end - start > kMaxWindowSeconds) return refuse(tr("Please reset your download window in 1 hour"));
         if (recorded == 0) return refuse(empty);
     }
-    // Downloads are queued by the download manager, which is not part of the program yet.
+    if (m_selection.mode == 1) {
+        // the folder the downloads go to, asked for when none is set
+        QString folder;
+        if (ReadSetIni(kDownloadFolderKey, folder) && !folder.isEmpty() && !QFileInfo::exists(folder)) {
+            WriteSetIni(kDownloadFolderKey, QString());
+            folder.clear();
+        }
+        if (folder.isEmpty()) {
+            folder = QFileDialog::getExistingDirectory(this, QString(),
+                                                       QStandardPaths::writableLocation(QStandardPaths::MoviesLocation),
+                                                       QFileDialog::ShowDirsOnly);
+            WriteSetIni(kDownloadFolderKey, folder);
+        }
+        if (folder.isEmpty()) return;
+        const QString camera = m_logic ? m_logic->GetCurrentDeviceId() : QString();
+        STRU_CLOUDSTORAGEDOWNLOAD_KEY key;
+        key.cameraId = camera;
+        key.startTime = uint(start);
+        key.endTime = uint(end);
+        CCloudStorageDownloadMgr::GetInstance()->AddDownload(key, CAcceptedPinCodes::Get(camera), recorded);
+    }
     EndTimeSelection();
 }
 
