@@ -1,6 +1,7 @@
 #include "shell/ProgramMainWindowServices.h"
 
 #include "camera/adapter/PBaseCameraStateMgr.h"
+#include "cloud/logic/CloudStorageDownloadMgr.h"
 #include "logdll/VQLog.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
@@ -44,18 +45,11 @@ void CProgramMainWindowServices::LoadUserGroups() {
 }
 
 void CProgramMainWindowServices::LoadAndResumeDownloads(qint64 userId) {
-    m_downloads.clear();
-    LoadCloudStorageDownloadInfo(m_downloads);
-    if (!m_downloads.empty())
-        VQ_LOG(L"OMDeskClient.log", 1, "CProgramMainWindowServices::LoadAndResumeDownloads",
-               "user %lld has %d saved cloud downloads; they stay saved", static_cast<long long>(userId),
-               int(m_downloads.size()));
+    (void)userId;  // the manager loads the list of the session's user
+    CCloudStorageDownloadMgr::GetInstance()->LoadAndResume();
 }
 
-void CProgramMainWindowServices::SaveAndStopDownloads() {
-    // Nothing downloads, so nothing changed: the saved list stays on the disk as it is.
-    m_downloads.clear();
-}
+void CProgramMainWindowServices::SaveAndStopDownloads() { CCloudStorageDownloadMgr::GetInstance()->SaveAndStopAll(); }
 
 void CProgramMainWindowServices::LoadLastTipBuyUser() { CCloudStorageLastTipBuyMgr::GetInstance()->LoadUser(); }
 

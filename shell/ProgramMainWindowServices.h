@@ -4,9 +4,8 @@
 // advertisement of the advertisement store, and the two usage-analytics recorders. main()
 // installs one with SetMainWindowServices before the main window exists. GUI thread only.
 //
-// Cloud downloads: the saved download list of the user is read at sign-in and kept as it is on
-// the disk; there is no download manager that could resume or stop a download.
-#include "services/stores/CloudStorageStores.h"
+// Cloud downloads: the download manager resumes the user's list after each sign-in, and saves
+// and stops it at sign-out and close.
 #include "shell/MainWindowServices.h"
 
 class CProgramMainWindowServices : public CMainWindowServices {
@@ -19,10 +18,4 @@ public:
     bool LoadTitleAd(QWidget* adWidget) override;
     void ClearTitleAd(QWidget* adWidget) override;
     void SendUsage(EShellUsage usage) override;
-
-    // The downloads read at the last sign-in (empty after sign-out and close).
-    const CloudStorageDownloadList& GetSavedDownloads() const { return m_downloads; }
-
-private:
-    CloudStorageDownloadList m_downloads;
 };

@@ -1,5 +1,7 @@
 #include "cloud/logic/LogicCameraShowCloudStorage.h"
 
+#include "cloud/logic/CloudStorageDownloadMgr.h"
+
 #include "app/common/JsonHelpers.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "cloud/logic/CloudPlaylistParser.h"
@@ -281,8 +283,14 @@ void CLogicCameraShowCloudStorage::DealV5CloudVideosWithUid(cJSON* root, const S
 void CLogicCameraShowCloudStorage::DeliverVideos(const STRU_HTTP_REQUEST_PARAM& param, bool ok,
                                                  const CloudStoragePlaylistUrls& urls) {
     const int purpose = param.var3.toInt();
-    // Purposes 2 and 3 belong to the download manager, which is not part of the program yet:
-    // their results go nowhere, as do those of unknown purposes.
+    // Purposes 2 and 3 belong to the download manager, whatever page is shown; results of
+    // unknown purposes go nowhere.
+    if (purpose == CCloudStorageDownloadMgr::PurposePlaylist || purpose == CCloudStorageDownloadMgr::PurposeConfirm) {
+        CCloudStorageDownloadMgr::GetInstance()->OnV5CloudVideosResult(param.var0.toString(), param.var1.toDateTime(),
+                                                                      param.var2.toDateTime(), ok, urls[0].url,
+                                                                      purpose, param.var6.toUInt());
+        return;
+    }
     if (purpose != 0 && purpose != 1) return;
     if (ILogicCameraShowCloudStorage* receiver = PlaybackReceiver())
         receiver->OnV5CloudVideosResult(param.var0.toString(), ok, urls, purpose, param.var4.toInt(),

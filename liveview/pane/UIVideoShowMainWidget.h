@@ -13,6 +13,7 @@
 class CUICameraShowMainWidget;
 class CUICloudStorageBuyMain;
 class CUIBindDeviceMain;
+class IUIVQCloudStorageWatch;
 
 namespace Ui {
 class CUIVideoShowMainWidget;
@@ -44,6 +45,10 @@ public:
     CUICameraShowMainWidget* LiveViewPage() const;
     CUICloudStorageBuyMain* BuyHost() const;
     CUIBindDeviceMain* BindDevicePage() const;
+    // The cloud playback page takes page 3's place; the pane answers interface 18 through it.
+    // The main frame places it once, before InitPages.
+    void SetCloudStorageWatchPage(QWidget* page, IUIVQCloudStorageWatch* watch);
+    QWidget* CloudStorageWatchPage() const { return m_pCloudWatchPage; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -52,6 +57,8 @@ private:
     void ReturnToLayout();
 
     QWidget* m_pPages[6] = {};
+    QWidget* m_pCloudWatchPage = nullptr;
+    IUIVQCloudStorageWatch* m_pCloudWatch = nullptr;
     bool m_bFullScreen = false;
 
     // The form (UIVideoShowMainWidget.ui).

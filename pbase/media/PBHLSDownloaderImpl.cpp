@@ -114,7 +114,12 @@ int PBHLSDownloaderImpl::openChecked(AVFormatContext* s, AVIOContext** pb, const
     av_dict_set(opts, "tls_verify", "1", 0);
     int ret = self->defaultOpen(s, pb, url, flags, opts);
     av_dict_free(&local);
-    if (ret < 0) return ret;
+    if (ret < 0) {
+        // The playlist reader goes on with the next segment after one that cannot be opened:
+        // the copy would miss a piece, so the download fails at its end.
+        if (!self->cancelRequested) self->inputFailure = ret;
+        return ret;
+    }
     // A redirect is followed inside the http protocol: where it ended must pass the same test.
     uint8_t* location = nullptr;
     if (av_opt_get(*pb, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location) {
@@ -129,6 +134,16 @@ int PBHLSDownloaderImpl::openChecked(AVFormatContext* s, AVIOContext** pb, const
         }
     }
     return ret;
+}
+
+// Every connection the input opened through openChecked ends here.
+int PBHLSDownloaderImpl::closeChecked(AVFormatContext* s, AVIOContext* pb) {
+    auto* self = static_cast<PBHLSDownloaderImpl*>(s->opaque);
+    // A segment whose transfer broke off (an error, a body shorter than announced) is skipped
+    // by the playlist reader as well.
+    if (self && pb && pb->error < 0 && pb->error != AVERROR_EOF && pb->error != AVERROR_EXIT && !self->cancelRequested)
+        self->inputFailure = pb->error;
+    return self && self->defaultClose ? self->defaultClose(s, pb) : avio_close(pb);
 }
 
 void PBHLSDownloaderImpl::progress(int percent) {
@@ -149,7 +164,10 @@ void PBHLSDownloaderImpl::copy() {
 
     avformat_close_input(&input);
     if (output) {
-        if (!(output->oformat->flags & AVFMT_NOFILE)) avio_closep(&output->pb);
+        if (!(output->oformat->flags & AVFMT_NOFILE)) {
+            const int closed = avio_closep(&output->pb);  // the last buffered bytes reach the disk here
+            if (result == 0 && closed < 0) result = closed;
+        }
         avformat_free_context(output);
         output = nullptr;
     }
@@ -178,6 +196,8 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
     input->opaque = this;
     defaultOpen = input->io_open;
     input->io_open = openChecked;
+    defaultClose = input->io_close2;
+    input->io_close2 = closeChecked;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
     int ret = avformat_open_input(&input, sourceURL, nullptr, &options);
@@ -306,10 +326,20 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
         av_packet_unref(packet);
         if (written >= 0 && cancelRequested) break;  // a failed write only loses that packet
     }
-    av_write_trailer(output);
+    const int trailer = av_write_trailer(output);
 
     if (cancelRequested) return 1;
-    if (readResult == AVERROR_EOF) return 0;
+    if (readResult == AVERROR_EOF) {
+        // The end of the input is a success only when nothing of it was skipped and the whole
+        // file was written.
+        if (inputFailure < 0) {
+            PB_LOG(6, 1, "HLS download: a part of %s could not be read (%d)", shownURL.c_str(), inputFailure);
+            return inputFailure;
+        }
+        if (trailer < 0) return trailer;
+        if (output->pb && output->pb->error < 0) return output->pb->error;
+        return 0;
+    }
     // The input broke off in the middle: the copy is incomplete.
     return readResult < 0 ? readResult : AVERROR_UNKNOWN;
 }

@@ -35,6 +35,7 @@ private:
     static int interrupted(void* opaque);
     static int openChecked(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
                            AVDictionary** options);
+    static int closeChecked(AVFormatContext* s, AVIOContext* pb);
     void copy();
     int copyStreams(std::string* tempPath);  // 0 at the end of the input, 1 when stopped, else < 0
     void progress(int percent);
@@ -53,6 +54,8 @@ private:
 
     bool started = false;
     int (*defaultOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    int (*defaultClose)(AVFormatContext*, AVIOContext*) = nullptr;
+    int inputFailure = 0;  // worker only: the last failed open or read of the input, else 0
 };
 
 }  // namespace pbase

@@ -16,6 +16,8 @@ public:
     virtual void RequestCloudDeviceList() = 0;
     // Marks that camera's tile as selected. Nothing by default.
     virtual void SelectCloudStorageItem(const QString& deviceId) { (void)deviceId; }
+    // Removes the highlight of the selected camera tile; sends nothing. Nothing by default.
+    virtual void ClearSelectedItem() {}
     // The cameras that can have cloud storage, and their service periods (purchase requests).
     // Nothing by default.
     virtual void OnCloudDeviceListResult(bool ok, const QList<STRU_DEVICE_INFO>& devices) {

@@ -7,6 +7,7 @@
 #include "app/paths/DataPaths.h"
 #include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
+#include "cloud/page/UICloudStorageWatchMain.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "shell/MainWindowServices.h"
 #include "shell/chrome/FramelessChrome.h"
@@ -47,6 +48,7 @@ CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent), ui(new Ui::CU
     setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/mainframe.qss"));
     PlaceDeviceList();
     PlaceDeviceInfoPanel();
+    PlaceCloudStorageWatch();
     ui->label_photo->installEventFilter(this);
 
     connect(ui->pushButton_devicelist, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickedDeviceList);
@@ -94,6 +96,11 @@ void CUIVQMainFrame::PlaceDeviceInfoPanel() {
     layout->addWidget(m_pDeviceInfo);
 }
 
+void CUIVQMainFrame::PlaceCloudStorageWatch() {
+    m_pCloudWatch = new CUICloudStorageWatchMain(ui->widget_videoshowmain);
+    ui->widget_videoshowmain->SetCloudStorageWatchPage(m_pCloudWatch, m_pCloudWatch);
+}
+
 CUIVideoShowMainWidget* CUIVQMainFrame::RightPane() const { return ui->widget_videoshowmain; }
 
 QStackedWidget* CUIVQMainFrame::SidePanel() const { return ui->stackedWidget_set; }
@@ -117,6 +124,7 @@ IVQInterface* CUIVQMainFrame::GetInterface(int id) {
 void CUIVQMainFrame::InitPages() {
     // the alert list's model is set up here once the alert list is part of the frame
     ui->widget_videoshowmain->InitPages();
+    m_pCloudWatch->AttachLogic();
 }
 
 void CUIVQMainFrame::ResetToFirstTab() {
@@ -138,7 +146,10 @@ void CUIVQMainFrame::ResetToFirstTab() {
     }
 }
 
-void CUIVQMainFrame::OnMainWindowMoved() { ui->widget_videoshowmain->OnMainWindowMoved(); }
+void CUIVQMainFrame::OnMainWindowMoved() {
+    ui->widget_videoshowmain->OnMainWindowMoved();
+    m_pCloudWatch->UpdatePopupGeometry();
+}
 
 void CUIVQMainFrame::AnimateSidePanelTo(int width) {
     m_animSidePanel.stop();

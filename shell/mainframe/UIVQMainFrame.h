@@ -15,6 +15,7 @@
 class CStackedWidgetBottomRightTransparent;
 class CUIVideoShowMainWidget;
 class CUIDeviceInfo;
+class CUICloudStorageWatchMain;
 class CUIDlgPopupParentOwner;
 class IUIAlertMsgList;
 class IUICloudStorageList;
@@ -70,6 +71,7 @@ public:
     QStackedWidget* SidePanel() const;
     CUIVideoShowMainWidget* RightPane() const;
     CUIDeviceInfo* DeviceInfoPanel() const { return m_pDeviceInfo; }
+    CUICloudStorageWatchMain* CloudStorageWatchPage() const { return m_pCloudWatch; }
     bool IsDownloadBadgeShown() const { return m_bDownloadBadge; }
 
 signals:
@@ -93,6 +95,8 @@ private:
     // The pages of the side panel that other parts of the program provide.
     void PlaceDeviceList();
     void PlaceDeviceInfoPanel();
+    // The right-hand pane's cloud playback page.
+    void PlaceCloudStorageWatch();
     void AnimateSidePanelTo(int width);
 
     bool m_bDownloadDialogOpen = false;
@@ -110,6 +114,7 @@ private:
     IUIAlertMsgList* m_pAlertMsgList = nullptr;
     IUICloudStorageList* m_pCloudStorageList = nullptr;
     CUIDeviceInfo* m_pDeviceInfo = nullptr;
+    CUICloudStorageWatchMain* m_pCloudWatch = nullptr;
 
     // The form (UIVQMainFrame.ui).
     std::unique_ptr<Ui::CUIVQMainFrame> ui;

@@ -255,6 +255,26 @@ TEST_F(HlsDownloaderTest, FailedDownloadKeepsAnOlderFile) {
     EXPECT_EQ(std::vector<std::string>{"clip.mp4"}, FolderEntries());
 }
 
+// The playlist reader skips a segment that answers 404 and reads on to the end: the copy
+// misses a piece, so it is a failure, never a finished file.
+TEST_F(HlsDownloaderTest, MissingSegmentFailsAndKeepsAnOlderFile) {
+    for (const char* playlist : {"missing-middle", "missing-segment"}) {
+        SCOPED_TRACE(playlist);
+        const std::string target = folder_ + "/clip.mp4";
+        { std::ofstream(target) << "older"; }
+        Recorder recorder;
+        Download(Url(std::string("/hls/") + playlist + "/index.m3u8"), target, &recorder);
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        std::ifstream in(target);
+        std::string text;
+        in >> text;
+        EXPECT_EQ("older", text);
+        EXPECT_EQ(std::vector<std::string>{"clip.mp4"}, FolderEntries());
+    }
+}
+
 // Failures after the temporary file was made: the muxer refuses the streams (a WAVE file holds
 // one audio stream), or the finished file cannot take the target's place (a folder is there).
 TEST_F(HlsDownloaderTest, LateFailuresRemoveTheTemporaryFile) {

@@ -16,6 +16,7 @@
 #   stall-head/      main's first segment, then its second through the
 #                    /hls-stall/head/ route (no answer at all)
 #   missing-segment/ main's first segment, then one that answers 404
+#   missing-middle/  main's first segment, one that answers 404, then main's third
 #   file-segment/    main's first segment, then main's second as a file: URL
 #                    (a client must refuse to open it)
 # Each folder also holds "duration.txt": the sum of its playlist's EXTINF values.
@@ -93,3 +94,11 @@ with_second "$out/stall-body" /hls-stall/body/main/seg1.ts
 with_second "$out/stall-head" /hls-stall/head/main/seg1.ts
 with_second "$out/missing-segment" /hls/main/no-such-segment.ts
 with_second "$out/file-segment" "file://$out/main/seg1.ts"
+mkdir -p "$out/missing-middle"
+{
+  segments "$out/main/index.m3u8" /hls/main/ | head -n 2
+  segments "$out/main/index.m3u8" | sed -n 3p
+  echo /hls/main/no-such-segment.ts
+  segments "$out/main/index.m3u8" /hls/main/ | sed -n 5,6p
+} > "$out/missing-middle/body"
+finish "$out/missing-middle"
