@@ -7,6 +7,8 @@
 #include "cloud/CloudResources.h"
 #include "cloud/overlay/CloudStorageWatchFailWidget.h"
 #include "cloud/page/DlgCloudStorageWatchLeadBuy.h"
+#include "cloud/pictures/UICloudStorageImageShow.h"
+#include "devices/logic/AcceptedPinCodes.h"
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 #include "liveview/LiveViewResources.h"
 #include "liveview/menus/MenuSelectValue.h"
@@ -517,10 +519,7 @@ void CUICloudStorageWatchMain::ShowVideoFrame(const uchar* frame, int length, in
     ui->widget_video->ShowVideoFrame(frame, length, width, height);
 }
 
-IUIVQCloudStorageImagesShow* CUICloudStorageWatchMain::GetImagesShow() {
-    // the picture viewer is not part of the program yet
-    return nullptr;
-}
+IUIVQCloudStorageImagesShow* CUICloudStorageWatchMain::GetImagesShow() { return m_pImageShow.data(); }
 
 // ---- sound and full screen ----
 
@@ -651,12 +650,32 @@ void CUICloudStorageWatchMain::slot_cloudStoragePlaySelectSpeedResult(int aiResu
 
 // ---- cloud pictures ----
 
+void CUICloudStorageWatchMain::CloseImageShow() {
+    if (!m_pImageShow) return;
+    CUICloudStorageImageShow* viewer = m_pImageShow;
+    m_pImageShow = nullptr;
+    viewer->CloseDlg();  // deletes itself
+}
+
 void CUICloudStorageWatchMain::slot_btnClickShowCloudImage() {
-    // the picture viewer opens here once it is part of the program
+    CloseImageShow();
+    if (!m_pLogic) return;
+    STRU_DEVICE_INFO device;
+    if (!m_pLogic->GetCurrentDevice(device)) return;
+    // the days of the service period; the shown day is the day being played
+    const STRU_CLOUDSTORAGE_CAMERA& record = m_pLogic->GetCameraRecord();
+    const QDate first = QDateTime::fromSecsSinceEpoch(record.start).date();
+    const QDate last = QDateTime::fromSecsSinceEpoch(record.end).date();
+    m_pImageShow = new CUICloudStorageImageShow(device.uid, CAcceptedPinCodes::Get(device.uid), first, last,
+                                                m_pLogic->GetPlayDay(), this);
+    connect(m_pImageShow.data(), &CUICloudStorageImageShow::signal_closeMe, this,
+            &CUICloudStorageWatchMain::slot_cloudimageshowCloseMe);
+    m_pImageShow->setGeometry(GetCenterShowRect(m_pImageShow, this));
+    m_pImageShow->show();
 }
 
 void CUICloudStorageWatchMain::slot_cloudimageshowCloseMe(uint auiTime) {
-    m_pImageShow = nullptr;
+    CloseImageShow();
     if (auiTime == 0 || !m_pLogic) return;
     m_pLogic->SeekToTime(QDateTime::fromSecsSinceEpoch(auiTime));
     ShowCommonTipText(tr("Play the video at the select time"));

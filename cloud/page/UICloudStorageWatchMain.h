@@ -15,6 +15,7 @@
 #include "shell/interface/IUIVQCloudStorageWatch.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -110,6 +111,8 @@ protected:
 private:
     STRU_DEVICE_INFO CurrentDevice() const;
     QString CurrentDeviceId() const;
+    // Closes the open picture viewer (it deletes itself).
+    void CloseImageShow();
     bool MayShowPopups() const;
     void SetListenButtons(bool listening);
     void SetFullScreenButtons(bool fullScreen);
@@ -131,6 +134,6 @@ private:
     CUICameraShowCloudStorageSelectTimeTip* m_pSelectTimeTip = nullptr;
     CDlgCloudStorageWatchLeadBuy* m_pLeadBuy = nullptr;
     CMenuSelectCloudStoragePlaySpeed* m_pSpeedMenu = nullptr;
-    CUICloudStorageImageShow* m_pImageShow = nullptr;
+    QPointer<CUICloudStorageImageShow> m_pImageShow;  // the open picture viewer
     int m_shownState = 0;
 };
