@@ -33,33 +33,8 @@ int64_t NowSeconds() {
         .count();
 }
 
-const cJSON* CloudEntry(const Camera& camera) {
-    const cJSON* entry = cJSON_GetObjectItemCaseSensitive(camera.raw, "cloudStorage");
-    return cJSON_IsObject(entry) ? entry : nullptr;
-}
-
-int64_t Number(const cJSON* object, const char* name, int64_t fallback) {
-    const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, name);
-    return cJSON_IsNumber(item) ? static_cast<int64_t>(item->valuedouble) : fallback;
-}
-
-bool Decimal(const std::string& text, int64_t* out) {
-    if (text.empty() || text.size() > 12) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    *out = std::stoll(text);
-    return true;
-}
-
-std::tm LocalTime(int64_t seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
-
 int64_t LocalMidnight(int64_t seconds) {
-    std::tm tm = LocalTime(seconds);
+    std::tm tm = LocalTimeOf(seconds);
     tm.tm_hour = 0;
     tm.tm_min = 0;
     tm.tm_sec = 0;
@@ -68,7 +43,7 @@ int64_t LocalMidnight(int64_t seconds) {
 }
 
 std::string Stamp(int64_t seconds) {
-    const std::tm tm = LocalTime(seconds);
+    const std::tm tm = LocalTimeOf(seconds);
     char text[64];
     std::snprintf(text, sizeof text, "%04dY%02dM%02dD%02dH%02dM%02dS", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
@@ -85,13 +60,13 @@ struct Picture {
 // Every picture of the camera with from <= time <= to, newest first.
 std::vector<Picture> Pictures(const Camera& camera, int64_t from, int64_t to) {
     std::vector<Picture> out;
-    const cJSON* entry = CloudEntry(camera);
+    const cJSON* entry = CloudStorageEntry(camera);
     if (!entry) return out;
     const int64_t now = NowSeconds();
-    const int dailyType = static_cast<int>(Number(entry, "imageType", 1));
+    const int dailyType = static_cast<int>(CloudNumber(entry, "imageType", 1));
     const cJSON* daily = cJSON_GetObjectItemCaseSensitive(entry, "imagesDaily");
     if (cJSON_IsArray(daily)) {
-        const int64_t first = std::max(Number(entry, "start", 0), now - 400 * 86400);
+        const int64_t first = std::max(CloudNumber(entry, "start", 0), now - 400 * 86400);
         const int64_t lo = std::max(from, first);
         const int64_t hi = std::min(to, now);
         // day by day through the window (local midnights; days of 23 or 25 hours included)
@@ -100,7 +75,7 @@ std::vector<Picture> Pictures(const Camera& camera, int64_t from, int64_t to) {
             cJSON_ArrayForEach(item, daily) {
                 int h = 0, m = 0, s = 0;
                 if (!cJSON_IsString(item) || std::sscanf(item->valuestring, "%d:%d:%d", &h, &m, &s) != 3) continue;
-                std::tm tm = LocalTime(day);
+                std::tm tm = LocalTimeOf(day);
                 tm.tm_hour = h;
                 tm.tm_min = m;
                 tm.tm_sec = s;
@@ -115,44 +90,36 @@ std::vector<Picture> Pictures(const Camera& camera, int64_t from, int64_t to) {
         const cJSON* item = nullptr;
         cJSON_ArrayForEach(item, extra) {
             const cJSON* ago = cJSON_GetObjectItemCaseSensitive(item, "ago");
-            const int64_t t = cJSON_IsNumber(ago) ? now - static_cast<int64_t>(ago->valuedouble) : Number(item, "time", 0);
-            if (t >= from && t <= to) out.push_back({t, static_cast<int>(Number(item, "type", 1))});
+            const int64_t t = cJSON_IsNumber(ago) ? now - static_cast<int64_t>(ago->valuedouble) : CloudNumber(item, "time", 0);
+            if (t >= from && t <= to) out.push_back({t, static_cast<int>(CloudNumber(item, "type", 1))});
         }
     }
     std::sort(out.begin(), out.end(), [](const Picture& a, const Picture& b) { return a.time > b.time; });
     return out;
 }
 
-std::string BaseUrl(const Context& ctx) { return "http://" + ctx.request->get_header_value("Host"); }
-
 Reply Images(Context& ctx) {
-    const std::string uid = ctx.Item("uid");
-    const Camera* camera = ctx.data->FindCamera(uid);
-    bool owned = false;
-    for (const DeviceGrant& grant : ctx.account->devices) owned = owned || grant.uid == uid;
-    if (!camera || !owned) {
-        Reply reply = OwnReply("20105");
-        reply.verdict = "not-on-account";
-        return reply;
-    }
+    Reply refusal;
+    const Camera* camera = AccountCamera(ctx, &refusal);
+    if (!camera) return refusal;
     int64_t from = 0, to = 0, expire = 0;
-    if (!Decimal(ctx.Item("start_time"), &from) || !Decimal(ctx.Item("end_time"), &to) || from > to)
+    if (!ParseDecimalSeconds(ctx.Item("start_time"), &from) || !ParseDecimalSeconds(ctx.Item("end_time"), &to) || from > to)
         return BadQuery("bad-window");
-    if (!Decimal(ctx.Item("expire"), &expire) || expire < NowSeconds()) return BadQuery("bad-expire");
+    if (!ParseDecimalSeconds(ctx.Item("expire"), &expire) || expire < NowSeconds()) return BadQuery("bad-expire");
     // the PIN digest: Base64 HMAC-SHA1 keyed with the camera id (an empty PIN for a camera without one)
     if (ctx.Item("pincode") != HmacSha1Base64(camera->uid, camera->pin)) {
         Reply reply = OwnReply("20281");
         reply.verdict = "wrong-pincode";
         return reply;
     }
-    const cJSON* entry = CloudEntry(*camera);
-    const int64_t expiresIn = entry ? Number(entry, "imageExpiresIn", 86400) : 86400;
+    const cJSON* entry = CloudStorageEntry(*camera);
+    const int64_t expiresIn = entry ? CloudNumber(entry, "imageExpiresIn", 86400) : 86400;
     const int64_t expires = expiresIn == 0 ? 0 : std::max<int64_t>(1, NowSeconds() + expiresIn);
     cJSON* root = cJSON_CreateObject();
     cJSON_AddStringToObject(root, "code", "20000");
     cJSON* list = cJSON_AddArrayToObject(root, "images");
     for (const Picture& picture : Pictures(*camera, from, to)) {
-        std::string url = BaseUrl(ctx) + "/cloudimage/" + camera->uid + "/" + std::to_string(picture.time) + "/" +
+        std::string url = RequestBase(ctx) + "/cloudimage/" + camera->uid + "/" + std::to_string(picture.time) + "/" +
                           Stamp(picture.time) + ".png";
         if (expires != 0) url += "?Expires=" + std::to_string(expires);
         cJSON* item = cJSON_CreateObject();
@@ -161,13 +128,7 @@ Reply Images(Context& ctx) {
         cJSON_AddStringToObject(item, "password", PictureKey(picture.time).c_str());
         cJSON_AddItemToArray(list, item);
     }
-    Reply reply;
-    char* text = cJSON_PrintUnformatted(root);
-    reply.body = text;
-    reply.code = "20000";
-    cJSON_free(text);
-    cJSON_Delete(root);
-    return reply;
+    return WholeJsonReply(root);
 }
 
 Reply Refused(const char* verdict, int status) {
@@ -183,7 +144,7 @@ Reply Refused(const char* verdict, int status) {
 // A 160 x 90 picture: a sky whose colour follows the hour, a ground band and a block whose
 // place follows the minute.
 std::string Picture160x90(int64_t time) {
-    const std::tm tm = LocalTime(time);
+    const std::tm tm = LocalTimeOf(time);
     const int width = 160, height = 90;
     std::string raw;
     raw.reserve(static_cast<size_t>(height * (1 + width * 3)));
@@ -216,11 +177,11 @@ Reply ServePicture(Context& ctx) {
     const size_t middle = last == std::string::npos || last == 0 ? std::string::npos : rest.rfind('/', last - 1);
     if (middle == std::string::npos) return Refused("bad-image-path", 404);
     int64_t time = 0;
-    if (!Decimal(rest.substr(middle + 1, last - middle - 1), &time) || rest.substr(last + 1) != Stamp(time) + ".png")
+    if (!ParseDecimalSeconds(rest.substr(middle + 1, last - middle - 1), &time) || rest.substr(last + 1) != Stamp(time) + ".png")
         return Refused("bad-image-path", 404);
     if (!ctx.data->FindCamera(rest.substr(0, middle))) return Refused("no-such-camera", 404);
     int64_t expires = 0;
-    if (ctx.Has("Expires") && !Decimal(ctx.Item("Expires"), &expires)) return Refused("bad-expires", 404);
+    if (ctx.Has("Expires") && !ParseDecimalSeconds(ctx.Item("Expires"), &expires)) return Refused("bad-expires", 404);
     if (expires > 0 && NowSeconds() > expires) return Refused("expired-link", 403);
     Reply reply;
     reply.code = "200";
