@@ -2,7 +2,8 @@
 // the same run, and the distance between the pictures shown and the sound clock over a long clip
 // at rates 1 and 2. Fixtures are made with the ffmpeg program into a temporary folder.
 //
-// OMD_PLAYER_DRIFT_SECONDS shortens the drift clip (600 s by default) for a quick look.
+// OMD_PLAYER_DRIFT_SECONDS shortens the drift clip (600 s by default) for a quick look;
+// OMD_PLAYER_DRIFT_TRACE=PREFIX writes picture time, sound clock and master clock per picture.
 
 #include "pbase/media/PlayerDiagnostics.h"
 #include "pbase/media/VQPlayView.h"
@@ -17,6 +18,7 @@ extern "C" {
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -137,10 +139,13 @@ std::mutex g_driftMutex;
 double g_maxDrift = 0, g_sumDrift = 0;
 long g_samples = 0;
 
-void recordDrift(double picturePts, double audioClock, double) {
+FILE* g_trace = nullptr;
+
+void recordDrift(double picturePts, double audioClock, double master) {
     if (std::isnan(picturePts) || std::isnan(audioClock)) return;
     const double drift = std::fabs(picturePts - audioClock);
     std::lock_guard<std::mutex> lock(g_driftMutex);
+    if (g_trace) std::fprintf(g_trace, "%.3f %.3f %.3f\n", picturePts, audioClock, master);
     g_maxDrift = std::max(g_maxDrift, drift);
     g_sumDrift += drift;
     ++g_samples;
@@ -164,6 +169,8 @@ void BM_AvDrift(benchmark::State& state) {
             g_maxDrift = g_sumDrift = 0;
             g_samples = 0;
         }
+        if (const char* trace = std::getenv("OMD_PLAYER_DRIFT_TRACE"))  // one line per picture shown
+            g_trace = std::fopen((std::string(trace) + "." + std::to_string(state.range(0))).c_str(), "w");
         pbase::player::setSyncProbe(recordDrift);
         QuietHandler handler;
         pbase::VQPlayView::setPlayViewHandler(&handler);
@@ -173,6 +180,8 @@ void BM_AvDrift(benchmark::State& state) {
         handler.waitEnded(spec.seconds * 2000 + 60000);
         view.stop();
         pbase::player::setSyncProbe(nullptr);
+        if (g_trace) std::fclose(g_trace);
+        g_trace = nullptr;
     }
     std::lock_guard<std::mutex> lock(g_driftMutex);
     state.counters["clip_s"] = spec.seconds;

@@ -667,7 +667,9 @@ int openStream(PlayerState* s, int streamIndex) {
         s->audioBufIndex = 0;
         s->diffAvgCoef = std::exp(std::log(0.01) / kDriftAverageCount);
         s->diffAvgCount = 0;
-        s->diffThreshold = double(s->hwBufferSize) / s->audioTgt.bytesPerSec * s->rate;
+        // One device buffer of media time, whatever the rate: sound and pictures are compared in
+        // media time, and a faster rate must not let the sound wander further from the pictures.
+        s->diffThreshold = double(s->hwBufferSize) / s->audioTgt.bytesPerSec;
         s->audioSt = st;
         decoderInit(&s->auddec, avctx, &s->audioq);
         if ((ic->iformat->flags & (AVFMT_NOBINSEARCH | AVFMT_NOGENSEARCH | AVFMT_NO_BYTE_SEEK)) &&

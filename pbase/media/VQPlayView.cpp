@@ -397,7 +397,10 @@ PlayerState* openPlayer(const char* url, float rate) {
         closePlayer(s);
         return nullptr;
     }
-    s->vidclk.init(s->videoq.serialPtr(), 1.0);
+    // Pictures and sound are both played at the rate, so their clocks run at it like the master:
+    // a picture clock at real-time speed would read behind between pictures and hold every
+    // picture late at rates above 1.
+    s->vidclk.init(s->videoq.serialPtr(), rate);
     s->audclk.init(s->audioq.serialPtr(), rate);
     s->extclk.init(nullptr, rate);
     s->eventLoopRunning = 1;
