@@ -24,7 +24,6 @@
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "tests/cloudplay/CloudPlayTestSupport.h"
-#include "tests/support/CamSimProcess.h"
 #include "tests/support/HlsFixtures.h"
 #include "tests/support/PcmMeasure.h"
 #include "tests/support/ProgramWindowE2E.h"
@@ -77,76 +76,38 @@ std::string WriteData(const QString& dir, const cloudplay::Recordings& r) {
     return base;
 }
 
-struct Simulators {
+// The cloud's data set and media, made once for the suite.
+struct CloudData {
     QTemporaryDir dir;
     cloudplay::Recordings recordings = cloudplay::MakeRecordings();
-    std::unique_ptr<CloudSimProcess> cloud;
-    CamSimProcess cameras;
 };
-Simulators* g_sims = nullptr;
+CloudData* g_data = nullptr;
 
-class CloudPlaybackE2E : public ::testing::Test {
+class CloudPlaybackE2E : public ProgramWindowSuite<::testing::Test> {
 protected:
     static void SetUpTestSuite() {
-        g_sims = new Simulators;
+        g_data = new CloudData;
         const std::string media = HlsFixtureDir(8);
         ASSERT_FALSE(media.empty());
-        CloudSimProcess::Options options;
-        options.dataPath = WriteData(g_sims->dir.path(), g_sims->recordings);
-        ASSERT_FALSE(options.dataPath.empty());
-        options.extraArgs = {"--hls-dir", media};
-        g_sims->cloud = std::make_unique<CloudSimProcess>(options);
-        std::string error;
-        ASSERT_TRUE(g_sims->cloud->Start(&error)) << error;
-        ASSERT_TRUE(g_sims->cameras.start(std::string(OMD_SOURCE_DIR) + "/tools/camsim/data/demo.json"))
-            << g_sims->cameras.error();
-        qputenv("OMDESK_P2P_DIRECTORY", QByteArray::fromStdString(g_sims->cameras.rendezvous()));
-        ApiBaseUrl.set(g_sims->cloud->ApiBaseUrl());
-        InstallProgramParts();
+        cloudOptions_.dataPath = WriteData(g_data->dir.path(), g_data->recordings);
+        ASSERT_FALSE(cloudOptions_.dataPath.empty());
+        cloudOptions_.extraArgs = {"--hls-dir", media};
+        ProgramWindowSuite::SetUpTestSuite();
     }
     static void TearDownTestSuite() {
-        ApiBaseUrl.reset();
-        delete g_sims;
-        g_sims = nullptr;
-    }
-    void SetUp() override {
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ProgramWindowSuite::TearDownTestSuite();
+        cloudOptions_ = CloudSimProcess::Options();
+        delete g_data;
+        g_data = nullptr;
     }
     void TearDown() override {
         CCameraShowMgr::GetInstance()->CloseAllCameraShow(false);
         if (auto* cloud = Logic()) cloud->StopCloudPlay();
-        g_pMainWindow = nullptr;
-        delete window;
-        window = nullptr;
+        ProgramWindowSuite::TearDown();
     }
 
-    template <class T>
-    T* Child(QWidget* parent, const char* name) {
-        T* w = parent->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     ILogicCameraShowCloudStorage* Logic() { return QueryInterface<ILogicCameraShowCloudStorage>(GetInterfaceMgr()); }
     int State() { return Logic() ? Logic()->GetState() : -1; }
-
-    void SignIn() {
-        QWidget* login = window->LoginWindow();
-        QLineEdit* user = Child<QLineEdit>(login, "lineEdit_username");
-        QLineEdit* pass = Child<QLineEdit>(Child<QWidget>(login, "page_loginshow"), "lineEdit_password");
-        ASSERT_TRUE(user && pass);
-        user->clear();
-        QTest::mouseClick(user, Qt::LeftButton);
-        QTest::keyClicks(user, "demo@example.com");
-        QTest::mouseClick(pass, Qt::LeftButton);
-        QTest::keyClicks(pass, "Demo#2024");
-        QTest::mouseClick(Child<QPushButton>(login, "pushButton_login"), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage() == 1; }, 15000));
-    }
 
     // The camera's row, its single page, and the page's cloud-videos button: cloud playback.
     CUICloudStorageWatchMain* OpenCloudFromSinglePage(const QString& id) {
@@ -176,11 +137,10 @@ protected:
         return window->findChild<CUICloudStorageWatchMain*>();
     }
 
-    VQClient* window = nullptr;
 };
 
 TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
-    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
     CUICloudStorageWatchMain* page = OpenCloudFromSinglePage(kCamera);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
@@ -202,7 +162,7 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     QTest::mouseClick(unmute, Qt::LeftButton);
     EXPECT_TRUE(Child<QPushButton>(page, "pushButton_stopListen")->isVisible());
     // replay from the start of the recording so that it has time to be heard
-    Logic()->SeekToTime(QDateTime::fromSecsSinceEpoch(g_sims->recordings.second));
+    Logic()->SeekToTime(QDateTime::fromSecsSinceEpoch(g_data->recordings.second));
     const bool heard = WaitFor(
         [&] {
             const std::vector<int16_t> pcm = soundtest::readPcm(g_speakerFile.toStdString());
@@ -289,7 +249,7 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
         bool deleted = false;
         EXPECT_TRUE(WaitFor(
             [&] {
-                for (const QJsonValue& v : g_sims->cloud->RequestsTo("v5/cloud/videos"))
+                for (const QJsonValue& v : sims_->cloud.RequestsTo("v5/cloud/videos"))
                     if (v.toObject().value("method").toString() == "DELETE") deleted = true;
                 return deleted;
             },
@@ -299,7 +259,7 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
 }
 
 TEST_F(CloudPlaybackE2E, AnExpiredPlanShowsTheRenewPrompt) {
-    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
     CUICloudStorageWatchMain* page = OpenCloudFromSinglePage(kExpired);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitFor([&] { return page->LeadBuyDialog() != nullptr; }, 30000)) << State();
