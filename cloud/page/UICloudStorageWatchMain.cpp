@@ -63,20 +63,10 @@ QString TipStyle(int style) {
 
 int RunMessage(QWidget* parent, QWidget* over, const QString& text, bool plainText, int buttons, const QString& okText,
                const QString& cancelText = QString(), const QString& checkText = QString(), bool* checked = nullptr) {
-    STRU_COMMONSHOWDLG_PARAM param;
-    param.strText = text;
-    param.nButtons = buttons;
-    param.pParent = parent;
-    param.strOKText = okText;
-    param.strCancelText = cancelText;
-    param.bPlainText = plainText;
-    param.nCheckState = checkText.isEmpty() ? 0 : 2;
-    param.strCheckText = checkText;
-    CVQCommonShowDlg dlg(param);
-    dlg.setGeometry(GetCenterShowRect(&dlg, over));
-    dlg.exec();
-    if (checked) *checked = dlg.GetCheckState() == 1;
-    return dlg.GetResult();
+    const STRU_LOCAL_SAVE_ANSWER answer =
+        RunLocalSaveMessage(parent, text, plainText, buttons, okText, cancelText, checkText, over);
+    if (checked) *checked = answer.checked;
+    return answer.result;
 }
 
 }  // namespace

@@ -256,12 +256,14 @@ bool CCameraShowCloudStorageControl::eventFilter(QObject* watched, QEvent* event
         }
     } else if (watched == ui->pushButton_CloudStorage_Pre || watched == ui->pushButton_CloudStorage_Next) {
         const bool rewind = watched == ui->pushButton_CloudStorage_Pre;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
-            mouse->button() == Qt::LeftButton) {
-            rewind ? OnRewindPressed() : OnForwardPressed();
-        } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-            rewind ? OnRewindReleased() : OnForwardReleased();
+        const QEvent::Type type = event->type();
+        const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+        if ((press || type == QEvent::MouseButtonRelease) &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (press)
+                rewind ? OnRewindPressed() : OnForwardPressed();
+            else
+                rewind ? OnRewindReleased() : OnForwardReleased();
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -12,20 +12,21 @@
 #include "shell/popup/UIDlgPopupParentOwner.h"
 
 #include <QList>
-#include <QSize>
+#include <QPair>
+
+#include <memory>
 
 class QPushButton;
+
+namespace Ui {
+class CMenuSelectVideoResolution;
+class CMenuSelectSDCardPlaySpeed;
+class CMenuSelectCloudStoragePlaySpeed;
+}
 
 class CMenuSelectValue : public CUIDlgPopupParentOwner {
     Q_OBJECT
 public:
-    // One button of the column.
-    struct SRow {
-        const char* objectName;
-        const char* text;  // translated in the context of the menu's class
-        int value;
-    };
-
     // The button that reports value, or null.
     QPushButton* ButtonOfValue(int value) const;
 
@@ -34,10 +35,11 @@ signals:
     void signal_SelectResult(int value);
 
 protected:
-    // context: the class name, for the translations; designSize, topSpacer, bottomSpacer: the
-    // form's sizes before the owner places the menu.
-    CMenuSelectValue(QWidget* parent, const char* context, const QList<SRow>& rows, QSize designSize,
-                     QSize topSpacer, QSize bottomSpacer);
+    explicit CMenuSelectValue(QWidget* parent);
+    // Called once the menu's form is set up: each button with the value it reports.
+    void BindButtons(const QList<QPair<QPushButton*, int>>& buttons);
+    // The form's texts again, in the current language.
+    virtual void RetranslateUi() = 0;
 
     // Reports value unless something was reported already.
     void ReportResult(int value);
@@ -48,11 +50,7 @@ private slots:
     void slot_reportDeactivated();
 
 private:
-    void RetranslateUi();
-
-    const char* m_context;
-    QList<SRow> m_rows;
-    QList<QPushButton*> m_buttons;
+    QList<QPair<QPushButton*, int>> m_buttons;
     bool m_bSelectResultSent = false;
 };
 
@@ -61,17 +59,22 @@ class CMenuSelectVideoResolution : public CMenuSelectValue {
     Q_OBJECT
 public:
     explicit CMenuSelectVideoResolution(QWidget* parent = nullptr);
+    ~CMenuSelectVideoResolution() override;
     // Checks each button whose current text equals text exactly.
     void SetCurrentResolution(QString text);
 
-    QPushButton* pushButton_HD;
-    QPushButton* pushButton_SD;
-    QPushButton* pushButton_Auto;
+    QPushButton* pushButton_HD = nullptr;
+    QPushButton* pushButton_SD = nullptr;
+    QPushButton* pushButton_Auto = nullptr;
 
 private slots:
     void slot_btnClickHD();
     void slot_btnClickSD();
     void slot_btnClickAuto();
+
+private:
+    void RetranslateUi() override;
+    std::unique_ptr<Ui::CMenuSelectVideoResolution> ui;  // MenuSelectVideoResolution.ui
 };
 
 // The SD-card playback speed: 8X, 4X, 1X.
@@ -79,17 +82,22 @@ class CMenuSelectSDCardPlaySpeed : public CMenuSelectValue {
     Q_OBJECT
 public:
     explicit CMenuSelectSDCardPlaySpeed(QWidget* parent = nullptr);
+    ~CMenuSelectSDCardPlaySpeed() override;
     // Checks the button of that speed; any other value checks nothing. Never unchecks.
     void SetCurrentSpeed(int speed);
 
-    QPushButton* pushButton_X8;
-    QPushButton* pushButton_X4;
-    QPushButton* pushButton_X1;
+    QPushButton* pushButton_X8 = nullptr;
+    QPushButton* pushButton_X4 = nullptr;
+    QPushButton* pushButton_X1 = nullptr;
 
 private slots:
     void slot_btnClickX8();
     void slot_btnClickX4();
     void slot_btnClickX1();
+
+private:
+    void RetranslateUi() override;
+    std::unique_ptr<Ui::CMenuSelectSDCardPlaySpeed> ui;  // MenuSelectSDCardPlaySpeed.ui
 };
 
 // The cloud playback speed: 32X, 16X, 8X, 4X, 1X.
@@ -97,14 +105,15 @@ class CMenuSelectCloudStoragePlaySpeed : public CMenuSelectValue {
     Q_OBJECT
 public:
     explicit CMenuSelectCloudStoragePlaySpeed(QWidget* parent = nullptr);
+    ~CMenuSelectCloudStoragePlaySpeed() override;
     // Checks the button of that speed; any other value checks nothing. Never unchecks.
     void SetCurrentSpeed(int speed);
 
-    QPushButton* pushButton_X32;
-    QPushButton* pushButton_X16;
-    QPushButton* pushButton_X8;
-    QPushButton* pushButton_X4;
-    QPushButton* pushButton_X1;
+    QPushButton* pushButton_X32 = nullptr;
+    QPushButton* pushButton_X16 = nullptr;
+    QPushButton* pushButton_X8 = nullptr;
+    QPushButton* pushButton_X4 = nullptr;
+    QPushButton* pushButton_X1 = nullptr;
 
 private slots:
     void slot_btnClickX32();
@@ -112,4 +121,8 @@ private slots:
     void slot_btnClickX8();
     void slot_btnClickX4();
     void slot_btnClickX1();
+
+private:
+    void RetranslateUi() override;
+    std::unique_ptr<Ui::CMenuSelectCloudStoragePlaySpeed> ui;  // MenuSelectCloudStoragePlaySpeed.ui
 };

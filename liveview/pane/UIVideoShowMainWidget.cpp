@@ -131,13 +131,14 @@ IVQInterface* CUIVideoShowMainWidget::GetInterface(int id) {
 
 void CUIVideoShowMainWidget::InitPages() {
     SetPage(PageWelcome);
-    // the alert video player and the cloud playback page attach to their logic here once
-    // they are part of the pane
+    // the alert video player attaches to its logic here once it is part of the pane (the main
+    // frame attaches the cloud playback page)
 }
 
 void CUIVideoShowMainWidget::OnMainWindowMoved() {
     ui->widget_videobk->OnMainWindowMoved();
-    // then the alert video player's and the cloud playback page's popups, once they exist
+    // then the alert video player's popups, once it exists (the main frame moves the cloud
+    // playback page's)
 }
 
 void CUIVideoShowMainWidget::changeEvent(QEvent* event) {

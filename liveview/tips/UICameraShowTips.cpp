@@ -1,13 +1,14 @@
 #include "liveview/tips/UICameraShowTips.h"
+#include "ui_UICameraShowCloudStorageSelectTimeTip.h"
+#include "ui_UICameraShowLocalRecordTip.h"
+#include "ui_UICameraShowNotifyPauseVideo.h"
 #include "ui_UICameraVideoShowCommonTip.h"
 
 #include "liveview/LiveViewResources.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTimerEvent>
 
@@ -17,14 +18,6 @@ const char* const kArrowPreNormal = "border-image: url(:/VQClient/Resources/Came
 const char* const kArrowPreActive = "border-image: url(:/VQClient/Resources/Camera_btn_SDCard_Pre.png) 0 24 0 0;";
 const char* const kArrowNextNormal = "border-image: url(:/VQClient/Resources/Camera_btn_SDCard_Next.png) 0 12 0 12;";
 const char* const kArrowNextActive = "border-image: url(:/VQClient/Resources/Camera_btn_SDCard_Next.png) 0 24 0 0;";
-
-QHBoxLayout* HBox(QWidget* owner, const char* name, int spacing, int left, int top, int right, int bottom) {
-    auto* layout = new QHBoxLayout(owner);
-    layout->setObjectName(name);
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(left, top, right, bottom);
-    return layout;
-}
 
 // Frameless translucent tool window that deletes itself when closed.
 void SetTipWindow(QWidget* tip, bool noActivate) {
@@ -100,55 +93,14 @@ void CUICameraVideoShowCommonTip::changeEvent(QEvent* event) {
 
 // ---- white tips ----
 
-CUICameraShowWhiteTip::CUICameraShowWhiteTip(QWidget* parent, const char* name, QSize defaultSize, int leftSpacerWidth,
-                                             const char* firstButton, const char* secondButton, bool noActivate)
-    : CUIDlgPopupParentOwner(parent) {
+CUICameraShowWhiteTip::CUICameraShowWhiteTip(QWidget* parent) : CUIDlgPopupParentOwner(parent) {
     InitLiveViewResources();
-    setObjectName(name);
-    resize(defaultSize);
-    QHBoxLayout* top = HBox(this, "horizontalLayout", 0, 0, 0, 0, 0);
+}
 
-    auto* widgetMain = new QWidget(this);
-    widgetMain->setObjectName(QStringLiteral("widget_main"));
-    widgetMain->setStyleSheet(QStringLiteral(
-        "QWidget#widget_main{background-color: rgb(255, 255, 255); border-radius: 10px; border: 2px solid #DEDEDE;}"));
-    top->addWidget(widgetMain);
-    QHBoxLayout* main = HBox(widgetMain, "horizontalLayout_2", 0, 6, 0, 6, 0);
-
-    auto* left = new QWidget(widgetMain);
-    left->setObjectName(QStringLiteral("widget"));
-    QHBoxLayout* leftLayout = HBox(left, "horizontalLayout_4", 0, 0, 0, 0, 0);
-    m_label = new QLabel(left);
-    m_label->setObjectName(QStringLiteral("label"));
-    m_label->setStyleSheet(QStringLiteral("color: rgb(66, 66, 66); font-family: \"微软雅黑\"; font-size: 14px;"));
-    m_label->setAlignment(Qt::AlignCenter);
-    leftLayout->addWidget(m_label);
-    leftLayout->addItem(new QSpacerItem(leftSpacerWidth, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    main->addWidget(left);
-
-    auto* right = new QWidget(widgetMain);
-    right->setObjectName(QStringLiteral("widget_2"));
-    QHBoxLayout* rightLayout = HBox(right, "horizontalLayout_3", 6, 6, 0, 0, 0);
-    rightLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    const QString buttonStyle = QStringLiteral(
-        "QPushButton{border: 1px solid rgb(49, 202, 125); border-radius: 5px; color: rgb(49, 202, 125);"
-        " font-family: \"微软雅黑\"; font-size: 14px; background: transparent;}"
-        "QPushButton:hover{border: 1px solid rgb(49, 202, 125); border-radius: 5px; color: rgb(49, 202, 125);"
-        " font-family: \"微软雅黑\"; font-size: 14px;}");
-    auto makeButton = [&](const char* buttonName) {
-        auto* b = new QPushButton(right);
-        b->setObjectName(buttonName);
-        b->setFixedSize(80, 30);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(buttonStyle);
-        b->setAutoDefault(false);  // Return and Enter do not click a focused button
-        rightLayout->addWidget(b);
-        return b;
-    };
-    m_first = makeButton(firstButton);
-    m_second = makeButton(secondButton);
-    main->addWidget(right);
-
+void CUICameraShowWhiteTip::BindForm(QLabel* label, QPushButton* first, QPushButton* second, bool noActivate) {
+    m_label = label;
+    m_first = first;
+    m_second = second;
     SetTipWindow(this, noActivate);
 }
 
@@ -159,17 +111,18 @@ QSize CUICameraShowWhiteTip::GetTipSize() const {
 // ---- recording tip ----
 
 CUICameraShowLocalRecordTip::CUICameraShowLocalRecordTip(QWidget* parent)
-    : CUICameraShowWhiteTip(parent, "CUICameraShowLocalRecordTip", QSize(503, 82), 40, "pushButton_cancel",
-                            "pushButton_save", true) {
+    : CUICameraShowWhiteTip(parent), ui(new Ui::CUICameraShowLocalRecordTip()) {
+    ui->setupUi(this);
+    BindForm(ui->label, ui->pushButton_cancel, ui->pushButton_save, true);
     connect(m_first, SIGNAL(clicked()), this, SLOT(slot_btnClickCancel()));
     connect(m_second, SIGNAL(clicked()), this, SLOT(slot_btnClickSave()));
     RetranslateUi();
 }
 
+CUICameraShowLocalRecordTip::~CUICameraShowLocalRecordTip() = default;
+
 void CUICameraShowLocalRecordTip::RetranslateUi() {
-    setWindowTitle(tr("CUICameraShowLocalRecordTip"));
-    m_first->setText(tr("Cancel"));
-    m_second->setText(tr("Save"));
+    ui->retranslateUi(this);
     SetRecordSeconds(m_seconds);
 }
 
@@ -191,17 +144,18 @@ void CUICameraShowLocalRecordTip::changeEvent(QEvent* event) {
 // ---- inactivity notice ----
 
 CUICameraShowNotifyPauseVideo::CUICameraShowNotifyPauseVideo(QWidget* parent)
-    : CUICameraShowWhiteTip(parent, "CUICameraShowNotifyPauseVideo", QSize(513, 62), 236, "pushButton_pause",
-                            "pushButton_continuewatch", true) {
+    : CUICameraShowWhiteTip(parent), ui(new Ui::CUICameraShowNotifyPauseVideo()) {
+    ui->setupUi(this);
+    BindForm(ui->label, ui->pushButton_pause, ui->pushButton_continuewatch, true);
     connect(m_first, SIGNAL(clicked()), this, SLOT(slot_btnClickPause()));
     connect(m_second, SIGNAL(clicked()), this, SLOT(slot_btnClickContinueWatch()));
     RetranslateUi();
 }
 
+CUICameraShowNotifyPauseVideo::~CUICameraShowNotifyPauseVideo() = default;
+
 void CUICameraShowNotifyPauseVideo::RetranslateUi() {
-    setWindowTitle(tr("CUICameraShowNotifyPauseVideo"));
-    m_first->setText(tr("Pause"));
-    m_second->setText(tr("Remain on"));
+    ui->retranslateUi(this);
     if (m_hasCountdown) SetCountdownText(m_countdown);
 }
 
@@ -223,18 +177,17 @@ void CUICameraShowNotifyPauseVideo::changeEvent(QEvent* event) {
 // ---- cloud select-time tip ----
 
 CUICameraShowCloudStorageSelectTimeTip::CUICameraShowCloudStorageSelectTimeTip(QWidget* parent)
-    : CUICameraShowWhiteTip(parent, "CUICameraShowCloudStorageSelectTimeTip", QSize(548, 63), 236, "pushButton_Cancel",
-                            "pushButton_OK", false) {
+    : CUICameraShowWhiteTip(parent), ui(new Ui::CUICameraShowCloudStorageSelectTimeTip()) {
+    ui->setupUi(this);
+    BindForm(ui->label, ui->pushButton_Cancel, ui->pushButton_OK, false);
     connect(m_second, SIGNAL(clicked()), this, SLOT(slot_btnClickOK()));
     connect(m_first, SIGNAL(clicked()), this, SLOT(slot_btnClickCancel()));
     RetranslateUi();
 }
 
-void CUICameraShowCloudStorageSelectTimeTip::RetranslateUi() {
-    setWindowTitle(tr("CUICameraShowCloudStorageSelectTimeTip"));
-    m_first->setText(tr("Cancel"));
-    m_second->setText(tr("OK"));
-}
+CUICameraShowCloudStorageSelectTimeTip::~CUICameraShowCloudStorageSelectTimeTip() = default;
+
+void CUICameraShowCloudStorageSelectTimeTip::RetranslateUi() { ui->retranslateUi(this); }
 
 void CUICameraShowCloudStorageSelectTimeTip::SetTipText(QString text) { m_label->setText(text); }
 

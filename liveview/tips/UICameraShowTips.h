@@ -16,6 +16,9 @@ class QPushButton;
 
 namespace Ui {
 class CUICameraVideoShowCommonTip;
+class CUICameraShowLocalRecordTip;
+class CUICameraShowNotifyPauseVideo;
+class CUICameraShowCloudStorageSelectTimeTip;
 }
 
 // The toast: a dark translucent strip with a text, or the target time of a seek with two
@@ -53,7 +56,8 @@ private:
     std::unique_ptr<Ui::CUICameraVideoShowCommonTip> ui;
 };
 
-// Common form of the three white tips: a text on the left, two buttons on the right.
+// Common part of the three white tips: a text on the left, two buttons on the right, each laid
+// out by its own form.
 class CUICameraShowWhiteTip : public CUIDlgPopupParentOwner {
     Q_OBJECT
 public:
@@ -62,12 +66,14 @@ public:
     QLabel* TextLabel() const { return m_label; }
 
 protected:
-    CUICameraShowWhiteTip(QWidget* parent, const char* name, QSize defaultSize, int leftSpacerWidth,
-                          const char* firstButton, const char* secondButton, bool noActivate);
+    explicit CUICameraShowWhiteTip(QWidget* parent);
+    // Called once the form is set up: its text and buttons, and whether showing or clicking the
+    // tip may take the activation from the main window.
+    void BindForm(QLabel* label, QPushButton* first, QPushButton* second, bool noActivate);
 
-    QLabel* m_label;
-    QPushButton* m_first;
-    QPushButton* m_second;
+    QLabel* m_label = nullptr;
+    QPushButton* m_first = nullptr;
+    QPushButton* m_second = nullptr;
 };
 
 // Shown while a local recording runs: the recorded time, Cancel and Save.
@@ -75,6 +81,7 @@ class CUICameraShowLocalRecordTip : public CUICameraShowWhiteTip {
     Q_OBJECT
 public:
     explicit CUICameraShowLocalRecordTip(QWidget* parent = nullptr);
+    ~CUICameraShowLocalRecordTip() override;
     // "The video has recorded hh:mm:ss" (hours of 100 or more take three digits).
     void SetRecordSeconds(qint64 seconds);
 
@@ -92,6 +99,7 @@ protected:
 private:
     void RetranslateUi();
     qint64 m_seconds = 0;
+    std::unique_ptr<Ui::CUICameraShowLocalRecordTip> ui;  // UICameraShowLocalRecordTip.ui
 };
 
 // The inactivity notice with its countdown, Pause and Remain on.
@@ -99,6 +107,7 @@ class CUICameraShowNotifyPauseVideo : public CUICameraShowWhiteTip {
     Q_OBJECT
 public:
     explicit CUICameraShowNotifyPauseVideo(QWidget* parent = nullptr);
+    ~CUICameraShowNotifyPauseVideo() override;
     void SetCountdownText(QString countdown);
 
 signals:
@@ -116,6 +125,7 @@ private:
     void RetranslateUi();
     QString m_countdown;
     bool m_hasCountdown = false;
+    std::unique_ptr<Ui::CUICameraShowNotifyPauseVideo> ui;  // UICameraShowNotifyPauseVideo.ui
 };
 
 // The cloud-playback page's tip while the user chooses a stretch of video: a text, Cancel and
@@ -124,6 +134,7 @@ class CUICameraShowCloudStorageSelectTimeTip : public CUICameraShowWhiteTip {
     Q_OBJECT
 public:
     explicit CUICameraShowCloudStorageSelectTimeTip(QWidget* parent = nullptr);
+    ~CUICameraShowCloudStorageSelectTimeTip() override;
     void SetTipText(QString text);
 
 private slots:
@@ -135,4 +146,5 @@ protected:
 
 private:
     void RetranslateUi();
+    std::unique_ptr<Ui::CUICameraShowCloudStorageSelectTimeTip> ui;  // UICameraShowCloudStorageSelectTimeTip.ui
 };

@@ -1631,4 +1631,15 @@ Please try again in %1 minutes or reset the camera</source>
         <translation>ZA Viro Zedodo</translation>
     </message>
 </context>
+<context>
+    <name>CUICloudStorageWatchMain</name>
+    <message>
+        <source>speed</source>
+        <translation>倍速</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragewatchmainnotfindthedevice</source>
+        <translation>您的设备已解绑</translation>
+    </message>
+</context>
 </TS>

@@ -305,7 +305,7 @@ protected:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QDateTime first = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() - 20 * 60, Qt::UTC);
         for (int r = 0; r < 3; ++r) g_recordings[r] = first.addSecs(r * 5 * 60);
-        g_cameraData = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp")) + "/sdcard_cameras.json";
+        g_cameraData = omdtest::DataRoot() + "/sdcard_cameras.json";  // this run's own folder
         ASSERT_TRUE(WriteSDCardDataSet(g_cameraData));
         sims_ = new DemoSimulators;
         std::string error;

@@ -16,6 +16,7 @@
 #include "devices/rows/ListWidgetItemShowDevice.h"
 #include "liveview/cell/CameraShowGroupItem.h"
 #include "liveview/cell/CameraShowGroupWidgets.h"
+#include "liveview/menus/MenuSelectValue.h"
 #include "liveview/overlay/VideoShowFailWidgetOne.h"
 #include "liveview/page/UICameraShowMainWidget.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
@@ -221,6 +222,25 @@ TEST_F(FormSnapshots, Tips) {
     Snapshot(&pause, "tip_pause");
     CUICameraShowCloudStorageSelectTimeTip select(&main);
     Snapshot(&select, "tip_select_time");
+}
+
+TEST_F(FormSnapshots, ValueMenus) {
+    auto* resolution = new CMenuSelectVideoResolution(&main);
+    resolution->SetCurrentResolution("HD");
+    Snapshot(resolution, "menu_resolution");
+    auto* sdSpeed = new CMenuSelectSDCardPlaySpeed(&main);
+    sdSpeed->SetCurrentSpeed(4);
+    Snapshot(sdSpeed, "menu_sd_speed");
+    auto* cloudSpeed = new CMenuSelectCloudStoragePlaySpeed(&main);
+    cloudSpeed->SetCurrentSpeed(16);
+    Snapshot(cloudSpeed, "menu_cloud_speed");
+    for (auto* menu : std::initializer_list<CMenuSelectValue*>{resolution, sdSpeed, cloudSpeed}) {
+        EXPECT_TRUE(menu->testAttribute(Qt::WA_DeleteOnClose));
+        EXPECT_TRUE(menu->windowFlags() & Qt::FramelessWindowHint);
+    }
+    EXPECT_EQ(cloudSpeed->ButtonOfValue(32), cloudSpeed->pushButton_X32);
+    EXPECT_EQ(cloudSpeed->ButtonOfValue(2), nullptr);
+    for (auto* menu : std::initializer_list<QWidget*>{resolution, sdSpeed, cloudSpeed}) delete menu;
 }
 
 // Form texts go through the translation context of their class, and pages retranslate their

@@ -1,6 +1,7 @@
 // The shell without a display server: the lookup by number, the frame hit test, the
 // eliding label, the popup base, the message box, the loading dots, the main frame and the
 // main window's sign-in, sign-out and close steps.
+#include "cloud/page/UICloudStorageWatchMain.h"
 #include "shell_test_support.h"
 
 #include "app/common/CommonHelpers.h"
@@ -82,10 +83,11 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
         // 2: the device-list logic, 3: the alert logic, 5: the binding logic, 6: the add-camera wizard, 7: the
         // registration logic, 8 and 9: the sign-up and password-reset pages, 10: the
         // last-picture loader, 12: the device-list page; 14 and 15: the right-hand pane and
-        // its live-view page; 19 and 20: cloud playback and its requests; 23 and 24: the purchase
+        // its live-view page; 18, 19 and 20: the cloud playback page, its logic and its requests;
+        // 23 and 24: the purchase
         // requests and the web-picture cache
         if (id == 1 || id == 2 || id == 3 || id == 5 || id == 6 || id == 7 || id == 8 || id == 9 || id == 10 ||
-            id == 11 || id == 12 || id == 13 || id == 14 || id == 15 || id == 17 || id == 19 || id == 20 ||
+            id == 11 || id == 12 || id == 13 || id == 14 || id == 15 || id == 17 || id == 18 || id == 19 || id == 20 ||
             id == 23 || id == 24)
             continue;
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
@@ -93,6 +95,8 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     for (int id : {2, 3, 5, 6, 7, 8, 9, 23, 24}) EXPECT_NE(mgr->GetInterface(id), nullptr) << "id " << id;
     EXPECT_NE(mgr->GetInterface(10), nullptr);
     EXPECT_NE(mgr->GetInterface(12), nullptr);
+    ASSERT_NE(window->MainFrame()->CloudStorageWatchPage(), nullptr);
+    EXPECT_EQ(mgr->GetInterface(18), static_cast<IUIVQCloudStorageWatch*>(window->MainFrame()->CloudStorageWatchPage()));
     EXPECT_NE(mgr->GetInterface(19), nullptr);
     EXPECT_NE(mgr->GetInterface(20), nullptr);
     EXPECT_NE(QueryInterface<IUIVQVideoShowMain>(mgr), nullptr);
