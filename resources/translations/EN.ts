@@ -374,6 +374,25 @@ delete the selected videos?</translation>
     </message>
 </context>
 <context>
+    <name>CUIAlertMsgListFilterSet</name>
+    <message>
+        <source>All Activities</source>
+        <translation>All Activities</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>All Cameras</source>
+        <translation>All Cameras</translation>
+    </message>
+</context>
+<context>
     <name>CUIBindDeviceMain</name>
     <message>
         <source>CUIBindDeviceMain</source>
@@ -853,6 +872,39 @@ Please press "Refresh"</source>
         <translation>Current QR Code
 has expired
 Please press "Refresh"</translation>
+    </message>
+</context>
+<context>
+    <name>CUIMainFrameAlertMsgList</name>
+    <message>
+        <source>All Activities</source>
+        <translation>All Activities</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Unable to download</source>
+        <translation>Unable to download</translation>
+    </message>
+    <message>
+        <source>No Alerts Today</source>
+        <translation>No Alerts Today</translation>
+    </message>
+    <message>
+        <source>You do not have any camera 
+paired to this account
+pair a DE Divo/Redi camera 
+on your mobile app first</source>
+        <translation>You do not have any camera 
+paired to this account
+pair a DE Divo/Redi camera 
+on your mobile app first</translation>
+    </message>
+    <message>
+        <source>Search Activities</source>
+        <translation>Search Activities</translation>
     </message>
 </context>
 <context>

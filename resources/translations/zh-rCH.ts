@@ -374,6 +374,25 @@ delete the selected videos?</source>
     </message>
 </context>
 <context>
+    <name>CUIAlertMsgListFilterSet</name>
+    <message>
+        <source>All Activities</source>
+        <translation>全部报警</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>All Cameras</source>
+        <translation>全部摄像机</translation>
+    </message>
+</context>
+<context>
     <name>CUIBindDeviceMain</name>
     <message>
         <source>CUIBindDeviceMain</source>
@@ -853,6 +872,39 @@ Please press "Refresh"</source>
         <translation>当前二维码
 已过期
 请点击“刷新”</translation>
+    </message>
+</context>
+<context>
+    <name>CUIMainFrameAlertMsgList</name>
+    <message>
+        <source>All Activities</source>
+        <translation>全部报警</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Unable to download</source>
+        <translation>无法下载</translation>
+    </message>
+    <message>
+        <source>No Alerts Today</source>
+        <translation>今天没有报警消息</translation>
+    </message>
+    <message>
+        <source>You do not have any camera 
+paired to this account
+pair a DE Divo/Redi camera 
+on your mobile app first</source>
+        <translation>此账号下还没有
+配对的摄像机
+请先在手机应用中配对
+DE Divo/Redi 摄像机</translation>
+    </message>
+    <message>
+        <source>Search Activities</source>
+        <translation>筛选报警消息</translation>
     </message>
 </context>
 <context>

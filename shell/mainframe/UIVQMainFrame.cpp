@@ -2,6 +2,7 @@
 #include "ui_UIVQMainFrame.h"
 
 #include "account/UIUserInfoShow.h"
+#include "alertmsg/page/UIMainFrameAlertMsgList.h"
 #include "app/common/CommonHelpers.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "app/paths/DataPaths.h"
@@ -49,6 +50,7 @@ CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent), ui(new Ui::CU
     PlaceDeviceList();
     PlaceDeviceInfoPanel();
     PlaceCloudStorageWatch();
+    PlaceAlertMsgList();
     ui->label_photo->installEventFilter(this);
 
     connect(ui->pushButton_devicelist, &QPushButton::clicked, this, &CUIVQMainFrame::slot_btnClickedDeviceList);
@@ -101,6 +103,15 @@ void CUIVQMainFrame::PlaceCloudStorageWatch() {
     ui->widget_videoshowmain->SetCloudStorageWatchPage(m_pCloudWatch, m_pCloudWatch);
 }
 
+void CUIVQMainFrame::PlaceAlertMsgList() {
+    QWidget* place = ui->stackedWidget_set->widget(SidePageAlertMsgList);
+    auto* layout = new QVBoxLayout(place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pAlertMsgListPage = new CUIMainFrameAlertMsgList(place);
+    layout->addWidget(m_pAlertMsgListPage);
+    m_pAlertMsgList = m_pAlertMsgListPage;
+}
+
 CUIVideoShowMainWidget* CUIVQMainFrame::RightPane() const { return ui->widget_videoshowmain; }
 
 QStackedWidget* CUIVQMainFrame::SidePanel() const { return ui->stackedWidget_set; }
@@ -122,7 +133,7 @@ IVQInterface* CUIVQMainFrame::GetInterface(int id) {
 }
 
 void CUIVQMainFrame::InitPages() {
-    // the alert list's model is set up here once the alert list is part of the frame
+    m_pAlertMsgListPage->InitListModel();
     ui->widget_videoshowmain->InitPages();
     m_pCloudWatch->AttachLogic();
 }
@@ -172,7 +183,10 @@ void CUIVQMainFrame::ShowSidePage(int page) {
         m_pDeviceInfo->RefreshCurrentSelection();
         ui->stackedWidget_set->setCurrentIndex(SidePageDeviceInfo);
         break;
-    case SidePageAlertMsgList: ui->stackedWidget_set->setCurrentIndex(SidePageAlertMsgList); break;
+    case SidePageAlertMsgList:
+        ui->stackedWidget_set->setCurrentIndex(SidePageAlertMsgList);
+        m_pAlertMsgListPage->ShowAlertMsgPage();
+        break;
     case SidePageCloudStorageList:
         ui->stackedWidget_set->setCurrentIndex(SidePageCloudStorageList);
         if (m_pCloudStorageList) m_pCloudStorageList->RequestCloudDeviceList();

@@ -16,6 +16,7 @@ class CStackedWidgetBottomRightTransparent;
 class CUIVideoShowMainWidget;
 class CUIDeviceInfo;
 class CUICloudStorageWatchMain;
+class CUIMainFrameAlertMsgList;
 class CUIDlgPopupParentOwner;
 class IUIAlertMsgList;
 class IUICloudStorageList;
@@ -72,6 +73,7 @@ public:
     CUIVideoShowMainWidget* RightPane() const;
     CUIDeviceInfo* DeviceInfoPanel() const { return m_pDeviceInfo; }
     CUICloudStorageWatchMain* CloudStorageWatchPage() const { return m_pCloudWatch; }
+    CUIMainFrameAlertMsgList* AlertMsgListPage() const { return m_pAlertMsgListPage; }
     bool IsDownloadBadgeShown() const { return m_bDownloadBadge; }
 
 signals:
@@ -97,6 +99,7 @@ private:
     void PlaceDeviceInfoPanel();
     // The right-hand pane's cloud playback page.
     void PlaceCloudStorageWatch();
+    void PlaceAlertMsgList();
     void AnimateSidePanelTo(int width);
 
     bool m_bDownloadDialogOpen = false;
@@ -112,6 +115,7 @@ private:
     // interfaces of the pages in their places; null while a page is not part of the program
     IUIDeviceList* m_pDeviceList = nullptr;
     IUIAlertMsgList* m_pAlertMsgList = nullptr;
+    CUIMainFrameAlertMsgList* m_pAlertMsgListPage = nullptr;
     IUICloudStorageList* m_pCloudStorageList = nullptr;
     CUIDeviceInfo* m_pDeviceInfo = nullptr;
     CUICloudStorageWatchMain* m_pCloudWatch = nullptr;

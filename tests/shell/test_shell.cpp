@@ -4,6 +4,7 @@
 #include "cloud/page/UICloudStorageWatchMain.h"
 #include "shell_test_support.h"
 
+#include "alertmsg/page/UIMainFrameAlertMsgList.h"
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "camera/showlogic/ShowLogicShared.h"
@@ -80,14 +81,15 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_NE(mgr->GetInterface(1), nullptr);  // the sign-in logic
     // every number whose object is not part of the program answers null, along each chain
     for (int id = 1; id <= 24; ++id) {
-        // 2: the device-list logic, 3: the alert logic, 5: the binding logic, 6: the add-camera wizard, 7: the
+        // 2: the device-list logic, 3: the alert logic, 4: the alert list page, 5: the binding logic, 6: the add-camera wizard, 7: the
         // registration logic, 8 and 9: the sign-up and password-reset pages, 10: the
         // last-picture loader, 12: the device-list page; 14 and 15: the right-hand pane and
         // its live-view page; 18, 19 and 20: the cloud playback page, its logic and its requests;
         // 23 and 24: the purchase
         // requests and the web-picture cache
-        if (id == 1 || id == 2 || id == 3 || id == 5 || id == 6 || id == 7 || id == 8 || id == 9 || id == 10 ||
-            id == 11 || id == 12 || id == 13 || id == 14 || id == 15 || id == 17 || id == 18 || id == 19 || id == 20 ||
+        if (id == 1 || id == 2 || id == 3 || id == 4 || id == 5 || id == 6 || id == 7 || id == 8 || id == 9 ||
+            id == 10 || id == 11 || id == 12 || id == 13 || id == 14 || id == 15 || id == 17 || id == 18 || id == 19 ||
+            id == 20 ||
             id == 23 || id == 24)
             continue;
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
@@ -97,6 +99,7 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_NE(mgr->GetInterface(12), nullptr);
     ASSERT_NE(window->MainFrame()->CloudStorageWatchPage(), nullptr);
     EXPECT_EQ(mgr->GetInterface(18), static_cast<IUIVQCloudStorageWatch*>(window->MainFrame()->CloudStorageWatchPage()));
+    EXPECT_NE(dynamic_cast<CUIMainFrameAlertMsgList*>(QueryInterface<IUIAlertMsgList>(mgr)), nullptr);
     EXPECT_NE(mgr->GetInterface(19), nullptr);
     EXPECT_NE(mgr->GetInterface(20), nullptr);
     EXPECT_NE(QueryInterface<IUIVQVideoShowMain>(mgr), nullptr);
