@@ -97,24 +97,25 @@ void CUICameraShowWidget::UnlockVideoFrame() {
 
 QImage CUICameraShowWidget::GrabVideoFrame() {
     if (!HasVideoFrame()) return QImage();
+    // The frame's bytes are copied under the renderer's lock and converted after it, so that the
+    // decode thread waits only for a copy.
     int width = 0, height = 0, size = 0;
     bool yuv = false;
+    QByteArray copy;
     const uint8_t* data = LockVideoFrame(width, height, size, yuv);
-    QImage image;
     if (data && width > 0 && height > 0 && size > 0) {
         const int64_t wh = static_cast<int64_t>(width) * height;
         const int64_t need = yuv ? wh * 5 / 4 + static_cast<int64_t>(width / 2) * (height / 2) : wh * 4;
-        if (size >= need) {
-            if (yuv) {
-                image = QImage(width, height, QImage::Format_RGB32);
-                if (!image.isNull())
-                    ConvertI420ToRGB32(data, data + wh, data + wh * 5 / 4, image.bits(), width, height);
-            } else {
-                image = QImage(data, width, height, width * 4, QImage::Format_RGB32).copy();
-            }
-        }
+        if (size >= need) copy = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(need));
     }
     UnlockVideoFrame();
+    if (copy.isEmpty()) return QImage();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(copy.constData());
+    if (!yuv) return QImage(bytes, width, height, width * 4, QImage::Format_RGB32).copy();
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return QImage();
+    const int64_t wh = static_cast<int64_t>(width) * height;
+    ConvertI420ToRGB32(bytes, bytes + wh, bytes + wh * 5 / 4, image.bits(), width, height);
     return image;
 }
 

@@ -106,6 +106,12 @@ void CCameraShowLogicCloudStorage::SetPlayDay(const QDate& day) {
     m_record.day.day = day;
 }
 
+bool CCameraShowLogicCloudStorage::GetCurrentDevice(STRU_DEVICE_INFO& device) const {
+    if (m_device.uid.isEmpty()) return false;
+    device = m_device;
+    return true;
+}
+
 void CCameraShowLogicCloudStorage::GetServiceDates(QDate* first, QDate* last) const {
     if (first) *first = QDateTime::fromSecsSinceEpoch(m_record.start).date();
     if (last) *last = QDateTime::fromSecsSinceEpoch(m_record.end).date();

@@ -49,13 +49,14 @@ public:
     void OnDeleteV5CloudVideosResult(QString uid, bool ok, QDateTime start, QDateTime end, uint tag) override;
 
     STRU_DEVICE_INFO GetCurrentDevice() const { return m_device; }
+    bool GetCurrentDevice(STRU_DEVICE_INFO& device) const override;
     QString GetCurrentDeviceId() const override { return m_device.uid; }
-    void SetStartPoint(const STRU_CLOUDSTORAGE_PLAY_FROM& from) { m_startPoint = from; }
+    void SetStartPoint(const STRU_CLOUDSTORAGE_PLAY_FROM& from) override { m_startPoint = from; }
     // Turns the ruler to playing, closes the player and asks for the service state again.
-    void ReloadService();
+    void ReloadService() override;
     // Loads the play day's playlists (or shows that it has none).
     void LoadPlayDay();
-    void SetPlayDay(const QDate& day);
+    void SetPlayDay(const QDate& day) override;
     QDate GetPlayDay() const override { return m_record.day.day; }
     // 1, 4, 8, 16 or 32; a change replays from the ruler's cursor.
     void SetPlaySpeed(int speed) override;
@@ -68,8 +69,8 @@ public:
     void DeleteCloudVideos(QDateTime start, QDateTime end, uint seconds) override;
     // Recorded seconds of the speed-1 playlist inside [start, end].
     uint GetRecordedSeconds(const QDateTime& start, const QDateTime& end) const override;
-    const STRU_CLOUDSTORAGE_CAMERA& GetCameraRecord() const { return m_record; }
-    void GetServiceDates(QDate* first, QDate* last) const;
+    const STRU_CLOUDSTORAGE_CAMERA& GetCameraRecord() const override { return m_record; }
+    void GetServiceDates(QDate* first, QDate* last) const override;
 
     void SetState(int state);
     int GetState() const override { return m_state.load(); }

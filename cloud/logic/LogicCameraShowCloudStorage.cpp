@@ -5,6 +5,7 @@
 #include "app/common/JsonHelpers.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "cloud/logic/CloudPlaylistParser.h"
+#include "cloud/logic/LogicCloudStorageImage.h"
 #include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
@@ -62,16 +63,20 @@ bool ReadSeconds(cJSON* object, const char* name, uint* out) {
 
 }  // namespace
 
-CLogicCameraShowCloudStorage::CLogicCameraShowCloudStorage() { m_readers.setMaxThreadCount(1); }
+CLogicCameraShowCloudStorage::CLogicCameraShowCloudStorage()
+    : m_pCloudImage(std::make_unique<CLogicCloudStorageImage>()) {
+    m_readers.setMaxThreadCount(1);
+}
 
 CLogicCameraShowCloudStorage::~CLogicCameraShowCloudStorage() {
+    m_pCloudImage.reset();
     // a reading still in progress ends before the object it reports to; what it posted goes
     // with m_gui
     m_readers.clear();
     m_readers.waitForDone();
 }
 
-ILogicCloudStorageImage* CLogicCameraShowCloudStorage::GetCloudStorageImage() { return nullptr; }
+ILogicCloudStorageImage* CLogicCameraShowCloudStorage::GetCloudStorageImage() { return m_pCloudImage.get(); }
 
 void CLogicCameraShowCloudStorage::SendV5CloudStats(QString uid) {
     const QUrl url = MakeVQSessionUrl(QStringLiteral("v5/cloud/stats"), {{QStringLiteral("uid"), uid, false}});

@@ -1,8 +1,8 @@
 #pragma once
 // The HTTP half of cloud playback (interface 20): the four signed cloud-video requests of one
 // camera, the playlist downloads and their parsing, and the delivery of every result to the
-// playback logic (interface 19) while the right-hand pane shows cloud playback. Created and
-// deleted by the main window.
+// playback logic (interface 19) while the right-hand pane shows cloud playback. It owns the
+// cloud-picture logic (GetCloudStorageImage). Created and deleted by the main window.
 //
 // Threads: every operation and every result on the GUI thread. A downloaded playlist is read on
 // a worker thread of this object's own (a day's playlist takes longer than a frame); the reading
@@ -12,6 +12,10 @@
 
 #include <QObject>
 #include <QThreadPool>
+
+#include <memory>
+
+class CLogicCloudStorageImage;
 
 class CLogicCameraShowCloudStorage : public CLogicHttpBase, public ILogicCameraShowCloudStorageHttp {
 public:
@@ -50,4 +54,6 @@ private:
     QVector<STRU_CLOUDSTORAGE_M3U8_INFO> m_playlistResults;
     QThreadPool m_readers;  // one thread that reads playlists
     QObject m_gui;          // receives the readings on the GUI thread
+    // the cloud-picture logic, made with this object and gone before its other members
+    std::unique_ptr<CLogicCloudStorageImage> m_pCloudImage;
 };

@@ -1,5 +1,10 @@
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 
+#include "cloud/timeline/UICloudStorageSelectTime.h"
+#include "app/paths/DataPaths.h"
+#include "cloud/logic/CloudStorageDownloadMgr.h"
+#include "devices/logic/AcceptedPinCodes.h"
+
 #include "liveview/LiveViewResources.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIVQCloudStorageWatch.h"
@@ -8,7 +13,10 @@
 #include "shell/popup/VQCommonShowDlg.h"
 #include "ui_CameraShowCloudStorageControl.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -21,6 +29,7 @@ const int kStepSeconds = 300;
 const int kHoldStepSeconds = 1800;
 const int kMaxWindowSeconds = 3600;
 const int kMinSelectionWidth = 6;
+const char kDownloadFolderKey[] = "CloudStorageVideoSavePath";
 
 qint64 Now() { return QDateTime::currentSecsSinceEpoch(); }
 QDateTime ToTime(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
@@ -434,7 +443,12 @@ void CCameraShowCloudStorageControl::BeginTimeSelection(int mode) {
     ui->pushButton_CloudStorage_Next->setEnabled(false);
     ui->pushButton_CloudStorage_Pre->setEnabled(false);
     if (m_page) m_page->SetButtonsEnabled(0x20, false);
+    // the bar lies over the ruler, in the widget that holds the buttons and the time axis
+    m_pSelectTime = new CUICloudStorageSelectTime(mode, this, ui->widget_CloudStorageControlMain);
     UpdateTimeSelection();
+    m_pSelectTime->show();
+    m_pSelectTime->raise();
+    m_pSelectTime->UpdateGeometry();
 }
 
 void CCameraShowCloudStorageControl::OnSelectTimeDrag(int edge, int delta) {
@@ -466,11 +480,17 @@ void CCameraShowCloudStorageControl::UpdateTimeSelection() {
     qint64 start = 0, end = 0;
     SelectionWindow(&start, &end);
     const qint64 seconds = end - start;
+    if (m_pSelectTime) {
+        m_pSelectTime->m_x = m_selection.left;
+        m_pSelectTime->m_width = m_selection.width;
+        m_pSelectTime->SetTimeRange(ToTime(start), ToTime(end));
+    }
     if (m_page)
         m_page->ShowSelectTimeConfirm(true, tr("%1 hrs %2 mins %3 secs video has been selected")
                                                 .arg(seconds / 3600)
                                                 .arg(seconds / 60 % 60)
                                                 .arg(seconds % 60));
+    if (m_pSelectTime) m_pSelectTime->UpdateGeometry();
     ui->widget_showRecord->update();
 }
 
@@ -479,6 +499,8 @@ void CCameraShowCloudStorageControl::RefreshTimeSelection() { UpdateTimeSelectio
 void CCameraShowCloudStorageControl::EndTimeSelection() {
     if (!m_selection.open) return;
     m_selection = Selection();
+    delete m_pSelectTime;  // its labels are its children
+    m_pSelectTime = nullptr;
     if (m_page) m_page->CloseSelectTimeConfirm();
     SetPlayState(true);
     m_centre = m_cursor;
@@ -522,7 +544,27 @@ void CCameraShowCloudStorageControl::slot_selectTimeResultOK() {
         if (end - start > kMaxWindowSeconds) return refuse(tr("Please reset your download window in 1 hour"));
         if (recorded == 0) return refuse(empty);
     }
-    // Downloads are queued by the download manager, which is not part of the program yet.
+    if (m_selection.mode == 1) {
+        // the folder the downloads go to, asked for when none is set
+        QString folder;
+        if (ReadSetIni(kDownloadFolderKey, folder) && !folder.isEmpty() && !QFileInfo::exists(folder)) {
+            WriteSetIni(kDownloadFolderKey, QString());
+            folder.clear();
+        }
+        if (folder.isEmpty()) {
+            folder = QFileDialog::getExistingDirectory(this, QString(),
+                                                       QStandardPaths::writableLocation(QStandardPaths::MoviesLocation),
+                                                       QFileDialog::ShowDirsOnly);
+            WriteSetIni(kDownloadFolderKey, folder);
+        }
+        if (folder.isEmpty()) return;
+        const QString camera = m_logic ? m_logic->GetCurrentDeviceId() : QString();
+        STRU_CLOUDSTORAGEDOWNLOAD_KEY key;
+        key.cameraId = camera;
+        key.startTime = uint(start);
+        key.endTime = uint(end);
+        CCloudStorageDownloadMgr::GetInstance()->AddDownload(key, CAcceptedPinCodes::Get(camera), recorded);
+    }
     EndTimeSelection();
 }
 

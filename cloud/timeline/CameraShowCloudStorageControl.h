@@ -13,6 +13,7 @@
 
 class IUIVQCloudStorageWatch;
 class ILogicCameraShowCloudStorage;
+class CUICloudStorageSelectTime;
 
 namespace Ui {
 class CCameraShowCloudStorageControl;
@@ -76,6 +77,8 @@ public:
     int SelectionWidth() const { return m_selection.width; }
     void SelectionWindow(qint64* start, qint64* end) const;
     QWidget* Ruler() const;
+    // The selection bar over the time axis while a selection is open; null otherwise.
+    CUICloudStorageSelectTime* SelectTimeBar() const { return m_pSelectTime; }
 
 public slots:
     void slot_btnClickLarge();
@@ -126,6 +129,7 @@ private:
     IUIVQCloudStorageWatch* m_page = nullptr;
     ILogicCameraShowCloudStorage* m_logic = nullptr;
     Selection m_selection;
+    CUICloudStorageSelectTime* m_pSelectTime = nullptr;
     qint64 m_earliest = 0;
     bool m_hasEarliest = false;
 };

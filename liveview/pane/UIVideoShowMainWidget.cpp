@@ -11,6 +11,7 @@
 #include "liveview/pin/UIPinCodeInputWidget.h"
 #include "shell/chrome/WindowSystem.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
+#include "shell/interface/IUIVQCloudStorageWatch.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 #include "shell/interface/IVQInterface.h"
 
@@ -60,6 +61,18 @@ CUIVideoShowMainWidget::~CUIVideoShowMainWidget() = default;
 CUICameraShowMainWidget* CUIVideoShowMainWidget::LiveViewPage() const { return ui->widget_videobk; }
 CUICloudStorageBuyMain* CUIVideoShowMainWidget::BuyHost() const { return ui->widget_CloudStorageBuy; }
 CUIBindDeviceMain* CUIVideoShowMainWidget::BindDevicePage() const { return ui->widget_bindDevice; }
+
+void CUIVideoShowMainWidget::SetCloudStorageWatchPage(QWidget* page, IUIVQCloudStorageWatch* watch) {
+    QLayout* layout = ui->page_CloudStorageWatch->layout();
+    const int place = layout->indexOf(ui->widget_CloudstorageWatch);
+    if (place < 0 || !page) return;
+    page->setParent(ui->page_CloudStorageWatch);
+    layout->replaceWidget(ui->widget_CloudstorageWatch, page);
+    delete ui->widget_CloudstorageWatch;
+    ui->widget_CloudstorageWatch = nullptr;
+    m_pCloudWatchPage = page;
+    m_pCloudWatch = watch;
+}
 
 int CUIVideoShowMainWidget::GetPage() {
     QWidget* shown = ui->stackedWidget->currentWidget();
@@ -127,7 +140,7 @@ IVQInterface* CUIVideoShowMainWidget::GetInterface(int id) {
     case 6: return ui->widget_bindDevice->GetInterface(id);
     case 14: return static_cast<IUIVQVideoShowMain*>(this);
     case 16: return m_alertPage ? m_alertPage->player : nullptr;
-    case 18: return nullptr;  // the cloud playback page, likewise
+    case 18: return m_pCloudWatch;
     case 22: return ui->widget_CloudStorageBuy->GetInterface(id);
     default: return ui->widget_videobk->GetInterface(id);
     }
@@ -136,13 +149,13 @@ IVQInterface* CUIVideoShowMainWidget::GetInterface(int id) {
 void CUIVideoShowMainWidget::InitPages() {
     SetPage(PageWelcome);
     if (m_alertPage && m_alertPage->connectAlertLogic) m_alertPage->connectAlertLogic();
-    // the cloud playback page attaches to its logic here once it is part of the pane
+    // (the main frame attaches the cloud playback page)
 }
 
 void CUIVideoShowMainWidget::OnMainWindowMoved() {
     ui->widget_videobk->OnMainWindowMoved();
     if (m_alertPage && m_alertPage->updatePopupGeometry) m_alertPage->updatePopupGeometry();
-    // then the cloud playback page's popups, once it exists
+    // (the main frame moves the cloud playback page's popups)
 }
 
 void CUIVideoShowMainWidget::changeEvent(QEvent* event) {

@@ -14,6 +14,7 @@ class CUICameraShowMainWidget;
 class CUICloudStorageBuyMain;
 class CUIBindDeviceMain;
 struct AlertPlayerPage;
+class IUIVQCloudStorageWatch;
 
 namespace Ui {
 class CUIVideoShowMainWidget;
@@ -45,6 +46,10 @@ public:
     CUICameraShowMainWidget* LiveViewPage() const;
     CUICloudStorageBuyMain* BuyHost() const;
     CUIBindDeviceMain* BindDevicePage() const;
+    // The cloud playback page takes page 3's place; the pane answers interface 18 through it.
+    // The main frame places it once, before InitPages.
+    void SetCloudStorageWatchPage(QWidget* page, IUIVQCloudStorageWatch* watch);
+    QWidget* CloudStorageWatchPage() const { return m_pCloudWatchPage; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -54,6 +59,8 @@ private:
 
     QWidget* m_pPages[6] = {};
     std::unique_ptr<AlertPlayerPage> m_alertPage;  // the alert player, when the program has one
+    QWidget* m_pCloudWatchPage = nullptr;
+    IUIVQCloudStorageWatch* m_pCloudWatch = nullptr;
     bool m_bFullScreen = false;
 
     // The form (UIVideoShowMainWidget.ui).

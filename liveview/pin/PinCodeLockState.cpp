@@ -7,7 +7,7 @@
 
 namespace {
 
-// Texts of the PIN page; both overlays translate them in their own context.
+// Texts of the PIN page; every overlay translates them in its own context.
 const char* const kTextPrompt = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne", "Require PIN to access camera,enter your PIN");
 const char* const kTextIncorrect = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne", "Incorrect PIN. %1 attempted, %2 remaining.");
 const char* const kTextLocked = QT_TRANSLATE_NOOP(
@@ -19,6 +19,11 @@ const char* const kTextSendFail = QT_TRANSLATE_NOOP("CVideoShowFailWidgetOne", "
     QT_TRANSLATE_NOOP("CVideoShowFailWidgetGroupItem",
                       "You have entered an incorrect PIN code 5 times\nPlease try again in %1 minutes or reset the camera"),
     QT_TRANSLATE_NOOP("CVideoShowFailWidgetGroupItem", "Send Http Fail(%1)"),
+    QT_TRANSLATE_NOOP("CCloudStorageWatchFailWidget", "Require PIN to access camera,enter your PIN"),
+    QT_TRANSLATE_NOOP("CCloudStorageWatchFailWidget", "Incorrect PIN. %1 attempted, %2 remaining."),
+    QT_TRANSLATE_NOOP("CCloudStorageWatchFailWidget",
+                      "You have entered an incorrect PIN code 5 times\nPlease try again in %1 minutes or reset the camera"),
+    QT_TRANSLATE_NOOP("CCloudStorageWatchFailWidget", "Send Http Fail(%1)"),
 };
 
 IPinCodeErrorStore*& StoreOverride() {

@@ -31,25 +31,11 @@ constexpr qint64 kRecordLimitSeconds = 1800;
 
 QString Tr(const char* text) { return QCoreApplication::translate("CCameraShowOne", text); }
 
-struct MessageResult {
-    int result = CVQCommonShowDlg::ResultClosed;
-    bool checked = false;
-};
+using MessageResult = STRU_LOCAL_SAVE_ANSWER;
 
 MessageResult RunMessage(QWidget* parent, const QString& text, bool plainText, int buttons, const QString& okText,
                          const QString& cancelText = QString(), const QString& checkText = QString()) {
-    STRU_COMMONSHOWDLG_PARAM param;
-    param.strText = text;
-    param.nButtons = buttons;
-    param.pParent = parent;
-    param.strOKText = okText;
-    param.strCancelText = cancelText;
-    param.bPlainText = plainText;
-    param.nCheckState = checkText.isEmpty() ? 0 : 2;
-    param.strCheckText = checkText;
-    CVQCommonShowDlg dlg(param);
-    dlg.ExecCentered();
-    return {dlg.GetResult(), dlg.GetCheckState() == 1};
+    return RunLocalSaveMessage(parent, text, plainText, buttons, okText, cancelText, checkText);
 }
 
 // "Saved to <folder>" with "Opening folder"; OK shows the file in the file manager.

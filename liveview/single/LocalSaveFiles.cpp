@@ -1,5 +1,8 @@
 #include "liveview/single/LocalSaveFiles.h"
 
+#include "shell/common/WidgetHelpers.h"
+#include "shell/popup/VQCommonShowDlg.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -42,4 +45,26 @@ QString LocalSavedMessageText(const QString& sentence, const QString& filePath) 
     path.replace('\\', '/');
     const QString folder = QFileInfo(path).path();
     return QString::fromUtf8(kTemplate).arg(sentence.toHtmlEscaped(), folder.toHtmlEscaped());
+}
+
+STRU_LOCAL_SAVE_ANSWER RunLocalSaveMessage(QWidget* parent, const QString& text, bool plainText, int buttons,
+                                           const QString& okText, const QString& cancelText, const QString& checkText,
+                                           QWidget* over) {
+    STRU_COMMONSHOWDLG_PARAM param;
+    param.strText = text;
+    param.nButtons = buttons;
+    param.pParent = parent;
+    param.strOKText = okText;
+    param.strCancelText = cancelText;
+    param.bPlainText = plainText;
+    param.nCheckState = checkText.isEmpty() ? 0 : 2;
+    param.strCheckText = checkText;
+    CVQCommonShowDlg dlg(param);
+    if (over) {
+        dlg.setGeometry(GetCenterShowRect(&dlg, over));
+        dlg.exec();
+    } else {
+        dlg.ExecCentered();
+    }
+    return {dlg.GetResult(), dlg.GetCheckState() == 1};
 }

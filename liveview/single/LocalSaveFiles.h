@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+class QWidget;
+
 // The camera's name (it comes from the cloud) as the first part of a file name: path
 // separators and control characters become "_", a name that is empty, "." or ".." becomes "_",
 // and it is cut to 64 characters.
@@ -14,3 +16,14 @@ QString LocalRecordFileName(const QString& cameraName, const QDateTime& when);
 QString LocalSnapshotFileName(const QString& cameraName, const QDateTime& when);
 // The rich text of the "saved to" messages: the sentence and the file's folder, centred.
 QString LocalSavedMessageText(const QString& sentence, const QString& filePath);
+
+// The answer of a message box about a saved file: CVQCommonShowDlg's result and its check box.
+struct STRU_LOCAL_SAVE_ANSWER {
+    int result = 2;  // 0 OK, 1 Cancel, 2 closed
+    bool checked = false;
+};
+// Runs the common message box modally, centred over `over` (null: over its parent). buttons: bit
+// 0 OK, bit 1 Cancel; an empty checkText shows no check box.
+STRU_LOCAL_SAVE_ANSWER RunLocalSaveMessage(QWidget* parent, const QString& text, bool plainText, int buttons,
+                                           const QString& okText, const QString& cancelText = QString(),
+                                           const QString& checkText = QString(), QWidget* over = nullptr);

@@ -1147,6 +1147,41 @@ Please reset the camera</translation>
     </message>
 </context>
 <context>
+    <name>CUICloudStorageImageShow</name>
+    <message>
+        <source>CUICloudStorageImageShow</source>
+        <translation>CUICloudStorageImageShow</translation>
+    </message>
+    <message>
+        <source>Cloud Image</source>
+        <translation>AI Cloud Search</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>No AI cloud pictures on this day</translation>
+    </message>
+    <message>
+        <source>load fail</source>
+        <translation>Loading failed</translation>
+    </message>
+    <message>
+        <source>Evening</source>
+        <translation>Evening</translation>
+    </message>
+    <message>
+        <source>Afternoon</source>
+        <translation>Afternoon</translation>
+    </message>
+    <message>
+        <source>Morning</source>
+        <translation>Morning</translation>
+    </message>
+    <message>
+        <source>Early morning</source>
+        <translation>Early morning</translation>
+    </message>
+</context>
+<context>
     <name>CUIDeviceInfo</name>
     <message>
         <source>Camera Settings</source>

@@ -1107,6 +1107,41 @@ Please reset the camera</source>
     </message>
 </context>
 <context>
+    <name>CUICloudStorageImageShow</name>
+    <message>
+        <source>CUICloudStorageImageShow</source>
+        <translation>CUICloudStorageImageShow</translation>
+    </message>
+    <message>
+        <source>Cloud Image</source>
+        <translation>AI云检索</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>当天无AI云检索</translation>
+    </message>
+    <message>
+        <source>load fail</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>Evening</source>
+        <translation>晚上</translation>
+    </message>
+    <message>
+        <source>Afternoon</source>
+        <translation>下午</translation>
+    </message>
+    <message>
+        <source>Morning</source>
+        <translation>上午</translation>
+    </message>
+    <message>
+        <source>Early morning</source>
+        <translation>凌晨</translation>
+    </message>
+</context>
+<context>
     <name>CUIDeviceInfo</name>
     <message>
         <source>Camera Settings</source>
@@ -2217,6 +2252,17 @@ Please try again in %1 minutes or reset the camera</source>
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageWatchMain</name>
+    <message>
+        <source>speed</source>
+        <translation>倍速</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragewatchmainnotfindthedevice</source>
+        <translation>您的设备已解绑</translation>
     </message>
 </context>
 </TS>

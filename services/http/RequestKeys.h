@@ -58,6 +58,8 @@
 #define DEF_VQHTTP_REQUEST_URL_br_deleteUserDeviceAlertMsg "DEF_VQHTTP_REQUEST_URL_br_deleteUserDeviceAlertMsg"
 #define DEF_VQHTTP_REQUEST_URL_getAlertMsgImg "DEF_VQHTTP_REQUEST_URL_getAlertMsgImg"
 #define DEF_VQHTTP_REQUEST_URL_getAlertMsgVideo "DEF_VQHTTP_REQUEST_URL_getAlertMsgVideo"
+// The raw download of one enciphered cloud event picture.
+#define DEF_VQHTTP_REQUEST_URL_downloadCloudImage "DEF_VQHTTP_REQUEST_URL_downloadCloudImage"
 
 // Keys whose reply code the request base does not read.
 #define DEF_VQHTTP_REQUEST_URL_FaceBookGetUserInfo "DEF_VQHTTP_REQUEST_URL_FaceBookGetUserInfo"

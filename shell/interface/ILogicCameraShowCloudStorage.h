@@ -93,6 +93,26 @@ public:
     // Deletes a window of recordings; seconds is what it holds.
     virtual void DeleteCloudVideos(QDateTime start, QDateTime end, uint seconds) { (void)start, (void)end, (void)seconds; }
 
+    // What the page asks of the camera being played. Nothing by default.
+    // A copy of the camera's record; false (and device unchanged) before the first camera.
+    virtual bool GetCurrentDevice(STRU_DEVICE_INFO& device) const {
+        (void)device;
+        return false;
+    }
+    // Turns the ruler to playing, closes the player and asks for the service state again.
+    virtual void ReloadService() {}
+    // The day to play next.
+    virtual void SetPlayDay(const QDate& day) { (void)day; }
+    // Where the next playback of the day starts.
+    virtual void SetStartPoint(const STRU_CLOUDSTORAGE_PLAY_FROM& from) { (void)from; }
+    // The service state, recorded days and day of the camera being played.
+    virtual const STRU_CLOUDSTORAGE_CAMERA& GetCameraRecord() const {
+        static const STRU_CLOUDSTORAGE_CAMERA none;
+        return none;
+    }
+    // The days of the service's start and end.
+    virtual void GetServiceDates(QDate* first, QDate* last) const { (void)first, (void)last; }
+
 protected:
     ~ILogicCameraShowCloudStorage() = default;
 };

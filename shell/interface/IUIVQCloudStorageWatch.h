@@ -6,6 +6,7 @@
 
 struct STRU_DEVICE_INFO;
 class IUIVQVideoShowOneCloudStorageControl;
+class IUIVQCloudStorageImagesShow;
 
 class IUIVQCloudStorageWatch : public IVQInterface {
 public:
@@ -42,6 +43,8 @@ public:
     // One I420 picture, length = width * height * 3 / 2; valid only during the call, which runs
     // on the player's thread.
     virtual void ShowVideoFrame(const uchar* frame, int length, int width, int height) = 0;
+    // The open cloud-picture viewer; null while none is open.
+    virtual IUIVQCloudStorageImagesShow* GetImagesShow() { return nullptr; }
 
 protected:
     ~IUIVQCloudStorageWatch() = default;

@@ -12,6 +12,7 @@
 #include "auxiliary/settings/UIVQClientCommonSet.h"
 #include "devices/info/UIDeviceInfo.h"
 #include "devices/page/UISetDeviceList.h"
+#include "cloud/page/UICloudStorageWatchMain.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "shell/MainWindowServices.h"
 #include "shell/chrome/FramelessChrome.h"
@@ -52,6 +53,7 @@ CUIVQMainFrame::CUIVQMainFrame(QWidget* parent) : QWidget(parent), ui(new Ui::CU
     setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/mainframe.qss"));
     PlaceDeviceList();
     PlaceDeviceInfoPanel();
+    PlaceCloudStorageWatch();
     PlaceAlertMsgList();
     PlaceCloudStorageList();
     ui->label_photo->installEventFilter(this);
@@ -100,6 +102,11 @@ void CUIVQMainFrame::PlaceDeviceInfoPanel() {
     layout->addWidget(m_pDeviceInfo);
 }
 
+void CUIVQMainFrame::PlaceCloudStorageWatch() {
+    m_pCloudWatch = new CUICloudStorageWatchMain(ui->widget_videoshowmain);
+    ui->widget_videoshowmain->SetCloudStorageWatchPage(m_pCloudWatch, m_pCloudWatch);
+}
+
 void CUIVQMainFrame::PlaceAlertMsgList() {
     QWidget* place = ui->stackedWidget_set->widget(SidePageAlertMsgList);
     auto* layout = new QVBoxLayout(place);
@@ -141,6 +148,7 @@ IVQInterface* CUIVQMainFrame::GetInterface(int id) {
 void CUIVQMainFrame::InitPages() {
     m_pAlertMsgListPage->InitListModel();
     ui->widget_videoshowmain->InitPages();
+    m_pCloudWatch->AttachLogic();
 }
 
 void CUIVQMainFrame::ResetToFirstTab() {
@@ -162,7 +170,10 @@ void CUIVQMainFrame::ResetToFirstTab() {
     }
 }
 
-void CUIVQMainFrame::OnMainWindowMoved() { ui->widget_videoshowmain->OnMainWindowMoved(); }
+void CUIVQMainFrame::OnMainWindowMoved() {
+    ui->widget_videoshowmain->OnMainWindowMoved();
+    m_pCloudWatch->UpdatePopupGeometry();
+}
 
 void CUIVQMainFrame::AnimateSidePanelTo(int width) {
     m_animSidePanel.stop();

@@ -16,6 +16,7 @@ class CStackedWidgetBottomRightTransparent;
 class CUIVideoShowMainWidget;
 class CUIDeviceInfo;
 class CUIFeedBack;
+class CUICloudStorageWatchMain;
 class CUIMainFrameAlertMsgList;
 class IUIAlertMsgList;
 class IUICloudStorageList;
@@ -71,6 +72,7 @@ public:
     QStackedWidget* SidePanel() const;
     CUIVideoShowMainWidget* RightPane() const;
     CUIDeviceInfo* DeviceInfoPanel() const { return m_pDeviceInfo; }
+    CUICloudStorageWatchMain* CloudStorageWatchPage() const { return m_pCloudWatch; }
     CUIMainFrameAlertMsgList* AlertMsgListPage() const { return m_pAlertMsgListPage; }
     bool IsDownloadBadgeShown() const { return m_bDownloadBadge; }
 
@@ -95,6 +97,8 @@ private:
     // The pages of the side panel that other parts of the program provide.
     void PlaceDeviceList();
     void PlaceDeviceInfoPanel();
+    // The right-hand pane's cloud playback page.
+    void PlaceCloudStorageWatch();
     void PlaceAlertMsgList();
     void PlaceCloudStorageList();
     void AnimateSidePanelTo(int width);
@@ -115,6 +119,7 @@ private:
     CUIMainFrameAlertMsgList* m_pAlertMsgListPage = nullptr;
     IUICloudStorageList* m_pCloudStorageList = nullptr;
     CUIDeviceInfo* m_pDeviceInfo = nullptr;
+    CUICloudStorageWatchMain* m_pCloudWatch = nullptr;
 
     // The form (UIVQMainFrame.ui).
     std::unique_ptr<Ui::CUIVQMainFrame> ui;

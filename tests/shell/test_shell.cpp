@@ -1,6 +1,7 @@
 // The shell without a display server: the lookup by number, the frame hit test, the
 // eliding label, the popup base, the message box, the loading dots, the main frame and the
 // main window's sign-in, sign-out and close steps.
+#include "cloud/page/UICloudStorageWatchMain.h"
 #include "shell_test_support.h"
 
 #include "alertmsg/page/UIMainFrameAlertMsgList.h"
@@ -86,9 +87,10 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
         // 2: the device-list logic, 3: the alert logic, 4: the alert list page, 5: the binding logic,
         // 6: the add-camera wizard, 7: the registration logic, 8 and 9: the sign-up and
         // password-reset pages, 10: the last-picture loader, 12: the device-list page; 14 and 15:
-        // the right-hand pane and its live-view page; 19 and 20: cloud playback and its requests;
+        // the right-hand pane and its live-view page; 18: the cloud playback page; 19 and 20: cloud
+        // playback and its requests;
         // 21: the cloud camera list; 23 and 24: the purchase requests and the web-picture cache
-        static const std::set<int> kAnswered = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 20, 21, 23, 24};
+        static const std::set<int> kAnswered = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
         if (kAnswered.count(id))
             continue;
         EXPECT_EQ(mgr->GetInterface(id), nullptr) << "id " << id;
@@ -96,6 +98,8 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     for (int id : {2, 3, 4, 5, 6, 7, 8, 9, 23, 24}) EXPECT_NE(mgr->GetInterface(id), nullptr) << "id " << id;
     EXPECT_NE(mgr->GetInterface(10), nullptr);
     EXPECT_NE(mgr->GetInterface(12), nullptr);
+    ASSERT_NE(window->MainFrame()->CloudStorageWatchPage(), nullptr);
+    EXPECT_EQ(mgr->GetInterface(18), static_cast<IUIVQCloudStorageWatch*>(window->MainFrame()->CloudStorageWatchPage()));
     EXPECT_NE(dynamic_cast<CUIMainFrameAlertMsgList*>(QueryInterface<IUIAlertMsgList>(mgr)), nullptr);
     EXPECT_NE(mgr->GetInterface(19), nullptr);
     EXPECT_NE(mgr->GetInterface(20), nullptr);

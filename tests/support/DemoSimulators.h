@@ -19,6 +19,10 @@
 #include <string>
 
 struct DemoSimulators {
+    // cloudOptions: the cloud's data set and arguments (default: the demo data set).
+    explicit DemoSimulators(CloudSimProcess::Options cloudOptions = CloudSimProcess::Options())
+        : cloud(std::move(cloudOptions)) {}
+
     CloudSimProcess cloud;
     CamSimProcess cameras;
 
@@ -55,7 +59,7 @@ template <class Base>
 class DemoSimulatorsSuite : public Base {
 protected:
     static void SetUpTestSuite() {
-        sims_ = new DemoSimulators;
+        sims_ = new DemoSimulators(cloudOptions_);
         std::string error;
         ASSERT_TRUE(sims_->Start(&error)) << error;
     }
@@ -64,4 +68,6 @@ protected:
         sims_ = nullptr;
     }
     static inline DemoSimulators* sims_ = nullptr;
+    // A suite may set the cloud's data set and arguments before this suite's set-up runs.
+    static inline CloudSimProcess::Options cloudOptions_;
 };

@@ -27,32 +27,25 @@
 
 namespace cloudsim {
 
-namespace {
+// ---- shared with the picture routes (SimServer.h) ----
 
-struct Segment {
-    int64_t start = 0;
-    int seconds = 2;
-    int index = 0;      // place inside its recording
-    int recording = 0;  // which recording
-};
-
-bool OwnsCamera(const OwnAccount& account, const std::string& uid) {
+static bool OwnsCamera(const OwnAccount& account, const std::string& uid) {
     for (const DeviceGrant& grant : account.devices)
         if (grant.uid == uid) return true;
     return false;
 }
 
-const cJSON* CloudEntry(const Camera& camera) {
+const cJSON* CloudStorageEntry(const Camera& camera) {
     const cJSON* entry = cJSON_GetObjectItemCaseSensitive(camera.raw, "cloudStorage");
     return cJSON_IsObject(entry) ? entry : nullptr;
 }
 
-int64_t Number(const cJSON* object, const char* name, int64_t fallback = 0) {
+int64_t CloudNumber(const cJSON* object, const char* name, int64_t fallback) {
     const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, name);
     return cJSON_IsNumber(item) ? static_cast<int64_t>(item->valuedouble) : fallback;
 }
 
-bool ParseSeconds(const std::string& text, int64_t* out) {
+bool ParseDecimalSeconds(const std::string& text, int64_t* out) {
     if (text.empty() || text.size() > 12) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
@@ -60,53 +53,15 @@ bool ParseSeconds(const std::string& text, int64_t* out) {
     return true;
 }
 
-bool Deleted(const DataSet& data, const std::string& uid, int64_t start) {
-    auto it = data.cloudDeletes.find(uid);
-    if (it == data.cloudDeletes.end()) return false;
-    for (const auto& window : it->second)
-        if (start >= window.first && start <= window.second) return true;
-    return false;
-}
-
-// Every segment of the camera still stored, in time order.
-std::vector<Segment> Segments(const DataSet& data, const Camera& camera) {
-    std::vector<Segment> out;
-    const cJSON* entry = CloudEntry(camera);
-    const cJSON* recordings = entry ? cJSON_GetObjectItemCaseSensitive(entry, "recordings") : nullptr;
-    if (!cJSON_IsArray(recordings)) return out;
-    int number = 0;
-    const cJSON* recording = nullptr;
-    cJSON_ArrayForEach(recording, recordings) {
-        const int64_t start = Number(recording, "start");
-        const int count = static_cast<int>(Number(recording, "segments"));
-        const int seconds = std::max<int>(1, static_cast<int>(Number(recording, "seconds", 2)));
-        for (int i = 0; i < count; ++i) {
-            const int64_t at = start + int64_t(i) * seconds;
-            if (!Deleted(data, camera.uid, at)) out.push_back({at, seconds, i, number});
-        }
-        ++number;
-    }
-    std::sort(out.begin(), out.end(), [](const Segment& a, const Segment& b) { return a.start < b.start; });
-    return out;
-}
-
-std::tm LocalTime(int64_t seconds) {
+std::tm LocalTimeOf(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     localtime_r(&t, &tm);
     return tm;
 }
 
-std::string SegmentName(int64_t start, int length) {
-    const std::tm tm = LocalTime(start);
-    char name[96];
-    std::snprintf(name, sizeof name, "%04dY%02dM%02dD%02dH%02dM%02dS00_%d.ts", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, length);
-    return name;
-}
-
 // A "20000" reply with the whole object as its body; takes root.
-Reply JsonReply(cJSON* root) {
+Reply WholeJsonReply(cJSON* root) {
     Reply reply;
     char* text = cJSON_PrintUnformatted(root);
     reply.body = text;
@@ -116,7 +71,7 @@ Reply JsonReply(cJSON* root) {
     return reply;
 }
 
-std::string BaseUrl(const Context& ctx) { return "http://" + ctx.request->get_header_value("Host"); }
+std::string RequestBase(const Context& ctx) { return "http://" + ctx.request->get_header_value("Host"); }
 
 // Checks the camera named by "uid": on the signer's account.
 const Camera* AccountCamera(Context& ctx, Reply* refusal) {
@@ -130,6 +85,53 @@ const Camera* AccountCamera(Context& ctx, Reply* refusal) {
     return camera;
 }
 
+namespace {
+
+struct Segment {
+    int64_t start = 0;
+    int seconds = 2;
+    int index = 0;      // place inside its recording
+    int recording = 0;  // which recording
+};
+
+bool Deleted(const DataSet& data, const std::string& uid, int64_t start) {
+    auto it = data.cloudDeletes.find(uid);
+    if (it == data.cloudDeletes.end()) return false;
+    for (const auto& window : it->second)
+        if (start >= window.first && start <= window.second) return true;
+    return false;
+}
+
+// Every segment of the camera still stored, in time order.
+std::vector<Segment> Segments(const DataSet& data, const Camera& camera) {
+    std::vector<Segment> out;
+    const cJSON* entry = CloudStorageEntry(camera);
+    const cJSON* recordings = entry ? cJSON_GetObjectItemCaseSensitive(entry, "recordings") : nullptr;
+    if (!cJSON_IsArray(recordings)) return out;
+    int number = 0;
+    const cJSON* recording = nullptr;
+    cJSON_ArrayForEach(recording, recordings) {
+        const int64_t start = CloudNumber(recording, "start", 0);
+        const int count = static_cast<int>(CloudNumber(recording, "segments", 0));
+        const int seconds = std::max<int>(1, static_cast<int>(CloudNumber(recording, "seconds", 2)));
+        for (int i = 0; i < count; ++i) {
+            const int64_t at = start + int64_t(i) * seconds;
+            if (!Deleted(data, camera.uid, at)) out.push_back({at, seconds, i, number});
+        }
+        ++number;
+    }
+    std::sort(out.begin(), out.end(), [](const Segment& a, const Segment& b) { return a.start < b.start; });
+    return out;
+}
+
+std::string SegmentName(int64_t start, int length) {
+    const std::tm tm = LocalTimeOf(start);
+    char name[96];
+    std::snprintf(name, sizeof name, "%04dY%02dM%02dD%02dH%02dM%02dS00_%d.ts", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, length);
+    return name;
+}
+
 Reply Stats(Context& ctx) {
     const std::string uid = ctx.Item("uid");
     if (uid.empty()) {
@@ -139,12 +141,12 @@ Reply Stats(Context& ctx) {
         cJSON* devices = cJSON_AddArrayToObject(root, "devices");
         for (const DeviceGrant& grant : ctx.account->devices) {
             const Camera* camera = ctx.data->FindCamera(grant.uid);
-            const cJSON* entry = camera ? CloudEntry(*camera) : nullptr;
+            const cJSON* entry = camera ? CloudStorageEntry(*camera) : nullptr;
             if (!entry) continue;
             cJSON* device = cJSON_CreateObject();
             cJSON_AddStringToObject(device, "uid", camera->uid.c_str());
-            cJSON_AddNumberToObject(device, "start", double(Number(entry, "start")));
-            cJSON_AddNumberToObject(device, "end", double(Number(entry, "end")));
+            cJSON_AddNumberToObject(device, "start", double(CloudNumber(entry, "start", 0)));
+            cJSON_AddNumberToObject(device, "end", double(CloudNumber(entry, "end", 0)));
             cJSON_AddItemToArray(devices, device);
         }
         Reply reply;
@@ -158,17 +160,17 @@ Reply Stats(Context& ctx) {
     Reply refusal;
     const Camera* camera = AccountCamera(ctx, &refusal);
     if (!camera) return refusal;
-    const cJSON* entry = CloudEntry(*camera);
+    const cJSON* entry = CloudStorageEntry(*camera);
     cJSON* root = cJSON_CreateObject();
     cJSON_AddStringToObject(root, "code", "20000");
-    cJSON_AddNumberToObject(root, "start", entry ? double(Number(entry, "start")) : 0.0);
-    cJSON_AddNumberToObject(root, "end", entry ? double(Number(entry, "end")) : 0.0);
-    if (entry) cJSON_AddNumberToObject(root, "subType", double(Number(entry, "subType", 30)));
-    return JsonReply(root);
+    cJSON_AddNumberToObject(root, "start", entry ? double(CloudNumber(entry, "start", 0)) : 0.0);
+    cJSON_AddNumberToObject(root, "end", entry ? double(CloudNumber(entry, "end", 0)) : 0.0);
+    if (entry) cJSON_AddNumberToObject(root, "subType", double(CloudNumber(entry, "subType", 30)));
+    return WholeJsonReply(root);
 }
 
 bool ReadWindow(Context& ctx, int64_t* start, int64_t* end) {
-    return ParseSeconds(ctx.Item("start_time"), start) && ParseSeconds(ctx.Item("end_time"), end) && *start <= *end;
+    return ParseDecimalSeconds(ctx.Item("start_time"), start) && ParseDecimalSeconds(ctx.Item("end_time"), end) && *start <= *end;
 }
 
 Reply Quickview(Context& ctx) {
@@ -183,7 +185,7 @@ Reply Quickview(Context& ctx) {
     std::map<std::string, Day> days;  // "YYYY-MM-DD" of local time
     for (const Segment& segment : Segments(*ctx.data, *camera)) {
         if (segment.start < from || segment.start > to) continue;
-        const std::tm tm = LocalTime(segment.start);
+        const std::tm tm = LocalTimeOf(segment.start);
         char key[48];
         std::snprintf(key, sizeof key, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
         Day& day = days[key];
@@ -207,7 +209,7 @@ Reply Quickview(Context& ctx) {
         cJSON_AddItemToArray(list, item);
     }
     cJSON_AddItemToArray(stats, entry);
-    return JsonReply(root);
+    return WholeJsonReply(root);
 }
 
 Reply Videos(Context& ctx) {
@@ -227,9 +229,9 @@ Reply Videos(Context& ctx) {
     const std::string window = camera->uid + "/" + std::to_string(from) + "-" + std::to_string(to);
     cJSON* root = cJSON_CreateObject();
     cJSON_AddStringToObject(root, "code", "20000");
-    cJSON_AddStringToObject(root, "view_url", (BaseUrl(ctx) + "/cloudvideo/" + window + "/index.m3u8").c_str());
-    cJSON_AddStringToObject(root, "view_url_X4", (BaseUrl(ctx) + "/cloudvideo/" + window + "/x4.m3u8").c_str());
-    return JsonReply(root);
+    cJSON_AddStringToObject(root, "view_url", (RequestBase(ctx) + "/cloudvideo/" + window + "/index.m3u8").c_str());
+    cJSON_AddStringToObject(root, "view_url_X4", (RequestBase(ctx) + "/cloudvideo/" + window + "/x4.m3u8").c_str());
+    return WholeJsonReply(root);
 }
 
 Reply DeleteVideos(Context& ctx) {
@@ -263,8 +265,8 @@ Reply Playlist(Context& ctx) {
     const std::string file = rest.substr(last + 1);
     const size_t dash = window.find('-');
     int64_t from = 0, to = 0;
-    if (dash == std::string::npos || !ParseSeconds(window.substr(0, dash), &from) ||
-        !ParseSeconds(window.substr(dash + 1), &to))
+    if (dash == std::string::npos || !ParseDecimalSeconds(window.substr(0, dash), &from) ||
+        !ParseDecimalSeconds(window.substr(dash + 1), &to))
         return NotFound("bad-playlist-path");
     const bool fast = file == "x4.m3u8";
     if (!fast && file != "index.m3u8") return NotFound("bad-playlist-path");
@@ -280,7 +282,7 @@ Reply Playlist(Context& ctx) {
             groups.emplace_back();
         groups.back().push_back(segment);
     }
-    const std::string base = BaseUrl(ctx);
+    const std::string base = RequestBase(ctx);
     std::ostringstream out;
     out << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
     char duration[32];
@@ -319,7 +321,7 @@ Reply SegmentFile(Context& ctx, const std::string& hlsDir) {
     const std::string rest = ctx.pathRest;
     const size_t slash = rest.find('/');
     int64_t index = 0;
-    if (slash == std::string::npos || !ParseSeconds(rest.substr(0, slash), &index)) return NotFound("bad-segment");
+    if (slash == std::string::npos || !ParseDecimalSeconds(rest.substr(0, slash), &index)) return NotFound("bad-segment");
     int count = 0;
     while (std::filesystem::exists(hlsDir + "/main/seg" + std::to_string(count) + ".ts")) ++count;
     if (count == 0) return NotFound("no-such-media");

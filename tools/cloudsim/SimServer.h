@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -152,6 +153,22 @@ void RegisterAnalyticsRoutes(SimServer& server);
 void RegisterHlsRoutes(SimServer& server, const std::string& hlsDir);  // RoutesHls.cpp
 void RegisterAccountRoutes(SimServer& server);  // RoutesAccount.cpp
 void RegisterCloudVideoRoutes(SimServer& server, const std::string& hlsDir);  // RoutesCloudVideo.cpp
+void RegisterCloudImageRoutes(SimServer& server);  // RoutesCloudImages.cpp
+// Helpers of the cloud-storage routes (RoutesCloudVideo.cpp):
+// a camera's "cloudStorage" member of the data set, or null;
+const cJSON* CloudStorageEntry(const Camera& camera);
+// a JSON number member as an integer, or fallback;
+int64_t CloudNumber(const cJSON* object, const char* name, int64_t fallback);
+// 1 to 12 decimal digits;
+bool ParseDecimalSeconds(const std::string& text, int64_t* out);
+// seconds since 1970 as the local calendar time;
+std::tm LocalTimeOf(int64_t seconds);
+// a "20000" reply whose body is the whole object (takes root);
+Reply WholeJsonReply(cJSON* root);
+// "http://<Host header>": this server as the client reached it;
+std::string RequestBase(const Context& ctx);
+// the camera named by "uid" when it is on the signer's account; otherwise null and "20105".
+const Camera* AccountCamera(Context& ctx, Reply* refusal);
 void RegisterQRCodeRoutes(SimServer& server);  // RoutesQRCode.cpp
 void RegisterOAuthRoutes(SimServer& server);   // RoutesOAuth.cpp
 // "__sim/qrcode": the phone's side of a QR code (the last one issued unless "token" names

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     cloudsim::RegisterOAuthRoutes(server);
     cloudsim::RegisterHlsRoutes(server, hlsDir);
     cloudsim::RegisterCloudVideoRoutes(server, hlsDir);
+    cloudsim::RegisterCloudImageRoutes(server);
     cloudsim::RegisterUpdateRoutes(server);
     cloudsim::RegisterBuyRoutes(server);
     cloudsim::RegisterAlertRoutes(server, options.tls);

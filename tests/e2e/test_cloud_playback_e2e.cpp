@@ -1,0 +1,283 @@
+// Cloud playback end to end through the real program's windows on an X server, against the cloud
+// simulator (with recordings and HLS media) and the camera simulator: from a camera's single
+// page the cloud-videos button opens cloud playback, today's recording plays with picture and
+// sound (SDL's disk driver), the speed menu and the calendar change what plays, full screen and
+// back, a snapshot is saved, a delete window is confirmed and reaches the cloud, a download
+// window is queued; and a camera whose plan has expired shows the renew prompt.
+#include "camera/adapter/PBaseCameraStateMgr.h"
+#include "camera/render/UICameraShowWidget.h"
+#include "camera/showmgr/CameraShowMgr.h"
+#include "cloud/logic/CloudStorageDownloadMgr.h"
+#include "cloud/page/DlgCloudStorageWatchLeadBuy.h"
+#include "cloud/page/UICloudStorageWatchMain.h"
+#include "cloud/timeline/CameraShowCloudStorageControl.h"
+#include "devices/page/UISetDeviceList.h"
+#include "devices/rows/ListWidgetItemShowDevice.h"
+#include "devices/rows/ListWidgetShowDeviceList.h"
+#include "app/paths/DataPaths.h"
+#include "liveview/menus/MenuSelectValue.h"
+#include "liveview/pane/UIVideoShowMainWidget.h"
+#include "liveview/single/CameraShowOne.h"
+#include "liveview/tips/UICameraShowTips.h"
+#include "shell/calendar/UICalendarSelectValidDate.h"
+#include "shell/calendar/UICalendarSelectValidDateDlg.h"
+#include "shell/interface/ILogicCameraShowCloudStorage.h"
+#include "shell/popup/VQCommonShowDlg.h"
+#include "tests/cloudplay/CloudPlayTestSupport.h"
+#include "tests/support/HlsFixtures.h"
+#include "tests/support/PcmMeasure.h"
+#include "tests/support/ProgramWindowE2E.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/WhenModal.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+namespace {
+
+using omdtest::ScreenShot;
+using omdtest::WaitFor;
+
+QString g_speakerFile;
+const QString kCamera = cloudplay::kCamera;                // service and recordings
+const QString kExpired = QStringLiteral("TNPDEMO-000007-KLMNO");  // a plan that ended two days ago
+
+QString ShotPath(const char* name) { return omdtest::E2EShotPath(QLatin1String(name)); }
+
+// The demo data with kCamera's recordings and kExpired's ended plan.
+std::string WriteData(const QString& dir, const cloudplay::Recordings& r) {
+    const std::string base = cloudplay::WriteCloudData(dir, r);
+    QFile file(QString::fromStdString(base));
+    if (base.empty() || !file.open(QIODevice::ReadOnly)) return std::string();
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QJsonArray cameras = root.value("cameras").toArray();
+    for (int i = 0; i < cameras.size(); ++i) {
+        QJsonObject camera = cameras[i].toObject();
+        if (camera.value("uid").toString() != kExpired) continue;
+        camera.insert("cloudStorage", QJsonObject{{"start", double(now - 60 * 86400)},
+                                                  {"end", double(now - 2 * 86400)},
+                                                  {"subType", 30},
+                                                  {"recordings", QJsonArray()}});
+        cameras[i] = camera;
+    }
+    root.insert("cameras", cameras);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::string();
+    file.write(QJsonDocument(root).toJson());
+    return base;
+}
+
+// The cloud's data set and media, made once for the suite.
+struct CloudData {
+    QTemporaryDir dir;
+    cloudplay::Recordings recordings = cloudplay::MakeRecordings();
+};
+CloudData* g_data = nullptr;
+
+class CloudPlaybackE2E : public ProgramWindowSuite<::testing::Test> {
+protected:
+    static void SetUpTestSuite() {
+        g_data = new CloudData;
+        const std::string media = HlsFixtureDir(8);
+        ASSERT_FALSE(media.empty());
+        cloudOptions_.dataPath = WriteData(g_data->dir.path(), g_data->recordings);
+        ASSERT_FALSE(cloudOptions_.dataPath.empty());
+        cloudOptions_.extraArgs = {"--hls-dir", media};
+        ProgramWindowSuite::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        ProgramWindowSuite::TearDownTestSuite();
+        cloudOptions_ = CloudSimProcess::Options();
+        delete g_data;
+        g_data = nullptr;
+    }
+    void TearDown() override {
+        CCameraShowMgr::GetInstance()->CloseAllCameraShow(false);
+        if (auto* cloud = Logic()) cloud->StopCloudPlay();
+        ProgramWindowSuite::TearDown();
+    }
+
+    ILogicCameraShowCloudStorage* Logic() { return QueryInterface<ILogicCameraShowCloudStorage>(GetInterfaceMgr()); }
+    int State() { return Logic() ? Logic()->GetState() : -1; }
+
+    // The camera's row, its single page, and the page's cloud-videos button: cloud playback.
+    CUICloudStorageWatchMain* OpenCloudFromSinglePage(const QString& id) {
+        auto* devices = window->findChild<CUISetDeviceList*>();
+        EXPECT_NE(devices, nullptr);
+        if (!devices) return nullptr;
+        EXPECT_TRUE(WaitFor([&] { return devices->RowById(id) && devices->RowById(id)->isVisible(); }, 20000));
+        QListWidgetItem* item = nullptr;
+        for (int i = 0; i < devices->ListWidget()->count() && !item; ++i)
+            if (devices->RowOf(devices->ListWidget()->item(i)) == devices->RowById(id)) item = devices->ListWidget()->item(i);
+        EXPECT_NE(item, nullptr);
+        if (!item) return nullptr;
+        omdtest::ClickListItem(devices->ListWidget(), item);
+        CCameraShowOne* single = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (single = window->findChild<CCameraShowOne*>()) != nullptr; }));
+        if (!single) return nullptr;
+        // the live picture first: the camera is connected and has told its firmware version
+        EXPECT_TRUE(WaitFor([&] { return single->VideoWidget()->HasVideoFrame(); }, 30000));
+        QString version;
+        EXPECT_TRUE(WaitFor([&] { return CPBaseCameraStateMgr::GetInstance()->UpdateCameraVersion(id, &version) && !version.isEmpty(); }, 10000));
+        QPushButton* cloudButton = Child<QPushButton>(single, "pushButton_CloudStorage");
+        EXPECT_TRUE(WaitFor([&] { return cloudButton && cloudButton->isVisible() && cloudButton->isEnabled(); }, 30000));
+        if (!cloudButton) return nullptr;
+        QTest::mouseClick(cloudButton, Qt::LeftButton);
+        auto* pane = window->findChild<CUIVideoShowMainWidget*>();
+        EXPECT_TRUE(WaitFor([&] { return pane->GetPage() == IUIVQVideoShowMain::PageCloudPlayback; }));
+        return window->findChild<CUICloudStorageWatchMain*>();
+    }
+
+};
+
+TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    CUICloudStorageWatchMain* page = OpenCloudFromSinglePage(kCamera);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible());
+
+    // today's latest recording plays: the state, the picture, the ruler's runs
+    ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000)) << State();
+    CUICameraShowWidget* video = page->VideoWidget();
+    ASSERT_TRUE(WaitFor([&] { return video->HasVideoFrame(); }, 10000));
+    EXPECT_EQ(video->GrabVideoFrame().size(), QSize(1280, 720));
+    EXPECT_EQ(Child<QStackedWidget>(page, "stackedWidget_video")->currentIndex(), 0);
+    const uint64_t drawn = video->DrawnFrameCount();
+    EXPECT_TRUE(WaitFor([&] { return video->DrawnFrameCount() > drawn + 2; }, 10000));
+    omdtest::Pump(100);
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_playing.png")));
+
+    // sound: the unmute button sends the player's sound to the speaker
+    QPushButton* unmute = Child<QPushButton>(page, "pushButton_mute");
+    ASSERT_TRUE(unmute && unmute->isEnabled());
+    QTest::mouseClick(unmute, Qt::LeftButton);
+    EXPECT_TRUE(Child<QPushButton>(page, "pushButton_stopListen")->isVisible());
+    // replay from the start of the recording so that it has time to be heard
+    Logic()->SeekToTime(QDateTime::fromSecsSinceEpoch(g_data->recordings.second));
+    const bool heard = WaitFor(
+        [&] {
+            const std::vector<int16_t> pcm = soundtest::readPcm(g_speakerFile.toStdString());
+            return pcm.size() > 8000 && soundtest::rms(pcm.data(), pcm.size()) > 300.0;
+        },
+        20000);
+    EXPECT_TRUE(heard) << g_speakerFile.toStdString();
+
+    // speed: the menu's 4X plays the four-times playlist and turns the sound buttons off
+    QPushButton* speed = Child<QPushButton>(page, "pushButton_CloudStoragePlaySelectSpeed");
+    ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying && speed->isEnabled(); }, 20000));
+    QTest::mouseClick(speed, Qt::LeftButton);
+    ASSERT_NE(page->SpeedMenu(), nullptr);
+    omdtest::Pump(100);
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_speed_menu.png")));
+    QTest::mouseClick(page->SpeedMenu()->pushButton_X4, Qt::LeftButton);
+    EXPECT_EQ(Logic()->GetPlaySpeed(), 4);
+    EXPECT_EQ(speed->text(), "4X");
+    EXPECT_FALSE(Child<QPushButton>(page, "pushButton_stopListen")->isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying; }, 20000));
+
+    // full screen and back
+    auto* pane = window->findChild<CUIVideoShowMainWidget*>();
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_ShowFullScreen"), Qt::LeftButton);
+    EXPECT_TRUE(pane->IsFullScreen());
+    omdtest::Pump(300);
+    EXPECT_TRUE(ScreenShot(page).save(ShotPath("cloud_fullscreen.png")));
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_ShowNormal"), Qt::LeftButton);
+    EXPECT_FALSE(pane->IsFullScreen());
+    EXPECT_TRUE(Child<QPushButton>(page, "pushButton_ShowFullScreen")->isVisible());
+
+    // a snapshot into the stored folder, without the message
+    QTemporaryDir shots;
+    WriteSetIni("CloudStorageVideoSavePath", shots.path());
+    WriteSetIni("SnapshotSuccessNotShowTip", "1");
+    ASSERT_TRUE(WaitFor([&] { return Child<QPushButton>(page, "pushButton_snapCamera")->isEnabled(); }, 10000));
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_snapCamera"), Qt::LeftButton);
+    const QStringList saved = QDir(shots.path()).entryList({"*_CloudStorage_*_Snapshot.jpg"}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(QImage(shots.path() + "/" + saved.first()).size(), QSize(1280, 720));
+
+    // the calendar: yesterday's recording plays
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    QDate chosen;
+    omdtest::WhenModal<CUICalendarSelectValidDateCloudStorage>([&](CUICalendarSelectValidDateCloudStorage* dialog) {
+        CUICalendarSelectValidDate* calendar = dialog->Calendar();
+        for (int i = 0; i < 42 && !chosen.isValid(); ++i) {
+            CUIButtonSelectValidDate* cell = calendar->FindDayCell(i);
+            if (cell->GetDate() == yesterday && cell->isEnabled()) {
+                QTest::mouseClick(cell, Qt::LeftButton);
+                chosen = yesterday;
+            }
+        }
+        QTest::qWait(100);
+        ScreenShot(dialog).save(ShotPath("cloud_calendar.png"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_Ok"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorage_Calendar"), Qt::LeftButton);
+    if (chosen.isValid()) {  // yesterday may lie in a month the calendar does not show first
+        EXPECT_TRUE(WaitFor([&] { return Logic()->GetPlayDay() == yesterday && State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000))
+            << State();
+        omdtest::Pump(200);
+        EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_yesterday.png")));
+
+        // a download window: queued with the download manager
+        ASSERT_TRUE(Child<QPushButton>(page, "pushButton_CloudStorageSave")->isEnabled());
+        const size_t before = CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().size();
+        QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorageSave"), Qt::LeftButton);
+        ASSERT_NE(page->SelectTimeTip(), nullptr);
+        page->Timeline()->slot_selectTimeResultOK();
+        EXPECT_EQ(CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().size(), before + 1);
+        EXPECT_EQ(page->Timeline()->SelectTimeBar(), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000)) << State();
+
+        // a delete window around yesterday's recording: confirmed, it reaches the cloud
+        QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorageDel"), Qt::LeftButton);
+        ASSERT_NE(page->Timeline()->SelectTimeBar(), nullptr);
+        ASSERT_NE(page->SelectTimeTip(), nullptr);
+        omdtest::Pump(200);
+        EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_delete_window.png")));
+        omdtest::WhenModal<CVQCommonShowDlg>(
+            [](CVQCommonShowDlg* d) { QTest::mouseClick(d->findChild<QPushButton*>("pushButton_OK"), Qt::LeftButton); });
+        QTest::mouseClick(page->SelectTimeTip()->findChild<QPushButton*>("pushButton_OK"), Qt::LeftButton);
+        bool deleted = false;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                for (const QJsonValue& v : sims_->cloud.RequestsTo("v5/cloud/videos"))
+                    if (v.toObject().value("method").toString() == "DELETE") deleted = true;
+                return deleted;
+            },
+            10000));
+        EXPECT_EQ(page->Timeline()->SelectTimeBar(), nullptr);
+    }
+}
+
+TEST_F(CloudPlaybackE2E, AnExpiredPlanShowsTheRenewPrompt) {
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    CUICloudStorageWatchMain* page = OpenCloudFromSinglePage(kExpired);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return page->LeadBuyDialog() != nullptr; }, 30000)) << State();
+    EXPECT_TRUE(page->LeadBuyDialog()->isVisible());
+    EXPECT_EQ(page->LeadBuyDialog()->Type(), 0);
+    EXPECT_TRUE(page->LeadBuyDialog()->IsRenewVisible());
+    EXPECT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StateNoRecordings; }, 20000)) << State();
+    omdtest::Pump(300);
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_expired_renew.png")));
+}
+
+}  // namespace
+
+// The speaker plays into a file; set before any sound device opens.
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
+    o.beforeApp = [](const QString& root) {
+        g_speakerFile = root + "/speaker.raw";
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", g_speakerFile.toLocal8Bit());
+    };
+});
