@@ -273,6 +273,41 @@ delete the selected videos?</source>
     </message>
 </context>
 <context>
+    <name>CCloudStorageDownloadMgr</name>
+    <message>
+        <source>lang_keyword_defaultcameraname</source>
+        <translation>摄像机</translation>
+    </message>
+</context>
+<context>
+    <name>CCloudStorageWatchFailWidget</name>
+    <message>
+        <source>Require PIN to access camera,enter your PIN</source>
+        <translation>访问摄像机需要PIN码，请输入PIN码</translation>
+    </message>
+    <message>
+        <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
+        <translation>PIN码错误。已尝试%1次，剩余%2次。</translation>
+    </message>
+    <message>
+        <source>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</source>
+        <translation>PIN码已连续输错5次
+请%1分钟后再试或重置摄像机</translation>
+    </message>
+    <message>
+        <source>Send Http Fail(%1)</source>
+        <translation>网络请求失败(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CDlgCloudStorageWatchLeadBuy</name>
+    <message>
+        <source>Renew</source>
+        <translation>续费</translation>
+    </message>
+</context>
+<context>
     <name>CListWidgetItemShowDevice</name>
     <message>
         <source>Offline time:</source>
@@ -749,6 +784,155 @@ Please reset the camera</source>
     <message>
         <source>Can't move any more</source>
         <translation>无法继续移动</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageWatchMain</name>
+    <message>
+        <source>speed</source>
+        <translation>倍速</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragewatchmainnotfindthedevice</source>
+        <translation>您的设备已解绑</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>缩略图</translation>
+    </message>
+    <message>
+        <source>Go back to live</source>
+        <translation>返回直播</translation>
+    </message>
+    <message>
+        <source>Taking photo</source>
+        <translation>拍照</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>取消静音</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>连接中</translation>
+    </message>
+    <message>
+        <source>Secured download in progress...</source>
+        <translation>正在安全下载...</translation>
+    </message>
+    <message>
+        <source>Videos download in progress...</source>
+        <translation>视频下载中...</translation>
+    </message>
+    <message>
+        <source>Not Support</source>
+        <translation>不支持</translation>
+    </message>
+    <message>
+        <source>Your firmware does not support cloud storage, &lt;br/&gt;Please update your firmware.&lt;a href="HowToUpdateFirmware"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;How to update？&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>您的固件不支持云存储，&lt;br/&gt;请升级固件。&lt;a href="HowToUpdateFirmware"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;如何升级？&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Not purchased</source>
+        <translation>未购买</translation>
+    </message>
+    <message>
+        <source>RI Divad is not currently activated on this camera.&lt;br/&gt;&lt;a href="cloudstoragewatchnoneleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Subscribe for  RI Divad now!&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>该摄像机尚未开通RI Divad。&lt;br/&gt;&lt;a href="cloudstoragewatchnoneleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;立即订阅RI Divad！&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>RI Divad is not currently activated on this camera
+Subscribe for  RI Divad now!</source>
+        <translation>该摄像机尚未开通RI Divad
+立即订阅RI Divad！</translation>
+    </message>
+    <message>
+        <source>Expired</source>
+        <translation>已过期</translation>
+    </message>
+    <message>
+        <source>Current service has expired</source>
+        <translation>当前服务已过期</translation>
+    </message>
+    <message>
+        <source>Unable to connect</source>
+        <translation>无法连接</translation>
+    </message>
+    <message>
+        <source>Fail to play</source>
+        <translation>播放失败</translation>
+    </message>
+    <message>
+        <source>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>今天没有上传到RI Divad的视频&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;重新选择日期&lt;/span&gt;&lt;/a&gt;或&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;返回实时视频&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>No more videos from today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>今天没有更多视频了&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;重新选择日期&lt;/span&gt;&lt;/a&gt;或&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;返回实时视频&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style="color:#C09D3A;"&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</source>
+        <translation>请在手机上的VO Dedi Roz中选择该摄像机，&lt;br/&gt;点击&lt;span style="color:#C09D3A;"&gt;设置-摄像机设置-固件版本&lt;/span&gt;&lt;br/&gt;升级固件。</translation>
+    </message>
+    <message>
+        <source>How to update?</source>
+        <translation>如何升级？</translation>
+    </message>
+    <message>
+        <source>Play the video at the select time</source>
+        <translation>播放所选时间的视频</translation>
+    </message>
+    <message>
+        <source>Taking photo failed</source>
+        <translation>拍照失败</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Your photo has been saved to</source>
+        <translation>您的照片已保存到</translation>
+    </message>
+    <message>
+        <source>Opening folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Don't remind me again</source>
+        <translation>不再提醒</translation>
     </message>
 </context>
 <context>
@@ -1588,23 +1772,16 @@ Please try again in %1 minutes or reset the camera</source>
         <source>Voda Vozaderiz</source>
         <translation>Voda Vozaderiz</translation>
     </message>
+    <message>
+        <source>Current service has expired.&lt;a href="cloudstoragewatchexpiredleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>当前服务已过期。&lt;a href="cloudstoragewatchexpiredleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;立即续费&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
 </context>
 <context>
     <name>VQClient</name>
     <message>
         <source>ZA Viro Zedodo</source>
         <translation>ZA Viro Zedodo</translation>
-    </message>
-</context>
-<context>
-    <name>CUICloudStorageWatchMain</name>
-    <message>
-        <source>speed</source>
-        <translation>倍速</translation>
-    </message>
-    <message>
-        <source>lang_keyword_cloudstoragewatchmainnotfindthedevice</source>
-        <translation>您的设备已解绑</translation>
     </message>
 </context>
 </TS>
