@@ -280,6 +280,34 @@ delete the selected videos?</translation>
     </message>
 </context>
 <context>
+    <name>CCloudStorageWatchFailWidget</name>
+    <message>
+        <source>Require PIN to access camera,enter your PIN</source>
+        <translation>Require PIN to access camera,enter your PIN</translation>
+    </message>
+    <message>
+        <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
+        <translation>Incorrect PIN. %1 attempted, %2 remaining.</translation>
+    </message>
+    <message>
+        <source>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</source>
+        <translation>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</translation>
+    </message>
+    <message>
+        <source>Send Http Fail(%1)</source>
+        <translation>Send Http Fail(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CDlgCloudStorageWatchLeadBuy</name>
+    <message>
+        <source>Renew</source>
+        <translation>Renew</translation>
+    </message>
+</context>
+<context>
     <name>CListWidgetItemShowCloudStorageDownload</name>
     <message>
         <source>lang_keyword_defaultcameraname</source>
@@ -801,17 +829,6 @@ Please reset the camera</translation>
     </message>
 </context>
 <context>
-    <name>CUICloudStorageDownload</name>
-    <message>
-        <source>No video waiting to be downloaded</source>
-        <translation>No video waiting to be downloaded</translation>
-    </message>
-    <message>
-        <source>Empty download records</source>
-        <translation>Empty download records</translation>
-    </message>
-</context>
-<context>
     <name>CUICloudStorageBuy</name>
     <message>
         <source>CUICloudStorageBuy</source>
@@ -1147,6 +1164,17 @@ Please reset the camera</translation>
     </message>
 </context>
 <context>
+    <name>CUICloudStorageDownload</name>
+    <message>
+        <source>No video waiting to be downloaded</source>
+        <translation>No video waiting to be downloaded</translation>
+    </message>
+    <message>
+        <source>Empty download records</source>
+        <translation>Empty download records</translation>
+    </message>
+</context>
+<context>
     <name>CUICloudStorageImageShow</name>
     <message>
         <source>CUICloudStorageImageShow</source>
@@ -1179,6 +1207,155 @@ Please reset the camera</translation>
     <message>
         <source>Early morning</source>
         <translation>Early morning</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageWatchMain</name>
+    <message>
+        <source>Thumbnail</source>
+        <translation>Thumbnail</translation>
+    </message>
+    <message>
+        <source>Go back to live</source>
+        <translation>Go back to live</translation>
+    </message>
+    <message>
+        <source>Taking photo</source>
+        <translation>Taking photo</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>speed</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>disconnected</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>Secured download in progress...</source>
+        <translation>Secured download in progress...</translation>
+    </message>
+    <message>
+        <source>Videos download in progress...</source>
+        <translation>Videos download in progress...</translation>
+    </message>
+    <message>
+        <source>Not Support</source>
+        <translation>Not Support</translation>
+    </message>
+    <message>
+        <source>Your firmware does not support cloud storage, &lt;br/&gt;Please update your firmware.&lt;a href="HowToUpdateFirmware"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;How to update？&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>Your firmware does not support cloud storage, &lt;br/&gt;Please update your firmware.&lt;a href="HowToUpdateFirmware"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;How to update？&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Not purchased</source>
+        <translation>Not purchased</translation>
+    </message>
+    <message>
+        <source>RI Divad is not currently activated on this camera.&lt;br/&gt;&lt;a href="cloudstoragewatchnoneleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Subscribe for  RI Divad now!&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>RI Divad is not currently activated on this camera.&lt;br/&gt;&lt;a href="cloudstoragewatchnoneleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Subscribe for  RI Divad now!&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>RI Divad is not currently activated on this camera
+Subscribe for  RI Divad now!</source>
+        <translation>RI Divad is not currently activated on this camera
+Subscribe for  RI Divad now!</translation>
+    </message>
+    <message>
+        <source>Expired</source>
+        <translation>Expired</translation>
+    </message>
+    <message>
+        <source>Current service has expired</source>
+        <translation>Current service has expired</translation>
+    </message>
+    <message>
+        <source>Unable to connect</source>
+        <translation>Unable to connect</translation>
+    </message>
+    <message>
+        <source>Fail to play</source>
+        <translation>Fail to play</translation>
+    </message>
+    <message>
+        <source>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>No more videos from today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>No more videos from today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style="color:#C09D3A;"&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</source>
+        <translation>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style="color:#C09D3A;"&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</translation>
+    </message>
+    <message>
+        <source>How to update?</source>
+        <translation>How to update?</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragewatchmainnotfindthedevice</source>
+        <translation>lang_keyword_cloudstoragewatchmainnotfindthedevice</translation>
+    </message>
+    <message>
+        <source>Play the video at the select time</source>
+        <translation>Play the video at the select time</translation>
+    </message>
+    <message>
+        <source>Taking photo failed</source>
+        <translation>Taking photo failed</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Your photo has been saved to</source>
+        <translation>Your photo has been saved to</translation>
+    </message>
+    <message>
+        <source>Opening folder</source>
+        <translation>Opening folder</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Don't remind me again</source>
+        <translation>Don't remind me again</translation>
     </message>
 </context>
 <context>
@@ -1227,6 +1404,41 @@ in the list</translation>
     <message>
         <source>ID:</source>
         <translation>ID:</translation>
+    </message>
+</context>
+<context>
+    <name>CUIFeedBack</name>
+    <message>
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>Contact info required!</source>
+        <translation>Contact info required!</translation>
+    </message>
+    <message>
+        <source>Send system log</source>
+        <translation>Send system log</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>Thanks for your feedback. We are constantly improving our products and we appreciate your suggestions</source>
+        <translation>Thanks for your feedback. We are constantly improving our products and we appreciate your suggestions</translation>
+    </message>
+    <message>
+        <source>Please enter your questions or suggestions</source>
+        <translation>Please enter your questions or suggestions</translation>
+    </message>
+    <message>
+        <source>Submit successful, thank you!</source>
+        <translation>Submit successful, thank you!</translation>
+    </message>
+    <message>
+        <source>Unable to submit</source>
+        <translation>Unable to submit</translation>
     </message>
 </context>
 <context>
@@ -1433,6 +1645,37 @@ on your mobile app first</translation>
     <message>
         <source>Version</source>
         <translation>Version</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQClientCommonSet</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Select photo/video path of live video streaming:</source>
+        <translation>Select photo/video path of live video streaming:</translation>
+    </message>
+    <message>
+        <source>Change folder</source>
+        <translation>Change folder</translation>
+    </message>
+    <message>
+        <source>Select the activity alerts path:</source>
+        <translation>Select the activity alerts path:</translation>
+    </message>
+    <message>
+        <source>Select the Cloud Videos path:</source>
+        <translation>Select the Cloud Videos path:</translation>
+    </message>
+    <message>
+        <source>Select the Microphone Name:</source>
+        <translation>Select the Microphone Name:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -2179,78 +2422,16 @@ Please try again in %1 minutes or reset the camera</translation>
         <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</source>
         <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</translation>
     </message>
+    <message>
+        <source>Current service has expired.&lt;a href="cloudstoragewatchexpiredleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>Current service has expired.&lt;a href="cloudstoragewatchexpiredleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
 </context>
 <context>
     <name>VQClient</name>
     <message>
         <source>ZA Viro Zedodo</source>
         <translation>ZA Viro Zedodo</translation>
-    </message>
-</context>
-<context>
-    <name>CUIFeedBack</name>
-    <message>
-        <source>Feedback</source>
-        <translation>Feedback</translation>
-    </message>
-    <message>
-        <source>Contact info required!</source>
-        <translation>Contact info required!</translation>
-    </message>
-    <message>
-        <source>Send system log</source>
-        <translation>Send system log</translation>
-    </message>
-    <message>
-        <source>Submit</source>
-        <translation>Submit</translation>
-    </message>
-    <message>
-        <source>Thanks for your feedback. We are constantly improving our products and we appreciate your suggestions</source>
-        <translation>Thanks for your feedback. We are constantly improving our products and we appreciate your suggestions</translation>
-    </message>
-    <message>
-        <source>Please enter your questions or suggestions</source>
-        <translation>Please enter your questions or suggestions</translation>
-    </message>
-    <message>
-        <source>Submit successful, thank you!</source>
-        <translation>Submit successful, thank you!</translation>
-    </message>
-    <message>
-        <source>Unable to submit</source>
-        <translation>Unable to submit</translation>
-    </message>
-</context>
-<context>
-    <name>CUIVQClientCommonSet</name>
-    <message>
-        <source>Settings</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>Select photo/video path of live video streaming:</source>
-        <translation>Select photo/video path of live video streaming:</translation>
-    </message>
-    <message>
-        <source>Change folder</source>
-        <translation>Change folder</translation>
-    </message>
-    <message>
-        <source>Select the activity alerts path:</source>
-        <translation>Select the activity alerts path:</translation>
-    </message>
-    <message>
-        <source>Select the Cloud Videos path:</source>
-        <translation>Select the Cloud Videos path:</translation>
-    </message>
-    <message>
-        <source>Select the Microphone Name:</source>
-        <translation>Select the Microphone Name:</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
     </message>
 </context>
 </TS>

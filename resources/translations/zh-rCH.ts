@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
     <name>CCameraShowCloudStorageControl</name>
@@ -273,6 +274,64 @@ delete the selected videos?</source>
     </message>
 </context>
 <context>
+    <name>CCloudStorageDownloadMgr</name>
+    <message>
+        <source>lang_keyword_defaultcameraname</source>
+        <translation>摄像机</translation>
+    </message>
+</context>
+<context>
+    <name>CCloudStorageWatchFailWidget</name>
+    <message>
+        <source>Require PIN to access camera,enter your PIN</source>
+        <translation>访问摄像机需要PIN码，请输入PIN码</translation>
+    </message>
+    <message>
+        <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
+        <translation>PIN码错误。已尝试%1次，剩余%2次。</translation>
+    </message>
+    <message>
+        <source>You have entered an incorrect PIN code 5 times
+Please try again in %1 minutes or reset the camera</source>
+        <translation>PIN码已连续输错5次
+请%1分钟后再试或重置摄像机</translation>
+    </message>
+    <message>
+        <source>Send Http Fail(%1)</source>
+        <translation>网络请求失败(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CDlgCloudStorageWatchLeadBuy</name>
+    <message>
+        <source>Renew</source>
+        <translation>续费</translation>
+    </message>
+</context>
+<context>
+    <name>CListWidgetItemShowCloudStorageDownload</name>
+    <message>
+        <source>lang_keyword_defaultcameraname</source>
+        <translation>Ombra智能摄像机</translation>
+    </message>
+    <message>
+        <source>Waiting for download</source>
+        <translation>等待下载</translation>
+    </message>
+    <message>
+        <source>Download in progress</source>
+        <translation>正在下载</translation>
+    </message>
+    <message>
+        <source>Download complete</source>
+        <translation>下载完成</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>下载失败</translation>
+    </message>
+</context>
+<context>
     <name>CListWidgetItemShowDevice</name>
     <message>
         <source>Offline time:</source>
@@ -407,7 +466,7 @@ delete the selected videos?</source>
         <translation>如果没有听到任何声音，请点击这里</translation>
     </message>
     <message>
-        <source>I heard "Waiting to connect"</source>
+        <source>I heard &quot;Waiting to connect&quot;</source>
         <translation>我听到了“等待连接”</translation>
     </message>
     <message>
@@ -459,7 +518,7 @@ delete the selected videos?</source>
         <translation>点击刷新</translation>
     </message>
     <message>
-        <source>If you hear "QR Code scan is successful", please press next</source>
+        <source>If you hear &quot;QR Code scan is successful&quot;, please press next</source>
         <translation>如果听到“二维码扫描成功”，请点击下一步</translation>
     </message>
     <message>
@@ -475,11 +534,11 @@ delete the selected videos?</source>
         <translation>配对过程大约需要1-2分钟，请稍候……</translation>
     </message>
     <message>
-        <source>I heard "Wi-Fi password error"</source>
+        <source>I heard &quot;Wi-Fi password error&quot;</source>
         <translation>我听到了“Wi-Fi密码错误”</translation>
     </message>
     <message>
-        <source>I heard "Invaid QR code"?</source>
+        <source>I heard &quot;Invaid QR code&quot;?</source>
         <translation>我听到了“二维码无效”？</translation>
     </message>
     <message>
@@ -766,7 +825,7 @@ Please reset the camera</source>
         <translation>CUICameraVideoShowCommonTip</translation>
     </message>
     <message>
-        <source>Can't move any more</source>
+        <source>Can&apos;t move any more</source>
         <translation>无法继续移动</translation>
     </message>
 </context>
@@ -851,8 +910,8 @@ Please reset the camera</source>
         <translation>兑换</translation>
     </message>
     <message>
-        <source>&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
-        <translation>&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</translation>
+        <source>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;服务说明：&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;服务说明：&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -1099,11 +1158,22 @@ Please reset the camera</source>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessneedpricehascoupon</source>
-        <translation>支付金额：%1&lt;span style=" color:#ff5500;"&gt;(%2)&lt;/span&gt;</translation>
+        <translation>支付金额：%1&lt;span style=&quot; color:#ff5500;&quot;&gt;(%2)&lt;/span&gt;</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessdiscount</source>
         <translation>已优惠：%1元</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageDownload</name>
+    <message>
+        <source>No video waiting to be downloaded</source>
+        <translation>没有等待下载的视频</translation>
+    </message>
+    <message>
+        <source>Empty download records</source>
+        <translation>清空下载记录</translation>
     </message>
 </context>
 <context>
@@ -1139,6 +1209,155 @@ Please reset the camera</source>
     <message>
         <source>Early morning</source>
         <translation>凌晨</translation>
+    </message>
+</context>
+<context>
+    <name>CUICloudStorageWatchMain</name>
+    <message>
+        <source>speed</source>
+        <translation>倍速</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragewatchmainnotfindthedevice</source>
+        <translation>您的设备已解绑</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>缩略图</translation>
+    </message>
+    <message>
+        <source>Go back to live</source>
+        <translation>返回直播</translation>
+    </message>
+    <message>
+        <source>Taking photo</source>
+        <translation>拍照</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>取消静音</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>连接中</translation>
+    </message>
+    <message>
+        <source>Secured download in progress...</source>
+        <translation>正在安全下载...</translation>
+    </message>
+    <message>
+        <source>Videos download in progress...</source>
+        <translation>视频下载中...</translation>
+    </message>
+    <message>
+        <source>Not Support</source>
+        <translation>不支持</translation>
+    </message>
+    <message>
+        <source>Your firmware does not support cloud storage, &lt;br/&gt;Please update your firmware.&lt;a href=&quot;HowToUpdateFirmware&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;How to update？&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>您的固件不支持云存储，&lt;br/&gt;请升级固件。&lt;a href=&quot;HowToUpdateFirmware&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;如何升级？&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Not purchased</source>
+        <translation>未购买</translation>
+    </message>
+    <message>
+        <source>RI Divad is not currently activated on this camera.&lt;br/&gt;&lt;a href=&quot;cloudstoragewatchnoneleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Subscribe for  RI Divad now!&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>该摄像机尚未开通RI Divad。&lt;br/&gt;&lt;a href=&quot;cloudstoragewatchnoneleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;立即订阅RI Divad！&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>RI Divad is not currently activated on this camera
+Subscribe for  RI Divad now!</source>
+        <translation>该摄像机尚未开通RI Divad
+立即订阅RI Divad！</translation>
+    </message>
+    <message>
+        <source>Expired</source>
+        <translation>已过期</translation>
+    </message>
+    <message>
+        <source>Current service has expired</source>
+        <translation>当前服务已过期</translation>
+    </message>
+    <message>
+        <source>Unable to connect</source>
+        <translation>无法连接</translation>
+    </message>
+    <message>
+        <source>Fail to play</source>
+        <translation>播放失败</translation>
+    </message>
+    <message>
+        <source>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>今天没有上传到RI Divad的视频&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;重新选择日期&lt;/span&gt;&lt;/a&gt;或&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;返回实时视频&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>No more videos from today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>今天没有更多视频了&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;重新选择日期&lt;/span&gt;&lt;/a&gt;或&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;返回实时视频&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style=&quot;color:#C09D3A;&quot;&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</source>
+        <translation>请在手机上的VO Dedi Roz中选择该摄像机，&lt;br/&gt;点击&lt;span style=&quot;color:#C09D3A;&quot;&gt;设置-摄像机设置-固件版本&lt;/span&gt;&lt;br/&gt;升级固件。</translation>
+    </message>
+    <message>
+        <source>How to update?</source>
+        <translation>如何升级？</translation>
+    </message>
+    <message>
+        <source>Play the video at the select time</source>
+        <translation>播放所选时间的视频</translation>
+    </message>
+    <message>
+        <source>Taking photo failed</source>
+        <translation>拍照失败</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Your photo has been saved to</source>
+        <translation>您的照片已保存到</translation>
+    </message>
+    <message>
+        <source>Opening folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Don&apos;t remind me again</source>
+        <translation>不再提醒</translation>
     </message>
 </context>
 <context>
@@ -1190,6 +1409,41 @@ in the list</source>
     </message>
 </context>
 <context>
+    <name>CUIFeedBack</name>
+    <message>
+        <source>Feedback</source>
+        <translation>意见反馈</translation>
+    </message>
+    <message>
+        <source>Contact info required!</source>
+        <translation>请您输入您的联系方式！</translation>
+    </message>
+    <message>
+        <source>Send system log</source>
+        <translation>是否发送系统日志</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+    <message>
+        <source>Thanks for your feedback. We are constantly improving our products and we appreciate your suggestions</source>
+        <translation>感谢您的反馈，我们会聆听您的每一条建议</translation>
+    </message>
+    <message>
+        <source>Please enter your questions or suggestions</source>
+        <translation>请输入您的问题或建议</translation>
+    </message>
+    <message>
+        <source>Submit successful, thank you!</source>
+        <translation>提交成功，感谢您的支持！</translation>
+    </message>
+    <message>
+        <source>Unable to submit</source>
+        <translation>上传失败了</translation>
+    </message>
+</context>
+<context>
     <name>CUILoginQRCode</name>
     <message>
         <source>Generate QR Code</source>
@@ -1197,14 +1451,14 @@ in the list</source>
     </message>
     <message>
         <source>Unable to load
-Please press "Refresh"</source>
+Please press &quot;Refresh&quot;</source>
         <translation>加载失败
 请点击“刷新”</translation>
     </message>
     <message>
         <source>Current QR Code
 has expired
-Please press "Refresh"</source>
+Please press &quot;Refresh&quot;</source>
         <translation>当前二维码
 已过期
 请点击“刷新”</translation>
@@ -1241,6 +1495,33 @@ DE Divo/Redi 摄像机</translation>
     <message>
         <source>Search Activities</source>
         <translation>筛选报警消息</translation>
+    </message>
+</context>
+<context>
+    <name>CUIMainFrameCloudStorageList</name>
+    <message>
+        <source>我的云存储</source>
+        <translation>我的云存储</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>获取云存储列表失败</source>
+        <translation>获取云存储列表失败</translation>
+    </message>
+    <message>
+        <source>没有开通云存储的设备</source>
+        <translation>没有开通云存储的设备</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstoragelisttip</source>
+        <translation>购买云存储</translation>
+    </message>
+    <message>
+        <source>lang_keyword_cloudstoragebuycloudstoragelistreadme</source>
+        <translation>阅读服务说明 &gt;</translation>
     </message>
 </context>
 <context>
@@ -1366,6 +1647,37 @@ DE Divo/Redi 摄像机</translation>
     <message>
         <source>Version</source>
         <translation>版本</translation>
+    </message>
+</context>
+<context>
+    <name>CUIVQClientCommonSet</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Select photo/video path of live video streaming:</source>
+        <translation>请选择直播拍摄照片和视频存储路径：</translation>
+    </message>
+    <message>
+        <source>Change folder</source>
+        <translation>更改文件夹</translation>
+    </message>
+    <message>
+        <source>Select the activity alerts path:</source>
+        <translation>请选择报警消息存储路径：</translation>
+    </message>
+    <message>
+        <source>Select the Cloud Videos path:</source>
+        <translation>请选择云存储视频存储路径:</translation>
+    </message>
+    <message>
+        <source>Select the Microphone Name:</source>
+        <translation>请选择麦克风名称：</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>
@@ -1640,7 +1952,7 @@ your email address.</source>
         <translation>重新发送邮件</translation>
     </message>
     <message>
-        <source>Why didn't I receive verification email?</source>
+        <source>Why didn&apos;t I receive verification email?</source>
         <translation>为什么没有收到验证邮件？</translation>
     </message>
     <message>
@@ -1751,7 +2063,7 @@ using the activation link sent to your email
         <translation>链接已过期，请刷新后重试</translation>
     </message>
     <message>
-        <source>There's no more</source>
+        <source>There&apos;s no more</source>
         <translation>没有更多了</translation>
     </message>
     <message>
@@ -1829,7 +2141,7 @@ you will not be able to preview them anymore.</source>
         <translation>无法加载，请重试</translation>
     </message>
     <message>
-        <source>The sign-in page's certificate is not trusted, please try again later</source>
+        <source>The sign-in page&apos;s certificate is not trusted, please try again later</source>
         <translation>登录页面的证书不受信任，请稍后重试</translation>
     </message>
     <message>
@@ -2112,157 +2424,16 @@ Please try again in %1 minutes or reset the camera</source>
         <source>Voda Vozaderiz</source>
         <translation>Voda Vozaderiz</translation>
     </message>
+    <message>
+        <source>Current service has expired.&lt;a href=&quot;cloudstoragewatchexpiredleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>当前服务已过期。&lt;a href=&quot;cloudstoragewatchexpiredleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;立即续费&lt;/span&gt;&lt;/a&gt;</translation>
+    </message>
 </context>
 <context>
     <name>VQClient</name>
     <message>
         <source>ZA Viro Zedodo</source>
         <translation>ZA Viro Zedodo</translation>
-    </message>
-</context>
-<context>
-    <name>CCloudStorageDownloadMgr</name>
-    <message>
-        <source>lang_keyword_defaultcameraname</source>
-        <translation>Ombra智能摄像机</translation>
-    </message>
-</context>
-<context>
-    <name>CListWidgetItemShowCloudStorageDownload</name>
-    <message>
-        <source>lang_keyword_defaultcameraname</source>
-        <translation>Ombra智能摄像机</translation>
-    </message>
-    <message>
-        <source>Waiting for download</source>
-        <translation>等待下载</translation>
-    </message>
-    <message>
-        <source>Download in progress</source>
-        <translation>正在下载</translation>
-    </message>
-    <message>
-        <source>Download complete</source>
-        <translation>下载完成</translation>
-    </message>
-    <message>
-        <source>Download failed</source>
-        <translation>下载失败</translation>
-    </message>
-</context>
-<context>
-    <name>CUICloudStorageDownload</name>
-    <message>
-        <source>No video waiting to be downloaded</source>
-        <translation>没有等待下载的视频</translation>
-    </message>
-    <message>
-        <source>Empty download records</source>
-        <translation>清空下载记录</translation>
-    </message>
-</context>
-<context>
-    <name>CUIMainFrameCloudStorageList</name>
-    <message>
-        <source>我的云存储</source>
-        <translation>我的云存储</translation>
-    </message>
-    <message>
-        <source>刷新</source>
-        <translation>刷新</translation>
-    </message>
-    <message>
-        <source>获取云存储列表失败</source>
-        <translation>获取云存储列表失败</translation>
-    </message>
-    <message>
-        <source>没有开通云存储的设备</source>
-        <translation>没有开通云存储的设备</translation>
-    </message>
-    <message>
-        <source>lang_keyword_cloudstoragebuycloudstoragelisttip</source>
-        <translation>购买云存储</translation>
-    </message>
-    <message>
-        <source>lang_keyword_cloudstoragebuycloudstoragelistreadme</source>
-        <translation>阅读服务说明 &gt;</translation>
-    </message>
-</context>
-<context>
-    <name>CUIFeedBack</name>
-    <message>
-        <source>Feedback</source>
-        <translation>意见反馈</translation>
-    </message>
-    <message>
-        <source>Contact info required!</source>
-        <translation>请您输入您的联系方式！</translation>
-    </message>
-    <message>
-        <source>Send system log</source>
-        <translation>是否发送系统日志</translation>
-    </message>
-    <message>
-        <source>Submit</source>
-        <translation>提交</translation>
-    </message>
-    <message>
-        <source>Thanks for your feedback. We are constantly improving our products and we appreciate your suggestions</source>
-        <translation>感谢您的反馈，我们会聆听您的每一条建议</translation>
-    </message>
-    <message>
-        <source>Please enter your questions or suggestions</source>
-        <translation>请输入您的问题或建议</translation>
-    </message>
-    <message>
-        <source>Submit successful, thank you!</source>
-        <translation>提交成功，感谢您的支持！</translation>
-    </message>
-    <message>
-        <source>Unable to submit</source>
-        <translation>上传失败了</translation>
-    </message>
-</context>
-<context>
-    <name>CUIVQClientCommonSet</name>
-    <message>
-        <source>Settings</source>
-        <translation>设置</translation>
-    </message>
-    <message>
-        <source>Select photo/video path of live video streaming:</source>
-        <translation>请选择直播拍摄照片和视频存储路径：</translation>
-    </message>
-    <message>
-        <source>Change folder</source>
-        <translation>更改文件夹</translation>
-    </message>
-    <message>
-        <source>Select the activity alerts path:</source>
-        <translation>请选择报警消息存储路径：</translation>
-    </message>
-    <message>
-        <source>Select the Cloud Videos path:</source>
-        <translation>请选择云存储视频存储路径:</translation>
-    </message>
-    <message>
-        <source>Select the Microphone Name:</source>
-        <translation>请选择麦克风名称：</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>确定</translation>
-    </message>
-</context>
-<context>
-    <name>CUICloudStorageWatchMain</name>
-    <message>
-        <source>speed</source>
-        <translation>倍速</translation>
-    </message>
-    <message>
-        <source>lang_keyword_cloudstoragewatchmainnotfindthedevice</source>
-        <translation>您的设备已解绑</translation>
     </message>
 </context>
 </TS>
