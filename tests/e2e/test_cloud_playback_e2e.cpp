@@ -78,6 +78,7 @@ std::string WriteData(const QString& dir, const cloudplay::Recordings& r) {
 
 // The cloud's data set and media, made once for the suite.
 struct CloudData {
+    CloudData() { recordings.segments = 15; }  // 30 s each: a loaded machine cannot outrun a clip
     QTemporaryDir dir;
     cloudplay::Recordings recordings = cloudplay::MakeRecordings();
 };
@@ -87,7 +88,7 @@ class CloudPlaybackE2E : public ProgramWindowSuite<::testing::Test> {
 protected:
     static void SetUpTestSuite() {
         g_data = new CloudData;
-        const std::string media = HlsFixtureDir(8);
+        const std::string media = HlsFixtureDir(30);  // the 15 segments of each recording
         ASSERT_FALSE(media.empty());
         cloudOptions_.dataPath = WriteData(g_data->dir.path(), g_data->recordings);
         ASSERT_FALSE(cloudOptions_.dataPath.empty());

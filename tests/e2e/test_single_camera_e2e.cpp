@@ -451,6 +451,8 @@ TEST_F(SingleCameraE2E, RecordListenStopAndTheSavedFileHoldsVideoAndSound) {
     ASSERT_TRUE(WaitFor([&] { return (page = window->findChild<CCameraShowOne*>()) != nullptr; }));
     ASSERT_TRUE(WaitFor([&] { return page->VideoWidget()->HasVideoFrame(); }, 30000));
     QPushButton* listen = Child<QPushButton>(page, "pushButton_mute");
+    // the page enables its controls once the camera plays, which can follow the first picture
+    ASSERT_TRUE(WaitFor([&] { return listen->isVisible() && listen->isEnabled(); }, 15000));
     QTest::mouseClick(listen, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !listen->isVisible(); }));
 
