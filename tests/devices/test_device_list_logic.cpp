@@ -456,7 +456,15 @@ TEST_F(DeviceListTest, PinCheckUpdatesTheStoreAndGoesToThePageShown) {
         const int before = Requests(kPinVQ);
         logic->SendCheckPinCode(c.camera, c.pin);
         ASSERT_TRUE(WaitFor([&] { return Requests(kPinVQ) == before + 1; }));
-        Spin(50);
+        // the reply has been handled once the store and the page shown have it
+        WaitFor([&] {
+            int count = 0;
+            qint64 last = 0;
+            const bool stored = store->GetErrorInfo(c.camera, &count, &last);
+            const bool storeDone = c.countAfter >= 0 ? stored && count == c.countAfter : !stored;
+            return storeDone && (c.page != 1 || !views.results.empty()) && (c.page != 3 || !cloudPlay.results.empty());
+        });
+        Spin(50);  // and nothing else arrives
         const PinResult expected{c.camera, true, c.matched, 0};
         EXPECT_EQ(views.results, c.page == 1 ? std::vector<PinResult>{expected} : std::vector<PinResult>{});
         EXPECT_EQ(cloudPlay.results, c.page == 3 ? std::vector<PinResult>{expected} : std::vector<PinResult>{});

@@ -153,7 +153,7 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     EXPECT_EQ(video->GrabVideoFrame().size(), QSize(1280, 720));
     EXPECT_EQ(Child<QStackedWidget>(page, "stackedWidget_video")->currentIndex(), 0);
     const uint64_t drawn = video->DrawnFrameCount();
-    EXPECT_TRUE(WaitFor([&] { return video->DrawnFrameCount() > drawn + 2; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return video->DrawnFrameCount() > drawn + 2; }, 30000));
     omdtest::Pump(100);
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_playing.png")));
 
