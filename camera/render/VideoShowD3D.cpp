@@ -145,6 +145,9 @@ void CVideoShowD3D::RenderThreadProc() {
             present = true;
         }
         if (HasFlag(FLAG_COPY)) {
+            // A reset while no picture was shown left no surface, and a picture of the same
+            // size asks for none: make it for this picture.
+            if (m_device && !m_surface && CreateFrameSurface()) ComputeDestRect();
             if (CopyFrameToSurface()) {
                 ClearFlag(FLAG_COPY);
                 present = true;

@@ -354,6 +354,24 @@ TEST_P(OpenGLWidget, FrameBeforeTheDeviceIsDrawnOnceItExists) {
     EXPECT_EQ(GrabWhen(QPoint(200, 150), kBackground).pixel(200, 150), kBackground);
 }
 
+// A reset while no picture is shown (cleared, then resized) drops the frame surface; the next
+// picture of the same size must bring it back.
+TEST_P(OpenGLWidget, PictureAfterAResetWithoutAPictureIsDrawn) {
+    widget->SetShowOverlay(false);
+    CVideoShowD3D& r = widget->Renderer();
+    Deliver(*widget, SolidFrame(640, 360, kRed), 640, 360);
+    GrabWhen(QPoint(150, 100), Expected(kRed));
+    widget->ClearVideoFrame();
+    GrabWhen(QPoint(150, 100), kBackground);
+    const int resets = r.ResetCount();
+    const uint64_t drawn = widget->DrawnFrameCount();
+    widget->setGeometry(0, 0, 320, 240);
+    ASSERT_TRUE(WaitFor([&] { return r.ResetCount() > resets; }));
+    Deliver(*widget, SolidFrame(640, 360, kGreen), 640, 360);
+    EXPECT_TRUE(WaitFor([&] { return widget->DrawnFrameCount() > drawn; })) << "the picture never reached a surface";
+    EXPECT_EQ(GrabWhen(QPoint(150, 100), Expected(kGreen)).pixel(150, 100), Expected(kGreen));
+}
+
 // A frame whose surface cannot be made leaves the render thread sleeping between tries.
 TEST_P(OpenGLWidget, SurfaceThatCannotBeMadeDoesNotSpin) {
     std::vector<uint8_t> wide(20000 * 2 * 3 / 2, 100);
