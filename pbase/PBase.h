@@ -13,7 +13,8 @@
 // that would do the work is not available); -10013 P2P library not initialised; -10014 too many
 // connections in progress; -10015 the system's random generator failed (no nonce, no
 // connection); -10016 (through onPBError) the engine closed the camera's idle session to make
-// room for another camera; -10002 no session; -10000 bad argument or engine not started;
+// room for another camera; -10017 (through onPBError) no memory for the session's receive
+// buffers; -10002 no session; -10000 bad argument or engine not started;
 // -1 message not posted. The P2P libraries' own codes pass through unchanged.
 
 #include <cstdint>
@@ -37,6 +38,7 @@ enum PBResultCode {
     PB_ERR_TOO_MANY_CONNECTIONS = -10014,
     PB_ERR_NO_RANDOM = -10015,
     PB_ERR_SESSION_GIVEN_UP = -10016,
+    PB_ERR_NO_MEMORY = -10017,
 };
 
 // Result of posted work or a camera's reply to a command. Runs on an engine thread; data is

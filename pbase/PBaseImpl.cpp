@@ -7,6 +7,7 @@
 #include "pbase/PBCamera.h"
 #include "pbase/PBCameraManager.h"
 #include "pbase/PBLog.h"
+#include "pbase/PBMemory.h"
 #include "pbase/PBMessage.h"
 #include "pbase/PBThread.h"
 #include "pbase/PBTimer.h"
@@ -206,7 +207,10 @@ int PBaseImpl::disconnectCamera(const std::string& cameraID) {
     PBCamera* camera;
     P2PEngine* engine;
     if (int rc = lookUp(cameraID, camera, engine)) return rc;
-    return engine->disconnectCamera(camera);
+    const int rc = engine->disconnectCamera(camera);
+    // The camera's decoder and session are gone: their pages go back rather than stay as holes.
+    releaseFreeHeapPages();
+    return rc;
 }
 
 bool PBaseImpl::checkSession(const std::string& cameraID) {

@@ -7,5 +7,7 @@
 // process, and would raise its mmap threshold after the first large buffer is freed, so that
 // later large buffers come from those arenas too: resident memory then climbs with every
 // reconnect. A few arenas serve the client's dozen busy threads, and buffers of 1 MiB and more
-// are always mapped and given back when freed.
+// are mapped and given back when freed, unless the heap has a free block that size (which is
+// why the receive threads' buffers take pages of their own, pbase::PageBuffer). What a camera's
+// disconnect frees inside the heap is given back there (pbase::releaseFreeHeapPages).
 void TuneMallocForCameraThreads();

@@ -3,7 +3,10 @@
 // restarted twice. Reports, for every drop and restart, whether each camera streamed again
 // within 10 s of being back, and resident memory against its level after the first minute.
 //
-//   soak_nine_cameras [--minutes 10] [--drop-every 20] [--restarts 2]
+//   soak_nine_cameras [--minutes 10] [--drop-every 20] [--restarts 2] [--sample-every 0]
+//
+// --sample-every N prints, every N seconds, resident memory, the malloc heap's in-use and free
+// bytes (mallinfo2) and the thread count, to tell live growth from fragmentation.
 #include "app/startup/MallocTuning.h"
 #include "logdll/VQLog.h"
 #include "tests/adapter/AdapterTestSupport.h"
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +37,21 @@ long residentKb() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
+}
+
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return 0;
+}
+
+void printSample(qint64 ms) {
+    const struct mallinfo2 m = mallinfo2();
+    std::printf("sample %4lld s: rss %ld KB, heap in use %zu KB, heap free %zu KB, mmapped %zu KB, threads %d\n",
+                ms / 1000, residentKb(), m.uordblks / 1024, m.fordblks / 1024, m.hblkhd / 1024, threadCount());
+    std::fflush(stdout);
 }
 
 void pump(int ms) {
@@ -55,11 +74,12 @@ struct Outage {
 
 int main(int argc, char** argv) {
     TuneMallocForCameraThreads();
-    int minutes = 10, dropEvery = 20, restarts = 2;
+    int minutes = 10, dropEvery = 20, restarts = 2, sampleEvery = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--minutes")) minutes = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--drop-every")) dropEvery = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--restarts")) restarts = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--sample-every")) sampleEvery = std::atoi(argv[i + 1]);
     }
     QTemporaryDir root;
     qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
@@ -123,6 +143,7 @@ int main(int argc, char** argv) {
     long peak = 0;
     std::vector<Outage> outages;
     std::map<QString, bool> everStreamed;
+    qint64 nextSample = 0;
 
     auto markBack = [&](const std::string& what) {
         Outage o{what, clock.elapsed(), {}, {}};
@@ -147,6 +168,10 @@ int main(int argc, char** argv) {
             if (open[c.first]->logic.frames.load() > 0) everStreamed[c.first] = true;
         if (baseline == 0 && now >= 60000) baseline = residentKb();
         if (baseline) peak = std::max(peak, residentKb());
+        if (sampleEvery > 0 && now >= nextSample) {
+            printSample(now);
+            nextSample += sampleEvery * 1000;
+        }
         if (nextRestart < restartAt.size() && now >= restartAt[nextRestart]) {
             ++nextRestart;
             sims.cameras.stop();

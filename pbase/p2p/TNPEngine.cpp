@@ -6,6 +6,7 @@
 #include "pbase/P2PTalkFrame.h"
 #include "pbase/PBCamera.h"
 #include "pbase/PBLog.h"
+#include "pbase/PBMemory.h"
 #include "pbase/PBThread.h"
 #include "pbase/PBase.h"
 #include "pbase/p2p/CameraAuth.h"
@@ -300,11 +301,11 @@ void TNPEngine::receiveDataThreadProcessor(ReceiveContext& context) {
     const int session = context.session;
     // A body must stay below the channel's buffer size: header + body <= capacity + header - 1.
     const int capacity = receiveBufferSize(channel) + kHeaderSize - 1;
-    // Written before it is read: left uninitialised, its pages cost memory only once used.
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(capacity)]);
-    char* data = reinterpret_cast<char*>(buffer.get());
-    int error = 0;
-    while (!self->isStopRequested()) {
+    // Pages of its own: they cost memory only once used, and all go back when the session ends.
+    PageBuffer buffer(static_cast<size_t>(capacity));
+    char* data = reinterpret_cast<char*>(buffer.data());
+    int error = buffer.data() ? 0 : PB_ERR_NO_MEMORY;
+    while (error == 0 && !self->isStopRequested()) {
         // One whole message (header and body) per read.
         int size = capacity;
         const int r = PPPP_Read_Message(session, static_cast<uint8_t>(channel), data, &size, kHeaderSize, 4, -1);
@@ -321,15 +322,16 @@ void TNPEngine::receiveDataThreadProcessor(ReceiveContext& context) {
             break;
         }
         uint32_t dataSize = 0;
-        const int h = takeHeader(camera, channel, buffer.get(), dataSize);
+        const int h = takeHeader(camera, channel, buffer.data(), dataSize);
         if (h == 1) continue;
         if (h < 0) {
             error = h;
             break;
         }
-        processChannelMessage(camera, channel, buffer.get() + kHeaderSize, static_cast<int>(dataSize));
+        processChannelMessage(camera, channel, buffer.data() + kHeaderSize, static_cast<int>(dataSize));
     }
-    if (error != 0 && channel == 0) onP2PError(camera, error);
+    // A channel without its buffer fails the session: it would never carry anything.
+    if (error != 0 && (channel == 0 || error == PB_ERR_NO_MEMORY)) onP2PError(camera, error);
     PB_LOG(1, 2, "cameraID:%s channel:%d receive thread ends (%d)", camera->cameraID.c_str(), channel, error);
 }
 

@@ -4,6 +4,8 @@
 #include "pbase/P2PTalkFrame.h"
 #include "pbase/PBCamera.h"
 #include "pbase/PBLog.h"
+#include "pbase/PBMemory.h"
+#include "pbase/PBase.h"
 #include "pbase/PBThread.h"
 #include "pbase/p2p/TUTKLibrary.h"
 #include "pbase/video/PBVideoFrame.h"
@@ -303,7 +305,11 @@ void TUTKEngine::talkServerThreadProcessor(TUTKCamera* camera, PBThreadWindows* 
 }
 
 void TUTKEngine::receiveCommandThreadProcessor(TUTKCamera* camera, PBThreadWindows* self) {
-    std::vector<char> buffer(kCommandBufferSize);
+    PageBuffer buffer(kCommandBufferSize);
+    if (!buffer.data()) {
+        onP2PError(camera, PB_ERR_NO_MEMORY);
+        return;
+    }
     while (!self->isStopRequested()) {
         const int channel = camera->avClientChannel.load();
         if (channel < 0) {
@@ -311,10 +317,10 @@ void TUTKEngine::receiveCommandThreadProcessor(TUTKCamera* camera, PBThreadWindo
             continue;
         }
         uint32_t type = 0;
-        const int r = m_lib->recvIOCtrl(channel, &type, buffer.data(), kCommandBufferSize, kCommandWaitMs);
+        const int r = m_lib->recvIOCtrl(channel, &type, reinterpret_cast<char*>(buffer.data()), kCommandBufferSize,
+                                        kCommandWaitMs);
         if (r >= 0) {
-            processCommandData(camera, type, reinterpret_cast<const uint8_t*>(buffer.data()),
-                               std::min(r, kCommandBufferSize));
+            processCommandData(camera, type, buffer.data(), std::min(r, kCommandBufferSize));
             continue;
         }
         // Closing the channel for a disconnect is not an error of the camera.
@@ -324,8 +330,12 @@ void TUTKEngine::receiveCommandThreadProcessor(TUTKCamera* camera, PBThreadWindo
 }
 
 void TUTKEngine::receiveVideoThreadProcessor(TUTKCamera* camera, PBThreadWindows* self) {
-    // Written before it is read: left uninitialised, its pages cost memory only once used.
-    std::unique_ptr<char[]> buffer(new char[kVideoBufferSize]);
+    // Pages of its own: they cost memory only once used, and all go back when the session ends.
+    PageBuffer buffer(kVideoBufferSize);
+    if (!buffer.data()) {
+        onP2PError(camera, PB_ERR_NO_MEMORY);
+        return;
+    }
     char info[kFrameInfoSize];
     const int channel = camera->avClientChannel.load();
     while (!self->isStopRequested()) {
@@ -336,10 +346,10 @@ void TUTKEngine::receiveVideoThreadProcessor(TUTKCamera* camera, PBThreadWindows
         int actualSize = 0, expectedSize = 0, infoSize = 0;
         uint32_t index = 0;
         std::memset(info, 0, sizeof info);
-        const int r = m_lib->recvFrameData(channel, buffer.get(), kVideoBufferSize, &actualSize, &expectedSize, info,
-                                           kFrameInfoSize, &infoSize, &index);
+        const int r = m_lib->recvFrameData(channel, reinterpret_cast<char*>(buffer.data()), kVideoBufferSize,
+                                           &actualSize, &expectedSize, info, kFrameInfoSize, &infoSize, &index);
         if (r >= 0) {
-            processVideoData(camera, reinterpret_cast<const uint8_t*>(buffer.get()), std::min(r, kVideoBufferSize),
+            processVideoData(camera, buffer.data(), std::min(r, kVideoBufferSize),
                              reinterpret_cast<const uint8_t*>(info), infoSize);
             continue;
         }

@@ -2,8 +2,10 @@
 // states, commands and their replies, record lists, a refused password, a dropped session and a
 // disconnect during a connect; live video to the first decoded picture.
 
+#include "pbase/PBMemory.h"
 #include "pbase/PBaseImpl.h"
 #include "pbase/PBaseParts.h"
+#include "pbase/p2p/TNPEngine.h"
 #include "pbase/video/PBVideoFrame.h"
 #include "pbase/video/VideoEngine.h"
 #include "tests/support/CamSimProcess.h"
@@ -184,23 +186,37 @@ TEST_F(TnpCamSim, WrongPasswordIsRefused) {
     add(kCamA, "Kp4Wz8Qm2Xr6Tn1");  // the right password for the other tests
 }
 
+// Every session of a camera that drops again and again gives its receive buffers back: one
+// session's worth while connected, none once disconnected.
 TEST_F(TnpCamSim, DroppedSessionIsReportedAndConnectsAgain) {
+    auto eventually = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    auto buffersBecome = [&](int count) { return eventually([&] { return PageBuffer::liveCount() == count; }); };
+    const std::string errors = std::string("error:") + kCamOpen + ":-3012";
+    const std::string connects = std::string("connect:") + kCamOpen;
     add(kCamOpen, "");
     ASSERT_EQ(pb->connectCamera(kCamOpen, false), 0);
-    ASSERT_TRUE(recorder.waitFor(std::string("connect:") + kCamOpen + ":1:1"));  // relay
-    sim->control(std::string("drop ") + kCamOpen);
-    ASSERT_TRUE(recorder.waitFor(std::string("error:") + kCamOpen + ":-3012"));
-    EXPECT_FALSE(pb->checkSession(kCamOpen));
-    ASSERT_EQ(pb->connectCamera(kCamOpen, false), 0);
-    ASSERT_TRUE(recorder.waitFor(std::string("state:") + kCamOpen + ":80") );
-    for (int i = 0; i < 200 && recorder.matching(std::string("connect:") + kCamOpen).size() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(recorder.matching(std::string("connect:") + kCamOpen).back(), std::string("connect:") + kCamOpen + ":1:1");
-    EXPECT_TRUE(pb->checkSession(kCamOpen));
+    ASSERT_TRUE(recorder.waitFor(connects + ":1:1"));  // relay
+    for (size_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(buffersBecome(TNPEngine::kChannelCount)) << PageBuffer::liveCount();
+        sim->control(std::string("drop ") + kCamOpen);
+        ASSERT_TRUE(eventually([&] { return recorder.matching(errors).size() >= round; }));
+        EXPECT_FALSE(pb->checkSession(kCamOpen));
+        ASSERT_EQ(pb->connectCamera(kCamOpen, false), 0);
+        ASSERT_TRUE(eventually([&] { return recorder.matching(connects).size() >= round + 1; }));
+        EXPECT_EQ(recorder.matching(connects).back(), connects + ":1:1");
+        EXPECT_TRUE(pb->checkSession(kCamOpen));
+    }
+    EXPECT_TRUE(buffersBecome(TNPEngine::kChannelCount)) << PageBuffer::liveCount();
     Reply r;
     ASSERT_EQ(pb->getCameraVersion(kCamOpen, onReply), 0);
     ASSERT_TRUE(nextReply(r));
     EXPECT_EQ(r.id, kCamOpen);
+    pb->disconnectCamera(kCamOpen);
+    EXPECT_EQ(PageBuffer::liveCount(), 0);
 }
 
 TEST_F(TnpCamSim, DisconnectDuringAConnectReturnsPromptly) {

@@ -3,6 +3,7 @@
 // first decoded picture, talk audio once the camera has joined the talk channel, a refused login.
 
 #include "pbase/PBAudioFrame.h"
+#include "pbase/PBMemory.h"
 #include "pbase/PBaseImpl.h"
 #include "pbase/PBaseParts.h"
 #include "pbase/video/PBVideoFrame.h"
@@ -207,14 +208,26 @@ TEST_F(TutkCamSim, ARefusedLoginGivesTheLoginCode) {
     EXPECT_NE(status(kCamA).find("\"authFailures\":1"), std::string::npos) << status(kCamA);
 }
 
+// The threads of a dropped session end, and with them their receive buffers: after drops and
+// new connects, a disconnect leaves none.
 TEST_F(TutkCamSim, ADroppedSessionEndsTheReceiveThreadsWithAnError) {
     connect(kCamOpen, "");
-    sim->control(std::string("drop ") + kCamOpen);
-    ASSERT_TRUE(recorder.waitFor(std::string("error:") + kCamOpen + ":-20016"));
-    EXPECT_FALSE(pb->checkSession(kCamOpen));
-    // Connects again.
-    ASSERT_EQ(pb->connectCamera(kCamOpen, false), 0);
-    for (int i = 0; i < 300 && recorder.matching(std::string("connect:") + kCamOpen).size() < 2; ++i)
+    for (size_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        sim->control(std::string("drop ") + kCamOpen);
+        for (int i = 0; i < 500 && recorder.matching(std::string("error:") + kCamOpen + ":-20016").size() < round; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GE(recorder.matching(std::string("error:") + kCamOpen + ":-20016").size(), round);
+        EXPECT_FALSE(pb->checkSession(kCamOpen));
+        // Connects again.
+        ASSERT_EQ(pb->connectCamera(kCamOpen, false), 0);
+        for (int i = 0; i < 300 && recorder.matching(std::string("connect:") + kCamOpen).size() < round + 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(pb->checkSession(kCamOpen));
+    }
+    for (int i = 0; i < 500 && PageBuffer::liveCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(pb->checkSession(kCamOpen));
+    EXPECT_GT(PageBuffer::liveCount(), 0);
+    pb->disconnectCamera(kCamOpen);
+    EXPECT_EQ(PageBuffer::liveCount(), 0);
 }
