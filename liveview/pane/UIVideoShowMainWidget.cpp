@@ -67,7 +67,7 @@ void CUIVideoShowMainWidget::SetCloudStorageWatchPage(QWidget* page, IUIVQCloudS
     const int place = layout->indexOf(ui->widget_CloudstorageWatch);
     if (place < 0 || !page) return;
     page->setParent(ui->page_CloudStorageWatch);
-    layout->replaceWidget(ui->widget_CloudstorageWatch, page);
+    delete layout->replaceWidget(ui->widget_CloudstorageWatch, page);
     delete ui->widget_CloudstorageWatch;
     ui->widget_CloudstorageWatch = nullptr;
     m_pCloudWatchPage = page;
