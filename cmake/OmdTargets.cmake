@@ -101,6 +101,12 @@ function(omd_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # The sanitizers slow everything down several times: the time limits and the tests' own
+  # waits (tests/support/WaitFor.h) are stretched in their trees.
+  if(OMD_BUILD_MODE STREQUAL "asan" OR OMD_BUILD_MODE STREQUAL "tsan")
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+    list(APPEND env "OMD_TEST_WAIT_SCALE=3")
+  endif()
   # SUITES: one test per GoogleTest suite of the program (name.Suite), each with its own time
   # limit and run beside the others; otherwise the whole program is one test.
   set(tests "")

@@ -165,7 +165,7 @@ TEST_F(AdapterCamSim, VideoComesBackAfterADropAndAShortOutage) {
     sims_->cameras.control("online " + id + " 0");  // its sessions end; lookups say offline
     ASSERT_TRUE(WaitFor([&] { return sims_->cameras.control("status " + id).find("\"sessions\":0") !=
                                      std::string::npos; }, 10000));
-    WaitFor([] { return false; }, 4000);
+    omdtest::Pump(4000);  // a restart of a few seconds, whatever the tree
     before = view->logic.frames.load();
     sims_->cameras.control("online " + id + " 1");
     ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= before + 5; }, 30000));

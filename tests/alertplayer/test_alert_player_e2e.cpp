@@ -126,11 +126,15 @@ TEST_F(AlertPlayerE2E, ClickedAlertPlaysItsClipWithSoundSeeksMovesSavesAndDelete
     ASSERT_TRUE(WaitFor([&] { return player->Duration() == 3 && player->LastPosition() >= 1; }, 10000));
     Shot("playing");
 
-    // The slider seeks: pressed near its start, playing goes on from there to the end.
+    // The slider seeks: pressed near its start, playing goes on from there to the end. The clip
+    // is short enough to have ended already on a slow machine (an ended clip stays paused where
+    // it is sought), so it is paused first and played from the sought place.
+    if (Button("pushButton_alertVideoPause")->isVisible()) QTest::mouseClick(Button("pushButton_alertVideoPause"), Qt::LeftButton);
     auto* slider = Child<CSliderVideoShowAlertMsg>(player, "horizontalSlider");
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2));
     EXPECT_LE(slider->value(), 3);
     EXPECT_EQ(player->LastPosition(), 0);
+    QTest::mouseClick(Button("pushButton_alertVideoPlay"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return player->IsEnded(); }, 15000));
     EXPECT_EQ(slider->value(), 99);
     {

@@ -371,7 +371,8 @@ TEST_F(CamSim, IotcCamerasLogInAndSendDecodableVideo) {
         std::vector<char> buf(2097152);
         char fi[24];
         int frames = 0;
-        auto deadline = std::chrono::steady_clock::now() + 5s;
+        // The camera sends in real time; the limit only ends a stream that stopped.
+        auto deadline = std::chrono::steady_clock::now() + 30s;
         while (frames < 25 && std::chrono::steady_clock::now() < deadline) {
             int actual = 0, expected = 0, infoSize = 0;
             uint32_t index = 0;

@@ -60,7 +60,13 @@ protected:
 };
 
 TEST_F(DeviceListCamSim, SignInListsTheCamerasAndTheirCoversSurviveARestart) {
-    QSignalSpy online(adapter_.get(), &CPBaseCameraStateMgr::signal_CheckOnlineRes);
+    // The answers are emitted on the checks' pool threads: collected through a queued
+    // connection, on this thread only (a signal spy would record them on the pool threads).
+    QList<QList<QVariant>> online;
+    QObject collector;
+    QObject::connect(adapter_.get(), &CPBaseCameraStateMgr::signal_CheckOnlineRes, &collector,
+                     [&online](bool isOnline, const QString& id, int last) { online.append({isOnline, id, last}); },
+                     Qt::QueuedConnection);
     deviceLogic_->SendGetDeviceList();
     EXPECT_TRUE(page->IsLoadingAnimationRunning());
     ASSERT_TRUE(WaitFor([&] { return page->RowCount() > 0; }, 30000));

@@ -7,6 +7,7 @@
 #include "services/stores/LoginDatStore.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/PrivateDataRoot.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ protected:
             QThread::msleep(50);
         }
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        EXPECT_TRUE(program.waitForFinished(30000));
+        EXPECT_TRUE(program.waitForFinished(omdtest::ScaledTimeout(30000)));
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished(5000);

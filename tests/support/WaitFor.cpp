@@ -7,6 +7,18 @@
 
 namespace omdtest {
 
+// The sanitizer trees run everything several times slower: their waits are stretched by
+// OMD_TEST_WAIT_SCALE (set by the build for those trees). A wait that succeeds still
+// returns at once.
+int ScaledTimeout(int timeoutMs) {
+    static const int scale = [] {
+        bool ok = false;
+        const int s = qEnvironmentVariableIntValue("OMD_TEST_WAIT_SCALE", &ok);
+        return ok && s > 1 && s <= 10 ? s : 1;
+    }();
+    return timeoutMs * scale;
+}
+
 namespace {
 void Turn() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -15,6 +27,7 @@ void Turn() {
 }  // namespace
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    timeoutMs = ScaledTimeout(timeoutMs);
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

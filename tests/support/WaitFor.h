@@ -1,12 +1,16 @@
 #pragma once
 // Runs the Qt event loop (posted events and deferred deletes included) until a condition
 // holds or the time is up; true when it held. The generous default leaves room for the
-// sanitizer builds and a loaded machine: a wait that succeeds returns at once.
+// sanitizer builds and a loaded machine: a wait that succeeds returns at once. In the sanitizer
+// trees every wait is stretched by OMD_TEST_WAIT_SCALE.
 #include <functional>
 
 namespace omdtest {
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
+
+// A time limit of a test's own wait (a process's exit, a socket), stretched like WaitFor's.
+int ScaledTimeout(int timeoutMs);
 
 // Runs the event loop for about ms milliseconds.
 void Pump(int ms);
