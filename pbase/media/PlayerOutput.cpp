@@ -589,7 +589,11 @@ void refreshPicture(PlayerState* s, double* remaining) {
                 {
                     std::lock_guard<std::mutex> lock(s->pictq.mutex());
                     if (!redisplay && !std::isnan(vp->pts)) {
-                        s->vidclk.set(vp->pts, vp->serial);
+                        // The picture stands for its time at the moment it was due: a display
+                        // that came late because this thread woke late must not read as pictures
+                        // lagging the master, or the next delay is cut and every later picture
+                        // comes that much early for good (the sync thresholds never undo it).
+                        s->vidclk.setAt(vp->pts, vp->serial, s->frameTimer);
                         s->extclk.follow(s->vidclk);
                     }
                 }
