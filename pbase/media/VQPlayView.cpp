@@ -365,13 +365,15 @@ void eventLoop(PlayerState* s) {
                 lock.lock();
                 if (remaining < untouched) {
                     remaining = std::min(remaining, kRefreshIdleWait);
-                } else if (refresh && s->videoStream >= 0 && s->pictq.remaining() > 0) {
-                    remaining = 0.0;  // a picture was shown and the next one is queued: time it now
                 } else {
                     remaining = kRefreshIdleWait;
                     // a picture queued from now on wakes the loop
                     if (!s->paused) s->refreshWantsPicture = true;
-                    if (refresh && s->videoStream >= 0 && s->pictq.remaining() > 0) remaining = 0.0;
+                    // one already queued (the next after a picture just shown) is timed at once
+                    if (refresh && s->videoStream >= 0 && s->pictq.remaining() > 0) {
+                        remaining = 0.0;
+                        s->refreshWantsPicture = false;
+                    }
                 }
             }
             if (!s->eventLoopRunning) break;
