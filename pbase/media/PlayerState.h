@@ -58,7 +58,7 @@ constexpr int kReaderLowWaterPackets = 2;
 constexpr int kReaderFallbackMs = 100;
 constexpr double kRefreshIdleWait = 0.1;
 // A decoder blocked on a full ring is woken once this many entries are free again.
-constexpr int kPictureWriterBatch = 3;
+constexpr int kPictureWriterBatch = 2;
 constexpr int kSampleWriterBatch = 4;
 constexpr int kSdlMinBufferSamples = 512;
 constexpr int kSdlMaxCallbacksPerSecond = 30;
