@@ -24,7 +24,6 @@ std::atomic<SyncProbe> g_syncProbe{nullptr};
 
 void nameThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
-void signalReadThread(PlayerState* s) { s->continueReadThread.notify_all(); }
 
 // The input's duration for the position reports (0 while unknown).
 int64_t durationMs(PlayerState* s) {
@@ -86,7 +85,8 @@ int decodeFrame(PlayerState* s, Decoder* d, AVFrame* frame, AVSubtitle* sub) {
         }
 
         for (;;) {
-            if (d->queue->count() == 0) signalReadThread(s);
+            // the read thread sleeps until a queue runs low (empty included)
+            if (d->queue->count() <= kReaderLowWaterPackets) wakeReader(s);
             if (d->packetPending) {
                 d->packetPending = false;
             } else {
@@ -193,6 +193,7 @@ bool queuePicture(PlayerState* s, AVFrame* src, double pts, double duration, int
     // The entry keeps only the converted copy: the decoder's picture goes back to its pool now.
     av_frame_unref(src);
     s->pictq.push();
+    wakeEventLoop(s, false);
     return true;
 }
 
@@ -516,6 +517,19 @@ double targetDelay(PlayerState* s, double delay) {
 
 void setSyncProbe(SyncProbe probe) { g_syncProbe = probe; }
 
+void wakeReader(PlayerState* s) {
+    std::lock_guard<std::mutex> lock(s->waitMutex);
+    s->readerWake = true;
+    s->continueReadThread.notify_all();
+}
+
+void wakeEventLoop(PlayerState* s, bool force) {
+    std::lock_guard<std::mutex> lock(s->eventMutex);
+    if (!force && !s->refreshWantsPicture) return;
+    s->refreshWake = true;
+    s->eventCond.notify_all();
+}
+
 double masterClock(PlayerState* s) { return s->extclk.get(); }
 
 void togglePause(PlayerState* s) {
@@ -575,7 +589,11 @@ void refreshPicture(PlayerState* s, double* remaining) {
                 {
                     std::lock_guard<std::mutex> lock(s->pictq.mutex());
                     if (!redisplay && !std::isnan(vp->pts)) {
-                        s->vidclk.set(vp->pts, vp->serial);
+                        // The picture stands for its time at the moment it was due: a display
+                        // that came late because this thread woke late must not read as pictures
+                        // lagging the master, or the next delay is cut and every later picture
+                        // comes that much early for good (the sync thresholds never undo it).
+                        s->vidclk.setAt(vp->pts, vp->serial, s->frameTimer);
                         s->extclk.follow(s->vidclk);
                     }
                 }

@@ -112,10 +112,11 @@ bool PacketQueue::aborted() {
 
 // ---- FrameRing ----
 
-bool FrameRing::init(PacketQueue* queue, int maxSize, bool keepLast) {
+bool FrameRing::init(PacketQueue* queue, int maxSize, bool keepLast, int writerBatch) {
     m_queue = queue;
     m_maxSize = maxSize < kFrameRingMax ? maxSize : kFrameRingMax;
     m_keepLast = keepLast;
+    m_wakeWriterSize = m_maxSize - (writerBatch < 1 ? 1 : (writerBatch > m_maxSize ? m_maxSize : writerBatch));
     for (int i = 0; i < m_maxSize; ++i)
         if (!(m_frames[i].frame = av_frame_alloc())) return false;
     return true;
@@ -186,7 +187,8 @@ void FrameRing::next() {
     unrefFrame(&m_frames[m_read]);
     if (++m_read == m_maxSize) m_read = 0;
     --m_size;
-    m_cond.notify_all();
+    // Readers wait for pushes, not for this; a writer waits for room and gets it in batches.
+    if (m_size <= m_wakeWriterSize) m_cond.notify_all();
 }
 
 int FrameRing::remaining() {

@@ -50,6 +50,16 @@ constexpr int kExternalMinPackets = 2;
 constexpr int kExternalMaxPackets = 10;
 constexpr double kVisualisationInterval = 0.02;
 constexpr double kRefreshInterval = 0.01;
+// Wake-ups cost more than the work they do here, so the threads sleep until there is a batch:
+// the read thread is woken when a decoder's queue is down to this many packets (it then reads
+// until every queue is above kMinPackets again) and otherwise looks again only this often; the
+// event loop sleeps until the next picture is due, or at most this long when none is queued.
+constexpr int kReaderLowWaterPackets = 2;
+constexpr int kReaderFallbackMs = 100;
+constexpr double kRefreshIdleWait = 0.1;
+// A decoder blocked on a full ring is woken once this many entries are free again.
+constexpr int kPictureWriterBatch = 2;
+constexpr int kSampleWriterBatch = 4;
 constexpr int kSdlMinBufferSamples = 512;
 constexpr int kSdlMaxCallbacksPerSecond = 30;
 
@@ -110,7 +120,8 @@ struct Frame {
 
 class FrameRing {
 public:
-    bool init(PacketQueue* queue, int maxSize, bool keepLast);
+    // A writer waiting on the full ring is woken once writerBatch entries are free (at least 1).
+    bool init(PacketQueue* queue, int maxSize, bool keepLast, int writerBatch = 1);
     void destroy();
     Frame* peekWritable();  // null when the queue was aborted
     void push();
@@ -129,6 +140,7 @@ private:
     Frame m_frames[kFrameRingMax];
     int m_read = 0, m_write = 0, m_size = 0, m_maxSize = 0;
     bool m_keepLast = false;
+    int m_wakeWriterSize = 0;  // next() wakes a waiting writer once the size is down to this
     int m_shown = 0;
     std::mutex m_mutex;
     std::condition_variable m_cond;
@@ -226,6 +238,11 @@ struct PlayerState {
 
     std::mutex waitMutex;
     std::condition_variable continueReadThread;
+    bool readerWake = false;  // under waitMutex: something the read thread waits for happened
+
+    // under eventMutex: the event loop sleeps with nothing to show and wants to hear of a picture
+    bool refreshWantsPicture = false;
+    bool refreshWake = false;
 
     // events posted by the public operations and the read thread
     std::mutex eventMutex;
@@ -271,6 +288,10 @@ void refreshPicture(PlayerState* s, double* remaining);
 void togglePause(PlayerState* s);
 double masterClock(PlayerState* s);
 bool decoderFinished(const Decoder& d, PacketQueue& q);
+// Wakes the read thread (queues drained, a seek, closing).
+void wakeReader(PlayerState* s);
+// Wakes the event loop when it sleeps waiting for a picture (force: whatever it waits for).
+void wakeEventLoop(PlayerState* s, bool force);
 
 }  // namespace player
 }  // namespace pbase

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdarg>
@@ -114,9 +115,13 @@ bool queueHasEnough(int streamIndex, AVStream* st, PacketQueue& q) {
            q.count() > kMinPackets;
 }
 
+// Waits until woken (wakeReader) or for ms; a wake that came while the thread was busy ends the
+// next wait at once, so none is lost.
 void waitForReader(PlayerState* s, int ms) {
     std::unique_lock<std::mutex> lock(s->waitMutex);
-    s->continueReadThread.wait_for(lock, std::chrono::milliseconds(ms));
+    s->continueReadThread.wait_for(lock, std::chrono::milliseconds(ms),
+                                   [s] { return s->readerWake || s->abortRequest.load(); });
+    s->readerWake = false;
 }
 
 bool isRealtimeInput(AVFormatContext* ic) {
@@ -181,6 +186,7 @@ int readInput(PlayerState* s, bool* truncated) {
     if (subtitleIndex >= 0) openStream(s, subtitleIndex);
     s->videoIsAttachedPicture = s->videoSt && (s->videoSt->disposition & AV_DISPOSITION_ATTACHED_PIC);
     s->showMode = s->videoStream >= 0 ? 0 : 2;
+    wakeEventLoop(s, true);
 
     if (VQPlayViewHandler* handler = currentHandler())
         handler->onVideoOpend(ic->duration != AV_NOPTS_VALUE ? int(ic->duration / AV_TIME_BASE) : 0);
@@ -226,6 +232,7 @@ int readInput(PlayerState* s, bool* truncated) {
                     s->videoq.putFlush();
                 }
                 s->extclk.set(double(target - inputStart) / AV_TIME_BASE, 0);
+                wakeEventLoop(s, true);  // pictures of the old serial go now
             }
             s->seekRequest = 0;
             s->queueAttachmentsRequest = 1;
@@ -248,7 +255,8 @@ int readInput(PlayerState* s, bool* truncated) {
              (queueHasEnough(s->audioStream, s->audioSt, s->audioq) &&
               queueHasEnough(s->videoStream, s->videoSt, s->videoq) &&
               queueHasEnough(s->subtitleStream, s->subtitleSt, s->subtitleq)))) {
-            waitForReader(s, 10);
+            // the decoders wake this thread when a queue runs low
+            waitForReader(s, kReaderFallbackMs);
             continue;
         }
         if (!s->paused && (s->audioStream < 0 || (decoderFinished(s->auddec, s->audioq) && s->sampq.remaining() == 0)) &&
@@ -268,7 +276,9 @@ int readInput(PlayerState* s, bool* truncated) {
                 while (!s->abortRequest) SDL_Delay(100);
                 break;
             }
-            waitForReader(s, 10);
+            // Until the end is reported the rings are watched draining; afterwards only a seek
+            // or closing (both wake this thread) changes anything.
+            waitForReader(s, s->endReported ? kReaderFallbackMs : 10);
             continue;
         }
         eof = false;
@@ -317,12 +327,15 @@ void handleSeekEvent(PlayerState* s) {
     if (s->inputOpen && !s->seekRequest) {
         s->seekTarget = target;
         s->seekRequest = 1;
-        s->continueReadThread.notify_all();
+        wakeReader(s);
     }
 }
 
 void eventLoop(PlayerState* s) {
     pthread_setname_np(pthread_self(), "event_loop");
+    // The loop sleeps until the next picture is due. With no picture queued (or before the
+    // streams are open) it sleeps until the video thread queues one, an event comes or, at the
+    // latest, kRefreshIdleWait has passed.
     double remaining = 0.0;
     for (;;) {
         int event;
@@ -330,13 +343,38 @@ void eventLoop(PlayerState* s) {
             std::unique_lock<std::mutex> lock(s->eventMutex);
             while (s->events.empty() && s->eventLoopRunning) {
                 if (remaining > 0.0) {
-                    s->eventCond.wait_for(lock, std::chrono::microseconds(int64_t(remaining * 1000000.0)));
+                    s->eventCond.wait_for(lock, std::chrono::microseconds(int64_t(remaining * 1000000.0)), [s] {
+                        return !s->events.empty() || !s->eventLoopRunning || s->refreshWake;
+                    });
+                    s->refreshWantsPicture = false;
+                    s->refreshWake = false;
                     if (!s->events.empty() || !s->eventLoopRunning) break;
                 }
-                remaining = kRefreshInterval;
+                if (s->realtime) {
+                    remaining = kRefreshInterval;  // the external clock's speed is adjusted as it goes
+                    lock.unlock();
+                    if (s->showMode != -1 && (!s->paused || s->forceRefresh)) refreshPicture(s, &remaining);
+                    lock.lock();
+                    continue;
+                }
+                const double untouched = 2 * kRefreshIdleWait;  // no picture or visualisation is due
+                remaining = untouched;
                 lock.unlock();
-                if (s->showMode != -1 && (!s->paused || s->forceRefresh)) refreshPicture(s, &remaining);
+                const bool refresh = s->showMode != -1 && (!s->paused || s->forceRefresh);
+                if (refresh) refreshPicture(s, &remaining);
                 lock.lock();
+                if (remaining < untouched) {
+                    remaining = std::min(remaining, kRefreshIdleWait);
+                } else {
+                    remaining = kRefreshIdleWait;
+                    // a picture queued from now on wakes the loop
+                    if (!s->paused) s->refreshWantsPicture = true;
+                    // one already queued (the next after a picture just shown) is timed at once
+                    if (refresh && s->videoStream >= 0 && s->pictq.remaining() > 0) {
+                        remaining = 0.0;
+                        s->refreshWantsPicture = false;
+                    }
+                }
             }
             if (!s->eventLoopRunning) break;
             event = s->events.front();
@@ -370,7 +408,7 @@ void closePlayer(PlayerState* s) {
         s->eventLoopRunning = 0;
         s->eventCond.notify_all();
     }
-    s->continueReadThread.notify_all();
+    wakeReader(s);
     if (s->eventThread.joinable()) s->eventThread.join();
     if (s->readThread.joinable()) s->readThread.join();
     g_handler = nullptr;
@@ -392,8 +430,9 @@ PlayerState* openPlayer(const char* url, float rate) {
     PlayerState* s = new PlayerState;
     av_strlcpy(s->url, url, sizeof s->url);
     s->rate = rate;
-    if (!s->pictq.init(&s->videoq, kPictureRingSize, true) || !s->subpq.init(&s->subtitleq, kSubtitleRingSize, false) ||
-        !s->sampq.init(&s->audioq, kSampleRingSize, true)) {
+    if (!s->pictq.init(&s->videoq, kPictureRingSize, true, kPictureWriterBatch) ||
+        !s->subpq.init(&s->subtitleq, kSubtitleRingSize, false) ||
+        !s->sampq.init(&s->audioq, kSampleRingSize, true, kSampleWriterBatch)) {
         closePlayer(s);
         return nullptr;
     }
