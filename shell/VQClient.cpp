@@ -124,7 +124,7 @@ VQClient::~VQClient() {
 
 void VQClient::InitWindowChrome() {
     setWindowTitle(tr("ZA Viro Zedodo"));
-    setWindowIcon(QIcon(":/VQClient/Resources/vqlogo.ico"));
+    setWindowIcon(omdshell::ProgramIcon());
     ui->widget->setFixedSize(28, 24);
     ui->pushButton_restore->hide();
     ui->widget_AD->hide();
