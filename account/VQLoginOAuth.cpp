@@ -4,7 +4,6 @@
 #include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
 #include "services/http/ProviderEndpoints.h"
-#include "shell/CefWebView/CefClientBase.h"
 #include "shell/CefWebView/CefWebViewBase.h"
 #include "shell/common/WidgetHelpers.h"
 #include "shell/interface/ILogicLogin.h"
@@ -42,7 +41,7 @@ CVQLoginOAuth::CVQLoginOAuth(int kind, QWidget* parent)
     m_pWebView = new CCefWebViewBase(this);
     m_pWebView->setObjectName(QStringLiteral("widget_webView"));
     ui->verticalLayout_2->addWidget(m_pWebView);
-    m_pWebView->GetClient()->SetNavigationFilter(
+    m_pWebView->SetNavigationFilter(
         [this](const QUrl& url, bool isMainFrame) { return OnBeforeNavigation(url, isMainFrame); });
 
     ConfigureForKind(kind);
@@ -55,7 +54,7 @@ CVQLoginOAuth::CVQLoginOAuth(int kind, QWidget* parent)
     connect(ui->pushButton_retry, &QPushButton::clicked, this, &CVQLoginOAuth::slot_btnClickRetry);
     connect(m_pWebView, &CCefWebViewBase::signal_OnLoadFinished, this, &CVQLoginOAuth::slot_cefLoadFinished);
     connect(m_pWebView, &CCefWebViewBase::signal_OnAddressChange, this, &CVQLoginOAuth::slot_cefAddressChanged);
-    connect(m_pWebView->GetClient(), &CCefClientBase::signal_CertificateError, this,
+    connect(m_pWebView, &CCefWebViewBase::signal_CertificateError, this,
             &CVQLoginOAuth::slot_cefCertificateError);
     LoadAuthorizePage();
 }

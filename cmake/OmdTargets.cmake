@@ -1,6 +1,7 @@
 # Helpers shared by every folder.
 #
 #   omd_program_link(<targets...>)        link these libraries into OMDeskClient
+#   omd_program_module(<targets...>)      modules OMDeskClient opens at run time: built with it
 #   omd_test(<name> SOURCES ... LIBS ... [QT_APP] [XVFB [OPENBOX]] [TSAN] [MAIN_TREE_ONLY] [OWN_MAIN]
 #            [LABELS ...] [TIMEOUT s] [ENV k=v ...])
 #            XVFB runs the test on its own X server; OPENBOX adds a window manager beside it.
@@ -17,6 +18,12 @@ set_property(GLOBAL PROPERTY OMD_PROGRAM_LIBS "")
 
 function(omd_program_link)
   set_property(GLOBAL APPEND PROPERTY OMD_PROGRAM_LIBS ${ARGN})
+endfunction()
+
+# Modules the program opens itself at run time (built with it, into bin/, not linked).
+set_property(GLOBAL PROPERTY OMD_PROGRAM_MODULES "")
+function(omd_program_module)
+  set_property(GLOBAL APPEND PROPERTY OMD_PROGRAM_MODULES ${ARGN})
 endfunction()
 
 if(NOT TARGET omd_all_tests)
@@ -163,6 +170,16 @@ function(omd_finish_program)
   get_property(libs GLOBAL PROPERTY OMD_PROGRAM_LIBS)
   add_executable(OMDeskClient ${CMAKE_SOURCE_DIR}/app/main.cpp)
   target_link_libraries(OMDeskClient PRIVATE ${libs} VQLog Qt5::Widgets)
+  # FFmpeg and SDL2 through their stand-ins (platform/lazyload): the libraries themselves, then
+  # needed by nothing, are left out of the program and opened on first use.
+  if(TARGET omd_lazy_media)
+    target_link_libraries(OMDeskClient PRIVATE omd_lazy_media)
+    target_link_options(OMDeskClient PRIVATE LINKER:--as-needed)
+  endif()
+  get_property(modules GLOBAL PROPERTY OMD_PROGRAM_MODULES)
+  if(modules)
+    add_dependencies(OMDeskClient ${modules})
+  endif()
   set_target_properties(OMDeskClient PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     BUILD_RPATH "$ORIGIN")

@@ -46,6 +46,7 @@ LAYER_OF_PATH = {
     "platform/p2p/": "platform",
     "platform/d3d/": "platform",
     "platform/dsound/": "platform",
+    "platform/lazyload/": "platform",
     "app/": "foundation",
     "app/paths/": "foundation",
     "app/crypto/": "foundation",

@@ -5,7 +5,10 @@
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "liveview/LiveViewFactory.h"
+#include "shell/CefWebView/CefApp.h"
 #include "shell/popup/VQCommonShowDlg.h"
+
+#include <QCoreApplication>
 
 void InstallProgramParts() {
     CCameraShowMgr::InstallProvider();
@@ -13,4 +16,6 @@ void InstallProgramParts() {
     InstallLiveViewFactory();
     InstallAlertPlayerPage();
     SetCameraShowMessageBox(&CVQCommonShowDlg::ShowMsg);
+    // the web engine module lies beside the program and is opened by the first web page
+    InstallWebEngineModule(QCoreApplication::applicationDirPath());
 }

@@ -76,8 +76,11 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     // checker keeps it and never uses it
     QObject* application = CLocationLanguageMgr::GetInstance()->GetApplication();
     m_pUpdate = std::make_unique<CLogicUpdate>(application, this);
-    ui->setupUi(this);
+    // The window's flags and style sheet go on before its pages exist: set afterwards, each
+    // would walk and restyle every widget of every page once more.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/vqclient.qss"));
+    ui->setupUi(this);
     m_pLogicLogin = std::make_unique<CLogicLogin>();
     m_pLogicBindDevice = std::make_unique<CLogicBindDevice>();
     m_pLogicRegister = std::make_unique<CLogicRegister>();
@@ -120,9 +123,8 @@ VQClient::~VQClient() {
 }
 
 void VQClient::InitWindowChrome() {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(tr("ZA Viro Zedodo"));
-    setWindowIcon(QIcon(":/VQClient/Resources/vqlogo.ico"));
+    setWindowIcon(omdshell::ProgramIcon());
     ui->widget->setFixedSize(28, 24);
     ui->pushButton_restore->hide();
     ui->widget_AD->hide();

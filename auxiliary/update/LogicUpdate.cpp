@@ -61,12 +61,8 @@ CLogicUpdate::CLogicUpdate(QObject* app, QWidget* mainWindow)
     : QObject(nullptr), m_pNetwork(new QNetworkAccessManager), m_pMainWindow(mainWindow) {
     (void)app;
     m_strInstallerPath = QDir(GetUpdateDirPath()).filePath(QStringLiteral("OMDeskClient_UpdateSetup") + ".exe");
-    m_pDownloadDlg = new CUIUpdateDownload;
     connect(m_pNetwork, &QNetworkAccessManager::finished, this, &CLogicUpdate::slots_HttpReqReplyFinished);
     connect(m_pNetwork, &QNetworkAccessManager::sslErrors, this, &CLogicUpdate::slot_sslErrors);
-    connect(m_pDownloadDlg, &CUIUpdateDownload::signal_btnClickClose, this, &CLogicUpdate::slot_downloaduiBtnClickClose);
-    connect(m_pDownloadDlg, &CUIUpdateDownload::signal_btnClickReDownd, this,
-            &CLogicUpdate::slot_downloaduiBtnClickReDownload);
 }
 
 CLogicUpdate::~CLogicUpdate() {
@@ -77,6 +73,17 @@ CLogicUpdate::~CLogicUpdate() {
 }
 
 CUIUpdateDownload* CLogicUpdate::DownloadDialog() const { return m_pDownloadDlg; }
+
+CUIUpdateDownload* CLogicUpdate::EnsureDownloadDialog() {
+    if (!m_pDownloadDlg && !m_bDownloadDlgClosed) {
+        m_pDownloadDlg = new CUIUpdateDownload;
+        connect(m_pDownloadDlg, &CUIUpdateDownload::signal_btnClickClose, this,
+                &CLogicUpdate::slot_downloaduiBtnClickClose);
+        connect(m_pDownloadDlg, &CUIUpdateDownload::signal_btnClickReDownd, this,
+                &CLogicUpdate::slot_downloaduiBtnClickReDownload);
+    }
+    return m_pDownloadDlg;
+}
 
 IUpdateHost* CLogicUpdate::Host() const { return dynamic_cast<IUpdateHost*>(m_pMainWindow); }
 
@@ -217,10 +224,10 @@ void CLogicUpdate::RunDecision(bool force, bool byUser) {
         if (host) host->SetActivateEnable(true);
         return;
     }
-    if (m_pDownloadDlg) {
-        m_pDownloadDlg->SetProgress(0);
-        m_pDownloadDlg->SetDownloadState(true);
-        m_pDownloadDlg->show();
+    if (CUIUpdateDownload* dialog = EnsureDownloadDialog()) {
+        dialog->SetProgress(0);
+        dialog->SetDownloadState(true);
+        dialog->show();
     }
     SendDownLoad();
 }
@@ -351,4 +358,5 @@ void CLogicUpdate::slot_downloaduiBtnClickClose() {
     m_pDownloadDlg->close();
     m_pDownloadDlg->deleteLater();
     m_pDownloadDlg = nullptr;
+    m_bDownloadDlgClosed = true;
 }

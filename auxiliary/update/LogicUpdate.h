@@ -34,6 +34,8 @@ public:
     void DealCompleteUpdate(bool force, bool byUser);
 
     QString InstallerPath() const { return m_strInstallerPath; }
+    // The download's progress dialog: made when a download first shows it, gone for good once
+    // the user closed it (null before and after).
     CUIUpdateDownload* DownloadDialog() const;
     int ChecksSent() const { return m_nChecksSent; }
     int UpdateType() const { return m_nUpdateType; }
@@ -63,6 +65,7 @@ private:
     void RunDecision(bool force, bool byUser);
     bool IsInstallerTrusted(QString* why) const;
     IUpdateHost* Host() const;
+    CUIUpdateDownload* EnsureDownloadDialog();
     void Tell(const QString& text);
 
     int m_nRetryCount = 0;
@@ -74,6 +77,7 @@ private:
     QString m_strInstallerPath;
     QWidget* m_pMainWindow = nullptr;
     QPointer<CUIUpdateDownload> m_pDownloadDlg;
+    bool m_bDownloadDlgClosed = false;
     QString m_strUploadUrl, m_strMessage, m_strAppCode, m_strSha256, m_strSignature;
     bool m_bDeciding = false;  // a prompt is open: further decisions wait their turn
 };

@@ -3,6 +3,8 @@
 #include "ui_UIUpdateAffirm.h"
 #include "ui_UIUpdateDownload.h"
 
+#include "shell/common/ShellHelpers.h"
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,7 +20,7 @@ void CUpdateDialogBase::Decorate() {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(tr("ZA Viro Zedodo"));
-    setWindowIcon(QIcon(QStringLiteral(":/VQClient/Resources/vqlogo.ico")));
+    setWindowIcon(omdshell::ProgramIcon());
 }
 
 void CUpdateDialogBase::keyPressEvent(QKeyEvent* event) {

@@ -1,20 +1,10 @@
 #include "shell/CefWebView/CefClientBase.h"
 
-#include "app/paths/DataPaths.h"
-#include "logdll/VQLog.h"
-
-#include <QCoreApplication>
 #include <QPointer>
 #include <QWebEngineCertificateError>
-#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
 
 namespace {
-
-const std::wstring kLog = L"webview.log";
-
-QPointer<QWebEngineProfile> g_profile;
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
@@ -53,37 +43,19 @@ private:
 
 }  // namespace
 
-QWebEngineProfile* GetWebProfile() {
-    if (!g_profile) {
-        const QString root = GetCefCachePath();
-        g_profile = new QWebEngineProfile(QStringLiteral("OMDeskClient"), QCoreApplication::instance());
-        g_profile->setCachePath(root + QStringLiteral("Cache"));
-        g_profile->setPersistentStoragePath(root + QStringLiteral("Storage"));
-        g_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-        g_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        g_profile->setHttpAcceptLanguage(QStringLiteral("zh-cn"));
-        g_profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-    }
-    return g_profile;
-}
-
-void DeleteAllWebCookies() {
-    if (g_profile) g_profile->cookieStore()->deleteAllCookies();
-}
-
-void ReleaseWebProfile() { delete g_profile.data(); }
-
-CCefClientBase::CCefClientBase(QObject* parent) : QWebEnginePage(GetWebProfile(), parent) {
-    setBackgroundColor(QColor(245, 245, 245));
-}
+CCefClientBase::CCefClientBase(QWebEngineProfile* profile, LogFn log, QObject* parent)
+    : QWebEnginePage(profile, parent), m_log(std::move(log)) {}
 
 CCefClientBase::~CCefClientBase() = default;
+
+void CCefClientBase::Log(const char* where, const std::string& text) const {
+    if (m_log) m_log(3, where, text);
+}
 
 bool CCefClientBase::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     (void)type;
     if (!IsWebScheme(url)) {
-        VQ_LOG(kLog, 3, "CCefClientBase::acceptNavigationRequest", "%s(%s)", "scheme refused",
-               Utf8(url.scheme()).c_str());
+        Log("CCefClientBase::acceptNavigationRequest", "scheme refused(" + Utf8(url.scheme()) + ")");
         return false;
     }
     if (m_filter && m_filter(url, isMainFrame)) return false;
@@ -96,8 +68,7 @@ QWebEnginePage* CCefClientBase::createWindow(WebWindowType type) {
 }
 
 bool CCefClientBase::certificateError(const QWebEngineCertificateError& error) {
-    VQ_LOG(kLog, 3, "CCefClientBase::certificateError", "%s(%s)", Utf8(error.errorDescription()).c_str(),
-           ForLog(error.url()).c_str());
+    Log("CCefClientBase::certificateError", Utf8(error.errorDescription()) + "(" + ForLog(error.url()) + ")");
     emit signal_CertificateError(error.url().toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
     return false;
 }

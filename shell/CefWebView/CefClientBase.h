@@ -1,5 +1,5 @@
 #pragma once
-// The page of one embedded browser, on Qt WebEngine, and the process's one browser profile.
+// Inside the web engine module: the page of one embedded browser, on Qt WebEngine.
 // GUI thread only: Qt WebEngine delivers every page callback on the GUI thread.
 //
 // What leaves the page: a popup (a link with a new-window target, window.open) never opens a
@@ -12,14 +12,15 @@
 #include <QWebEnginePage>
 
 #include <functional>
+#include <string>
 
 class QWebEngineProfile;
 
 class CCefClientBase : public QWebEnginePage {
     Q_OBJECT
 public:
-    // On the process's profile (GetWebProfile).
-    explicit CCefClientBase(QObject* parent = nullptr);
+    using LogFn = std::function<void(int level, const char* where, const std::string& text)>;
+    CCefClientBase(QWebEngineProfile* profile, LogFn log, QObject* parent = nullptr);
     ~CCefClientBase() override;
 
     // Asked before every navigation of any frame (links, forms, redirects, scripts):
@@ -39,14 +40,8 @@ protected:
     bool certificateError(const QWebEngineCertificateError& error) override;
 
 private:
-    NavigationFilter m_filter;
-};
+    void Log(const char* where, const std::string& text) const;
 
-// The process's browser profile, made on first use: its disk cache and storage under the data
-// root's CefCache folder, cookies in memory only, pages asked for with the accept-language
-// "zh-cn", unknown URL schemes refused.
-QWebEngineProfile* GetWebProfile();
-// Deletes every cookie of every site in the profile.
-void DeleteAllWebCookies();
-// At exit, once every page is gone (the application object still exists).
-void ReleaseWebProfile();
+    NavigationFilter m_filter;
+    LogFn m_log;
+};

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 
 namespace omdshell {
 
@@ -22,6 +23,11 @@ QString LoadStyleSheet(const QString& resourcePath) {
     QFile f(resourcePath);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+QIcon ProgramIcon() {
+    const QIcon set = QGuiApplication::windowIcon();
+    return set.isNull() ? QIcon(QStringLiteral(":/VQClient/Resources/vqlogo.ico")) : set;
 }
 
 QUrl HostSettingUrl(const char* setting, const QString& fallback) {

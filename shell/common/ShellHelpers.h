@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the shell: the look (style sheets, fonts) and the shop's address.
 
+#include <QIcon>
 #include <QString>
 #include <QUrl>
 
@@ -12,6 +13,9 @@ void InitShellLook();
 
 // The text of a style sheet compiled into the program, or an empty text.
 QString LoadStyleSheet(const QString& resourcePath);
+// The program's icon: the application's window icon once the program set it (read once), else
+// read from the resources.
+QIcon ProgramIcon();
 
 // The maker's online shop: https://<host>/buynow/buynow.html, the host being the deployment
 // setting OMDESK_SHOP_HOST (environment, else Set.ini; a host with an optional port),

@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+
+#include <cstdlib>
 
 namespace oauthtest {
 
@@ -82,6 +85,29 @@ inline void TrustTestCa(const CloudSimProcess& sim) {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.addCaCertificates(QSslCertificate::fromPath(sim.CaCertificatePath()));
     QSslConfiguration::setDefaultConfiguration(config);
+}
+
+// The embedded browser of this process trusts the simulator's test CA: a HOME under root whose
+// NSS database holds it (the browser reads it when it starts). Before the browser starts.
+inline bool TrustTestCaInBrowser(const CloudSimProcess& sim, const QString& root) {
+    const QString home = root + "/home";
+    QDir().mkpath(home + "/.pki/nssdb");
+    qputenv("HOME", home.toLocal8Bit());
+    const QString db = "sql:" + home + "/.pki/nssdb";
+    const QString make = QString("certutil -N -d '%1' --empty-password && certutil -A -d '%1' -n omdtest-ca -t C,, -i '%2'")
+                             .arg(db, sim.CaCertificatePath());
+    return std::system(make.toLocal8Bit().constData()) == 0;
+}
+
+// Whether a shared object whose file name starts with name is mapped into this process.
+inline bool LibraryMapped(const QString& name) {
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int slash = line.lastIndexOf('/');
+        if (slash >= 0 && QString::fromLocal8Bit(line.mid(slash + 1)).startsWith(name)) return true;
+    }
+    return false;
 }
 
 // Requests of the simulator's log whose path starts with prefix.

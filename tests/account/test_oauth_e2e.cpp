@@ -12,8 +12,8 @@
 #include "app/region/LocationLanguage.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/CefWebView/CefApp.h"
-#include "shell/CefWebView/CefClientBase.h"
 #include "shell/CefWebView/CefWebViewBase.h"
+#include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WhenModal.h"
@@ -46,13 +46,7 @@ void PrepareBrowserTrust(const QString& root) {
         std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
         std::exit(1);
     }
-    const QString home = root + "/home";
-    QDir().mkpath(home + "/.pki/nssdb");
-    qputenv("HOME", home.toLocal8Bit());
-    const QString db = "sql:" + home + "/.pki/nssdb";
-    const QString make = QString("certutil -N -d '%1' --empty-password && certutil -A -d '%1' -n omdtest-ca -t C,, -i '%2'")
-                             .arg(db, g_sim->CaCertificatePath());
-    if (std::system(make.toLocal8Bit().constData()) != 0) {
+    if (!oauthtest::TrustTestCaInBrowser(*g_sim, root)) {
         std::fprintf(stderr, "certutil failed\n");
         std::exit(1);
     }
@@ -63,6 +57,8 @@ void PrepareBrowserTrust(const QString& root) {
 omdtest::TestMainSetup g_setup([](omdtest::TestMainOptions& o) {
     o.beforeApp = PrepareBrowserTrust;
     o.afterApp = [] {
+        // the program's wiring, with its web engine module (beside this test program)
+        InstallProgramParts();
         oauthtest::PointEndpointsAt(*g_sim);
         oauthtest::TrustTestCa(*g_sim);
     };
@@ -119,10 +115,13 @@ protected:
     int MainPage() { return QueryInterface<IUIMain>(GetInterfaceMgr())->GetCurrentPage(); }
     QPushButton* Button(const char* name) { return window->LoginWindow()->findChild<QPushButton*>(name); }
 
+    static QWebEngineView* View(CVQLoginOAuth* dialog) {
+        return qobject_cast<QWebEngineView*>(dialog->GetWebView()->GetPageWidget());
+    }
     static QString RunJs(CVQLoginOAuth* dialog, const QString& script) {
         QString result;
         bool done = false;
-        dialog->GetWebView()->GetClient()->runJavaScript(script, [&](const QVariant& v) {
+        View(dialog)->page()->runJavaScript(script, [&](const QVariant& v) {
             result = v.toString();
             done = true;
         });
@@ -136,7 +135,7 @@ protected:
     static void TypeAndSubmit(CVQLoginOAuth* dialog, const QString& account, const QString& password) {
         ASSERT_TRUE(PageShown(dialog));
         ASSERT_TRUE(WaitFor([&] { return RunJs(dialog, "document.getElementById('username') ? 'y' : 'n'") == "y"; }));
-        QWebEngineView* view = dialog->GetWebView()->GetView();
+        QWebEngineView* view = View(dialog);
         RunJs(dialog, "document.getElementById('username').focus(); 'ok'");
         QWidget* input = view->focusProxy();
         ASSERT_NE(input, nullptr);
@@ -173,8 +172,11 @@ protected:
 TEST_F(OAuthE2ETest, PartnerSignInThroughTheProvidersPageReachesTheMainFrameWithItsCamerasAndPhoto) {
     ASSERT_TRUE(Button("pushButton_loginBrindle")->isVisible());
     QUrl loaded;
+    QWebEngineProfile* profile = nullptr;
     omdtest::WhenModal<CVQLoginOAuth>([&](CVQLoginOAuth* dialog) {
         loaded = dialog->GetAuthorizeUrl();
+        ASSERT_NE(View(dialog), nullptr);
+        profile = View(dialog)->page()->profile();
         EXPECT_EQ(dialog->size(), QSize(700, 700));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         Shot(dialog, "oauth-partner-opened");
@@ -195,8 +197,9 @@ TEST_F(OAuthE2ETest, PartnerSignInThroughTheProvidersPageReachesTheMainFrameWith
     EXPECT_EQ(g_sim->RequestsTo("v2/auth/login").first().toObject().value("verdict").toString(), "ok");
     // the process's one browser profile keeps its cache under the data root and asks for pages
     // in the fixed language
-    EXPECT_EQ(GetWebProfile()->cachePath(), GetCefCachePath() + "Cache");
-    EXPECT_EQ(GetWebProfile()->httpAcceptLanguage(), "zh-cn");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->cachePath(), GetCefCachePath() + "Cache");
+    EXPECT_EQ(profile->httpAcceptLanguage(), "zh-cn");
     EXPECT_TRUE(WaitFor([] { return QFileInfo::exists(GetCefCachePath() + "Cache"); }, 5000));
     // the endpoint itself is never loaded: the token stays in the client
     EXPECT_TRUE(oauthtest::RequestsUnder(*g_sim, "oauth/").isEmpty());
@@ -309,7 +312,7 @@ TEST_F(OAuthE2ETest, PopupsGoToTheDesktopOnlyForWebAddresses) {
             WaitFor([&] { return desktop.opened.size() >= 2; }, 10000);
             QTest::qWait(300);
             // the view itself stays on the sign-in page
-            EXPECT_EQ(dialog->GetWebView()->GetClient()->url().path(), "/partner/account/oauth2/authorize");
+            EXPECT_EQ(dialog->GetWebView()->Url().path(), "/partner/account/oauth2/authorize");
         }
         QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_close"), Qt::LeftButton);
     });

@@ -222,7 +222,9 @@ TEST_F(UpdateTest, InstallersThatFailTheirChecksAreNeverRun) {
             ASSERT_TRUE(WaitFor([&] { return !browser.opened.isEmpty(); }));
             EXPECT_EQ(browser.opened.first().path(), "/update/installer");
         } else {
-            ASSERT_TRUE(WaitFor([&] { return Child(checker.DownloadDialog(), "pushButton_redownload")->isVisible(); }));
+            ASSERT_TRUE(WaitFor([&] {
+                return checker.DownloadDialog() && Child(checker.DownloadDialog(), "pushButton_redownload")->isVisible();
+            }));
         }
         EXPECT_FALSE(QFile::exists(checker.InstallerPath()));
         EXPECT_TRUE(RanWith().isEmpty());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program against the simulators, signed in with its TUTK and TNP cameras connected,
-# closed N times: every run must exit 0 and leave no crash dump.
+# closed N times: every run must exit 0 and leave no crash dump. The first run's login window
+# comes up without the libraries the program opens on first use, and the live view opens FFmpeg.
 #
 #   tests/e2e/exit_runs.sh <build dir> [runs]     (needs an X server: run under with-xvfb.sh)
 #
@@ -39,16 +40,22 @@ wait_for() {  # wait_for <seconds> <command...>
   return 1
 }
 has_sessions() { [ "$(sessions "$1")" -ge 1 ] 2>/dev/null; }
+mapped() { grep -q "/$2" "/proc/$1/maps" 2>/dev/null; }  # mapped <pid> <library file name prefix>
 
 failures=0
 for run in $(seq "$runs"); do
   log=$work/run-$run.txt
   "$build/bin/OMDeskClient" > "$log" 2>&1 &
   pid=$!
+  lazy=1
   if [ "$run" -eq 1 ]; then
     # The login window (1024 x 700 at the screen's corner): e-mail, password, "Keep me logged
     # in", the sign-in button.
     sleep 8
+    # It comes up without the web engine, FFmpeg and SDL2: each is opened on first use.
+    for lib in libQt5WebEngineCore libomd_webengine libavcodec libavformat libSDL2; do
+      if mapped "$pid" "$lib"; then echo "run $run: $lib loaded at the login window"; lazy=0; fi
+    done
     xdotool mousemove 510 335 click 1; sleep 0.3; xdotool type --delay 20 "demo@example.com"
     xdotool mousemove 510 375 click 1; sleep 0.3; xdotool type --delay 20 "Demo#2024"
     xdotool mousemove 415 673 click 1; sleep 0.3
@@ -58,9 +65,11 @@ for run in $(seq "$runs"); do
   wait_for 60 has_sessions DEMOIOTC00000002YZAB
   sleep 1
   xdotool mousemove 182 221 click 1
-  ok=1
+  ok=$lazy
   wait_for 60 has_sessions DEMOIOTC00000002YZAB || { echo "run $run: no TUTK session"; ok=0; }
   wait_for 60 has_sessions DEMO-TNP-000001-ABCDE || { echo "run $run: no TNP session"; ok=0; }
+  # the live view's video has opened FFmpeg by now
+  wait_for 20 mapped "$pid" libavcodec || { echo "run $run: FFmpeg never opened"; ok=0; }
   sleep 2
   kill -TERM "$pid"
   wait "$pid"
