@@ -142,7 +142,10 @@ TEST_F(AlertPlayerE2E, ClickedAlertPlaysItsClipWithSoundSeeksMovesSavesAndDelete
         size_t first = 0;
         while (first < pcm.size() && pcm[first] == 0) ++first;
         ASSERT_GT(pcm.size(), first + 8000);
-        EXPECT_NEAR(soundtest::frequency(pcm.data() + first + 320, 6080, 16000), 660.0, 20.0);
+        // Over the stretches of sound (on a loaded machine the device may have played silence
+        // between them). A player behind the picture clock plays its sound up to 10 % faster or
+        // slower to catch up, which moves the pitch as much.
+        EXPECT_NEAR(soundtest::frequencyOfSound(pcm.data() + first + 320, pcm.size() - first - 320, 16000), 660.0, 66.0);
     }
 
     // Save as: an MP4 that ffprobe reads, in the remembered folder.
