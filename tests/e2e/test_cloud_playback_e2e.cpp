@@ -197,12 +197,13 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
 
     // back to 1X: at 4X the 30 s recording can reach its end during the steps below on a slow
     // machine, and the buttons they use are off once nothing plays
-    ASSERT_TRUE(WaitFor([&] { return speed->isEnabled(); }, 20000));
+    Logic()->SeekToTime(QDateTime::fromSecsSinceEpoch(g_data->recordings.second));
+    ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying && speed->isEnabled(); }, 20000))
+        << State();
     QTest::mouseClick(speed, Qt::LeftButton);
     ASSERT_NE(page->SpeedMenu(), nullptr);
     QTest::mouseClick(page->SpeedMenu()->pushButton_X1, Qt::LeftButton);
     EXPECT_EQ(Logic()->GetPlaySpeed(), 1);
-    Logic()->SeekToTime(QDateTime::fromSecsSinceEpoch(g_data->recordings.second));
     EXPECT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying; }, 20000));
 
     // a snapshot into the stored folder, without the message
