@@ -4,6 +4,7 @@
 // requests trust: typing into the provider's page, the redirect, the profile, v2/auth/login,
 // the partner's cameras and the user photo; and the pages that must not sign anyone in.
 #include "AccountTestSupport.h"
+#include "BrowserProgramSupport.h"
 #include "OAuthTestSupport.h"
 
 #include "account/UIVQLogin.h"
@@ -56,19 +57,8 @@ void PrepareBrowserTrust(const QString& root) {
 
 omdtest::TestMainSetup g_setup([](omdtest::TestMainOptions& o) {
     o.beforeApp = PrepareBrowserTrust;
-    o.afterApp = [] {
-        // the program's wiring, with its web engine module (beside this test program)
-        InstallProgramParts();
-        oauthtest::PointEndpointsAt(*g_sim);
-        oauthtest::TrustTestCa(*g_sim);
-    };
-    o.afterTests = [] {
-        UnInitCef();
-        delete g_sim;
-        g_sim = nullptr;
-        delete g_simDir;
-        g_simDir = nullptr;
-    };
+    o.afterApp = [] { oauthtest::WireProgramTo(*g_sim); };
+    o.afterTests = [] { oauthtest::EndBrowserAndSim(g_sim, g_simDir); };
 });
 
 // Stands in for the desktop: records the addresses the program hands to it.

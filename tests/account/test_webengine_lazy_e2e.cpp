@@ -3,6 +3,7 @@
 // page (the partner sign-in page, from the cloud simulator over HTTPS) opens the engine module
 // and is shown. This program links nothing of Qt WebEngine itself.
 #include "AccountTestSupport.h"
+#include "BrowserProgramSupport.h"
 #include "OAuthTestSupport.h"
 
 #include "account/UIVQLogin.h"
@@ -36,18 +37,8 @@ omdtest::TestMainSetup g_setup([](omdtest::TestMainOptions& o) {
         }
         InitCef(0, nullptr);
     };
-    o.afterApp = [] {
-        InstallProgramParts();
-        oauthtest::PointEndpointsAt(*g_sim);
-        oauthtest::TrustTestCa(*g_sim);
-    };
-    o.afterTests = [] {
-        UnInitCef();
-        delete g_sim;
-        g_sim = nullptr;
-        delete g_simDir;
-        g_simDir = nullptr;
-    };
+    o.afterApp = [] { oauthtest::WireProgramTo(*g_sim); };
+    o.afterTests = [] { oauthtest::EndBrowserAndSim(g_sim, g_simDir); };
 });
 
 TEST(LazyWebEngineTest, TheLoginWindowShowsWithoutTheEngineAndTheFirstWebPageLoadsIt) {
