@@ -56,6 +56,8 @@ int main(int argc, char* argv[]) {
     int result = 0;
     {
         CGlobalApplication app(argc, argv);
+        // From here on a log-out or kill closes the program the ordinary way, even during start-up.
+        InstallQuitSignalHandlers();
         // the stored language's catalogues (English when none is stored)
         CLocationLanguageMgr::GetInstance()->ApplyStoredLanguage();
         QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins/");
@@ -82,11 +84,17 @@ int main(int argc, char* argv[]) {
         update.SendUpgrade();
 
         mainWindow->Init();
-        InstallQuitSignalHandlers(mainWindow);
-        omdstartup::InstallFirstExposeMark(mainWindow->windowHandle());
-        mainWindow->show();
-        VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "main window shown");
-        result = app.exec();
+        if (SetQuitSignalWindow(mainWindow)) {
+            // asked to quit while starting: the window closes as if its close button was used
+            VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "quit signal during start-up");
+            mainWindow->close();
+        } else {
+            omdstartup::InstallFirstExposeMark(mainWindow->windowHandle());
+            mainWindow->show();
+            VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "main window shown");
+            result = app.exec();
+        }
+        SetQuitSignalWindow(nullptr);
 
         delete mainWindow;
         g_pMainWindow = nullptr;

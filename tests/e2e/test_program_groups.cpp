@@ -1,6 +1,7 @@
 // The real program keeps the user's camera groups: OMDeskClient is started against the
 // simulators with a remembered sign-in, finds the groups saved by earlier runs, still has them
-// after a restart, and ends with exit code 0 without touching the file.
+// after a restart, and ends with exit code 0 without touching the file, also when asked to quit
+// while it is still starting.
 #include "app/paths/DataPaths.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "services/stores/CameraGroupMgr.h"
@@ -66,7 +67,11 @@ protected:
 
     // Runs the program until it has signed in and read the groups; then asks it to quit the way
     // the desktop does and returns the number of groups it reported, -1 when it never did.
-    int RunProgramOnce(int* exitCode) {
+    int RunProgramOnce(int* exitCode) { return RunProgramUntil("camera groups of the user: ", exitCode); }
+
+    // Runs the program until its log holds `mark`, then sends it the desktop's SIGTERM. Answers
+    // the number after the mark (-1 when the mark never came).
+    int RunProgramUntil(const QString& mark, int* exitCode) {
         const QString log = GetLogDirPath() + "OMDeskClient.log";
         QFile::remove(log);
         QProcess program;
@@ -84,8 +89,8 @@ protected:
             QFile file(log);
             if (file.open(QIODevice::ReadOnly)) {
                 const QString text = QString::fromUtf8(file.readAll());
-                const int at = text.indexOf("camera groups of the user: ");
-                if (at >= 0) reported = text.mid(at + 27).section('\n', 0, 0).trimmed().toInt();
+                const int at = text.indexOf(mark);
+                if (at >= 0) reported = qMax(0, text.mid(at + mark.size()).section('\n', 0, 0).trimmed().toInt());
             }
             QThread::msleep(50);
         }
@@ -123,6 +128,20 @@ TEST_F(ProgramGroups, GroupsSavedEarlierAreLoadedAtSignInAndKeptAcrossRestarts) 
     EXPECT_EQ(GroupNamesOnDisk(), QStringList({"Garden", "Porch", "Attic"}));
 }
 
+// A log-out while the program is still starting (signed in by itself, its main frame being built)
+// closes it the ordinary way: the groups file is still whole and the program says it stopped.
+TEST_F(ProgramGroups, AQuitSignalDuringStartUpClosesTheProgramNormally) {
+    CCameraGroupMgr earlier;
+    earlier.AddGroup("Garden", 0, {{0, "DEMO-TNP-000001-ABCDE"}});
+    int exitCode = -1;
+    EXPECT_EQ(RunProgramUntil("client starting", &exitCode), 0);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(GroupNamesOnDisk(), QStringList({"Garden"}));
+    QFile file(GetLogDirPath() + "OMDeskClient.log");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("client stopped, result=0"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,3 +152,4 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
