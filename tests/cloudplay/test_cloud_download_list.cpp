@@ -5,6 +5,7 @@
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 #include "app/paths/DataPaths.h"
 #include "services/session/VQUserInfoMgr.h"
+#include "tests/support/BrowserCatcher.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -26,6 +27,8 @@ using Row = CListWidgetItemShowCloudStorageDownload;
 
 const QString kNamed = QStringLiteral("NAMED-CAMERA");
 const QString kLong = QStringLiteral("LONG-CAMERA");
+// A save folder whose name a shell would split or expand.
+const QString kOddFolder = QDir::tempPath() + QStringLiteral("/omd clips; $(touch x) 'a'");
 
 QString ShotPath(const QString& name) {
     const QString dir = qEnvironmentVariable("OMD_BINARY_DIR", ".") + "/tests/cloudplay";
@@ -69,7 +72,7 @@ protected:
             Record r;
             r.key = MakeKey(uids[i], 8 + i);
             r.state = states[i];
-            r.filePath = QDir::tempPath() + QString("/clip%1.mp4").arg(i);
+            r.filePath = kOddFolder + QString("/clip%1.mp4").arg(i);
             list.push_back(r);
         }
         ASSERT_TRUE(SaveCloudStorageDownloadInfo(list));
@@ -181,6 +184,15 @@ TEST_F(CloudDownloadList, RowsFollowTheManagerAndClearKeepsWhatRuns) {
     emit mgr->signal_downloadItemDownloadingChange(rows[2]->GetKey(), info);
     QTest::qWait(100);
     dialog.grab().save(ShotPath("cloud_download_list_rows.png"));
+
+    // Open folder of the finished row: the file manager is handed the file's folder as an
+    // address, whatever characters the folder's name holds.
+    {
+        omdtest::BrowserCatcher browser({"file"});
+        QTest::mouseClick(rows[0]->findChild<QPushButton*>("pushButton_openDir"), Qt::LeftButton);
+        ASSERT_TRUE(omdtest::WaitFor([&] { return !browser.opened.isEmpty(); }, 10000));
+        EXPECT_EQ(QList<QUrl>{QUrl::fromLocalFile(kOddFolder)}, browser.opened);
+    }
 
     // Cancel of the running row: it fails, the waiting one starts.
     QTest::mouseClick(rows[2]->findChild<QPushButton*>("pushButton_cancel"), Qt::LeftButton);

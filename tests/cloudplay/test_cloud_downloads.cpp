@@ -294,6 +294,74 @@ TEST_F(CloudDownloads, StopRetryAndClear) {
     EXPECT_EQ(Record::StateFinished, State(a));
 }
 
+// The cloud-video requests, with the serial of each request of the manager kept aside; a held
+// request is not sent (the test answers it).
+struct SerialTap : ILogicCameraShowCloudStorageHttp {
+    ILogicCameraShowCloudStorageHttp* real = nullptr;
+    uint lastSerial = 0;
+    bool holdNext = false;
+    void SendV5CloudStats(QString uid) override { real->SendV5CloudStats(uid); }
+    void SendV5CloudVideosQuickview(QString uid, int daysBack) override {
+        real->SendV5CloudVideosQuickview(uid, daysBack);
+    }
+    void SendV5CloudVideos(QString uid, QDateTime start, QDateTime end, QString pinCode, int purpose, int value1,
+                           int value2, uint value3) override {
+        lastSerial = value3;
+        if (holdNext) {
+            holdNext = false;
+            return;
+        }
+        real->SendV5CloudVideos(uid, start, end, pinCode, purpose, value1, value2, value3);
+    }
+    void SetDownloadSegments(QString uid, QVector<QString> urls) override { real->SetDownloadSegments(uid, urls); }
+    void SendDeleteV5CloudVideos(QString uid, QDateTime start, QDateTime end, uint tag) override {
+        real->SendDeleteV5CloudVideos(uid, start, end, tag);
+    }
+    ILogicCloudStorageImage* GetCloudStorageImage() override { return real->GetCloudStorageImage(); }
+};
+
+// The stopped downloader's last reports are still queued when the same window starts again and
+// its new copy runs from the same playlist address: they neither fail nor move the new run.
+TEST_F(CloudDownloads, LateReportsOfAStoppedDownloadLeaveItsNextRunAlone) {
+    SlowSegments();
+    SerialTap tap;
+    tap.real = requests.get();
+    window.Add<ILogicCameraShowCloudStorageHttp>(&tap);
+    const Key a = Window(g_cloud->recordings.first);
+    mgr->AddDownload(a, QString(), 8);
+    ASSERT_TRUE(WaitFor([&] { return !urlOf[a.startTime].isEmpty(); }, 30000));
+    const QString url = urlOf[a.startTime];
+
+    // Made on the downloader's thread just before the stop; handled after the restart below.
+    const QByteArray bytes = url.toUtf8();
+    std::thread late([&] {
+        mgr->onDownloadProgress(bytes.constData(), 77);
+        mgr->onDownloadState(bytes.constData(), -5);
+    });
+    late.join();
+    mgr->StopDownload(a);
+    const size_t reportedBeforeStop = progressOf[a.startTime].size();
+    tap.holdNext = true;
+    mgr->RetryDownload(a);  // nothing else waits: it starts again at once
+    EXPECT_EQ(Record::StateDownloading, State(a));
+    EXPECT_FALSE(tap.holdNext);
+    // The cloud answers the new start with the same address before the queued reports are handled.
+    mgr->OnV5CloudVideosResult(kCamera, QDateTime::fromSecsSinceEpoch(a.startTime),
+                               QDateTime::fromSecsSinceEpoch(a.endTime), true, url,
+                               CCloudStorageDownloadMgr::PurposePlaylist, tap.lastSerial);
+    omdtest::Pump(50);
+    EXPECT_EQ(Record::StateDownloading, State(a));
+    EXPECT_EQ(0, frame.marks);
+    for (size_t i = reportedBeforeStop; i < progressOf[a.startTime].size(); ++i)
+        EXPECT_NE(77, progressOf[a.startTime][i]);
+
+    ASSERT_TRUE(WaitState(a, Record::StateFinished));
+    EXPECT_EQ(0, frame.marks);
+    EXPECT_NEAR(8.0, ProbedSeconds(Get(a).filePath), 0.2);
+    EXPECT_EQ(1, FolderFiles().size());
+    window.Add<ILogicCameraShowCloudStorageHttp>(requests.get());
+}
+
 TEST_F(CloudDownloads, ADownloadRunningAtSignOutResumesAfterTheNextSignIn) {
     SlowSegments();
     const Key a = Window(g_cloud->recordings.first), b = Window(g_cloud->recordings.second);
