@@ -284,8 +284,11 @@ bool CUIMainFrameAlertMsgList::SelectPreviousAlertMsg() { return StepSelection(f
 
 bool CUIMainFrameAlertMsgList::SelectNextAlertMsg() { return StepSelection(true); }
 
-void CUIMainFrameAlertMsgList::RemoveAlertMsgItem(const STRU_ALERTMSG_INFO& alert) {
+void CUIMainFrameAlertMsgList::RemoveAlertMsgItem(const STRU_ALERTMSG_INFO& removed) {
     if (!m_pListModel) return;
+    // A copy: the caller may hand over the record of the alert it shows, which opening the
+    // neighbouring row below replaces.
+    const STRU_ALERTMSG_INFO alert = removed;
     // a removed current row hands the current index to the row above it (the row below for
     // the first row), which opens
     const int row = m_pListModel->FindAlertMsg(alert);
