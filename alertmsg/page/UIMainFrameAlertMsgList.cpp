@@ -213,11 +213,12 @@ void CUIMainFrameAlertMsgList::OnGetAllAlertMsgResult(typeAlertMsgInfo alerts) {
     ui->listView_alertmsg->scrollTo(m_pListModel->IndexAt(0));
     auto* player = Find<IUIVQVideoShowAlertMsg>();
     if (!player) return;
+    // The player tells alerts of two kinds in the same second apart; so does this choice.
     const STRU_ALERTMSG_INFO shown = player->GetCurrentAlertMsg();
     for (int row = 0; row < m_pListModel->rowCount(); ++row) {
         STRU_ALERTMSG_INFO alert;
         m_pListModel->GetAlertMsgAt(row, nullptr, nullptr, &alert);
-        if (alert.deviceId == shown.deviceId && alert.time == shown.time) {
+        if (alert.deviceId == shown.deviceId && alert.time == shown.time && alert.type == shown.type) {
             ui->listView_alertmsg->setCurrentIndex(m_pListModel->IndexAt(row));
             return;
         }

@@ -384,6 +384,14 @@ TEST_F(AlertListTest, ListResultChoosesItsPageAndSelectsTheAlertThePlayerShows) 
     EXPECT_EQ(CurrentRow(), 1);
     EXPECT_FALSE(page->IsWaiting());
     EXPECT_TRUE(Child<QPushButton>(page.get(), "pushButton_refresh")->isEnabled());
+
+    // of two kinds in the same second, the one the player shows
+    player.current = Alert("B2", 30, 2);
+    page->slot_btnClickRefresh();
+    page->OnUpdateOneDayResult(false, QDate::currentDate());
+    page->OnGetAllAlertMsgResult({Alert("A1", 32), Alert("B2", 30, 1), Alert("B2", 30, 2)});
+    EXPECT_EQ(CurrentRow(), 2);
+    EXPECT_EQ(player.current.type, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
