@@ -227,6 +227,23 @@ TEST_F(AlertPlayer, ShortAndBrokenClipsEndInTheirStates) {
     EXPECT_EQ(Overlay()->ShownPage(), 2);
 }
 
+// A position reported while the duration is 0 (before the duration, or a clip shorter than a
+// second) moves the text only; the slider stays and seeking still works.
+TEST_F(AlertPlayer, PositionWithoutADurationLeavesTheSlider) {
+    ShowAndDownload(Alert("CAM-1", 1700000150, 1, "http://127.0.0.1/clip/nodur"), "alertclip.mp4");
+    ASSERT_TRUE(page->HasPlayer());
+    QTest::mouseClick(Button("pushButton_alertVideoPause"), Qt::LeftButton);
+    Slider()->SetValueSilently(7);
+    page->slot_OnVideoOpend(0);
+    page->slot_onPlayPositionChanged(2);
+    EXPECT_EQ(Duration(), "00:02/00:00");
+    EXPECT_EQ(Slider()->value(), 7);
+    QTest::mousePress(Slider(), Qt::LeftButton, {}, QPoint(Slider()->width() / 2, Slider()->height() / 2));
+    QTest::mouseRelease(Slider(), Qt::LeftButton, {}, QPoint(Slider()->width() / 2, Slider()->height() / 2));
+    EXPECT_EQ(page->LastPosition(), 0);
+    EXPECT_TRUE(page->HasPlayer());
+}
+
 TEST_F(AlertPlayer, DownloadFailuresShowTheirTexts) {
     const struct {
         int result;
