@@ -213,11 +213,12 @@ void CUIMainFrameAlertMsgList::OnGetAllAlertMsgResult(typeAlertMsgInfo alerts) {
     ui->listView_alertmsg->scrollTo(m_pListModel->IndexAt(0));
     auto* player = Find<IUIVQVideoShowAlertMsg>();
     if (!player) return;
+    // The player tells alerts of two kinds in the same second apart; so does this choice.
     const STRU_ALERTMSG_INFO shown = player->GetCurrentAlertMsg();
     for (int row = 0; row < m_pListModel->rowCount(); ++row) {
         STRU_ALERTMSG_INFO alert;
         m_pListModel->GetAlertMsgAt(row, nullptr, nullptr, &alert);
-        if (alert.deviceId == shown.deviceId && alert.time == shown.time) {
+        if (alert.deviceId == shown.deviceId && alert.time == shown.time && alert.type == shown.type) {
             ui->listView_alertmsg->setCurrentIndex(m_pListModel->IndexAt(row));
             return;
         }
@@ -284,8 +285,11 @@ bool CUIMainFrameAlertMsgList::SelectPreviousAlertMsg() { return StepSelection(f
 
 bool CUIMainFrameAlertMsgList::SelectNextAlertMsg() { return StepSelection(true); }
 
-void CUIMainFrameAlertMsgList::RemoveAlertMsgItem(const STRU_ALERTMSG_INFO& alert) {
+void CUIMainFrameAlertMsgList::RemoveAlertMsgItem(const STRU_ALERTMSG_INFO& removed) {
     if (!m_pListModel) return;
+    // A copy: the caller may hand over the record of the alert it shows, which opening the
+    // neighbouring row below replaces.
+    const STRU_ALERTMSG_INFO alert = removed;
     // a removed current row hands the current index to the row above it (the row below for
     // the first row), which opens
     const int row = m_pListModel->FindAlertMsg(alert);

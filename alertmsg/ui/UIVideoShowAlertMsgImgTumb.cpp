@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QSaveFile>
 
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 
@@ -69,8 +70,12 @@ bool CUIVideoShowAlertMsgImgTumb::SetItemImage(QString url, int state, QImage pi
 }
 
 void CUIVideoShowAlertMsgImgTumb::SaveImages(QString base) {
-    for (const STRU_ALERTMSG_IMG_TUMB_ITEM& item : m_items)
-        if (item.index != 0 && item.state == 4) item.picture.save(QStringLiteral("%1_%2.jpg").arg(base).arg(item.index));
+    for (const STRU_ALERTMSG_IMG_TUMB_ITEM& item : m_items) {
+        if (item.index == 0 || item.state != 4) continue;
+        // A picture saved before under the same name stays whole until the new one is written.
+        QSaveFile out(QStringLiteral("%1_%2.jpg").arg(base).arg(item.index));
+        if (out.open(QIODevice::WriteOnly) && item.picture.save(&out, "JPG")) out.commit();
+    }
 }
 
 bool CUIVideoShowAlertMsgImgTumb::eventFilter(QObject* watched, QEvent* e) {

@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QTimerEvent>
 
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
@@ -55,7 +56,8 @@ void CUIVideoShowAlertMsgState::SetImage(QPixmap picture, bool mask) {
 
 bool CUIVideoShowAlertMsgState::SaveImage(QString base) {
     if (m_picture.isNull()) return false;
-    return m_picture.save(QStringLiteral("%1.jpg").arg(base));
+    QSaveFile out(QStringLiteral("%1.jpg").arg(base));
+    return out.open(QIODevice::WriteOnly) && m_picture.save(&out, "JPG") && out.commit();
 }
 
 void CUIVideoShowAlertMsgState::ComputeFitRect() {

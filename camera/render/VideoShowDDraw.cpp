@@ -103,6 +103,12 @@ void CVideoShowDDraw::RenderThreadProc() {
             present = true;
         }
         if (HasFlag(FLAG_COPY)) {
+            // A re-initialisation while no picture was held left no frame surface, and a
+            // picture of the same size asks for none: make it for this picture.
+            if (m_dd && m_primary && !m_frameSurface && CreateFrameSurface()) {
+                if (m_intermediate) CreateIntermediateSurface();
+                ComputeDestRect();
+            }
             if (CopyFrameToSurface()) {
                 ClearFlag(FLAG_COPY);
                 present = true;

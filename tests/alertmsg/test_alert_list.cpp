@@ -384,6 +384,14 @@ TEST_F(AlertListTest, ListResultChoosesItsPageAndSelectsTheAlertThePlayerShows) 
     EXPECT_EQ(CurrentRow(), 1);
     EXPECT_FALSE(page->IsWaiting());
     EXPECT_TRUE(Child<QPushButton>(page.get(), "pushButton_refresh")->isEnabled());
+
+    // of two kinds in the same second, the one the player shows
+    player.current = Alert("B2", 30, 2);
+    page->slot_btnClickRefresh();
+    page->OnUpdateOneDayResult(false, QDate::currentDate());
+    page->OnGetAllAlertMsgResult({Alert("A1", 32), Alert("B2", 30, 1), Alert("B2", 30, 2)});
+    EXPECT_EQ(CurrentRow(), 2);
+    EXPECT_EQ(player.current.type, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -447,10 +455,19 @@ TEST_F(AlertListTest, PreviousAndNextStopAtTheEnds) {
 TEST_F(AlertListTest, RemovingRowsMovesTheSelectionAndTheLastOneEmptiesThePane) {
     ShowList({Alert("A1", 40), Alert("B2", 30), Alert("P1", 20), Alert("A1", 10)});
     page->ListView()->setCurrentIndex(page->ListModel()->IndexAt(2));
-    // the current row goes: the row above opens
-    page->RemoveAlertMsgItem(Alert("P1", 20));
+    // the current row goes: the row above opens. The player hands over the record it shows,
+    // which opening the row above replaces: still the deleted alert's row goes.
+    ASSERT_EQ(player.current.time, 20u);
+    page->RemoveAlertMsgItem(player.current);
     EXPECT_EQ(CurrentRow(), 1);
     EXPECT_EQ(player.current.time, 30u);
+    std::vector<uint> left;
+    for (int row = 0; row < page->ListModel()->rowCount(); ++row) {
+        STRU_ALERTMSG_INFO alert;
+        page->ListModel()->GetAlertMsgAt(row, nullptr, nullptr, &alert);
+        left.push_back(alert.time);
+    }
+    EXPECT_EQ(left, (std::vector<uint>{40, 30, 10}));
     // the same camera and time of another kind is another alert
     page->RemoveAlertMsgItem(Alert("A1", 40, 2));
     EXPECT_EQ(page->ListModel()->rowCount(), 3);

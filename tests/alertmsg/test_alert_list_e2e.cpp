@@ -213,6 +213,38 @@ TEST_F(AlertListE2E, FilterNarrowsTheCamerasAndChangesTheDay) {
     for (const STRU_ALERTMSG_INFO& alert : front) EXPECT_EQ(alert.deviceId, kFront);
     EXPECT_FALSE(page->GetFilter().isAll);
 
+    // the kind tab: every kind off, then people alone
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_alertMsgListFilter"), Qt::LeftButton);
+    popup = page->FilterPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    QTest::mouseClick(Child<QPushButton>(popup, "pushButton_type"), Qt::LeftButton);
+    auto* selectAllType = Child<QCheckBox>(popup, "checkBox_selectAllType");
+    ASSERT_TRUE(selectAllType->isChecked());
+    QTest::mouseClick(selectAllType, Qt::LeftButton);
+    CUIAlertMsgListFilterSetAllDeviceListItem* people = nullptr;
+    for (auto* row : popup->TypeRows()) {
+        EXPECT_FALSE(row->IsChecked());
+        if (row->GetDeviceId(nullptr) == "2") people = row;
+    }
+    ASSERT_NE(people, nullptr);
+    QTest::mouseClick(people, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_TRUE(people->IsChecked());
+    Shot("filter_kind");
+    QTest::mouseClick(Child<QPushButton>(popup, "pushButton_Ok"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(WaitListed());
+    EXPECT_EQ(page->GetFilter().alertTypes, QList<int>{2});
+    const QList<STRU_ALERTMSG_INFO> peopleRows = Rows();
+    // people (sub-type 2) is every fifth alert from the second; the front door's are those whose
+    // number is no multiple of 3
+    int expected = 0;
+    for (int i = 0; i < kTodayAlerts; ++i) expected += (i % 5 == 1 && i % 3 != 0) ? 1 : 0;
+    EXPECT_EQ(peopleRows.size(), expected);
+    for (const STRU_ALERTMSG_INFO& alert : peopleRows) {
+        EXPECT_EQ(alert.deviceId, kFront);
+        EXPECT_EQ(alert.type, 2);
+    }
+
     // the day tab: the days with alerts arrive, yesterday is chosen
     QTest::mouseClick(Child<QPushButton>(page, "pushButton_alertMsgListFilter"), Qt::LeftButton);
     popup = page->FilterPopup();

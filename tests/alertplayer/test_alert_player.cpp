@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "tests/alertplayer/AlertPlayerTestSupport.h"
 #include "tests/support/PcmMeasure.h"
 #include "tests/support/TestMain.h"
@@ -227,6 +229,23 @@ TEST_F(AlertPlayer, ShortAndBrokenClipsEndInTheirStates) {
     EXPECT_EQ(Overlay()->ShownPage(), 2);
 }
 
+// A position reported while the duration is 0 (before the duration, or a clip shorter than a
+// second) moves the text only; the slider stays and seeking still works.
+TEST_F(AlertPlayer, PositionWithoutADurationLeavesTheSlider) {
+    ShowAndDownload(Alert("CAM-1", 1700000150, 1, "http://127.0.0.1/clip/nodur"), "alertclip.mp4");
+    ASSERT_TRUE(page->HasPlayer());
+    QTest::mouseClick(Button("pushButton_alertVideoPause"), Qt::LeftButton);
+    Slider()->SetValueSilently(7);
+    page->slot_OnVideoOpend(0);
+    page->slot_onPlayPositionChanged(2);
+    EXPECT_EQ(Duration(), "00:02/00:00");
+    EXPECT_EQ(Slider()->value(), 7);
+    QTest::mousePress(Slider(), Qt::LeftButton, {}, QPoint(Slider()->width() / 2, Slider()->height() / 2));
+    QTest::mouseRelease(Slider(), Qt::LeftButton, {}, QPoint(Slider()->width() / 2, Slider()->height() / 2));
+    EXPECT_EQ(page->LastPosition(), 0);
+    EXPECT_TRUE(page->HasPlayer());
+}
+
 TEST_F(AlertPlayer, DownloadFailuresShowTheirTexts) {
     const struct {
         int result;
@@ -427,6 +446,52 @@ TEST_F(AlertPlayer, PreviousNextBackAndDelete) {
     QTest::mouseDClick(Overlay(), Qt::LeftButton);
     EXPECT_FALSE(pane.full);
     EXPECT_FALSE(Button("pushButton_ShowFullScreen")->isHidden());
+}
+
+// Pictures saved again under the same names replace the old files whole (written beside them,
+// then renamed over them), and only loaded pictures other than the clip's are written.
+TEST(AlertPlayerParts, SavedPicturesReplaceOldFilesWhole) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("Yard_20240101120000");
+    {
+        QFile old(base + "_1.jpg");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older picture");
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(base + "_1.jpg").constData(), &before), 0);
+
+    auto* strip = new CUIVideoShowAlertMsgImgTumb();
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QList<STRU_ALERTMSG_IMG_TUMB_ITEM> items;
+    for (int i = 0; i < 3; ++i) items << STRU_ALERTMSG_IMG_TUMB_ITEM();
+    items[0].clip = items[0].selected = true;
+    items[0].picture = red;
+    items[0].state = 4;
+    items[1].index = 1;
+    items[1].picture = red;
+    items[1].state = 4;
+    items[2].index = 2;
+    items[2].picture = red;
+    for (int i = 0; i < 3; ++i) items[i].url = QString("u%1").arg(i);
+    strip->SetItems(items);
+    strip->SaveImages(base);
+    strip->CloseDlg();
+
+    const QImage saved(base + "_1.jpg");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(40, 30));
+    EXPECT_GT(qRed(saved.pixel(20, 15)), 200);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(base + "_1.jpg").constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written into the old file";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Yard_20240101120000_1.jpg"});
+
+    CUIVideoShowAlertMsgState overlay;
+    overlay.SetImage(Picture(Qt::blue), false);
+    EXPECT_TRUE(overlay.SaveImage(base + "_photo"));
+    EXPECT_EQ(QImage(base + "_photo.jpg").size(), QSize(160, 90));
 }
 
 TEST(AlertPlayerParts, OverlayFitsTheLoadingAnimationAndTheSlider) {

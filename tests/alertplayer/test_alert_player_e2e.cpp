@@ -196,6 +196,15 @@ TEST_F(AlertPlayerE2E, ClickedAlertPlaysItsClipWithSoundSeeksMovesSavesAndDelete
     });
     QTest::mouseClick(Button("pushButton_removeAlertMsg"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return list->ListModel()->rowCount() == 3; }, 20000));
+    // the deleted alert's row went, and the row above it (the short clip) is current and shown
+    for (int row = 0; row < 3; ++row) {
+        STRU_ALERTMSG_INFO alert;
+        ASSERT_TRUE(list->ListModel()->GetAlertMsgAt(row, nullptr, nullptr, &alert));
+        EXPECT_EQ(alert.time, uint(latest - 10 * row)) << row;
+    }
+    EXPECT_EQ(list->ListView()->currentIndex().row(), 2);
+    EXPECT_EQ(player->GetCurrentAlertMsg().time, uint(latest - 20));
+    EXPECT_EQ(pane->GetPage(), IUIVQVideoShowMain::PageAlertVideo);
     // The store learns of it with the next update of the day, from the cloud's deleted list.
     QTest::mouseClick(Child<QPushButton>(list, "pushButton_refresh"), Qt::LeftButton);
     auto* stack = Child<QStackedWidget>(list, "stackedWidget");

@@ -161,6 +161,31 @@ TEST_F(DDrawDriver, LostSurfacesAreRestoredOrTheDriverStartsAgain) {
     EXPECT_TRUE(widget->IsDDrawMode());
 }
 
+// Everything made again while no picture is held leaves no frame surface; the next picture of
+// the same size asks for no new one, so the render thread must make it for that picture.
+TEST_F(DDrawDriver, PictureAfterAResetWithoutAPictureIsDrawn) {
+    widget->StartVideoRender();
+    CVideoShowDDraw& r = widget->Renderer();
+    ASSERT_TRUE(WaitFor([&] { return r.HasDriver(); }));
+    Deliver(*widget, QuadFrame(64, 48, kRed, kRed, kRed, kRed), 64, 48);
+    ASSERT_TRUE(WaitFor([&] { return r.DrawnFrameCount() >= 1; }));
+    widget->ClearVideoFrame();
+    ASSERT_TRUE(r.NoFrame());
+
+    const int inits = r.InitCount();
+    ddraw::DirectDraw7::LoseAllSurfaces(false);
+    ASSERT_TRUE(WaitFor([&] { return r.InitCount() > inits && r.HasDriver(); }));
+    const uint64_t drawn = r.DrawnFrameCount();
+    Deliver(*widget, QuadFrame(64, 48, kGreen, kGreen, kGreen, kGreen), 64, 48);
+    EXPECT_TRUE(WaitFor([&] { return r.DrawnFrameCount() > drawn; })) << "the picture never reached a surface";
+    QImage shown;
+    WaitFor([&] {
+        shown = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return Diff(shown.pixel(160, 120), Expected(kGreen)) <= 2;
+    });
+    EXPECT_LE(Diff(shown.pixel(160, 120), Expected(kGreen)), 2);
+}
+
 TEST_F(DDrawDriver, UnusableDriverFallsBackUntilTheNextStart) {
     d3d::SetOpenGLEnabled(false);
     widget->StartVideoRender();
