@@ -5,7 +5,8 @@
 
 TABLE.tsv holds one message a line: the source text, a tab, the translation; "\\n" and "\\t"
 stand for a line break and a tab. Messages of every context with that source text get the
-translation, unless they already have a finished one. Run scripts/update-translations.sh first
+translation, unless they already have a finished one (a "lang_keyword_..." key standing as its
+own translation is no finished one). Run scripts/update-translations.sh first
 so that the catalogue holds every text of the sources.
 """
 import sys
@@ -35,7 +36,8 @@ def main():
         source = message.findtext("source")
         if tr is None or source not in translations:
             continue
-        if tr.get("type") == "unfinished" or not (tr.text or "").strip():
+        text = (tr.text or "").strip()
+        if tr.get("type") == "unfinished" or not text or source.startswith("lang_keyword_") and text == source:
             tr.text = translations[source]
             tr.attrib.pop("type", None)
             filled += 1

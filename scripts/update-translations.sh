@@ -2,7 +2,9 @@
 # Brings both catalogues of the program (resources/translations/zh-rCH.ts and EN.ts) in step
 # with the texts of the sources and forms (tr(), QT_TRANSLATE_NOOP, .ui), then:
 #   - EN.ts: every new English text gets itself as translation (the English catalogue exists so
-#     that an English user sees English even where a source text is not plain English);
+#     that an English user sees English even where a source text is not plain English); a key of
+#     the form "lang_keyword_..." is no text, so it stays unfinished and is listed like a new
+#     Chinese text: give it its English (scripts/fill-translations.py takes a table);
 #   - zh-rCH.ts: new texts are marked unfinished and listed; translate them (Qt Linguist, or the
 #     <translation> element in a text editor) and run the script again.
 # Texts no longer in the sources are dropped. test_translations fails while any shown text lacks
@@ -45,22 +47,28 @@ work, mode = sys.argv[1], sys.argv[2]
 def load(name):
     return ET.parse(f"{work}/{name}")
 
+def is_key(source):
+    # "lang_keyword_..." sources are keys: shown as they are, they mean nothing to the user
+    return (source or "").startswith("lang_keyword_")
+
 def missing(tree):
     out = []
     for ctx in tree.getroot().iter("context"):
         cname = ctx.findtext("name")
         for msg in ctx.iter("message"):
             tr = msg.find("translation")
+            source = msg.findtext("source")
             if tr is None or tr.get("type") in ("unfinished", "vanished", "obsolete") or not (tr.text or "").strip() \
-                    and not msg.get("numerus"):
-                out.append((cname, msg.findtext("source")))
+                    and not msg.get("numerus") or is_key(source) and (tr.text or "").strip() == source:
+                out.append((cname, source))
     return out
 
 en = load("EN.ts")
 if mode != "--check":
     for msg in en.getroot().iter("message"):
         tr = msg.find("translation")
-        if tr is not None and (tr.get("type") == "unfinished" or not (tr.text or "").strip()):
+        if tr is not None and (tr.get("type") == "unfinished" or not (tr.text or "").strip()) \
+                and not is_key(msg.findtext("source")):
             tr.text = msg.findtext("source")
             tr.attrib.pop("type", None)
     en.write(f"{work}/EN.ts", encoding="utf-8", xml_declaration=True)

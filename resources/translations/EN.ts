@@ -276,7 +276,7 @@ delete the selected videos?</translation>
     <name>CCloudStorageDownloadMgr</name>
     <message>
         <source>lang_keyword_defaultcameraname</source>
-        <translation>lang_keyword_defaultcameraname</translation>
+        <translation>Ombra Smart Camera</translation>
     </message>
 </context>
 <context>
@@ -311,7 +311,7 @@ Please try again in %1 minutes or reset the camera</translation>
     <name>CListWidgetItemShowCloudStorageDownload</name>
     <message>
         <source>lang_keyword_defaultcameraname</source>
-        <translation>lang_keyword_defaultcameraname</translation>
+        <translation>Ombra Smart Camera</translation>
     </message>
     <message>
         <source>Waiting for download</source>
@@ -840,27 +840,27 @@ Please reset the camera</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyhasorder</source>
-        <translation>lang_keyword_cloudstoragebuyhasorder</translation>
+        <translation>You have an unfinished order, please pay for it on your phone</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuycreateorderfail</source>
-        <translation>lang_keyword_cloudstoragebuycreateorderfail</translation>
+        <translation>Failed to create the order</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuychargeconvertcodeinvalid</source>
-        <translation>lang_keyword_cloudstoragebuychargeconvertcodeinvalid</translation>
+        <translation>Invalid service code, please try again</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuychargeconvertgetstatefail</source>
-        <translation>lang_keyword_cloudstoragebuychargeconvertgetstatefail</translation>
+        <translation>Failed to get the service code status</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyservicedes</source>
-        <translation>lang_keyword_cloudstoragebuyservicedes</translation>
+        <translation>You are redeeming: %1 of %2-day rolling cloud recording</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyservicetimedes</source>
-        <translation>lang_keyword_cloudstoragebuyservicetimedes</translation>
+        <translation>Service period: %1/%2/%3-%4/%5/%6</translation>
     </message>
     <message>
         <source>%1
@@ -870,19 +870,20 @@ Please reset the camera</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuymakesureuseservicecode</source>
-        <translation>lang_keyword_cloudstoragebuymakesureuseservicecode</translation>
+        <translation>Use service code</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysendhttpfail</source>
-        <translation>lang_keyword_cloudstoragebuysendhttpfail</translation>
+        <translation>Failed to send the request</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyresultunkown</source>
-        <translation>lang_keyword_cloudstoragebuyresultunkown</translation>
+        <translation>Your payment has not been received yet. If you have
+paid, please wait a moment or contact customer service</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuypayfail</source>
-        <translation>lang_keyword_cloudstoragebuypayfail</translation>
+        <translation>Payment failed</translation>
     </message>
 </context>
 <context>
@@ -935,23 +936,23 @@ Please reset the camera</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragecoupondiscountdes</source>
-        <translation>lang_keyword_cloudstoragecoupondiscountdes</translation>
+        <translation>Buy for ¥%1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragecouponshiyongwhat</source>
-        <translation>lang_keyword_cloudstoragecouponshiyongwhat</translation>
+        <translation>%1 (%2-day rolling cloud recording)</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragecouponshiyongsame</source>
-        <translation>lang_keyword_cloudstoragecouponshiyongsame</translation>
+        <translation>Valid for the same plan</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragecoupontongyong</source>
-        <translation>lang_keyword_cloudstoragecoupontongyong</translation>
+        <translation>All plans</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragecouponquanbushiyong</source>
-        <translation>lang_keyword_cloudstoragecouponquanbushiyong</translation>
+        <translation>Valid for all plans</translation>
     </message>
     <message>
         <source>%1/%2/%3-%4/%5/%6</source>
@@ -993,39 +994,39 @@ Please reset the camera</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstorageproductconfirmdevicename</source>
-        <translation>lang_keyword_cloudstorageproductconfirmdevicename</translation>
+        <translation>Camera name: %1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmservicename</source>
-        <translation>lang_keyword_cloudstoragebuyproductconfirmservicename</translation>
+        <translation>Service: %1 of %2-day rolling cloud recording</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmservicetime</source>
-        <translation>lang_keyword_cloudstoragebuyproductconfirmservicetime</translation>
+        <translation>Service period: %1/%2/%3-%4/%5/%6</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmserviceprive</source>
-        <translation>lang_keyword_cloudstoragebuyproductconfirmserviceprive</translation>
+        <translation>Amount to pay: ¥%1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmnocoupon</source>
-        <translation>lang_keyword_cloudstoragebuyproductconfirmnocoupon</translation>
+        <translation>0 coupons available</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmhasconpon</source>
-        <translation>lang_keyword_cloudstoragebuyproductconfirmhasconpon</translation>
+        <translation>%1 coupons available</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmneedprice</source>
-        <translation>lang_keyword_cloudstoragebuyproductconfirmneedprice</translation>
+        <translation>¥%1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmdiscount</source>
-        <translation>lang_keyword_cloudstoragebuyproductconfirmdiscount</translation>
+        <translation>Discount: ¥0</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmdiscountsame</source>
-        <translation>lang_keyword_cloudstoragebuyproductconfirmdiscountsame</translation>
+        <translation>Discount: ¥%1</translation>
     </message>
 </context>
 <context>
@@ -1076,7 +1077,7 @@ Please reset the camera</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductsservicedes</source>
-        <translation>lang_keyword_cloudstoragebuyproductsservicedes</translation>
+        <translation>Service period of this purchase: %1/%2/%3-%4/%5/%6</translation>
     </message>
 </context>
 <context>
@@ -1087,14 +1088,14 @@ Please reset the camera</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductsdayitemservicedes</source>
-        <translation>lang_keyword_cloudstoragebuyproductsdayitemservicedes</translation>
+        <translation>Keeps the last %1 days</translation>
     </message>
 </context>
 <context>
     <name>CUICloudStorageBuyProductsPriceItem</name>
     <message>
         <source>lang_keyword_cloudstoragebuyproductspriceitemzhekou</source>
-        <translation>lang_keyword_cloudstoragebuyproductspriceitemzhekou</translation>
+        <translation>Save ¥%1</translation>
     </message>
 </context>
 <context>
@@ -1117,7 +1118,7 @@ Please reset the camera</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyscanqrcodeservicedes</source>
-        <translation>lang_keyword_cloudstoragebuyscanqrcodeservicedes</translation>
+        <translation>%1 of %2-day rolling cloud recording</translation>
     </message>
 </context>
 <context>
@@ -1128,39 +1129,39 @@ Please reset the camera</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessordernumber</source>
-        <translation>lang_keyword_cloudstoragebuysuccessordernumber</translation>
+        <translation>Order number: %1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessordertime</source>
-        <translation>lang_keyword_cloudstoragebuysuccessordertime</translation>
+        <translation>Order time: %1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessdevicename</source>
-        <translation>lang_keyword_cloudstoragebuysuccessdevicename</translation>
+        <translation>Camera name: %1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessservicedes</source>
-        <translation>lang_keyword_cloudstoragebuysuccessservicedes</translation>
+        <translation>Service: %1 of %2-day rolling cloud recording</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessservictime</source>
-        <translation>lang_keyword_cloudstoragebuysuccessservictime</translation>
+        <translation>Service period: %1/%2/%3-%4/%5/%6</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessprice</source>
-        <translation>lang_keyword_cloudstoragebuysuccessprice</translation>
+        <translation>¥%1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessneedprice</source>
-        <translation>lang_keyword_cloudstoragebuysuccessneedprice</translation>
+        <translation>Amount paid: %1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessneedpricehascoupon</source>
-        <translation>lang_keyword_cloudstoragebuysuccessneedpricehascoupon</translation>
+        <translation>Amount paid: %1&lt;span style=" color:#ff5500;"&gt;(%2)&lt;/span&gt;</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessdiscount</source>
-        <translation>lang_keyword_cloudstoragebuysuccessdiscount</translation>
+        <translation>Discount: ¥%1</translation>
     </message>
 </context>
 <context>
@@ -1327,7 +1328,7 @@ Subscribe for  RI Divad now!</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragewatchmainnotfindthedevice</source>
-        <translation>lang_keyword_cloudstoragewatchmainnotfindthedevice</translation>
+        <translation>Your camera has been unbound from this account</translation>
     </message>
     <message>
         <source>Play the video at the select time</source>
@@ -1515,11 +1516,11 @@ on your mobile app first</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuycloudstoragelisttip</source>
-        <translation>lang_keyword_cloudstoragebuycloudstoragelisttip</translation>
+        <translation>Buy cloud storage</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuycloudstoragelistreadme</source>
-        <translation>lang_keyword_cloudstoragebuycloudstoragelistreadme</translation>
+        <translation>Read about the service &gt;</translation>
     </message>
 </context>
 <context>
@@ -2404,23 +2405,23 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeonemonth</source>
-        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeonemonth</translation>
+        <translation>1 month</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimethreemonth</source>
-        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimethreemonth</translation>
+        <translation>3 months</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesixmonth</source>
-        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesixmonth</translation>
+        <translation>6 months</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeoneyear</source>
-        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimeoneyear</translation>
+        <translation>1 year</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</source>
-        <translation>lang_keyword_cloudstoragebuycloudstorageinfoservicetimesamemonth</translation>
+        <translation>%1 months</translation>
     </message>
     <message>
         <source>Current service has expired.&lt;a href="cloudstoragewatchexpiredleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</source>

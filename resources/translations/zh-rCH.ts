@@ -277,7 +277,7 @@ delete the selected videos?</source>
     <name>CCloudStorageDownloadMgr</name>
     <message>
         <source>lang_keyword_defaultcameraname</source>
-        <translation>摄像机</translation>
+        <translation>Ombra智能摄像机</translation>
     </message>
 </context>
 <context>
