@@ -11,6 +11,7 @@
 #include "cloudbuy/products/UICloudStorageBuyProducts.h"
 #include "cloudbuy/widgets/UICloudStorageBuyProductsItems.h"
 #include "cloudbuy/window/UICloudStorageBuy.h"
+#include "services/session/AcceptedPinCodes.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCloudStorageBuyHttp.h"
 #include "tests/support/CloudSimSuite.h"
@@ -102,6 +103,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         omdtest::Pump(50);  // analytics replies of this test
         CVQUserInfoMgr::GetInstance()->ClearDevices();
+        CAcceptedPinCodes::Clear();
         LogBaseUrl.reset();
     }
 
@@ -366,13 +368,18 @@ TEST_F(BuyWindowTest, ServiceCodeCheckConfirmationAndRedemption) {
     ASSERT_TRUE(http_.sent.last().startsWith("generate"));
     EXPECT_TRUE(http_.sent.last().contains(" 0 mode1 #")) << http_.sent.last().toStdString();
 
-    // redeemed: the popup, then cloud playback of the camera, and the window goes
+    // redeemed: the popup, then cloud playback of the camera, which asks for its PIN again,
+    // and the window goes
+    CAcceptedPinCodes::Set("CAM-A", "1234");
+    CAcceptedPinCodes::Set("CAM-B", "5678");
     QPointer<Buy> window = w;
     omdtest::WhenModal<CUICloudStorageBuyChargeUseSuccess>([](CUICloudStorageBuyChargeUseSuccess* popup) {
         popup->findChild<QPushButton*>("pushButton_close")->click();
     });
     w->OnOrderGenerateResult(20000, {}, 1, "CAM-A", http_.LastSerial());
     EXPECT_EQ(main_.cloud.started.size(), 1);
+    EXPECT_EQ(CAcceptedPinCodes::Get("CAM-A"), "");
+    EXPECT_EQ(CAcceptedPinCodes::Get("CAM-B"), "5678");
     EXPECT_EQ(main_.pane.page, IUIVQVideoShowMain::PageCloudPlayback);
     EXPECT_EQ(main_.GetInterface(22), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
