@@ -178,7 +178,7 @@ void CCameraShowLogicOne::Start(const STRU_DEVICE_INFO* device, bool fresh) {
     page->SetResolution(fresh ? 4 : m_iResolution);
 
     m_bStopped = false;
-    if (device->hasPincode && g_strPinCode.isEmpty()) {
+    if (device->hasPincode && !IsPinCodeAcceptedFor(device->uid)) {
         SetViewState(CameraShowWaitPinCode);
         page->SetButtonState(kBtnOperate, false);
     } else {

@@ -95,7 +95,14 @@ struct STRU_CAMERASHOW_STATE {
     int sdPage = 0;         // state 9: which SD-card notice is shown (0 to 3)
 };
 
-// The PIN code accepted last in the single view; empty until one is accepted. A camera with
-// a PIN starts without asking while this is not empty; opening a camera from the device
-// list empties it. GUI thread only.
+// The PIN code accepted last in the single view and the camera it was accepted for; empty
+// until one is accepted. A camera with a PIN starts without asking only while this holds its
+// own PIN, so one camera's PIN never opens another; opening a camera from the device list
+// empties it. GUI thread only.
 inline QString g_strPinCode;
+inline QString g_strPinCodeDeviceId;
+
+// Whether the single view accepted the PIN of this camera.
+inline bool IsPinCodeAcceptedFor(const QString& deviceId) {
+    return !g_strPinCode.isEmpty() && g_strPinCodeDeviceId == deviceId;
+}

@@ -1,9 +1,9 @@
 #include "cloud/logic/CameraShowLogicCloudStorage.h"
 
 #include "camera/adapter/PBaseCameraStateMgr.h"
-#include "devices/logic/AcceptedPinCodes.h"
 #include "logdll/VQLog.h"
 #include "services/analytics/VQClientDAMgr.h"
+#include "services/session/AcceptedPinCodes.h"
 #include "services/stores/CloudStorageStores.h"
 #include "shell/interface/ILogicCameraShowCloudStorageHttp.h"
 #include "shell/interface/IUIVQCloudStorageWatch.h"

@@ -1,9 +1,9 @@
 #include "cloud/overlay/CloudStorageWatchFailWidget.h"
 
-#include "devices/logic/AcceptedPinCodes.h"
 #include "liveview/LiveViewResources.h"
 #include "liveview/pin/PinCodePageController.h"
 #include "liveview/pin/UIPinCodeInputWidget.h"
+#include "services/session/AcceptedPinCodes.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IVQInterface.h"

@@ -3,7 +3,7 @@
 #include "cloud/timeline/UICloudStorageSelectTime.h"
 #include "app/paths/DataPaths.h"
 #include "cloud/logic/CloudStorageDownloadMgr.h"
-#include "devices/logic/AcceptedPinCodes.h"
+#include "services/session/AcceptedPinCodes.h"
 
 #include "liveview/LiveViewResources.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"

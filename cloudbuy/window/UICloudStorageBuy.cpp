@@ -8,6 +8,7 @@
 #include "cloudbuy/order/UICloudStorageBuySuccess.h"
 #include "cloudbuy/products/UICloudStorageBuyProducts.h"
 #include "services/analytics/VQClientDAMgr.h"
+#include "services/session/AcceptedPinCodes.h"
 #include "services/session/DeviceInfo.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/common/WidgetHelpers.h"
@@ -192,9 +193,11 @@ void CUICloudStorageBuy::OnOrderGenerateResult(int code, STRU_CLOUDSTORAGEBUY_OR
                 if (!place.isEmpty()) popup.move(place.topLeft());
                 popup.exec();
             }
+            QString cameraId, serviceCode;
+            ui->widget_chargeconvert->GetChargeInfo(cameraId, serviceCode);
+            // playback of the camera asks for its PIN again
+            CAcceptedPinCodes::Remove(cameraId);
             if (auto* cloud = Find<ILogicCameraShowCloudStorage>()) {
-                QString cameraId, serviceCode;
-                ui->widget_chargeconvert->GetChargeInfo(cameraId, serviceCode);
                 STRU_DEVICE_INFO device;
                 CVQUserInfoMgr::GetInstance()->GetDeviceInfo(cameraId, &device);
                 cloud->StartForDevice(device, false);

@@ -339,7 +339,10 @@ void CUISetDeviceList::OpenItem(QListWidgetItem* item, bool clearPin, bool resto
         show->OpenCameraShowGroup(row->GetDeviceId(), CCameraGroupMgr::GetInstance()->GetGroup(id));
         return;
     }
-    if (clearPin) g_strPinCode.clear();
+    if (clearPin) {
+        g_strPinCode.clear();
+        g_strPinCodeDeviceId.clear();
+    }
     const QString id = row->GetDeviceId();
     row->SetNeedPinCode(CVQUserInfoMgr::GetInstance()->IsDeviceHasPincode(id), true);
     show->OpenCameraShowOne(id, restore);

@@ -56,6 +56,7 @@ void CVideoShowFailWidgetOne::FocusPinInput() {
 void CVideoShowFailWidgetOne::OnCheckPinCodeResult(bool httpOk, bool matched, int error) {
     if (httpOk && matched) {
         g_strPinCode = m_strPinCode;
+        g_strPinCodeDeviceId = DeviceId();
         return;
     }
     m_pinCode->OnCheckPinCodeResult(httpOk, matched, error);

@@ -55,10 +55,13 @@ protected:
         return requests.isEmpty() ? QString("none") : requests.last().toObject().value("verdict").toString();
     }
     // The phone pays the order on the payment page of the QR code.
-    QString Pay(const QString& orderCode, int amount) {
-        const QUrl url = MakeVQSessionUrl(
-            "op/payoneforn", {{"amount", QString::number(amount)}, {"subject", "plan", true}, {"ordercode", orderCode},
-                              {"timestamp", QString::number(QDateTime::currentSecsSinceEpoch())}});
+    QString Pay(const QString& orderCode, int amount, const QString& couponCode = QString()) {
+        QList<STRU_QUERY_ITEM> items = {{"amount", QString::number(amount)},
+                                        {"subject", "plan", true},
+                                        {"ordercode", orderCode},
+                                        {"timestamp", QString::number(QDateTime::currentSecsSinceEpoch())}};
+        if (!couponCode.isEmpty()) items.append({"couponcode", couponCode});
+        const QUrl url = MakeVQSessionUrl("op/payoneforn", items);
         QNetworkAccessManager manager;
         QNetworkReply* reply = manager.get(QNetworkRequest(url));
         QEventLoop loop;
@@ -90,7 +93,7 @@ TEST_F(CloudBuySimTest, EveryRequestIsSignedAndAccepted) {
                                           "DEMO-TNP-000003-KLMNO/6,DEMO-TNP-000004-PQRST/1,DEMOIOTC00000001UVWX/1,"
                                           "DEMOIOTC00000002YZAB/18,TNPDEMO-000007-KLMNO/12,demotnp00000008cdef/12,"
                                           "DEMOIOTC00000009HIJK/1]",
-                                          windows.list.results.value(1), "products 1 5 #11", "coupons 1 1 #12", "check 20000 #13",
+                                          windows.list.results.value(1), "products 1 5 #11", "coupons 1 2 #12", "check 20000 #13",
                                           "orders 1 0 #14"}));
     for (const char* path : {"v5/cloud/devices", "v5/cloud/stats", "v5/orderpayment/products",
                              "v5/cloudstoragecharge/coupon", "v5/cloudstoragecharge/checkcharge",
@@ -138,6 +141,65 @@ TEST_F(CloudBuySimTest, BuyPayAndFindThePaidOrder) {
     EXPECT_TRUE(windows.buy.results.last().startsWith("stats 1 ")) << windows.buy.results.last().toStdString();
     EXPECT_TRUE(windows.buy.results.last().endsWith(" #24"));
     EXPECT_EQ(Verdict("v5/cloud/stats"), "ok");
+}
+
+TEST_F(CloudBuySimTest, PaymentTakesOnlyTheAmountTheOrderAndCouponGiveAndUsesTheCouponUp) {
+    // the 12-month plan of 7 days sells at 15000
+    struct Case {
+        const char* coupon;
+        int amount;
+        const char* code;
+        const char* verdict;
+    } cases[] = {
+        {"", 14999, "51013", "bad-amount"},
+        {"CPN-SPRING", 15000, "51013", "bad-amount"},  // takes 500 off
+        {"CPN-NINE", 14010, "51013", "bad-amount"},    // type 7: sets the price to 990
+        {"CPN-USED", 14200, "51012", "bad-coupon"},
+        {"CPN-OLD", 14200, "51012", "bad-coupon"},
+        {"CPN-NOBODYS", 15000, "51012", "bad-coupon"},
+        {"CPN-NINE", 990, "20000", "ok"},
+        {"CPN-SPRING", 14500, "20000", "ok"},
+        {"", 15000, "20000", "ok"},
+    };
+    int delivered = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sim_->Reset());
+        logic.SendV5OrderpaymentOrderGenerate(kCamera, QString(), 103, 0, 61);
+        ASSERT_TRUE(Wait(++delivered));
+        const QString orderCode = windows.buy.order.order_code;
+        ASSERT_FALSE(orderCode.isEmpty()) << c.coupon << " " << c.amount;
+        EXPECT_TRUE(Pay(orderCode, c.amount, c.coupon).contains(QString("\"%1\"").arg(c.code)))
+            << c.coupon << " " << c.amount;
+        EXPECT_EQ(Verdict("op/payoneforn"), c.verdict) << c.coupon << " " << c.amount;
+    }
+
+    // the order paid with the type-7 coupon carries it in the order list
+    ASSERT_TRUE(sim_->Reset());
+    logic.SendV5OrderpaymentOrderGenerate(kCamera, QString(), 103, 0, 62);
+    ASSERT_TRUE(Wait(++delivered));
+    const QString orderCode = windows.buy.order.order_code;
+    ASSERT_TRUE(Pay(orderCode, 990, "CPN-NINE").contains("\"20000\""));
+    logic.SendV5OrderpaymentOrders(63);
+    ASSERT_TRUE(Wait(++delivered));
+    ASSERT_EQ(windows.buy.orders.count(orderCode), 1u);
+    const STRU_CLOUDSTORAGEBUY_ORDER& paid = windows.buy.orders.at(orderCode);
+    EXPECT_EQ(paid.status, 2);
+    EXPECT_TRUE(paid.ifhascoupon);
+    EXPECT_EQ(paid.coupon_type, 7);
+    EXPECT_EQ(paid.coupon_discount, 990);
+
+    // a used coupon comes back used: the client no longer offers it, and it pays no second order
+    logic.SendV5CloudStorageChargeCoupon(64);
+    ASSERT_TRUE(Wait(++delivered));
+    EXPECT_EQ(windows.buy.results.last(), "coupons 1 1 #64");
+    ASSERT_EQ(windows.buy.coupons.size(), 1u);
+    EXPECT_EQ(windows.buy.coupons.front().coupon_code, "CPN-SPRING");
+    const QJsonObject reply = sim_->RequestsTo("v5/cloudstoragecharge/coupon").last().toObject();
+    EXPECT_EQ(reply.value("verdict").toString(), "ok");
+    logic.SendV5OrderpaymentOrderGenerate("DEMO-TNP-000001-ABCDE", QString(), 103, 0, 65);
+    ASSERT_TRUE(Wait(++delivered));
+    EXPECT_TRUE(Pay(windows.buy.order.order_code, 990, "CPN-NINE").contains("\"51012\""));
+    EXPECT_EQ(Verdict("op/payoneforn"), "bad-coupon");
 }
 
 TEST_F(CloudBuySimTest, ServiceCodeRedeemsOnce) {

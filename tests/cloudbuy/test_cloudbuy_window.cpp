@@ -5,12 +5,16 @@
 #include "BuyWindowTestSupport.h"
 
 #include "app/region/LocationLanguage.h"
+#include "cloudbuy/charge/UICloudStorageBuyChargeUse.h"
 #include "cloudbuy/charge/UICloudStorageBuyChargeUseSuccess.h"
+#include "cloudbuy/logic/LogicCloudStorageBuy.h"
 #include "cloudbuy/order/UICloudStorageBuyProductConfirm.h"
 #include "cloudbuy/order/UICloudStorageBuySuccess.h"
 #include "cloudbuy/products/UICloudStorageBuyProducts.h"
 #include "cloudbuy/widgets/UICloudStorageBuyProductsItems.h"
 #include "cloudbuy/window/UICloudStorageBuy.h"
+#include "services/http/CloudRequest.h"
+#include "services/session/AcceptedPinCodes.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCloudStorageBuyHttp.h"
 #include "tests/support/CloudSimSuite.h"
@@ -21,10 +25,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QStackedWidget>
+
+#include <functional>
+#include <vector>
 
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions&) {});
 
@@ -102,6 +113,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         omdtest::Pump(50);  // analytics replies of this test
         CVQUserInfoMgr::GetInstance()->ClearDevices();
+        CAcceptedPinCodes::Clear();
         LogBaseUrl.reset();
     }
 
@@ -366,13 +378,18 @@ TEST_F(BuyWindowTest, ServiceCodeCheckConfirmationAndRedemption) {
     ASSERT_TRUE(http_.sent.last().startsWith("generate"));
     EXPECT_TRUE(http_.sent.last().contains(" 0 mode1 #")) << http_.sent.last().toStdString();
 
-    // redeemed: the popup, then cloud playback of the camera, and the window goes
+    // redeemed: the popup, then cloud playback of the camera, which asks for its PIN again,
+    // and the window goes
+    CAcceptedPinCodes::Set("CAM-A", "1234");
+    CAcceptedPinCodes::Set("CAM-B", "5678");
     QPointer<Buy> window = w;
     omdtest::WhenModal<CUICloudStorageBuyChargeUseSuccess>([](CUICloudStorageBuyChargeUseSuccess* popup) {
         popup->findChild<QPushButton*>("pushButton_close")->click();
     });
     w->OnOrderGenerateResult(20000, {}, 1, "CAM-A", http_.LastSerial());
     EXPECT_EQ(main_.cloud.started.size(), 1);
+    EXPECT_EQ(CAcceptedPinCodes::Get("CAM-A"), "");
+    EXPECT_EQ(CAcceptedPinCodes::Get("CAM-B"), "5678");
     EXPECT_EQ(main_.pane.page, IUIVQVideoShowMain::PageCloudPlayback);
     EXPECT_EQ(main_.GetInterface(22), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -384,6 +401,235 @@ TEST_F(BuyWindowTest, ServiceCodeCheckConfirmationAndRedemption) {
     EXPECT_TRUE(events.contains("check-51016"));
     EXPECT_TRUE(events.contains("check--1"));
     EXPECT_TRUE(events.contains("CloudStorageBuyChargeConvertSuccess"));
+}
+
+// The window's transitions with the real purchase requests against the cloud simulator: every
+// row of the transition table the simulator can answer, and for each kind of request that a
+// window can have twice in flight, an older request whose answer (a refusal or a failure) the
+// simulator holds back until the newer one was answered: it changes nothing.
+class BuyWindowSimTest : public CloudSimSuite {
+protected:
+    static constexpr const char* kCamera = "DEMO-TNP-000002-FGHIJ";
+    static constexpr const char* kOther = "DEMO-TNP-000001-ABCDE";
+
+    void SetUp() override {
+        CloudSimSuite::SetUp();
+        ApiBaseUrl.set(sim_->ApiBaseUrl());
+        LogBaseUrl.set(sim_->BaseUrl());
+        STRU_VQ_USER_INFO user;
+        user.userid = 1234;
+        user.token = L"demoToken0123456789abcdef";
+        user.token_secret = L"demoSecret0123456789abcdef";
+        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+        main_.Add<ILogicCloudStorageBuyHttp>(&logic_);
+        DeviceInfoMap devices;
+        for (const char* uid : {kOther, kCamera}) {
+            STRU_DEVICE_INFO d;
+            d.uid = uid;
+            d.name = QString("Camera %1").arg(uid);
+            devices[d.uid] = d;
+        }
+        CVQUserInfoMgr::GetInstance()->ClearPendingDevices();
+        CVQUserInfoMgr::GetInstance()->AddPendingDevices(devices);
+        CVQUserInfoMgr::GetInstance()->CommitPendingDevices();
+    }
+    void TearDown() override {
+        main_.pane.SetPage(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        omdtest::Pump(100);  // analytics replies of this test
+        CVQUserInfoMgr::GetInstance()->ClearDevices();
+        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(STRU_VQ_USER_INFO());
+        ApiBaseUrl.reset();
+        LogBaseUrl.reset();
+    }
+
+    // A held-back answer: fault kind (with its "code" or "status") after delayMs, once.
+    static QJsonObject Late(const char* path, QJsonObject fault, int delayMs = 1500) {
+        fault["path"] = path;
+        fault["delayMs"] = delayMs;
+        fault["times"] = 1;
+        return fault;
+    }
+    static QJsonObject Once(const char* path, QJsonObject fault) {
+        fault["path"] = path;
+        fault["times"] = 1;
+        return fault;
+    }
+    int Requests(const char* path) const { return sim_->RequestsTo(path).size(); }
+    // The phone pays the order the confirmation page holds, with the amount it shows.
+    static QString PayOnPhone(const CUICloudStorageBuyProductConfirm* page) {
+        const QUrl url = MakeVQSessionUrl(
+            "op/payoneforn", {{"amount", QString::number(page->AmountToPay())},
+                              {"subject", "plan", true},
+                              {"ordercode", page->GetOrder().order_code},
+                              {"timestamp", QString::number(QDateTime::currentMSecsSinceEpoch())}});
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(url));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QString body = QString::fromUtf8(reply->readAll());
+        reply->deleteLater();
+        return body;
+    }
+
+    CLogicCloudStorageBuy logic_;
+    BuyMainWindow main_;
+    MessageAnswerer answers_;
+};
+
+TEST_F(BuyWindowSimTest, TransitionsDrivenByTheSimulatorWithLateAnswersOutOfOrder) {
+    const QString confirmUse = "|" + Tr("lang_keyword_cloudstoragebuymakesureuseservicecode");
+    auto message = [](const char* key) { return Tr(key) + "|OK"; };
+    const QString unpaid = Tr("lang_keyword_cloudstoragebuyresultunkown") + "|" + Tr("lang_keyword_cloudstoragebuypayfail");
+    Buy* w = nullptr;
+    auto window = [&] { return main_.Window(); };
+    // the code typed on the service-code page and redeemed for its chosen camera
+    auto redeem = [&](const char* code) {
+        CUICloudStorageBuyChargeUse* page = window()->ChargeConvertPage();
+        page->findChild<QLineEdit*>("lineEdit")->setText(code);
+        page->findChild<QPushButton*>("pushButton_convert")->click();
+    };
+
+    // One row: the faults armed, what is done, the page the window then shows, the messages
+    // it showed on the way (a text ending in confirmUse is the service-code confirmation), and
+    // the request whose held-back answer must be in before the row is checked.
+    struct Row {
+        const char* what;
+        QList<QJsonObject> faults;
+        std::function<void()> act;
+        int page;
+        QStringList messages;
+        const char* lateRoute;
+        int lateCount;
+    };
+    const char* kProducts = "v5/orderpayment/products";
+    const char* kStats = "v5/cloud/stats";
+    const char* kGenerate = "v5/orderpayment/order/generate";
+    const char* kCoupon = "v5/cloudstoragecharge/coupon";
+    const char* kCheck = "v5/cloudstoragecharge/checkcharge";
+    const char* kOrders = "v5/orderpayment/orders";
+    const QJsonObject refused{{"kind", "code"}, {"code", "20105"}};
+    const std::vector<Row> rows = {
+        {"plans not delivered", {Once(kProducts, {{"kind", "status"}, {"status", 500}})},
+         [&] { main_.pane.SetPage(4); }, Buy::PageLoadFail, {}, nullptr, 0},
+        {"service periods not delivered", {Once(kStats, refused)},
+         [&] { main_.pane.SetPage(4); }, Buy::PageLoadFail, {}, nullptr, 0},
+        {"the first window's refused plans come after the next window's",
+         {Late(kProducts, refused)},
+         [&] {
+             main_.pane.SetPage(4);
+             omdtest::Pump(100);
+             main_.pane.SetPage(4);
+             main_.Window()->SetDevice(kCamera);
+         },
+         Buy::PageProducts, {}, kProducts, 4},
+        {"an order for a plan on sale nowhere", {},
+         [&] { window()->GenerateOrder(kCamera, 7, 2); }, Buy::PageProducts, {}, nullptr, 0},
+        {"an unfinished order", {Once(kGenerate, {{"kind", "code"}, {"code", "51010"}})},
+         [&] { window()->GenerateOrder(kCamera, 7, 12); }, Buy::PageProducts,
+         {message("lang_keyword_cloudstoragebuyhasorder")}, nullptr, 0},
+        {"an order refused", {Once(kGenerate, {{"kind", "code"}, {"code", "51001"}})},
+         [&] { window()->GenerateOrder(kCamera, 7, 12); }, Buy::PageProducts,
+         {message("lang_keyword_cloudstoragebuycreateorderfail")}, nullptr, 0},
+        {"an order's refusal comes after the next order and its coupons",
+         {Late(kGenerate, {{"kind", "code"}, {"code", "51001"}})},
+         [&] {
+             window()->GenerateOrder(kOther, 7, 1);
+             omdtest::Pump(100);
+             window()->GenerateOrder(kCamera, 7, 12);
+         },
+         Buy::PageOrderConfirm, {}, kGenerate, 4},
+        {"back", {}, [&] { window()->OrderConfirmPage()->findChild<QPushButton*>("pushButton_back")->click(); },
+         Buy::PageProducts, {}, nullptr, 0},
+        {"coupons not delivered", {Once(kCoupon, {{"kind", "status"}, {"status", 500}})},
+         [&] { window()->GenerateOrder(kOther, 7, 1); }, Buy::PageOrderConfirm, {}, nullptr, 0},
+        {"orders not delivered", {Once(kOrders, {{"kind", "status"}, {"status", 500}})},
+         [&] { window()->QueryOrders(); }, Buy::PageOrderConfirm,
+         {message("lang_keyword_cloudstoragebuysendhttpfail")}, nullptr, 0},
+        {"the order not paid yet", {}, [&] { window()->QueryOrders(); }, Buy::PageOrderConfirm, {unpaid}, nullptr,
+         0},
+        {"paid: the failure of the query before comes after the paid order",
+         {Late(kOrders, refused)},
+         [&] {
+             window()->QueryOrders();
+             omdtest::Pump(100);
+             EXPECT_TRUE(PayOnPhone(window()->OrderConfirmPage()).contains("\"20000\""));
+             window()->QueryOrders();
+         },
+         Buy::PageBuySuccess, {}, kOrders, 4},
+        {"back from the success page", {},
+         [&] { window()->BuySuccessPage()->findChild<QPushButton*>("pushButton_back")->click(); },
+         Buy::PageProducts, {}, nullptr, 0},
+        {"the service-code link", {}, [&] { window()->ShowPage(3); }, Buy::PageChargeConvert, {}, nullptr, 0},
+        {"an unknown code", {}, [&] { redeem("000000000000000000"); },
+         Buy::PageChargeConvert, {message("lang_keyword_cloudstoragebuychargeconvertcodeinvalid")}, nullptr, 0},
+        {"a check not delivered", {Once(kCheck, {{"kind", "status"}, {"status", 500}})},
+         [&] { redeem("123456789012345678"); }, Buy::PageChargeConvert,
+         {message("lang_keyword_cloudstoragebuychargeconvertgetstatefail")}, nullptr, 0},
+        {"a check's refusal comes after the next check, whose confirmation is cancelled",
+         {Late(kCheck, {{"kind", "code"}, {"code", "51016"}})},
+         [&] {
+             answers_.cancel = true;
+             redeem("111111111111111111");
+             omdtest::Pump(100);
+             redeem("123456789012345678");
+         },
+         Buy::PageChargeConvert, {confirmUse}, kCheck, 4},
+        {"a redemption refused", {Once(kGenerate, {{"kind", "code"}, {"code", "51001"}})},
+         [&] {
+             answers_.cancel = false;
+             redeem("123456789012345678");
+         },
+         Buy::PageChargeConvert, {confirmUse, message("lang_keyword_cloudstoragebuycreateorderfail")}, nullptr, 0},
+        {"a redemption with an unfinished order", {Once(kGenerate, {{"kind", "code"}, {"code", "51010"}})},
+         [&] { redeem("123456789012345678"); }, Buy::PageProducts,
+         {confirmUse, message("lang_keyword_cloudstoragebuyhasorder")}, nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        answers_.messages.clear();
+        for (const QJsonObject& fault : row.faults) ASSERT_GE(sim_->AddFault(fault), 0);
+        row.act();
+        w = window();
+        ASSERT_NE(w, nullptr);
+        if (row.lateRoute) {
+            ASSERT_TRUE(omdtest::WaitFor([&] { return Requests(row.lateRoute) >= row.lateCount; }));
+        }
+        ASSERT_TRUE(omdtest::WaitFor(
+            [&] { return w->CurrentPage() == row.page && answers_.messages.size() >= row.messages.size(); }))
+            << "page " << w->CurrentPage();
+        omdtest::Pump(300);  // whatever else arrives in the meantime
+        EXPECT_EQ(w->CurrentPage(), row.page);
+        ASSERT_EQ(answers_.messages.size(), row.messages.size()) << answers_.messages.join('\n').toStdString();
+        for (int i = 0; i < row.messages.size(); ++i) {
+            if (row.messages[i] == confirmUse)
+                EXPECT_TRUE(answers_.messages[i].endsWith(confirmUse)) << answers_.messages[i].toStdString();
+            else
+                EXPECT_EQ(answers_.messages[i], row.messages[i]);
+        }
+    }
+    // what the late answers would have started had they been taken: a second service-period
+    // request, a second coupon request, another page
+    EXPECT_EQ(Requests(kStats), 2);
+    EXPECT_EQ(Requests(kCoupon), 2);
+    EXPECT_EQ(w->OrderConfirmPage()->GetDeviceId(), kOther);
+    EXPECT_EQ(w->BuySuccessPage()->GetOrder().uid, kOther);
+    EXPECT_EQ(w->BuySuccessPage()->GetOrder().status, 2);
+
+    // redeemed: the popup, then cloud playback of the camera and the window goes
+    omdtest::WhenModal<CUICloudStorageBuyChargeUseSuccess>([](CUICloudStorageBuyChargeUseSuccess* popup) {
+        popup->findChild<QPushButton*>("pushButton_towatch")->click();
+    });
+    answers_.messages.clear();
+    w->ShowPage(3);
+    redeem("123456789012345678");
+    ASSERT_TRUE(omdtest::WaitFor([&] { return main_.pane.page == IUIVQVideoShowMain::PageCloudPlayback; }));
+    EXPECT_EQ(main_.cloud.started, QStringList({QString("%1 0").arg(kCamera)}));
+    EXPECT_EQ(main_.GetInterface(22), nullptr);
+    ASSERT_EQ(answers_.messages.size(), 1);
+    EXPECT_TRUE(answers_.messages[0].endsWith(confirmUse));
+    EXPECT_EQ(sim_->RequestsTo(kGenerate).last().toObject().value("code").toString(), "20000");
 }
 
 TEST_F(BuyWindowTest, PageNumbersOutsideTheSixAreIgnored) {

@@ -3,6 +3,7 @@
 // the group requests and their replies; and the reports arriving from several threads at once
 // (run under ThreadSanitizer too).
 #include "cloud/logic/CameraShowLogicCloudStorage.h"
+#include "services/session/AcceptedPinCodes.h"
 #include "shell/interface/ILogicCameraShowCloudStorageHttp.h"
 #include "tests/cloudplay/CloudPlayTestSupport.h"
 #include "tests/support/FakeMainWindow.h"
@@ -395,6 +396,20 @@ TEST_F(PlayerReports, EachStateSetsItsButtonGroups) {
     const size_t shown = page.states.size();
     logic.SetState(Logic::StateDayEnded);
     EXPECT_EQ(page.states.size(), shown);
+}
+
+TEST_F(PlayerReports, OnlyTheCamerasOwnAcceptedPinSkipsItsPinEntry) {
+    STRU_DEVICE_INFO locked = Device(kUid);
+    locked.hasPincode = true;
+    CAcceptedPinCodes::Set(QStringLiteral("CAM-OTHER"), QStringLiteral("1234"));
+    logic.StartForDevice(locked, false);
+    EXPECT_EQ(logic.GetState(), Logic::StateNeedPin);
+    EXPECT_EQ(requests.stats, 0);
+    CAcceptedPinCodes::Set(kUid, QStringLiteral("5678"));
+    logic.StartForDevice(locked, false);
+    EXPECT_NE(logic.GetState(), Logic::StateNeedPin);
+    EXPECT_EQ(requests.stats, 1);
+    CAcceptedPinCodes::Clear();
 }
 
 TEST_F(PlayerReports, ReportsFromSeveralThreadsAtOnce) {

@@ -17,6 +17,7 @@
 #include "cloudbuy/window/UICloudStorageBuy.h"
 #include "liveview/pane/UICloudStorageBuyMain.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
+#include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUICloudStorageBuy.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "tests/support/ProgramWindowE2E.h"
@@ -87,6 +88,19 @@ protected:
         buy->SetDevice(kCamera);
         if (!WaitFor([&] { return buy->CurrentPage() == IUICloudStorageBuy::PageProducts; }, 15000)) return nullptr;
         return buy;
+    }
+    // The state cloud playback settles in once it knows the camera's service.
+    int SettledPlaybackState() {
+        auto* playback = QueryInterface<ILogicCameraShowCloudStorage>(GetInterfaceMgr());
+        if (!playback) return -1;
+        auto settled = [&] {
+            const int state = playback->GetState();
+            return state != ILogicCameraShowCloudStorage::StateIdle &&
+                   state != ILogicCameraShowCloudStorage::StateLoading &&
+                   state != ILogicCameraShowCloudStorage::StateFetchingVersion;
+        };
+        WaitFor(settled, 15000);
+        return playback->GetState();
     }
     bool StatsAskedFor(const QString& camera) {
         for (const QJsonValue& entry : sims_->cloud.RequestsTo("v5/cloud/stats"))
@@ -185,6 +199,11 @@ TEST_F(CloudBuyE2E, PlanCouponPaymentBySuccessPageAndPlayback) {
     QTest::mouseClick(Child<QPushButton>(success, "pushButton_towatch"), Qt::LeftButton);
     EXPECT_EQ(pane->GetPage(), IUIVQVideoShowMain::PageCloudPlayback);
     EXPECT_TRUE(WaitFor([&] { return StatsAskedFor(kCamera); }, 15000));
+    // the camera has the service it was bought
+    const int state = SettledPlaybackState();
+    EXPECT_NE(state, ILogicCameraShowCloudStorage::StateNotPurchased);
+    EXPECT_NE(state, ILogicCameraShowCloudStorage::StateExpired);
+    EXPECT_NE(state, ILogicCameraShowCloudStorage::StateLoadFailed);
     Shot("5_playback");
 }
 
@@ -212,6 +231,10 @@ TEST_F(CloudBuyE2E, ServiceCodesValidUsedAndUnknown) {
     EXPECT_EQ(redemptions[0].toObject().value("code").toString(), "20000");
     ASSERT_TRUE(WaitFor([&] { return pane->GetPage() == IUIVQVideoShowMain::PageCloudPlayback; }, 15000));
     EXPECT_TRUE(WaitFor([&] { return StatsAskedFor(kCamera); }, 15000));
+    const int state = SettledPlaybackState();
+    EXPECT_NE(state, ILogicCameraShowCloudStorage::StateNotPurchased);
+    EXPECT_NE(state, ILogicCameraShowCloudStorage::StateExpired);
+    EXPECT_NE(state, ILogicCameraShowCloudStorage::StateLoadFailed);
     Shot("7_redeemed_playback");
 
     // the same code again, and a code nobody issued

@@ -27,6 +27,7 @@ class Overlay : public ::testing::Test {
 protected:
     void SetUp() override {
         g_strPinCode.clear();
+        g_strPinCodeDeviceId.clear();
         SetPinCodeErrorStore(&store);
         window.interfaces[2] = &deviceList;
         window.interfaces[10] = &frames;
@@ -361,6 +362,7 @@ TEST_F(Overlay, AcceptedPinIsKeptForTheProcess) {
     Type("2580");
     overlay->OnCheckPinCodeResult(true, true, 0);
     EXPECT_EQ(g_strPinCode, "2580");
+    EXPECT_EQ(g_strPinCodeDeviceId, kCamera) << "the PIN opens only its own camera";
     EXPECT_EQ(overlay->CurrentPage(), ShowFailPagePinCode) << "the logic's next state replaces the page";
     // Showing the PIN page again empties the overlay's PIN and the boxes.
     overlay->ShowStatePage(ShowFailPagePinCode);

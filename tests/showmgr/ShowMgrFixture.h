@@ -53,6 +53,7 @@ protected:
         SetCameraShowMessageBox(&RecordMessage);
         g_messages.clear();
         g_strPinCode.clear();
+        g_strPinCodeDeviceId.clear();
         g_bCloudStorageFromLive = false;
         CVQUserInfoMgr::GetInstance()->ClearDevices();
         mgr = std::make_unique<CCameraShowMgr>();

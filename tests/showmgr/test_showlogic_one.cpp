@@ -123,13 +123,21 @@ TEST_F(ShowLogicOneTest, PinNeededSendsNothingUntilAccepted) {
     EXPECT_TRUE(backend.log.Has("StartVideo:CAM-1:2"));
     EXPECT_TRUE(page->log.Has("Buttons:128:1"));
 
-    // With a PIN accepted earlier the camera starts at once.
+    // A PIN accepted earlier for another camera does not open this one.
     g_strPinCode = QStringLiteral("123456");
+    g_strPinCodeDeviceId = QStringLiteral("OTHER");
     backend.log.Clear();
+    mgr->OpenCameraShowOne(kCam, false);
+    EXPECT_EQ(Page()->LastState(), CameraShowWaitPinCode);
+    EXPECT_FALSE(backend.log.Has("StartVideo:CAM-1:2"));
+
+    // With its own PIN accepted earlier the camera starts at once.
+    g_strPinCodeDeviceId = kCam;
     mgr->OpenCameraShowOne(kCam, false);
     EXPECT_EQ(Page()->LastState(), CameraShowConnecting);
     EXPECT_TRUE(backend.log.Has("StartVideo:CAM-1:2"));
     g_strPinCode.clear();
+    g_strPinCodeDeviceId.clear();
 }
 
 TEST_F(ShowLogicOneTest, WatchdogReconnectsAStalledStreamAndWaitsForTheNextProgress) {

@@ -10,7 +10,7 @@
 //   "cloudBuy": {
 //     "products": [...],        the plan list as sent (default: five plans, below)
 //     "coupons": [{"coupon_code", "coupon_status", "coupon_discount", "service_time", "subtype",
-//                  "coupon_type", "sku_id", "expiresInDays"}],   (default: three, below)
+//                  "coupon_type", "sku_id", "expiresInDays"}],   (default: four, below)
 //     "serviceCodes": [{"code", "product_id"}]                    (default: two)
 //   }
 // The service periods of all cameras (v5/cloud/stats with an empty uid) are the cloud-video
@@ -45,7 +45,9 @@ const char kDefaults[] = R"({
     {"coupon_code": "CPN-USED", "coupon_status": 1, "coupon_discount": 800, "service_time": 12, "subtype": 7,
      "coupon_type": 1, "sku_id": 1003, "expiresInDays": 30},
     {"coupon_code": "CPN-OLD", "coupon_status": 0, "coupon_discount": 800, "service_time": 1, "subtype": 7,
-     "coupon_type": 1, "sku_id": 1001, "expiresInDays": -1}
+     "coupon_type": 1, "sku_id": 1001, "expiresInDays": -1},
+    {"coupon_code": "CPN-NINE", "coupon_status": 0, "coupon_discount": 990, "service_time": 0, "subtype": 0,
+     "coupon_type": 7, "sku_id": 0, "expiresInDays": 60}
   ],
   "serviceCodes": [
     {"code": "123456789012345678", "product_id": 103},
@@ -132,6 +134,19 @@ void OrderPeriod(const DataSet::BuyOrder& order, int64_t* startMs, int64_t* endM
     *endMs = order.createMs + static_cast<int64_t>(order.serviceTime) * 30 * 86400000LL;
 }
 
+// A paid order gives its camera the plan's service: from now, or from the end of a running
+// service, for the order's months (30 days each).
+void GrantService(Context& ctx, const DataSet::BuyOrder& order) {
+    const int64_t now = NowMs() / 1000;
+    int64_t start = 0, end = 0, subType = 0;
+    const Camera* camera = ctx.data->FindCamera(order.uid);
+    const bool running = camera && CloudService(*ctx.data, *camera, &start, &end, &subType) && end > now;
+    DataSet::PaidService& service = ctx.data->paidServices[order.uid];
+    service.start = running ? start : now;
+    service.end = (running ? end : now) + static_cast<int64_t>(order.serviceTime) * 30 * 86400;
+    service.subType = order.subtype;
+}
+
 cJSON* OrderResult(const DataSet::BuyOrder& order, const cJSON* product) {
     cJSON* root = cJSON_CreateObject();
     int64_t start = 0, end = 0;
@@ -211,6 +226,7 @@ Reply OrderGenerate(Context& ctx) {
         order.status = 2;
         order.serviceCode = true;
         ctx.data->buyOrders.push_back(order);
+        GrantService(ctx, order);
         return TopReply("20000", OrderResult(order, product));
     }
     const std::string productText = ctx.Item("productid");
@@ -228,6 +244,14 @@ Reply OrderGenerate(Context& ctx) {
     return TopReply("20000", OrderResult(order, product));
 }
 
+bool CouponUsed(Context& ctx, const std::string& code) {
+    for (const std::string& used : ctx.data->usedCoupons)
+        if (used == code) return true;
+    return false;
+}
+
+// Every coupon of the user, the used and expired ones too (the client keeps the usable ones); a
+// coupon an order was paid with comes back used (status 1).
 Reply Coupons(Context& ctx) {
     cJSON* root = cJSON_CreateObject();
     cJSON* list = cJSON_AddArrayToObject(root, "coupon_list");
@@ -236,8 +260,10 @@ Reply Coupons(Context& ctx) {
         cJSON* entry = cJSON_CreateObject();
         cJSON_AddNumberToObject(entry, "created_date", static_cast<double>(NowMs() - 86400000LL));
         cJSON_AddNumberToObject(entry, "expired_date", static_cast<double>(CouponExpiryMs(coupon)));
-        for (const char* name : {"service_time", "subtype", "coupon_discount", "coupon_type", "coupon_status", "sku_id"})
+        for (const char* name : {"service_time", "subtype", "coupon_discount", "coupon_type", "sku_id"})
             cJSON_AddNumberToObject(entry, name, IntOf(coupon, name));
+        cJSON_AddNumberToObject(entry, "coupon_status",
+                                CouponUsed(ctx, TextOf(coupon, "coupon_code")) ? 1 : IntOf(coupon, "coupon_status"));
         cJSON_AddStringToObject(entry, "coupon_code", TextOf(coupon, "coupon_code").c_str());
         cJSON_AddItemToArray(list, entry);
     }
@@ -298,7 +324,7 @@ Reply Orders(Context& ctx) {
 // timestamp[, couponcode], hmac, signed over the values as they stand in the address (the
 // subject percent-encoded). The amount is the cloud's: the order's final price less the value
 // of a usable coupon, or the price a coupon of type 7 sets, never below 1; any other amount is
-// refused. A right amount pays the order and uses the coupon up.
+// refused. A right amount pays the order, uses the coupon up and gives the camera the service.
 Reply Pay(Context& ctx) {
     std::vector<std::string> names;
     for (const QueryItem& item : ctx.target.items) names.push_back(item.name);
@@ -315,8 +341,7 @@ Reply Pay(Context& ctx) {
     bool setsPrice = false;
     if (withCoupon) {
         const cJSON* coupon = FindCoupon(ctx, ctx.Item("couponcode"));
-        bool used = false;
-        for (const std::string& code : ctx.data->usedCoupons) used = used || code == ctx.Item("couponcode");
+        const bool used = CouponUsed(ctx, ctx.Item("couponcode"));
         if (!coupon || used || IntOf(coupon, "coupon_status") != 0 || CouponExpiryMs(coupon) <= NowMs()) {
             Reply reply = TopReply("51012");
             reply.verdict = "bad-coupon";
@@ -337,6 +362,7 @@ Reply Pay(Context& ctx) {
         order->couponCode = ctx.Item("couponcode");
         ctx.data->usedCoupons.push_back(order->couponCode);
     }
+    GrantService(ctx, *order);
     return TopReply("20000");
 }
 

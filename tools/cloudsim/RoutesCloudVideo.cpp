@@ -6,7 +6,8 @@
 //   "cloudStorage": {"start": S, "end": E, "subType": days,
 //                    "recordings": [{"start": T, "segments": N, "seconds": 2}, ...]}
 //   S, E, T are seconds since 1970. A recording is N segments of "seconds" (default 2) from T.
-//   Without "cloudStorage" the camera has no service (start and end 0).
+//   Without "cloudStorage" the camera has no service (start and end 0) until an order is paid
+//   for it or a service code redeemed (RoutesBuy.cpp).
 //
 // Segment names carry the local time of their first picture and their length:
 //   <base>/cloudts/<k>/2026Y12M14D10H00M00S00_2.ts
@@ -43,6 +44,22 @@ const cJSON* CloudStorageEntry(const Camera& camera) {
 int64_t CloudNumber(const cJSON* object, const char* name, int64_t fallback) {
     const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, name);
     return cJSON_IsNumber(item) ? static_cast<int64_t>(item->valuedouble) : fallback;
+}
+
+bool CloudService(const DataSet& data, const Camera& camera, int64_t* start, int64_t* end, int64_t* subType) {
+    const cJSON* entry = CloudStorageEntry(camera);
+    auto paid = data.paidServices.find(camera.uid);
+    const bool bought = paid != data.paidServices.end();
+    if (!entry && !bought) return false;
+    *start = entry ? CloudNumber(entry, "start", 0) : paid->second.start;
+    *end = entry ? CloudNumber(entry, "end", 0) : paid->second.end;
+    *subType = entry ? CloudNumber(entry, "subType", 30) : paid->second.subType;
+    if (bought) {
+        *start = std::min(*start, paid->second.start);
+        *end = std::max(*end, paid->second.end);
+        *subType = paid->second.subType;
+    }
+    return true;
 }
 
 bool ParseDecimalSeconds(const std::string& text, int64_t* out) {
@@ -141,12 +158,12 @@ Reply Stats(Context& ctx) {
         cJSON* devices = cJSON_AddArrayToObject(root, "devices");
         for (const DeviceGrant& grant : ctx.account->devices) {
             const Camera* camera = ctx.data->FindCamera(grant.uid);
-            const cJSON* entry = camera ? CloudStorageEntry(*camera) : nullptr;
-            if (!entry) continue;
+            int64_t start = 0, end = 0, subType = 0;
+            if (!camera || !CloudService(*ctx.data, *camera, &start, &end, &subType)) continue;
             cJSON* device = cJSON_CreateObject();
             cJSON_AddStringToObject(device, "uid", camera->uid.c_str());
-            cJSON_AddNumberToObject(device, "start", double(CloudNumber(entry, "start", 0)));
-            cJSON_AddNumberToObject(device, "end", double(CloudNumber(entry, "end", 0)));
+            cJSON_AddNumberToObject(device, "start", double(start));
+            cJSON_AddNumberToObject(device, "end", double(end));
             cJSON_AddItemToArray(devices, device);
         }
         Reply reply;
@@ -160,12 +177,13 @@ Reply Stats(Context& ctx) {
     Reply refusal;
     const Camera* camera = AccountCamera(ctx, &refusal);
     if (!camera) return refusal;
-    const cJSON* entry = CloudStorageEntry(*camera);
+    int64_t start = 0, end = 0, subType = 0;
+    const bool service = CloudService(*ctx.data, *camera, &start, &end, &subType);
     cJSON* root = cJSON_CreateObject();
     cJSON_AddStringToObject(root, "code", "20000");
-    cJSON_AddNumberToObject(root, "start", entry ? double(CloudNumber(entry, "start", 0)) : 0.0);
-    cJSON_AddNumberToObject(root, "end", entry ? double(CloudNumber(entry, "end", 0)) : 0.0);
-    if (entry) cJSON_AddNumberToObject(root, "subType", double(CloudNumber(entry, "subType", 30)));
+    cJSON_AddNumberToObject(root, "start", double(start));
+    cJSON_AddNumberToObject(root, "end", double(end));
+    if (service) cJSON_AddNumberToObject(root, "subType", double(subType));
     return WholeJsonReply(root);
 }
 

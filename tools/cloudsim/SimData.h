@@ -160,6 +160,12 @@ public:
     std::vector<BuyOrder> buyOrders;
     std::vector<std::string> usedServiceCodes;
     std::vector<std::string> usedCoupons;  // coupon codes an order was paid with
+    // the cloud-storage service that paid orders and redeemed codes gave a camera (seconds)
+    struct PaidService {
+        int64_t start = 0, end = 0;
+        int subType = 0;
+    };
+    std::map<std::string, PaidService> paidServices;
     int nextOrder = 1;
     // after sign-in: the app configuration and the advertisements (RoutesAppConfig.cpp)
     struct AppConfig {

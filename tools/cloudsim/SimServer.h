@@ -157,6 +157,9 @@ void RegisterCloudImageRoutes(SimServer& server);  // RoutesCloudImages.cpp
 // Helpers of the cloud-storage routes (RoutesCloudVideo.cpp):
 // a camera's "cloudStorage" member of the data set, or null;
 const cJSON* CloudStorageEntry(const Camera& camera);
+// the camera's service period (seconds) and days of recording: its "cloudStorage" entry joined
+// with what paid orders gave it; false when it has neither;
+bool CloudService(const DataSet& data, const Camera& camera, int64_t* start, int64_t* end, int64_t* subType);
 // a JSON number member as an integer, or fallback;
 int64_t CloudNumber(const cJSON* object, const char* name, int64_t fallback);
 // 1 to 12 decimal digits;

@@ -1,5 +1,5 @@
-#include "devices/logic/AcceptedPinCodes.h"
 
+#include "services/session/AcceptedPinCodes.h"
 #include <QHash>
 
 namespace {
