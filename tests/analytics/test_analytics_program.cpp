@@ -42,7 +42,7 @@ TEST_F(AnalyticsProgramTest, LaunchEventsReachTheServiceOfTheRegion) {
     EXPECT_EQ(names, QStringList({"AppLaunch", "PCSystemInfo"}));
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_TRUE(program.waitForFinished(omdtest::ScaledTimeout(10000)));
     if (program.state() != QProcess::NotRunning) {
         program.kill();
         program.waitForFinished(5000);
