@@ -3,6 +3,7 @@
 // the group requests and their replies; and the reports arriving from several threads at once
 // (run under ThreadSanitizer too).
 #include "cloud/logic/CameraShowLogicCloudStorage.h"
+#include "devices/logic/AcceptedPinCodes.h"
 #include "shell/interface/ILogicCameraShowCloudStorageHttp.h"
 #include "tests/cloudplay/CloudPlayTestSupport.h"
 #include "tests/support/FakeMainWindow.h"
@@ -395,6 +396,31 @@ TEST_F(PlayerReports, EachStateSetsItsButtonGroups) {
     const size_t shown = page.states.size();
     logic.SetState(Logic::StateDayEnded);
     EXPECT_EQ(page.states.size(), shown);
+}
+
+TEST_F(PlayerReports, AnAcceptedPinOpensOnlyItsOwnCamera) {
+    const QString other = QStringLiteral("CAM-2");
+    CAcceptedPinCodes::Clear();
+    CAcceptedPinCodes::Set(kUid, QStringLiteral("1234"));  // the first camera's PIN, accepted earlier
+    // the second camera still asks for its own PIN
+    logic.StartForDevice(Device(other, true), false);
+    EXPECT_EQ(logic.GetState(), Logic::StateNeedPin);
+    EXPECT_EQ(requests.stats, 0);
+    // a late answer for the first camera neither shows on the PIN page nor opens the second one
+    logic.OnCheckPinCodeResult(kUid, true, true, 0);
+    EXPECT_EQ(logic.GetState(), Logic::StateNeedPin);
+    EXPECT_EQ(requests.stats, 0);
+    EXPECT_TRUE(page.pinResults.empty());
+    // its own answer opens it
+    logic.OnCheckPinCodeResult(other, true, true, 0);
+    EXPECT_EQ(page.pinResults, std::vector<bool>{true});
+    EXPECT_EQ(requests.stats, 1);
+    EXPECT_EQ(logic.GetState(), Logic::StateLoading);
+    // the first camera opens with its PIN, without asking
+    logic.StartForDevice(Device(kUid, true), false);
+    EXPECT_EQ(logic.GetState(), Logic::StateLoading);
+    EXPECT_EQ(requests.stats, 2);
+    CAcceptedPinCodes::Clear();
 }
 
 TEST_F(PlayerReports, ReportsFromSeveralThreadsAtOnce) {

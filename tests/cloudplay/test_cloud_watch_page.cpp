@@ -7,6 +7,7 @@
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 #include "cloud/timeline/UICloudStorageSelectTime.h"
 #include "camera/render/UICameraShowWidget.h"
+#include "devices/logic/AcceptedPinCodes.h"
 #include "liveview/menus/MenuSelectValue.h"
 #include "liveview/pin/PinCodeLockState.h"
 #include "liveview/pin/PinCodePageController.h"
@@ -366,6 +367,27 @@ TEST_F(WatchPage, ThePinLockCountsDownItsMinutesOnTheClock) {
     page->Overlay()->PinController()->UpdatePinCodeState();  // as the minute's timer does
     EXPECT_TRUE(input->isEnabled());
     EXPECT_TRUE(store.entries.empty());
+}
+
+TEST_F(WatchPage, AnAcceptedPinIsKeptForTheCameraItWasEnteredFor) {
+    const QString other = QStringLiteral("DEMO-TNP-000002-FGHIJ");
+    CAcceptedPinCodes::Clear();
+    logic.device.hasPincode = true;
+    Show(1);
+    page->Overlay()->slot_PinCodeInputComplete(QStringLiteral("1234"));
+    // the page moves to another camera before the answer arrives: the digits are not its PIN
+    logic.device.uid = other;
+    page->OnCheckPinCodeResult(true, true, 0);
+    EXPECT_TRUE(CAcceptedPinCodes::Get(other).isEmpty());
+    EXPECT_TRUE(CAcceptedPinCodes::Get(kCamera).isEmpty());
+    // entered and accepted for the shown camera: kept for it alone
+    logic.device.uid = kCamera;
+    Show(1);
+    page->Overlay()->slot_PinCodeInputComplete(QStringLiteral("1234"));
+    page->OnCheckPinCodeResult(true, true, 0);
+    EXPECT_EQ(CAcceptedPinCodes::Get(kCamera), "1234");
+    EXPECT_TRUE(CAcceptedPinCodes::Get(other).isEmpty());
+    CAcceptedPinCodes::Clear();
 }
 
 TEST_F(WatchPage, SelectionBarDragsAndPlaces) {
