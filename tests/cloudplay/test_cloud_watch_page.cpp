@@ -43,6 +43,10 @@ struct FakeLogic : ILogicCameraShowCloudStorage {
     int speed = 1;
     int reloads = 0;
     std::vector<int> speeds;
+    QDate playDay = QDate::currentDate();
+    std::vector<QDateTime> seeks;
+    QDate GetPlayDay() const override { return playDay; }
+    void SeekToTime(const QDateTime& time) override { seeks.push_back(time); }
     void OnCheckPinCodeResult(QString, bool, bool, int) override {}
     void StopCloudPlay() override {}
     void UpdateServiceState(QString, int, QString) override {}
@@ -506,6 +510,27 @@ TEST_F(WatchPage, KeysStepTheRulerAndToastsReuseOneTip) {
     page->OnKeyboardControl(0, true);
     page->OnKeyboardControl(1, true);
     EXPECT_EQ(page->CommonTip(), nullptr);
+    EXPECT_TRUE(logic.seeks.empty());
+
+    // Left held steps the ruler back with the seek tip and seeks once when released; Right forward
+    const QDate day = QDate::currentDate().addDays(-1);
+    logic.playDay = day;
+    CCameraShowCloudStorageControl* ruler = page->Timeline();
+    const CloudStorageRuns runs{{QDateTime(day, QTime(10, 0)), 600u}, {QDateTime(day, QTime(14, 0)), 3600u}};
+    ruler->SetDayRecords(day, &runs);
+    ruler->SetCursorTime(QDateTime(day, QTime(14, 30)), false);
+    page->OnKeyboardControl(2, true);
+    EXPECT_EQ(ruler->GetCentreTime(), QDateTime(day, QTime(14, 25)));
+    EXPECT_NE(page->CommonTip(), nullptr);
+    EXPECT_TRUE(logic.seeks.empty());
+    page->OnKeyboardControl(2, false);
+    ASSERT_EQ(logic.seeks.size(), 1u);
+    EXPECT_EQ(logic.seeks[0], QDateTime(day, QTime(14, 25)));
+    page->OnKeyboardControl(3, true);
+    EXPECT_EQ(ruler->GetCentreTime(), QDateTime(day, QTime(14, 30)));
+    page->OnKeyboardControl(3, false);
+    ASSERT_EQ(logic.seeks.size(), 2u);
+    EXPECT_EQ(logic.seeks[1], QDateTime(day, QTime(14, 30)));
 }
 
 }  // namespace
