@@ -97,3 +97,13 @@ for look in center left right; do
   label "videoplay_cloudstorage_selecttime_download_$look.png" 'rgb(39,149,209)' "$look"
 done
 rm -f /tmp/omd_cs*.png
+
+# Day arrows of the cloud-picture viewer's white header, 20 x 20: dark when they step, pale when
+# the period ends there.
+arrow() {  # out colour points
+  convert -size 20x20 xc:none -fill "$2" -draw "polygon $3" "$1"
+}
+arrow cloudstorage_imageshow_pre.png 'rgb(89,89,89)' "12.5,4.5 12.5,15.5 6.5,10"
+arrow cloudstorage_imageshow_pre_disabled.png 'rgb(215,215,215)' "12.5,4.5 12.5,15.5 6.5,10"
+arrow cloudstorage_imageshow_next.png 'rgb(89,89,89)' "7.5,4.5 7.5,15.5 13.5,10"
+arrow cloudstorage_imageshow_next_disabled.png 'rgb(215,215,215)' "7.5,4.5 7.5,15.5 13.5,10"

@@ -78,7 +78,9 @@ void CCameraShowLogicCloudStorage::StartPlayback() {
     // The cloud-picture logic is told of the camera once it exists (no picture store yet).
 }
 
-void CCameraShowLogicCloudStorage::OnCheckPinCodeResult(QString, bool httpOk, bool matched, int error) {
+void CCameraShowLogicCloudStorage::OnCheckPinCodeResult(QString cameraId, bool httpOk, bool matched, int error) {
+    // an answer for a camera that is no longer played neither shows nor opens anything here
+    if (m_device.uid.isEmpty() || cameraId != m_device.uid) return;
     if (m_page) m_page->OnCheckPinCodeResult(httpOk, matched, error);
     if (httpOk && matched) StartPlayback();
 }

@@ -72,6 +72,7 @@ void CCloudStorageWatchFailWidget::ShowPage(int page) {
         m_pin->UpdatePinCodeState();
         ui->widget_pincode->ClearInput();
         m_enteredPin.clear();
+        m_enteredPinCamera.clear();
         ui->stackedWidget_videoconnectstate->setCurrentWidget(ui->page_pincodeinput);
         ui->widget_pincode->setFocus();
         break;
@@ -191,13 +192,15 @@ void CCloudStorageWatchFailWidget::slot_btnClickRetry() {
 
 void CCloudStorageWatchFailWidget::slot_PinCodeInputComplete(QString astrPinCode) {
     m_enteredPin = astrPinCode;
-    m_pin->SetCameraId(CurrentCameraId());
+    m_enteredPinCamera = CurrentCameraId();
+    m_pin->SetCameraId(m_enteredPinCamera);
     m_pin->SubmitPin(astrPinCode);
 }
 
 void CCloudStorageWatchFailWidget::OnCheckPinCodeResult(bool httpOk, bool pinOk, int code) {
-    // the accepted PIN belongs to this camera only
-    if (httpOk && pinOk && !m_enteredPin.isEmpty()) CAcceptedPinCodes::Set(CurrentCameraId(), m_enteredPin);
+    // the accepted PIN belongs to the camera it was entered for, and only while that one is shown
+    if (httpOk && pinOk && !m_enteredPin.isEmpty() && m_enteredPinCamera == CurrentCameraId())
+        CAcceptedPinCodes::Set(m_enteredPinCamera, m_enteredPin);
     m_pin->SetCameraId(CurrentCameraId());
     m_pin->OnCheckPinCodeResult(httpOk, pinOk, code);
 }

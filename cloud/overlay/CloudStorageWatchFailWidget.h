@@ -88,6 +88,7 @@ private:
     int m_animationTimer = 0;
     int m_animationFrame = 0;
     QString m_enteredPin;
+    QString m_enteredPinCamera;  // the camera the digits were entered for
     IUIVQCloudStorageWatch* m_page = nullptr;
     ILogicCameraShowCloudStorage* m_logic = nullptr;
     std::unique_ptr<CPinCodePageController> m_pin;

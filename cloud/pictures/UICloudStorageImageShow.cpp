@@ -1,5 +1,6 @@
 #include "cloud/pictures/UICloudStorageImageShow.h"
 
+#include "cloud/CloudResources.h"
 #include "shell/calendar/UICalendarSelectValidDate.h"
 #include "shell/common/WidgetHelpers.h"
 #include "shell/interface/ILogicCameraShowCloudStorageHttp.h"
@@ -159,6 +160,7 @@ CUICloudStorageImageShow::CUICloudStorageImageShow(QString deviceId, QString pin
       m_firstDay(firstDay),
       m_lastDay(lastDay),
       m_shownDay(showDay) {
+    InitCloudResources();  // the day arrows
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);

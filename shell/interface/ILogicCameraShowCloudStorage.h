@@ -34,6 +34,7 @@ public:
 
     // The answer to a PIN check of the played camera, handed on by the device-list logic
     // while the right-hand pane shows cloud playback; error is the transport's error code.
+    // Answers for any other camera than the played one are ignored.
     virtual void OnCheckPinCodeResult(QString cameraId, bool httpOk, bool matched, int error) = 0;
 
     virtual void StopCloudPlay() = 0;

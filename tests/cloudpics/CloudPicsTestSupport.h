@@ -10,9 +10,10 @@ namespace cloudpics {
 using cloudplay::kCamera;     // pictures every day of the period
 using cloudplay::kPinCamera;  // PIN 1234, pictures every day, links that have already expired
 
-// The times of kCamera's daily pictures: one in each part of the day, the evening at 23:59:59.
+// The times of kCamera's daily pictures: one in each part of the day, the evening at 23:59:59,
+// and one at midnight, so that today has a picture whenever a test runs.
 inline QJsonArray DailyTimes() {
-    return QJsonArray{"00:30:00", "05:59:59", "06:00:00", "09:15:00", "12:00:00",
+    return QJsonArray{"00:00:00", "00:30:00", "05:59:59", "06:00:00", "09:15:00", "12:00:00",
                       "13:00:00", "14:00:00", "15:00:00", "16:00:00", "17:00:00",
                       "17:59:59", "18:00:00", "20:30:00", "23:59:59"};
 }

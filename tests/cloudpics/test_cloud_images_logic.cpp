@@ -105,11 +105,12 @@ TEST_F(CloudImagesLogic, FillsTheStoreDayByDayAndAnswersTheViewer) {
     EXPECT_EQ(viewer.calendars.back().size(), 5);
     EXPECT_EQ(viewer.calendars.back().first(), today);
 
-    // a day's list, newest first, each at its stamped time
+    // a day's list, newest first, each at its stamped time; the second update dropped the first
+    // day's picture at its 00:00:00, as every update drops what lies at or before that time
     logic->QueryCloudImageList(kCamera, first);
     ASSERT_TRUE(WaitFor([&] { return !viewer.lists.empty(); }));
     const typeCloudImageInfoDatabase list = viewer.lists.back();
-    ASSERT_EQ(list.size(), DailyTimes().size());
+    ASSERT_EQ(list.size(), DailyTimes().size() - 1);
     EXPECT_EQ(list.first().time, uint(QDateTime(first, QTime(23, 59, 59)).toSecsSinceEpoch()));
     EXPECT_EQ(list.last().time, uint(QDateTime(first, QTime(0, 30)).toSecsSinceEpoch()));
     EXPECT_GT(list.first().imageExpire, uint(QDateTime::currentSecsSinceEpoch()));

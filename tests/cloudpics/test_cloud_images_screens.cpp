@@ -38,6 +38,19 @@ bool SaveScreen(QWidget* window, const QString& name) {
         .save(name);
 }
 
+// Pixels of a button as the screen shows it whose grey level is below the level (the header is
+// white): its picture is visible there.
+int PixelsDarkerThan(QWidget* button, int level) {
+    QCoreApplication::processEvents();
+    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+    const QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), button->width(), button->height()).toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < level ? 1 : 0;
+    return count;
+}
+
 QString Page(QWidget* w) {
     return w->findChild<QStackedWidget*>("stackedWidget")->currentWidget()->objectName();
 }
@@ -91,6 +104,12 @@ TEST(CloudPictureScreens, GridCalendarAndSeek) {
     SaveScreen(&window, "cloud-pictures-grid.png");
     ASSERT_TRUE(allVisibleLoaded) << loaded;
     EXPECT_EQ(Tiles(viewer).size(), size_t(DailyTimes().size()));
+    // both day arrows step here, and show it on the white header
+    auto* pre = viewer->findChild<QPushButton*>("pushButton_preData");
+    auto* next = viewer->findChild<QPushButton*>("pushButton_nextDate");
+    ASSERT_TRUE(pre->isEnabled() && next->isEnabled());
+    EXPECT_GT(PixelsDarkerThan(pre, 128), 20);
+    EXPECT_GT(PixelsDarkerThan(next, 128), 20);
 
     // the calendar of the days with pictures
     viewer->findChild<QPushButton*>("pushButton_selectDate")->click();
@@ -101,6 +120,10 @@ TEST(CloudPictureScreens, GridCalendarAndSeek) {
     ASSERT_TRUE(WaitFor([&] { return Page(viewer) == "page_empty"; }));
     omdtest::Pump(100);
     EXPECT_TRUE(SaveScreen(&window, "cloud-pictures-empty.png"));
+    // before the first day the back arrow is pale: seen, but not dark
+    EXPECT_FALSE(pre->isEnabled());
+    EXPECT_EQ(PixelsDarkerThan(pre, 128), 0);
+    EXPECT_GT(PixelsDarkerThan(pre, 240), 20);
     viewer->findChild<QPushButton*>("pushButton_nextDate")->click();
     ASSERT_TRUE(WaitFor([&] { return Page(viewer) == "page_content"; }));
 

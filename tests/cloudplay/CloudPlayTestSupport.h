@@ -180,7 +180,8 @@ struct FakeWatch : IUIVQCloudStorageWatch {
     void ShowSeekTimeTip(QDateTime time, bool forward, bool atLimit) override {
         seekTips << QString("%1 %2%3").arg(time.toString("hh:mm:ss")).arg(forward ? ">" : "<").arg(atLimit ? " limit" : "");
     }
-    void OnCheckPinCodeResult(bool, bool, int) override {}
+    void OnCheckPinCodeResult(bool httpOk, bool matched, int) override { pinResults.push_back(httpOk && matched); }
+    std::vector<bool> pinResults;  // each PIN answer shown: accepted or not
     void OnKeyboardControl(int, bool) override {}
     void ShowLeadBuyDialog(QString, int, bool) override {}
     void ShowVideoFrame(const uchar*, int length, int, int) override {

@@ -412,6 +412,31 @@ TEST_F(PlayerReports, OnlyTheCamerasOwnAcceptedPinSkipsItsPinEntry) {
     CAcceptedPinCodes::Clear();
 }
 
+TEST_F(PlayerReports, AnAcceptedPinOpensOnlyItsOwnCamera) {
+    const QString other = QStringLiteral("CAM-2");
+    CAcceptedPinCodes::Clear();
+    CAcceptedPinCodes::Set(kUid, QStringLiteral("1234"));  // the first camera's PIN, accepted earlier
+    // the second camera still asks for its own PIN
+    logic.StartForDevice(Device(other, true), false);
+    EXPECT_EQ(logic.GetState(), Logic::StateNeedPin);
+    EXPECT_EQ(requests.stats, 0);
+    // a late answer for the first camera neither shows on the PIN page nor opens the second one
+    logic.OnCheckPinCodeResult(kUid, true, true, 0);
+    EXPECT_EQ(logic.GetState(), Logic::StateNeedPin);
+    EXPECT_EQ(requests.stats, 0);
+    EXPECT_TRUE(page.pinResults.empty());
+    // its own answer opens it
+    logic.OnCheckPinCodeResult(other, true, true, 0);
+    EXPECT_EQ(page.pinResults, std::vector<bool>{true});
+    EXPECT_EQ(requests.stats, 1);
+    EXPECT_EQ(logic.GetState(), Logic::StateLoading);
+    // the first camera opens with its PIN, without asking
+    logic.StartForDevice(Device(kUid, true), false);
+    EXPECT_EQ(logic.GetState(), Logic::StateLoading);
+    EXPECT_EQ(requests.stats, 2);
+    CAcceptedPinCodes::Clear();
+}
+
 TEST_F(PlayerReports, ReportsFromSeveralThreadsAtOnce) {
     LoadDay();
     Play("10:00:00");

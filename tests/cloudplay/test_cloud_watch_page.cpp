@@ -7,6 +7,7 @@
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 #include "cloud/timeline/UICloudStorageSelectTime.h"
 #include "camera/render/UICameraShowWidget.h"
+#include "services/session/AcceptedPinCodes.h"
 #include "liveview/menus/MenuSelectValue.h"
 #include "liveview/pin/PinCodeLockState.h"
 #include "liveview/pin/PinCodePageController.h"
@@ -42,6 +43,10 @@ struct FakeLogic : ILogicCameraShowCloudStorage {
     int speed = 1;
     int reloads = 0;
     std::vector<int> speeds;
+    QDate playDay = QDate::currentDate();
+    std::vector<QDateTime> seeks;
+    QDate GetPlayDay() const override { return playDay; }
+    void SeekToTime(const QDateTime& time) override { seeks.push_back(time); }
     void OnCheckPinCodeResult(QString, bool, bool, int) override {}
     void StopCloudPlay() override {}
     void UpdateServiceState(QString, int, QString) override {}
@@ -368,6 +373,27 @@ TEST_F(WatchPage, ThePinLockCountsDownItsMinutesOnTheClock) {
     EXPECT_TRUE(store.entries.empty());
 }
 
+TEST_F(WatchPage, AnAcceptedPinIsKeptForTheCameraItWasEnteredFor) {
+    const QString other = QStringLiteral("DEMO-TNP-000002-FGHIJ");
+    CAcceptedPinCodes::Clear();
+    logic.device.hasPincode = true;
+    Show(1);
+    page->Overlay()->slot_PinCodeInputComplete(QStringLiteral("1234"));
+    // the page moves to another camera before the answer arrives: the digits are not its PIN
+    logic.device.uid = other;
+    page->OnCheckPinCodeResult(true, true, 0);
+    EXPECT_TRUE(CAcceptedPinCodes::Get(other).isEmpty());
+    EXPECT_TRUE(CAcceptedPinCodes::Get(kCamera).isEmpty());
+    // entered and accepted for the shown camera: kept for it alone
+    logic.device.uid = kCamera;
+    Show(1);
+    page->Overlay()->slot_PinCodeInputComplete(QStringLiteral("1234"));
+    page->OnCheckPinCodeResult(true, true, 0);
+    EXPECT_EQ(CAcceptedPinCodes::Get(kCamera), "1234");
+    EXPECT_TRUE(CAcceptedPinCodes::Get(other).isEmpty());
+    CAcceptedPinCodes::Clear();
+}
+
 TEST_F(WatchPage, SelectionBarDragsAndPlaces) {
     CCameraShowCloudStorageControl* timeline = page->Timeline();
     QPushButton* del = Child<QPushButton>("pushButton_CloudStorageDel");
@@ -484,6 +510,27 @@ TEST_F(WatchPage, KeysStepTheRulerAndToastsReuseOneTip) {
     page->OnKeyboardControl(0, true);
     page->OnKeyboardControl(1, true);
     EXPECT_EQ(page->CommonTip(), nullptr);
+    EXPECT_TRUE(logic.seeks.empty());
+
+    // Left held steps the ruler back with the seek tip and seeks once when released; Right forward
+    const QDate day = QDate::currentDate().addDays(-1);
+    logic.playDay = day;
+    CCameraShowCloudStorageControl* ruler = page->Timeline();
+    const CloudStorageRuns runs{{QDateTime(day, QTime(10, 0)), 600u}, {QDateTime(day, QTime(14, 0)), 3600u}};
+    ruler->SetDayRecords(day, &runs);
+    ruler->SetCursorTime(QDateTime(day, QTime(14, 30)), false);
+    page->OnKeyboardControl(2, true);
+    EXPECT_EQ(ruler->GetCentreTime(), QDateTime(day, QTime(14, 25)));
+    EXPECT_NE(page->CommonTip(), nullptr);
+    EXPECT_TRUE(logic.seeks.empty());
+    page->OnKeyboardControl(2, false);
+    ASSERT_EQ(logic.seeks.size(), 1u);
+    EXPECT_EQ(logic.seeks[0], QDateTime(day, QTime(14, 25)));
+    page->OnKeyboardControl(3, true);
+    EXPECT_EQ(ruler->GetCentreTime(), QDateTime(day, QTime(14, 30)));
+    page->OnKeyboardControl(3, false);
+    ASSERT_EQ(logic.seeks.size(), 2u);
+    EXPECT_EQ(logic.seeks[1], QDateTime(day, QTime(14, 30)));
 }
 
 }  // namespace

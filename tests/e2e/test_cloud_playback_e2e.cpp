@@ -221,6 +221,8 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     QDate chosen;
     omdtest::WhenModal<CUICalendarSelectValidDateCloudStorage>([&](CUICalendarSelectValidDateCloudStorage* dialog) {
         CUICalendarSelectValidDate* calendar = dialog->Calendar();
+        // on the first of a month yesterday lies in the month before the one shown
+        if (yesterday < calendar->MonthStart()) QTest::mouseClick(calendar->PreMonthButton(), Qt::LeftButton);
         for (int i = 0; i < 42 && !chosen.isValid(); ++i) {
             CUIButtonSelectValidDate* cell = calendar->FindDayCell(i);
             if (cell->GetDate() == yesterday && cell->isEnabled()) {
@@ -233,41 +235,40 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
         QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_Ok"), Qt::LeftButton);
     });
     QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorage_Calendar"), Qt::LeftButton);
-    if (chosen.isValid()) {  // yesterday may lie in a month the calendar does not show first
-        EXPECT_TRUE(WaitFor([&] { return Logic()->GetPlayDay() == yesterday && State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000))
-            << State();
-        omdtest::Pump(200);
-        EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_yesterday.png")));
+    ASSERT_EQ(chosen, yesterday);
+    EXPECT_TRUE(WaitFor([&] { return Logic()->GetPlayDay() == yesterday && State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000))
+        << State();
+    omdtest::Pump(200);
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_yesterday.png")));
 
-        // a download window: queued with the download manager
-        ASSERT_TRUE(Child<QPushButton>(page, "pushButton_CloudStorageSave")->isEnabled());
-        const size_t before = CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().size();
-        QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorageSave"), Qt::LeftButton);
-        ASSERT_NE(page->SelectTimeTip(), nullptr);
-        page->Timeline()->slot_selectTimeResultOK();
-        EXPECT_EQ(CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().size(), before + 1);
-        EXPECT_EQ(page->Timeline()->SelectTimeBar(), nullptr);
-        ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000)) << State();
+    // a download window: queued with the download manager
+    ASSERT_TRUE(Child<QPushButton>(page, "pushButton_CloudStorageSave")->isEnabled());
+    const size_t before = CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().size();
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorageSave"), Qt::LeftButton);
+    ASSERT_NE(page->SelectTimeTip(), nullptr);
+    page->Timeline()->slot_selectTimeResultOK();
+    EXPECT_EQ(CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().size(), before + 1);
+    EXPECT_EQ(page->Timeline()->SelectTimeBar(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000)) << State();
 
-        // a delete window around yesterday's recording: confirmed, it reaches the cloud
-        QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorageDel"), Qt::LeftButton);
-        ASSERT_NE(page->Timeline()->SelectTimeBar(), nullptr);
-        ASSERT_NE(page->SelectTimeTip(), nullptr);
-        omdtest::Pump(200);
-        EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_delete_window.png")));
-        omdtest::WhenModal<CVQCommonShowDlg>(
-            [](CVQCommonShowDlg* d) { QTest::mouseClick(d->findChild<QPushButton*>("pushButton_OK"), Qt::LeftButton); });
-        QTest::mouseClick(page->SelectTimeTip()->findChild<QPushButton*>("pushButton_OK"), Qt::LeftButton);
-        bool deleted = false;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                for (const QJsonValue& v : sims_->cloud.RequestsTo("v5/cloud/videos"))
-                    if (v.toObject().value("method").toString() == "DELETE") deleted = true;
-                return deleted;
-            },
-            10000));
-        EXPECT_EQ(page->Timeline()->SelectTimeBar(), nullptr);
-    }
+    // a delete window around yesterday's recording: confirmed, it reaches the cloud
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorageDel"), Qt::LeftButton);
+    ASSERT_NE(page->Timeline()->SelectTimeBar(), nullptr);
+    ASSERT_NE(page->SelectTimeTip(), nullptr);
+    omdtest::Pump(200);
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_delete_window.png")));
+    omdtest::WhenModal<CVQCommonShowDlg>(
+        [](CVQCommonShowDlg* d) { QTest::mouseClick(d->findChild<QPushButton*>("pushButton_OK"), Qt::LeftButton); });
+    QTest::mouseClick(page->SelectTimeTip()->findChild<QPushButton*>("pushButton_OK"), Qt::LeftButton);
+    bool deleted = false;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const QJsonValue& v : sims_->cloud.RequestsTo("v5/cloud/videos"))
+                if (v.toObject().value("method").toString() == "DELETE") deleted = true;
+            return deleted;
+        },
+        10000));
+    EXPECT_EQ(page->Timeline()->SelectTimeBar(), nullptr);
 }
 
 TEST_F(CloudPlaybackE2E, AnExpiredPlanShowsTheRenewPrompt) {
