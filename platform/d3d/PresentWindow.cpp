@@ -83,7 +83,36 @@ PresentWindow::~PresentWindow() {
     }
 }
 
-void PresentWindow::LoseDevice() { m_link->state = DeviceLink::Lost; }
+void PresentWindow::LoseDevice() {
+    FreezeScene();
+    m_link->state = DeviceLink::Lost;
+}
+
+void PresentWindow::FreezeScene() {
+    std::shared_ptr<const Scene> scene;
+    {
+        std::lock_guard<std::mutex> g(m_link->sceneLock);
+        scene = m_link->scene;
+    }
+    if (!scene) {
+        m_frozen.reset();
+        return;
+    }
+    auto frozen = std::make_shared<Scene>(*scene);
+    for (SceneItem& item : frozen->items) {
+        if (!item.pixels) continue;
+        auto copy = std::make_shared<PixelStore>();
+        std::lock_guard<std::mutex> g(item.pixels->lock);
+        copy->width = item.pixels->width;
+        copy->height = item.pixels->height;
+        copy->pitch = item.pixels->pitch;
+        copy->format = item.pixels->format;
+        copy->bits = item.pixels->bits;
+        copy->version = item.pixels->version;
+        item.pixels = std::move(copy);
+    }
+    m_frozen = std::move(frozen);
+}
 
 void PresentWindow::RestoreDevice() {
     int st = DeviceLink::Lost;
@@ -129,6 +158,7 @@ void PresentWindow::initializeGL() {
     // The context goes when the window moves to another top-level window; until a new
     // one is made here the device is lost, then it must be reset.
     connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        FreezeScene();
         makeCurrent();
         ReleaseGL();
         doneCurrent();
@@ -146,7 +176,11 @@ bool PresentWindow::event(QEvent* e) {
 void PresentWindow::paintGL() {
     ++m_paints;
     std::shared_ptr<const Scene> scene;
-    {
+    const int state = m_link->state;
+    if (state == DeviceLink::Ready || state == DeviceLink::Failed) m_frozen.reset();
+    if (m_frozen) {
+        scene = m_frozen;
+    } else {
         std::lock_guard<std::mutex> g(m_link->sceneLock);
         scene = m_link->scene;
     }

@@ -13,7 +13,10 @@ class QOpenGLShaderProgram;
 namespace d3d {
 
 // The window a device presents to: a child widget laid over the video widget, letting
-// mouse input through to it. It draws the last presented scene whenever Qt asks.
+// mouse input through to it. It draws the last presented scene whenever Qt asks; while the
+// device is lost it draws that scene as it was when the device went, since the surfaces it
+// refers to may already hold pictures that were never presented. Everything here runs on the
+// GUI thread; the device reaches the window only through the shared link.
 class PresentWindow : public QOpenGLWidget, protected QOpenGLFunctions {
     Q_OBJECT
 public:
@@ -37,6 +40,8 @@ protected:
 private:
     void ReleaseGL();
     void DrawYV12(PixelStore& store, const QRectF& target, Filter filter);
+    // Keeps a copy of the last presented scene, pixels included, for the time the device is lost.
+    void FreezeScene();
 
     std::shared_ptr<DeviceLink> m_link = std::make_shared<DeviceLink>();
     std::function<void()> m_exposeHook;
@@ -44,6 +49,7 @@ private:
     GLuint m_textures[3] = {0, 0, 0};
     bool m_glReady = false;
     int m_paints = 0;
+    std::shared_ptr<const Scene> m_frozen;  // what shows while the device is lost
 };
 
 }  // namespace d3d

@@ -288,6 +288,11 @@ TEST_P(OpenGLWidget, LostDeviceIsWaitedOutAndReset) {
     r.Window()->LoseDevice();
     Deliver(*widget, SolidFrame(640, 360, kGreen), 640, 360);
     QTest::qWait(300);
+    // the window system may ask for the window again meanwhile: it still shows what was presented
+    const int paints = r.Window()->PaintCount();
+    r.Window()->update();
+    EXPECT_TRUE(WaitFor([&] { return r.Window()->PaintCount() > paints; }));
+    QTest::qWait(100);
     EXPECT_EQ(Grab().pixel(200, 150), Expected(kRed)) << "nothing is presented while the device is lost";
     EXPECT_EQ(r.ResetCount(), resets);
     r.Window()->RestoreDevice();
