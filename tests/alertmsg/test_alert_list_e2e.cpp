@@ -39,6 +39,19 @@ using omdtest::WaitFor;
 const QString kFront = QStringLiteral("DEMO-TNP-000001-ABCDE");
 const QString kLiving = QStringLiteral("DEMO-TNP-000002-FGHIJ");
 const int kTodayAlerts = 24;
+// The alerts of a test all lie on the day it starts, in the past, and the day must not change
+// before the test has looked at the list: a test starts at least kAfterMidnight seconds after
+// midnight (room for 24 alerts whole seconds apart that the update can already fetch) and at
+// least kBeforeMidnight seconds before the next one (a loaded machine takes about a minute).
+const int kAfterMidnight = 40;
+const int kBeforeMidnight = 100;
+
+bool ClearOfMidnight() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 sinceMidnight = QDateTime(now.date(), QTime(0, 0)).secsTo(now);
+    const qint64 untilMidnight = now.secsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    return sinceMidnight >= kAfterMidnight && untilMidnight >= kBeforeMidnight;
+}
 
 QString ShotPath(const QString& name) { return omdtest::E2EShotPath("alert_list_" + name + ".png"); }
 
@@ -53,10 +66,13 @@ class AlertListE2E : public ProgramWindowSuite<::testing::Test> {
 protected:
     void SetUp() override {
         QFile::remove(GetAlertMsgDbPath(1234));  // each test starts with an empty alert cache
+        // close to midnight: wait until the day has room for its alerts and outlasts the test
+        ASSERT_TRUE(WaitFor(ClearOfMidnight, (kAfterMidnight + kBeforeMidnight + 30) * 1000));
         ProgramWindowSuite::SetUp();
-        // today's alerts of two cameras a few seconds apart (never before today's midnight), a
-        // panorama that is never listed, and one alert of yesterday
+        // today's alerts of two cameras a few seconds apart (never before today's midnight, never
+        // later than now), a panorama that is never listed, and one alert of yesterday
         const QDateTime now = QDateTime::currentDateTime();
+        today = now.date();
         const qint64 midnight = QDateTime(now.date(), QTime(0, 0)).toSecsSinceEpoch();
         const qint64 latest = now.toSecsSinceEpoch() - 5;
         QJsonArray own;
@@ -118,6 +134,7 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
     }
 
+    QDate today;  // the day of the test's alerts
     CUIVQMainFrame* frame = nullptr;
     CUIMainFrameAlertMsgList* page = nullptr;
 };
@@ -132,7 +149,7 @@ TEST_F(AlertListE2E, TodaysAlertsListedWithLazyPicturesAndASelectedOneOpensTheAl
     for (int i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].time, rows[i].time) << i;
     for (const STRU_ALERTMSG_INFO& alert : rows) EXPECT_NE(alert.type, 6);
     EXPECT_EQ(Child<QLabel>(page, "label_alertMsgDay")->text(),
-              QStringLiteral("%1-%2").arg(QDate::currentDate().month()).arg(QDate::currentDate().day()));
+              QStringLiteral("%1-%2").arg(today.month()).arg(today.day()));
 
     // only the tiles on screen asked for their pictures, each once
     ASSERT_TRUE(WaitFor([&] {
@@ -255,7 +272,7 @@ TEST_F(AlertListE2E, FilterNarrowsTheCamerasAndChangesTheDay) {
     auto* popupStack = Child<QStackedWidget>(popup, "stackedWidget");
     ASSERT_TRUE(WaitFor([&] { return popupStack->currentWidget()->objectName() == "page_filterDate"; }));
     auto* calendar = Child<CUICalendarSelectValidDate>(popup, "widget_Calendar");
-    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const QDate yesterday = today.addDays(-1);
     CUIButtonSelectValidDate* cell = nullptr;
     for (int month = 0; month < 2 && !cell; ++month) {
         for (int i = 0; i < 42; ++i) {
