@@ -46,13 +46,6 @@ const int kTodayAlerts = 24;
 const int kAfterMidnight = 40;
 const int kBeforeMidnight = 100;
 
-bool ClearOfMidnight() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 sinceMidnight = QDateTime(now.date(), QTime(0, 0)).secsTo(now);
-    const qint64 untilMidnight = now.secsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
-    return sinceMidnight >= kAfterMidnight && untilMidnight >= kBeforeMidnight;
-}
-
 QString ShotPath(const QString& name) { return omdtest::E2EShotPath("alert_list_" + name + ".png"); }
 
 int StoreRows(const QString& sql) {
@@ -67,7 +60,7 @@ protected:
     void SetUp() override {
         QFile::remove(GetAlertMsgDbPath(1234));  // each test starts with an empty alert cache
         // close to midnight: wait until the day has room for its alerts and outlasts the test
-        ASSERT_TRUE(WaitFor(ClearOfMidnight, (kAfterMidnight + kBeforeMidnight + 30) * 1000));
+        ASSERT_TRUE(omdtest::WaitClearOfMidnight(kAfterMidnight, kBeforeMidnight));
         ProgramWindowSuite::SetUp();
         // today's alerts of two cameras a few seconds apart (never before today's midnight, never
         // later than now), a panorama that is never listed, and one alert of yesterday

@@ -55,6 +55,8 @@ class AlertPlayerE2E : public ProgramWindowSuite<::testing::Test> {
 protected:
     void SetUp() override {
         QFile::remove(GetAlertMsgDbPath(1234));
+        // today's alerts lie on one day, in the past, and the day does not change under the test
+        ASSERT_TRUE(omdtest::WaitClearOfMidnight(40, 100));
         ProgramWindowSuite::SetUp();
         // newest first: a clip with three pictures, a plain clip, a short one, a broken one
         latest = QDateTime::currentDateTime().toSecsSinceEpoch() - 5;

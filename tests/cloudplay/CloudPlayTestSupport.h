@@ -8,6 +8,7 @@
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/interface/IUIVQVideoShowOneCloudStorageControl.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,7 +38,9 @@ struct Recordings {
     int segments = 4;
 };
 
+// Just after midnight it first waits until today's recordings lie wholly in the past.
 inline Recordings MakeRecordings() {
+    omdtest::WaitClearOfMidnight(40, 0);
     Recordings r;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 midnight = QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch();

@@ -291,9 +291,10 @@ TEST_F(CloudVideoRequests, DeleteRemovesTheWindowFromTheCloud) {
 
 class PlaylistRuns : public CloudVideoRequests {
 protected:
-    // The two playlist addresses of today's recordings.
+    // The two playlist addresses of the day of today's recordings (the day they were made on,
+    // should midnight pass during the run).
     CloudStoragePlaylistUrls DayUrls() {
-        const QDate today = QDate::currentDate();
+        const QDate today = QDateTime::fromSecsSinceEpoch(g_recordings.first).date();
         logic->SendV5CloudVideos(kCamera, QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)),
                                  QString(), 0, 0, 0, 0);
         EXPECT_TRUE(WaitResults(1));

@@ -1,6 +1,7 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QThread>
@@ -45,6 +46,24 @@ void Pump(int ms) {
         Turn();
         QThread::msleep(1);
     } while (timer.elapsed() < ms);
+}
+
+bool WaitClearOfMidnight(int afterSeconds, int beforeSeconds) {
+    auto clear = [&] {
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 sinceMidnight = QDateTime(now.date(), QTime(0, 0)).secsTo(now);
+        const qint64 untilMidnight = now.secsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+        return sinceMidnight >= afterSeconds && untilMidnight >= beforeSeconds;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 limitMs = (qint64(afterSeconds) + beforeSeconds + 30) * 1000;
+    while (!clear()) {
+        if (timer.elapsed() > limitMs) return false;
+        Turn();
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 }  // namespace omdtest

@@ -15,4 +15,10 @@ int ScaledTimeout(int timeoutMs);
 // Runs the event loop for about ms milliseconds.
 void Pump(int ms);
 
+// For tests whose data are "today's": waits (running the event loop) until the clock is at least
+// afterSeconds past midnight and at least beforeSeconds before the next one, so that data placed
+// a little before now lie on one day and the day does not change under the test. Answers false
+// when that did not come in time. Returns at once on most of the day.
+bool WaitClearOfMidnight(int afterSeconds, int beforeSeconds);
+
 }  // namespace omdtest
