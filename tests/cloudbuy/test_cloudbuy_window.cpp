@@ -18,6 +18,7 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCloudStorageBuyHttp.h"
 #include "tests/support/CloudSimSuite.h"
+#include "tests/support/HttpGet.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
@@ -40,6 +41,20 @@
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions&) {});
 
 namespace {
+
+// The session's device list: these cameras, named "Camera <id>".
+void SetSessionCameras(std::initializer_list<const char*> uids) {
+    DeviceInfoMap devices;
+    for (const char* uid : uids) {
+        STRU_DEVICE_INFO d;
+        d.uid = uid;
+        d.name = QString("Camera %1").arg(uid);
+        devices[d.uid] = d;
+    }
+    CVQUserInfoMgr::GetInstance()->ClearPendingDevices();
+    CVQUserInfoMgr::GetInstance()->AddPendingDevices(devices);
+    CVQUserInfoMgr::GetInstance()->CommitPendingDevices();
+}
 
 using Buy = CUICloudStorageBuy;
 
@@ -97,16 +112,7 @@ protected:
         CloudSimSuite::SetUp();
         LogBaseUrl.set(sim_->BaseUrl());
         main_.Add<ILogicCloudStorageBuyHttp>(&http_);
-        DeviceInfoMap devices;
-        for (const char* uid : {"CAM-A", "CAM-B"}) {
-            STRU_DEVICE_INFO d;
-            d.uid = uid;
-            d.name = QString("Camera %1").arg(uid);
-            devices[d.uid] = d;
-        }
-        CVQUserInfoMgr::GetInstance()->ClearPendingDevices();
-        CVQUserInfoMgr::GetInstance()->AddPendingDevices(devices);
-        CVQUserInfoMgr::GetInstance()->CommitPendingDevices();
+        SetSessionCameras({"CAM-A", "CAM-B"});
     }
     void TearDown() override {
         main_.pane.SetPage(0);
@@ -422,16 +428,7 @@ protected:
         user.token_secret = L"demoSecret0123456789abcdef";
         CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
         main_.Add<ILogicCloudStorageBuyHttp>(&logic_);
-        DeviceInfoMap devices;
-        for (const char* uid : {kOther, kCamera}) {
-            STRU_DEVICE_INFO d;
-            d.uid = uid;
-            d.name = QString("Camera %1").arg(uid);
-            devices[d.uid] = d;
-        }
-        CVQUserInfoMgr::GetInstance()->ClearPendingDevices();
-        CVQUserInfoMgr::GetInstance()->AddPendingDevices(devices);
-        CVQUserInfoMgr::GetInstance()->CommitPendingDevices();
+        SetSessionCameras({kOther, kCamera});
     }
     void TearDown() override {
         main_.pane.SetPage(0);
@@ -463,14 +460,7 @@ protected:
                               {"subject", "plan", true},
                               {"ordercode", page->GetOrder().order_code},
                               {"timestamp", QString::number(QDateTime::currentMSecsSinceEpoch())}});
-        QNetworkAccessManager manager;
-        QNetworkReply* reply = manager.get(QNetworkRequest(url));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const QString body = QString::fromUtf8(reply->readAll());
-        reply->deleteLater();
-        return body;
+        return omdtest::GetBody(url);
     }
 
     CLogicCloudStorageBuy logic_;

@@ -20,6 +20,7 @@
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUICloudStorageBuy.h"
 #include "shell/popup/VQCommonShowDlg.h"
+#include "tests/support/HttpGet.h"
 #include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/QRCodeReader.h"
 #include "tests/support/TestMain.h"
@@ -54,16 +55,7 @@ QString WindowText(const char* key) { return QCoreApplication::translate("CUIClo
 QString ShotPath(const QString& name) { return omdtest::E2EShotPath("cloud_buy_" + name + ".png"); }
 
 // What the phone's payment app does with the address it scanned.
-QString OpenOnPhone(const QString& url) {
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url, QUrl::StrictMode)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QString body = QString::fromUtf8(reply->readAll());
-    reply->deleteLater();
-    return body;
-}
+QString OpenOnPhone(const QString& url) { return omdtest::GetBody(QUrl(url, QUrl::StrictMode)); }
 
 template <class T>
 QList<T*> InOrder(QWidget* parent) {
