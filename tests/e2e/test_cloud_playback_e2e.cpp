@@ -195,9 +195,10 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     EXPECT_FALSE(pane->IsFullScreen());
     EXPECT_TRUE(Child<QPushButton>(page, "pushButton_ShowFullScreen")->isVisible());
 
-    // back to 1X: at 4X the 30 s recording can reach its end during the steps below on a slow
-    // machine, and the buttons they use are off once nothing plays
-    Logic()->SeekToTime(QDateTime::fromSecsSinceEpoch(g_data->recordings.second));
+    // back to 1X: at 4X the day's recordings can reach their end during the steps below on a slow
+    // machine, and the buttons they use are off once nothing plays; from the day's first recording
+    // both are still ahead (15 s at 4X), time enough to see it play and switch back to 1X
+    Logic()->SeekToTime(QDateTime::fromSecsSinceEpoch(g_data->recordings.first));
     ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying && speed->isEnabled(); }, 20000))
         << State();
     QTest::mouseClick(speed, Qt::LeftButton);
