@@ -54,5 +54,3 @@ bool SetQuitSignalWindow(QWidget* window) {
     }
     return g_quitReceived;
 }
-
-bool QuitSignalReceived() { return g_quitReceived; }

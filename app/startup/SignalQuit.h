@@ -14,6 +14,3 @@ void InstallQuitSignalHandlers();
 // Names the window that a quit signal closes (nullptr: none). Answers whether a quit signal has
 // already come.
 bool SetQuitSignalWindow(QWidget* window);
-
-// Whether a quit signal has come since InstallQuitSignalHandlers().
-bool QuitSignalReceived();
