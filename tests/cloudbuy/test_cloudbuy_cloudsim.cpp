@@ -11,6 +11,7 @@
 #include "services/http/CloudRequest.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/support/CloudSimSuite.h"
+#include "tests/support/DemoAccount.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -38,11 +39,7 @@ protected:
     void SetUp() override {
         CloudSimSuite::SetUp();
         ApiBaseUrl.set(sim_->ApiBaseUrl());
-        STRU_VQ_USER_INFO user;
-        user.userid = 1234;
-        user.token = L"demoToken0123456789abcdef";
-        user.token_secret = L"demoSecret0123456789abcdef";
-        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+        omdtest::SignInDemoUser();
     }
     void TearDown() override { ApiBaseUrl.reset(); }
 

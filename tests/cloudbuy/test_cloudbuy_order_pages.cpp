@@ -17,6 +17,7 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
+#include "tests/support/DemoAccount.h"
 #include "tests/support/QRCodeReader.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
@@ -95,11 +96,7 @@ public:
 class OrderPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        STRU_VQ_USER_INFO user;
-        user.userid = 1234;
-        user.token = L"demoToken0123456789abcdef";
-        user.token_secret = L"demoSecret0123456789abcdef";
-        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+        omdtest::SignInDemoUser();
         DeviceInfoMap* devices = CVQUserInfoMgr::GetInstance()->GetDeviceMap();
         devices->clear();
         for (const auto& [uid, name] : {std::pair<QString, QString>{"CAM-A", "Front door"}, {"CAM-B", "Garden"}}) {

@@ -11,6 +11,7 @@
 #include "shell/interface/ILogicCloudStorageBuyHttp.h"
 #include "shell/interface/ILogicWebImageCache.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/DemoAccount.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,7 @@ TEST_F(ShownMainWindowTest, BannerPicturesThroughTheWindowsCacheAndItsIndexAtThe
     EXPECT_TRUE(cache->GetCachedImagePath(sim.BaseUrl() + "/banner/program_pc.png", &file));
 
     // the purchase requests go out signed with the session's keys
-    STRU_VQ_USER_INFO user;
-    user.userid = 1234;
-    user.token = L"demoToken0123456789abcdef";
-    user.token_secret = L"demoSecret0123456789abcdef";
-    CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+    omdtest::SignInDemoUser();
     ILogicCloudStorageBuyHttp* buy = QueryInterface<ILogicCloudStorageBuyHttp>(GetInterfaceMgr());
     ASSERT_NE(buy, nullptr);
     buy->SendV5OrderpaymentProducts(1);

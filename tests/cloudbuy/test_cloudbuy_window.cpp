@@ -18,6 +18,7 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCloudStorageBuyHttp.h"
 #include "tests/support/CloudSimSuite.h"
+#include "tests/support/DemoAccount.h"
 #include "tests/support/HttpGet.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
@@ -422,11 +423,7 @@ protected:
         CloudSimSuite::SetUp();
         ApiBaseUrl.set(sim_->ApiBaseUrl());
         LogBaseUrl.set(sim_->BaseUrl());
-        STRU_VQ_USER_INFO user;
-        user.userid = 1234;
-        user.token = L"demoToken0123456789abcdef";
-        user.token_secret = L"demoSecret0123456789abcdef";
-        CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+        omdtest::SignInDemoUser();
         main_.Add<ILogicCloudStorageBuyHttp>(&logic_);
         SetSessionCameras({kOther, kCamera});
     }
