@@ -48,6 +48,13 @@ elseif(OMD_BUILD_MODE STREQUAL "tsan")
   add_link_options(-fsanitize=thread)
 endif()
 
+# lld links the many test programs of each tree about three times faster than the default
+# linker. Only the link changes, so compiled objects in the compiler cache stay valid.
+find_program(OMD_LLD NAMES ld.lld)
+if(OMD_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # What the sanitizers do when they find something: stop the program with a report.
 set(OMD_SANITIZER_ENV
   "ASAN_OPTIONS=detect_leaks=1 detect_stack_use_after_return=1 check_initialization_order=1"

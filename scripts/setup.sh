@@ -2,7 +2,7 @@
 # Installs every Debian package the project needs. Idempotent; run as root (or with sudo).
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev lld
   qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libqt5sql5-sqlite libqt5opengl5-dev libqt5svg5-dev
   qtwebengine5-dev qttools5-dev-tools
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
