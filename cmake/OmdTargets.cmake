@@ -65,12 +65,20 @@ set(OMD_SANITIZER_ENV
 find_file(OMD_SOFTWARE_GL_DRIVER swrast_dri.so PATHS /usr/lib/x86_64-linux-gnu/dri NO_DEFAULT_PATH)
 
 function(omd_test name)
-  cmake_parse_arguments(T "XVFB;OPENBOX;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;SUITES" ${ARGN})
+  cmake_parse_arguments(T "XVFB;OPENBOX;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY;E2E" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;SUITES" ${ARGN})
   if(OMD_BUILD_MODE STREQUAL "tsan" AND NOT T_TSAN)
     return()
   endif()
   if(OMD_BUILD_MODE STREQUAL "asan" AND T_MAIN_TREE_ONLY)
     return()
+  endif()
+  # E2E: the test drives the whole program or main window against the simulators. The
+  # sanitizer tree builds these only with OMD_ASAN_E2E; it always builds every other test.
+  if(OMD_BUILD_MODE STREQUAL "asan" AND T_E2E AND NOT OMD_ASAN_E2E)
+    return()
+  endif()
+  if(T_E2E)
+    list(APPEND T_LABELS e2e)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_definitions(${name} PRIVATE OMD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -15,14 +15,17 @@ case "$mode" in
   tsan) dir="$root/build-tsan"; cc=clang; cxx=clang++ ;;
   *) echo "unknown build mode $mode" >&2; exit 2 ;;
 esac
+# OMD_ASAN_E2E=1: the asan tree also builds and runs the end-to-end tests.
+asan_e2e=OFF
+[ "${OMD_ASAN_E2E:-0}" = 1 ] && asan_e2e=ON
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DOMD_BUILD_MODE="$mode" \
-    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DOMD_ASAN_E2E="$asan_e2e" \
     -DOMD_FUZZ_SECONDS="${OMD_FUZZ_SECONDS:-30}" > "$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; exit 1; }
-elif [ -n "${OMD_FUZZ_SECONDS:-}" ]; then
-  cmake "$dir" -DOMD_FUZZ_SECONDS="$OMD_FUZZ_SECONDS" > "$dir.configure.log" 2>&1 \
-    || { cat "$dir.configure.log"; exit 1; }
+elif [ -n "${OMD_FUZZ_SECONDS:-}" ] || [ "$(grep -s '^OMD_ASAN_E2E:' "$dir/CMakeCache.txt" | cut -d= -f2)" != "$asan_e2e" ]; then
+  cmake "$dir" -DOMD_ASAN_E2E="$asan_e2e" ${OMD_FUZZ_SECONDS:+-DOMD_FUZZ_SECONDS="$OMD_FUZZ_SECONDS"} \
+    > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 fi
 # A warning fails the build. The file it names is touched, so the next build compiles it again
 # (the compiler cache replays the warning) and keeps failing until the warning is gone.

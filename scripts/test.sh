@@ -4,9 +4,9 @@
 # there was any.
 #   1 setup                  the Debian packages (scripts/setup.sh)
 #   2 layers                 the include and link check, when the repository has one
-#   3 asan                   clang, AddressSanitizer + UndefinedBehaviorSanitizer: the fuzz targets
-#                            (OMD_FUZZ_SECONDS each), and with OMD_ASAN_UNIT_TESTS=1 every unit
-#                            test too
+#   3 asan                   clang, AddressSanitizer + UndefinedBehaviorSanitizer: every test
+#                            and the fuzz targets (OMD_FUZZ_SECONDS each); the end-to-end tests
+#                            (label e2e) only with OMD_ASAN_E2E=1
 #   4 tsan                   clang, ThreadSanitizer: the threaded tests
 #   5 main                   gcc: the program, every test, the benchmarks
 # OMD_JOBS sets the parallel jobs of the builds and of ctest (default: the number of cores).
@@ -58,13 +58,8 @@ layer_check() {
 
 stage "setup" "$root/scripts/setup.sh"
 stage "layers" layer_check
-if [ "${OMD_ASAN_UNIT_TESTS:-0}" = 1 ]; then
-  stage "asan build" "$root/scripts/build.sh" asan -k 0 omd_asan_tests omd_fuzzers
-  stage "asan tests" run_ctest asan "$root/build-asan" --no-tests=ignore
-else
-  stage "asan build" "$root/scripts/build.sh" asan -k 0 omd_fuzzers
-  stage "asan tests" run_ctest asan "$root/build-asan" -L fuzz --no-tests=ignore
-fi
+stage "asan build" "$root/scripts/build.sh" asan -k 0 omd_asan_tests omd_fuzzers
+stage "asan tests" run_ctest asan "$root/build-asan" --no-tests=ignore
 stage "tsan build" "$root/scripts/build.sh" tsan -k 0 omd_tsan_tests
 stage "tsan tests" run_ctest tsan "$root/build-tsan" -L tsan --no-tests=ignore
 stage "main build" "$root/scripts/build.sh" main -k 0 all omd_all_tests
