@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,8 +36,6 @@ static void InitLoginResources() {
 namespace {
 
 int g_errorShowMs = 5000;
-
-const char kAccountPlaceholder[] = "手机号/邮箱";
 
 }  // namespace
 
@@ -75,10 +72,6 @@ CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent), ui(new Ui::CUIVQLogin
     ui->horizontalSpacer_oauth->changeSize(0, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
     ui->horizontalSpacer_bottom->changeSize(0, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
 
-    ui->lineEdit_username->setPlaceholderText(QString::fromUtf8(kAccountPlaceholder));
-    ui->lineEdit_username->setGeometry(46, 171, 290, 40);
-    ui->lineEdit_password->setGeometry(46, 211, 290, 40);
-    ui->widget->setFixedSize(70, 70);
     UpdateLoginButtonTexts();
     PlaceAccountPages();
 }
@@ -334,7 +327,6 @@ void CUIVQLogin::changeEvent(QEvent* event) {
         ui->retranslateUi(this);
         RetranslateComposedTexts();
         UpdateLoginButtonTexts();
-        ui->lineEdit_username->setPlaceholderText(QString::fromUtf8(kAccountPlaceholder));
         ui->lineEdit_username->setText(user);
         ui->lineEdit_password->setText(password);
     }

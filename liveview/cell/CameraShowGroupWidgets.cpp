@@ -1,5 +1,7 @@
 #include "liveview/cell/CameraShowGroupWidgets.h"
 #include "ui_CameraShowGroupItemBottomPanel.h"
+#include "ui_CameraShowGroupItemEmpty.h"
+#include "ui_CameraShowGroupTopHelp.h"
 
 #include "camera/showlogic/LogicTimers.h"
 #include "camera/showlogic/ShowLogicShared.h"
@@ -17,14 +19,12 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTimerEvent>
-#include <QVBoxLayout>
 
 static void RegisterGroupCellResources() { Q_INIT_RESOURCE(cell); }
 
@@ -204,25 +204,13 @@ void CCameraShowGroupItemBottomPanel::slot_btnTogglePTZDirection(bool checked) {
 
 // ---- empty cell
 
-CCameraShowGroupItemEmpty::CCameraShowGroupItemEmpty(QWidget* parent) : QWidget(parent) {
+CCameraShowGroupItemEmpty::CCameraShowGroupItemEmpty(QWidget* parent)
+    : QWidget(parent), ui(new Ui::CCameraShowGroupItemEmpty) {
     InitGroupCellResources();
-    if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowGroupItemEmpty"));
-    setWindowTitle(QStringLiteral("CCameraShowGroupItemEmpty"));
-    resize(380, 176);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setStyleSheet(QStringLiteral("QWidget#CCameraShowGroupItemEmpty{background-color: rgb(32, 28, 23);}"));
-    auto* verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    auto* top = new CStyledWidget(this);
-    top->setObjectName(QStringLiteral("widget_videotop"));
-    top->setFixedHeight(40);
-    top->setMinimumWidth(0);
-    top->setMaximumWidth(QWIDGETSIZE_MAX);
-    top->setStyleSheet(QStringLiteral("QWidget#widget_videotop{background-color: rgb(63, 55, 46);}"));
-    verticalLayout->addWidget(top, 0, Qt::AlignTop);
+    ui->setupUi(this);
 }
+
+CCameraShowGroupItemEmpty::~CCameraShowGroupItemEmpty() = default;
 
 void CCameraShowGroupItemEmpty::paintEvent(QPaintEvent* event) {
     QStyleOption option;
@@ -234,19 +222,12 @@ void CCameraShowGroupItemEmpty::paintEvent(QPaintEvent* event) {
 
 // ---- help tab
 
-CCameraShowGroupTopHelp::CCameraShowGroupTopHelp(QWidget* page) : QWidget(page, Qt::FramelessWindowHint | Qt::Tool) {
+CCameraShowGroupTopHelp::CCameraShowGroupTopHelp(QWidget* page)
+    : QWidget(page, Qt::FramelessWindowHint | Qt::Tool), ui(new Ui::CCameraShowGroupTopHelp) {
     InitGroupCellResources();
-    if (objectName().isEmpty()) setObjectName(QStringLiteral("CCameraShowGroupTopHelp"));
     setAttribute(Qt::WA_TranslucentBackground);
-    resize(243, 16);
-    auto* horizontalLayout = new QHBoxLayout(this);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(0);
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
-    widget_main = new CStyledWidget(this);
-    widget_main->setObjectName(QStringLiteral("widget_main"));
-    widget_main->setCursor(Qt::PointingHandCursor);
-    horizontalLayout->addWidget(widget_main);
+    ui->setupUi(this);
+    widget_main = ui->widget_main;
     SetTabState(0);
 }
 

@@ -14,7 +14,9 @@ struct STRU_CAMERASHOW_ITEM;
 
 namespace Ui {
 class CCameraShowGroupItemBottomPanel;
-}
+class CCameraShowGroupItemEmpty;
+class CCameraShowGroupTopHelp;
+}  // namespace Ui
 
 // Registers the grid cell's pictures (and the live view's) once per process.
 void InitGroupCellResources();
@@ -90,9 +92,14 @@ class CCameraShowGroupItemEmpty : public QWidget {
     Q_OBJECT
 public:
     explicit CCameraShowGroupItemEmpty(QWidget* parent = nullptr);
+    ~CCameraShowGroupItemEmpty() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The form (CameraShowGroupItemEmpty.ui).
+    std::unique_ptr<Ui::CCameraShowGroupItemEmpty> ui;
 };
 
 // The 80 x 10 tab at the top edge of the grid that folds (state 0: the top bar is shown) and
@@ -112,7 +119,7 @@ public:
     // For tests.
     int RestTimer() const { return m_nRestTimerId; }
 
-    QWidget* widget_main = nullptr;
+    QWidget* widget_main = nullptr;  // the tab's picture, from the form
 
 signals:
     void signal_mousePressMe(bool state);
@@ -128,4 +135,7 @@ private:
     int m_nTabState = 0;
     QPoint m_lastCursor;
     int m_nRestTimerId = 0;
+
+    // The form (CameraShowGroupTopHelp.ui).
+    std::unique_ptr<Ui::CCameraShowGroupTopHelp> ui;
 };

@@ -42,13 +42,6 @@ QString ConnectFailMessage(const char* context, bool offline, int code) {
     return QCoreApplication::translate(context, kFailed).arg(code);
 }
 
-QString RetryButtonStyle() {
-    return QStringLiteral(
-        "QPushButton{border-image: url(:/VQClient/Resources/camera_connectfail_btnrefresh.png) 0 80 0 0;}"
-        "QPushButton:hover{border-image: url(:/VQClient/Resources/camera_connectfail_btnrefresh.png) 0 0 0 80;}"
-        "QPushButton:pressed{border-image: url(:/VQClient/Resources/camera_connectfail_btnrefresh.png) 0 0 0 80;}");
-}
-
 namespace {
 const char* const kFrameResultSlot = "1slot_updateCameraShowFailBkImg(QString,QImage)";
 }  // namespace

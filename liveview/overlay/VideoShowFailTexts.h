@@ -25,9 +25,6 @@ QString ConnectImgStyle(int index);
 // each ends in the code in brackets.
 QString ConnectFailMessage(const char* context, bool offline, int code);
 
-// Style sheet of the refresh buttons (left half normally, right half on hover and pressed).
-QString RetryButtonStyle();
-
 // The overlay's background: the PIN-entry placeholder when the camera has a PIN, otherwise the
 // camera's cached full frame, or the full-frame placeholder while the frame-image logic is asked
 // for the camera's frame (its answer goes to the owner's slot_updateCameraShowFailBkImg, connected

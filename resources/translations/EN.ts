@@ -1779,10 +1779,6 @@ Please verify the code within 10 minutes</translation>
         <translation>Change Language</translation>
     </message>
     <message>
-        <source>E-mail</source>
-        <translation>E-mail</translation>
-    </message>
-    <message>
         <source>Password</source>
         <translation>Password</translation>
     </message>

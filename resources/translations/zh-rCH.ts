@@ -1780,10 +1780,6 @@ Please verify the code within 10 minutes</source>
         <translation>切换语言</translation>
     </message>
     <message>
-        <source>E-mail</source>
-        <translation>邮箱</translation>
-    </message>
-    <message>
         <source>Password</source>
         <translation>密码</translation>
     </message>

@@ -1,26 +1,20 @@
 #include "shell/popup/VQCommonShowLoadingWidget.h"
+#include "ui_VQCommonShowLoadingWidget.h"
 
 #include "shell/chrome/FramelessChrome.h"
 
-#include <QHBoxLayout>
-
-CVQCommonShowLoadingWidget::CVQCommonShowLoadingWidget(QWidget* parent) : QWidget(parent) {
-    setObjectName("CVQCommonShowLoadingWidget");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    row->addStretch();
-    for (int i = 0; i < 3; ++i) {
-        m_dots[i] = new CStyledWidget(this);
-        m_dots[i]->setObjectName(QString("widget_load%1").arg(i + 1));
-        m_dots[i]->setFixedSize(8, 8);
-        row->addWidget(m_dots[i]);
-    }
-    row->addStretch();
+CVQCommonShowLoadingWidget::CVQCommonShowLoadingWidget(QWidget* parent)
+    : QWidget(parent), ui(new Ui::CVQCommonShowLoadingWidget) {
+    ui->setupUi(this);
+    m_dots[0] = ui->widget_load1;
+    m_dots[1] = ui->widget_load2;
+    m_dots[2] = ui->widget_load3;
     m_timer.setInterval(300);
     connect(&m_timer, &QTimer::timeout, this, &CVQCommonShowLoadingWidget::slot_timeoutLoad);
     SetPictures(1, 2, 3);
 }
+
+CVQCommonShowLoadingWidget::~CVQCommonShowLoadingWidget() = default;
 
 void CVQCommonShowLoadingWidget::SetPictures(int a, int b, int c) {
     const int pictures[3] = {a, b, c};

@@ -4,11 +4,17 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class CVQCommonShowLoadingWidget;
+}
 
 class CVQCommonShowLoadingWidget : public QWidget {
     Q_OBJECT
 public:
     explicit CVQCommonShowLoadingWidget(QWidget* parent = nullptr);
+    ~CVQCommonShowLoadingWidget() override;
 
     // The picture number (1 strong, 2, 3 faint) each dot shows now.
     int DotPicture(int dot) const { return m_pictures[dot]; }
@@ -27,5 +33,8 @@ private:
     QTimer m_timer;
     int m_phase = 0;
     int m_pictures[3] = {1, 2, 3};
-    QWidget* m_dots[3] = {nullptr, nullptr, nullptr};
+    QWidget* m_dots[3] = {nullptr, nullptr, nullptr};  // the form's three dots
+
+    // The form (VQCommonShowLoadingWidget.ui).
+    std::unique_ptr<Ui::CVQCommonShowLoadingWidget> ui;
 };

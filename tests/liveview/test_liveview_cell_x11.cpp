@@ -49,7 +49,7 @@ TEST_F(CellX11Test, CellStates) {
 
     // Connecting with progress.
     Callback(kA)->OnConnectProgress(kA, 35);
-    QImage connecting = Shot(cell, "cell_connecting");
+    QImage connecting = Shot(cell, "cell_connecting_on_x11");
     EXPECT_EQ(QColor(connecting.pixel(300, 20)), QColor(63, 55, 46));  // top bar
 
     // Offline.

@@ -30,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDialog>
 #include <QSettings>
 #include <QStackedWidget>
@@ -626,6 +627,8 @@ TEST(LoadingDots, StepRoundAndRestartFromTheFirstDot) {
     auto pictures = [dots] { return QString("%1%2%3").arg(dots->DotPicture(0)).arg(dots->DotPicture(1)).arg(dots->DotPicture(2)); };
     EXPECT_TRUE(dots->IsRunning());
     EXPECT_EQ(pictures(), "123");
+    QDir().mkpath("screenshots");
+    dots->grab().save("screenshots/loading_dots.png");
     const char* expected[] = {"213", "321", "132", "213"};
     for (const char* e : expected) {
         QMetaObject::invokeMethod(dots, "slot_timeoutLoad");
