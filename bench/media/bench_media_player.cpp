@@ -2,6 +2,11 @@
 // the same run, and the distance between the pictures shown and the sound clock over a long clip
 // at rates 1 and 2. Fixtures are made with the ffmpeg program into a temporary folder.
 //
+// Besides the ratio the CPU benchmark gives each player thread's share (cpu_<thread>, seconds per
+// video second), how often each slept (wakes_per_s_<thread>, per video second) and the same bare decoding paced like playback (a wake every 100 ms of video,
+// decoding what is due): the cost of decoding in bursts with cold caches, which no player that
+// shows pictures at their time avoids.
+//
 // OMD_PLAYER_DRIFT_SECONDS shortens the drift clip (600 s by default) for a quick look;
 // OMD_PLAYER_DRIFT_TRACE=PREFIX writes picture time, sound clock and master clock per picture.
 
@@ -17,11 +22,16 @@ extern "C" {
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <dirent.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <thread>
 
 using namespace playertest;
 
@@ -51,9 +61,38 @@ Fixtures& fixtures() {
     return f;
 }
 
-// Decodes every sound and picture packet of the file with the player's decoder settings; the
-// video seconds decoded.
-double decodeAll(const std::string& path) {
+struct ThreadUse {
+    std::string name;
+    double cpuSeconds = 0;
+    long wakes = 0;  // voluntary context switches: how often the thread slept
+};
+
+// CPU seconds and wake count of each thread of the process, by thread id.
+std::map<int, ThreadUse> threadCpu() {
+    std::map<int, ThreadUse> threads;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return threads;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string task = std::string("/proc/self/task/") + e->d_name;
+        ThreadUse use;
+        double ns = 0;
+        std::ifstream(task + "/comm") >> use.name;
+        std::ifstream(task + "/schedstat") >> ns;
+        use.cpuSeconds = ns / 1e9;
+        std::ifstream status(task + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) use.wakes = std::atol(line.c_str() + 24);
+        threads[std::atoi(e->d_name)] = use;
+    }
+    closedir(dir);
+    return threads;
+}
+
+// Decodes every sound and picture packet of the file with the player's decoder settings (one
+// decoding thread, as the player's decoders are opened without options); the video seconds
+// decoded. With pacing, the loop sleeps until each 100 ms of video is due and then decodes it.
+double decodeAll(const std::string& path, bool paced = false) {
     AVFormatContext* ic = nullptr;
     if (avformat_open_input(&ic, path.c_str(), nullptr, nullptr) < 0) std::abort();
     avformat_find_stream_info(ic, nullptr);
@@ -67,7 +106,14 @@ double decodeAll(const std::string& path) {
     }
     AVPacket* pkt = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    const auto started = std::chrono::steady_clock::now();
+    double awake = 0;  // video time decoded up to without sleeping
     while (av_read_frame(ic, pkt) >= 0) {
+        const AVStream* st = ic->streams[pkt->stream_index];
+        if (paced && pkt->pts != AV_NOPTS_VALUE && pkt->pts * av_q2d(st->time_base) >= awake) {
+            awake += 0.1;
+            std::this_thread::sleep_until(started + std::chrono::duration<double>(awake - 0.1));
+        }
         if (AVCodecContext* d = decoders[pkt->stream_index]) {
             avcodec_send_packet(d, pkt);
             while (avcodec_receive_frame(d, frame) >= 0) av_frame_unref(frame);
@@ -113,25 +159,45 @@ void BM_PlayerCpuAgainstBareDecoding(benchmark::State& state) {
     FixtureSpec spec;
     spec.seconds = 10;
     const std::string& clip = fixtures().get("cpu", spec);
-    double bare = 0, player = 0;
+    double bare = 0, paced = 0, player = 0, videoSeconds = 1;
+    std::map<std::string, ThreadUse> perThread;
+    decodeAll(clip);  // libraries loaded and set up, the file read once: neither side pays for it
     for (auto _ : state) {
         double t0 = processCpuSeconds();
-        const double videoSeconds = decodeAll(clip);
+        videoSeconds = decodeAll(clip);
         bare = (processCpuSeconds() - t0) / videoSeconds;
 
         QuietHandler handler;
         pbase::VQPlayView::setPlayViewHandler(&handler);
         pbase::VQPlayView view(clip.c_str());
+        const auto before = threadCpu();
         t0 = processCpuSeconds();
         view.start(1.0f);
         view.setMute(128);
         handler.waitEnded(60000);
+        for (const auto& [tid, thread] : threadCpu()) {  // the player's threads, before they end
+            if (before.count(tid)) continue;
+            perThread[thread.name].cpuSeconds += thread.cpuSeconds;
+            perThread[thread.name].wakes += thread.wakes;
+        }
         view.stop();
         player = (processCpuSeconds() - t0) / videoSeconds;
+
+        t0 = processCpuSeconds();
+        decodeAll(clip, true);
+        paced = (processCpuSeconds() - t0) / videoSeconds;
     }
     state.counters["bare_cpu_s_per_video_s"] = bare;
     state.counters["player_cpu_s_per_video_s"] = player;
     state.counters["ratio"] = player / bare;
+    state.counters["bare_paced_cpu_s_per_video_s"] = paced;
+    for (auto& [name, use] : perThread) {
+        std::string key = name;
+        for (char& c : key)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        state.counters["cpu_" + key] = use.cpuSeconds / videoSeconds;
+        state.counters["wakes_per_s_" + key] = double(use.wakes) / videoSeconds;
+    }
 }
 BENCHMARK(BM_PlayerCpuAgainstBareDecoding)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
