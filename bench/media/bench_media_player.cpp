@@ -3,9 +3,10 @@
 // at rates 1 and 2. Fixtures are made with the ffmpeg program into a temporary folder.
 //
 // Besides the ratio the CPU benchmark gives each player thread's share (cpu_<thread>, seconds per
-// video second), how often each slept (wakes_per_s_<thread>, per video second) and the same bare decoding paced like playback (a wake every 100 ms of video,
-// decoding what is due): the cost of decoding in bursts with cold caches, which no player that
-// shows pictures at their time avoids.
+// video second), how often each slept (wakes_per_s_<thread>, per video second), the CPU one
+// wake-up with nothing to do costs here (idle_wake_cpu_us), and the same bare decoding paced like
+// playback (a wake every 100 ms of video, decoding what is due): the cost of decoding in bursts
+// with cold caches, which no player that shows pictures at their time avoids.
 //
 // OMD_PLAYER_DRIFT_SECONDS shortens the drift clip (600 s by default) for a quick look;
 // OMD_PLAYER_DRIFT_TRACE=PREFIX writes picture time, sound clock and master clock per picture.
@@ -25,12 +26,14 @@ extern "C" {
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <thread>
 
 using namespace playertest;
@@ -154,6 +157,22 @@ private:
     bool m_ended = false;
 };
 
+// CPU microseconds one thread spends per timed wait of 33 ms with nothing to do: what every
+// wake-up of a player thread costs on this machine before any work.
+double idleWakeCpuUs() {
+    std::mutex mutex;
+    std::condition_variable cond;
+    timespec a, b;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    constexpr int kWakes = 30;
+    for (int i = 0; i < kWakes; ++i) {
+        std::unique_lock<std::mutex> lock(mutex);
+        cond.wait_for(lock, std::chrono::milliseconds(33));
+    }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return ((b.tv_sec - a.tv_sec) * 1e9 + double(b.tv_nsec - a.tv_nsec)) / 1e3 / kWakes;
+}
+
 void BM_PlayerCpuAgainstBareDecoding(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     FixtureSpec spec;
@@ -191,6 +210,7 @@ void BM_PlayerCpuAgainstBareDecoding(benchmark::State& state) {
     state.counters["player_cpu_s_per_video_s"] = player;
     state.counters["ratio"] = player / bare;
     state.counters["bare_paced_cpu_s_per_video_s"] = paced;
+    state.counters["idle_wake_cpu_us"] = idleWakeCpuUs();
     for (auto& [name, use] : perThread) {
         std::string key = name;
         for (char& c : key)
