@@ -22,6 +22,7 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -35,6 +36,7 @@ extern "C" {
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace playertest;
 
@@ -224,6 +226,8 @@ BENCHMARK(BM_PlayerCpuAgainstBareDecoding)->Iterations(1)->Unit(benchmark::kSeco
 std::mutex g_driftMutex;
 double g_maxDrift = 0, g_sumDrift = 0;
 long g_samples = 0;
+// per sample, in ms: |picture - sound|, sound - master, picture - master
+std::vector<double> g_drifts, g_soundLead, g_pictureLead;
 
 FILE* g_trace = nullptr;
 
@@ -235,6 +239,17 @@ void recordDrift(double picturePts, double audioClock, double master) {
     g_maxDrift = std::max(g_maxDrift, drift);
     g_sumDrift += drift;
     ++g_samples;
+    g_drifts.push_back(drift * 1000.0);
+    if (!std::isnan(master)) {
+        g_soundLead.push_back((audioClock - master) * 1000.0);
+        g_pictureLead.push_back((picturePts - master) * 1000.0);
+    }
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(fraction * double(values.size() - 1))];
 }
 
 // Each picture shown is one sample: its time against the sound clock at that moment.
@@ -254,6 +269,9 @@ void BM_AvDrift(benchmark::State& state) {
             std::lock_guard<std::mutex> lock(g_driftMutex);
             g_maxDrift = g_sumDrift = 0;
             g_samples = 0;
+            g_drifts.clear();
+            g_soundLead.clear();
+            g_pictureLead.clear();
         }
         if (const char* trace = std::getenv("OMD_PLAYER_DRIFT_TRACE"))  // one line per picture shown
             g_trace = std::fopen((std::string(trace) + "." + std::to_string(state.range(0))).c_str(), "w");
@@ -274,6 +292,21 @@ void BM_AvDrift(benchmark::State& state) {
     state.counters["samples"] = double(g_samples);
     state.counters["max_drift_ms"] = g_maxDrift * 1000.0;
     state.counters["mean_drift_ms"] = g_samples ? g_sumDrift / double(g_samples) * 1000.0 : 0;
+    // Where the distance comes from: each stream's place against the master clock, which both
+    // follow only once they are a threshold away from it.
+    state.counters["drift_p50_ms"] = percentile(g_drifts, 0.5);
+    state.counters["drift_p99_ms"] = percentile(g_drifts, 0.99);
+    state.counters["samples_from_40ms_pct"] =
+        g_drifts.empty() ? 0
+                         : 100.0 * double(std::count_if(g_drifts.begin(), g_drifts.end(),
+                                                        [](double d) { return d >= 40.0; })) /
+                               double(g_drifts.size());
+    state.counters["sound_minus_master_p5_ms"] = percentile(g_soundLead, 0.05);
+    state.counters["sound_minus_master_p50_ms"] = percentile(g_soundLead, 0.5);
+    state.counters["sound_minus_master_p95_ms"] = percentile(g_soundLead, 0.95);
+    state.counters["picture_minus_master_p5_ms"] = percentile(g_pictureLead, 0.05);
+    state.counters["picture_minus_master_p50_ms"] = percentile(g_pictureLead, 0.5);
+    state.counters["picture_minus_master_p95_ms"] = percentile(g_pictureLead, 0.95);
 }
 BENCHMARK(BM_AvDrift)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
