@@ -1,7 +1,8 @@
 #pragma once
 // A measuring hook of the media player for benchmarks and diagnostics: after each picture shown,
-// the probe gets the picture's time, the sound clock (NaN without sound or value) and the master
-// clock, in seconds of the media. Called on the player's event-loop thread; null removes it.
+// the probe gets the picture's time, the sound clock (NaN without sound, without value, or while
+// the device plays silence: before the sound starts, after its end, on an underrun) and the
+// master clock, in seconds of the media. Called on the player's event-loop thread; null removes it.
 
 namespace pbase {
 namespace player {

@@ -381,9 +381,10 @@ void audioCallback(void* opaque, Uint8* stream, int len) {
         s->audioBufIndex += chunk;
     }
     s->audioWriteBufSize = s->audioBufSize - s->audioBufIndex;
+    s->soundPlaying = !silent;
     if (!std::isnan(s->audioClock)) {
         // The device plays media time at the playback rate.
-        s->audclk.setAt(s->audioClock - double(2 * s->hwBufferSize + s->audioWriteBufSize) /
+        s->audclk.setAt(s->audioClock - double(s->deviceLatencyBuffers * s->hwBufferSize + s->audioWriteBufSize) /
                                             s->audioTgt.bytesPerSec * s->rate,
                         s->audioClockSerial, s->callbackTime / 1000000.0);
         s->extclk.follow(s->audclk);
@@ -474,6 +475,8 @@ int openAudioDevice(PlayerState* s, const AVChannelLayout* wantedLayout, int wan
         return -1;
     }
     s->audioDevice = device;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    s->deviceLatencyBuffers = driver && (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "disk")) ? 1 : 2;
     return int(spec.size);
 }
 
@@ -482,7 +485,8 @@ void display(PlayerState* s) {
     Frame* vp = s->pictq.peek();
     VQPlayViewHandler* handler = currentHandler();
     if (vp->buffer && vp->bufferWidth > 0 && handler) handler->onVideoFrame(vp->buffer, vp->bufferWidth, vp->bufferHeight);
-    if (SyncProbe probe = g_syncProbe.load()) probe(vp->pts, s->audioStream >= 0 ? s->audclk.get() : NAN, masterClock(s));
+    if (SyncProbe probe = g_syncProbe.load())
+        probe(vp->pts, s->audioStream >= 0 && s->soundPlaying ? s->audclk.get() : NAN, masterClock(s));
 }
 
 void checkExternalClockSpeed(PlayerState* s) {

@@ -252,6 +252,10 @@ struct PlayerState {
     // sound output (SDL's audio thread once the device runs)
     SDL_AudioDeviceID audioDevice = 0;
     int hwBufferSize = 0;
+    // The sound heard when a callback starts lies this many device buffers before the end of what
+    // it hands over: the buffer it fills, and one more queued ahead of it on devices that play
+    // from a double buffer. SDL's dummy and disk drivers take each buffer as it is handed over.
+    int deviceLatencyBuffers = 2;
     AudioParams audioSrc, audioTgt;
     int outRate = 0;  // samples per media second given to the device: target rate / playback rate
     SwrContext* swr = nullptr;
@@ -264,6 +268,7 @@ struct PlayerState {
     std::atomic<int> volume{0};
     double audioClock = NAN;
     int audioClockSerial = -1;
+    std::atomic<bool> soundPlaying{false};  // the last callback played decoded sound throughout
     double diffCum = 0, diffAvgCoef = 0, diffThreshold = 0;
     int diffAvgCount = 0;
     uint8_t silence[512] = {0};
