@@ -71,6 +71,15 @@ public slots:
 TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     IVQInterfaceMgr* mgr = GetInterfaceMgr();
     ASSERT_EQ(mgr, static_cast<IVQInterfaceMgr*>(window));
+    // the main frame is not built with the window; the first question for one of its pages builds it
+    EXPECT_EQ(window->BuiltMainFrame(), nullptr);
+    EXPECT_EQ(window->findChild<CUIVQMainFrame*>(), nullptr);
+    IVQInterface* deviceList = mgr->GetInterface(12);
+    ASSERT_NE(window->BuiltMainFrame(), nullptr);
+    EXPECT_EQ(deviceList, window->BuiltMainFrame()->GetInterface(12));
+    EXPECT_EQ(window->findChildren<CUIVQMainFrame*>().size(), 1);
+    EXPECT_TRUE(services.log.contains("AttachCloudPlaybackWatchUI"));
+    EXPECT_EQ(Main()->GetCurrentPage(), 0);  // built, not shown
     struct Case {
         int id;
         IVQInterface* expected;
@@ -115,6 +124,7 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_EQ(window->MainFrame()->GetInterface(17), static_cast<IUIMainFrame*>(window->MainFrame()));
     // the name bus connects nothing and is empty after start-up
     EXPECT_EQ(window->RegisteredSignalCount(), 0);
+    EXPECT_EQ(window->findChildren<CUIVQMainFrame*>().size(), 1);  // built once
 }
 
 TEST(Lookup, NoMainWindowNoLookup) {
@@ -211,13 +221,18 @@ TEST_F(MainWindowTest, TestSignInShowsTheMainFrameAndLogoutReturns) {
         EXPECT_EQ(main->GetCurrentPage(), 0);
     }
     EXPECT_TRUE(services.log.isEmpty());
+    EXPECT_EQ(window->BuiltMainFrame(), nullptr);
 
-    // what the login logic does after a successful sign-in
+    // what the login logic does after a successful sign-in; the first one builds the main frame
+    // (its right pane starts on the welcome page, which closes any live view, and the cloud
+    // playback page is attached)
     main->ShowPage(1);
     main->OnLoginSuccess();
     EXPECT_EQ(main->GetCurrentPage(), 1);
+    EXPECT_EQ(window->findChild<QStackedWidget*>("stackedWidget")->currentWidget(), window->BuiltMainFrame());
     EXPECT_EQ(services.log,
-              QStringList({CRecordingServices::Usage(EShellUsage::HideLoginPage),
+              QStringList({"CloseAllCameraShow(0)", "AttachCloudPlaybackWatchUI",
+                           CRecordingServices::Usage(EShellUsage::HideLoginPage),
                            CRecordingServices::Usage(EShellUsage::ShowHomePage), "LoadUserGroups",
                            "LoadAndResumeDownloads(4242)", "LoadLastTipBuyUser",
                            CRecordingServices::Usage(EShellUsage::BeginHomePageOpen),
@@ -340,6 +355,9 @@ TEST_F(MainWindowTest, InitReportsTheStartPageByLoginKind) {
         w.Init();
         EXPECT_TRUE(s.log.contains(CRecordingServices::Usage(kind ? EShellUsage::BeginHomePageOpen
                                                                    : EShellUsage::BeginLoginPageOpen)));
+        // the cloud playback page is attached when the main frame is built
+        EXPECT_FALSE(s.log.contains("AttachCloudPlaybackWatchUI"));
+        ASSERT_NE(w.MainFrame(), nullptr);
         EXPECT_TRUE(s.log.contains("AttachCloudPlaybackWatchUI"));
         services.Install();
     }
