@@ -33,7 +33,9 @@
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUIDeviceList.h"
+#include "shell/interface/IUIForgotPassword.h"
 #include "shell/interface/IUILogin.h"
+#include "shell/interface/IUIRegister.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
@@ -139,6 +141,10 @@ void VQClient::InitConnections() {
     connect(ui->pushButton_restore, &QPushButton::clicked, this, &VQClient::slot_btnClickRestore);
     connect(ui->pushButton_close, &QPushButton::clicked, this, &VQClient::slot_btnClickClose);
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &VQClient::slot_stackedWidgetCurrentChanged);
+    // the login window's sign-up and password-reset pages come when first needed
+    connect(ui->page_login, &CUIVQLogin::signal_accountPagesBuilt, this, [this] {
+        if (m_bInitDone) RunNameBus({IUIRegister::kInterfaceId, IUIForgotPassword::kInterfaceId});
+    });
     GetMainWindowServices()->SendUsage(EShellUsage::ShowLoginPage);
 }
 
@@ -226,9 +232,9 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     return nullptr;
 }
 
-IVQInterface* VQClient::GetInterface(int id) { return LookUp(id, m_bInitDone); }
+IVQInterface* VQClient::GetInterface(int id) { return LookUp(id, m_bInitDone && !m_bTearingDown); }
 
-IVQInterface* VQClient::LookUp(int id, bool buildFrame) {
+IVQInterface* VQClient::LookUp(int id, bool build) {
     if (id < 1 || id > 24) return nullptr;
     if (id == ILogicDeivceList::kInterfaceId && m_pLogicDeviceList)
         return static_cast<ILogicDeivceList*>(m_pLogicDeviceList.get());
@@ -246,9 +252,11 @@ IVQInterface* VQClient::LookUp(int id, bool buildFrame) {
     case 13: return static_cast<IUIMain*>(this);
     case 8:
     case 9:
-    case 11: return ui->page_login ? ui->page_login->GetInterface(id) : nullptr;
+    case 11:
+        if (!ui->page_login) return nullptr;
+        return build ? ui->page_login->GetInterface(id) : ui->page_login->BuiltInterface(id);
     default: {
-        CUIVQMainFrame* frame = buildFrame ? EnsureMainFrame() : m_pMainFrame;
+        CUIVQMainFrame* frame = build ? EnsureMainFrame() : m_pMainFrame;
         return frame ? frame->GetInterface(id) : nullptr;
     }
     }

@@ -8,6 +8,7 @@
 // The main frame and its pages are built when first needed, not with the window: when a
 // sign-in shows page 1, or when the lookup is asked for one of the frame's numbers (4, 6, 12,
 // 14 to 18, 21, 22) on the GUI thread after Init. Until then the login window is the only page.
+// The login window's sign-up and password-reset pages (8, 9) come the same way.
 // Steps that only clear or update the frame's pages (sign-out, close, a window move) skip
 // them while the frame is not built.
 
@@ -135,8 +136,9 @@ private:
     // Builds the main frame as page 1 and wires it as Init wires the pages that exist at
     // start; returns it (null while the window is being deleted or off the GUI thread).
     CUIVQMainFrame* EnsureMainFrame();
-    // The lookup; the frame's numbers build the frame only when buildFrame is set.
-    IVQInterface* LookUp(int id, bool buildFrame);
+    // The lookup; the numbers of pages built when first needed (the main frame's, the sign-up
+    // and password-reset pages) build them only when build is set.
+    IVQInterface* LookUp(int id, bool build);
     // The frame's page of the given number when the frame is built, else null.
     template <class I>
     I* BuiltPage() {
