@@ -37,6 +37,8 @@
 #include <QTextBrowser>
 #include <QTranslator>
 #include <QImage>
+#include <QImageReader>
+#include <QIcon>
 #include <QWindow>
 
 namespace {
@@ -694,6 +696,22 @@ TEST(Resources, PicturesStylesAndTranslationsAreCompiledIn) {
     ASSERT_TRUE(chinese.load(":/QM/Resources/qm/zh-rCH.qm"));
     EXPECT_EQ(chinese.translate("CVQCommonShowDlg", "OK"), QString::fromUtf8("确定"));
     EXPECT_EQ(chinese.translate("CUIVQMainFrame", "Cameras"), QString::fromUtf8("摄像机"));
+}
+
+// The program's icon is the four pictures of vqlogo.ico, read from plain pictures.
+TEST(Resources, ProgramIconHoldsThePicturesOfTheIconFile) {
+    const QIcon icon = omdshell::ProgramIcon();
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>({{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
+    QImageReader file(":/VQClient/Resources/vqlogo.ico");
+    ASSERT_EQ(file.imageCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(file.jumpToImage(i));
+        // both through a pixmap, as the window system gets them
+        const QImage expected = QPixmap::fromImage(file.read()).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(expected.isNull()) << i;
+        EXPECT_EQ(icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32), expected)
+            << expected.width();
+    }
 }
 
 // The program's start-up wiring: the live view's logic reports through the common message box
