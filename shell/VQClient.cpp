@@ -235,7 +235,9 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
 IVQInterface* VQClient::GetInterface(int id) { return LookUp(id, m_bInitDone && !m_bTearingDown); }
 
 IVQInterface* VQClient::LookUp(int id, bool build) {
-    if (id < 1 || id > 24) return nullptr;
+    // The frame's pages are made as they were when the window made them, before the lookup
+    // answered anything; they are wired once the frame stands.
+    if (id < 1 || id > 24 || m_bBuildingMainFrame) return nullptr;
     if (id == ILogicDeivceList::kInterfaceId && m_pLogicDeviceList)
         return static_cast<ILogicDeivceList*>(m_pLogicDeviceList.get());
     switch (id) {
