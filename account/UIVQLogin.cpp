@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyleOption>
+#include <QThread>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -73,12 +74,13 @@ CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent), ui(new Ui::CUIVQLogin
     ui->horizontalSpacer_bottom->changeSize(0, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
 
     UpdateLoginButtonTexts();
-    PlaceAccountPages();
+    // (the sign-up and password-reset pages are built when first needed)
 }
 
 CUILoginQRCode* CUIVQLogin::QRCodePicture() const { return ui->widget_QRCode; }
 
-void CUIVQLogin::PlaceAccountPages() {
+void CUIVQLogin::EnsureAccountPages() {
+    if (m_pRegister || QThread::currentThread() != thread()) return;
     auto place = [this](int page, QWidget* content, const char* name) {
         QWidget* holder = ui->stackedWidget->widget(page);
         auto* layout = new QVBoxLayout(holder);
@@ -90,6 +92,17 @@ void CUIVQLogin::PlaceAccountPages() {
     place(PageRegister, m_pRegister, "widget_registerMain");
     m_pForgotPassword = new CUIVQForgotPassword;
     place(PageForgotPassword, m_pForgotPassword, "widget_forgotPasswordMain");
+    emit signal_accountPagesBuilt();
+}
+
+CUIVQRegister* CUIVQLogin::RegisterPage() {
+    EnsureAccountPages();
+    return m_pRegister;
+}
+
+CUIVQForgotPassword* CUIVQLogin::ForgotPasswordPage() {
+    EnsureAccountPages();
+    return m_pForgotPassword;
 }
 
 CUIVQLogin::~CUIVQLogin() = default;
@@ -120,10 +133,12 @@ void CUIVQLogin::ShowPage(int page) {
         ui->widget_QRCode->SetState(CUILoginQRCode::StateGenerating);
         break;
     case PageRegister:
+        EnsureAccountPages();
         m_pRegister->ResetPage();
         ui->stackedWidget->setCurrentIndex(PageRegister);
         break;
     case PageForgotPassword:
+        EnsureAccountPages();
         m_pForgotPassword->ResetPage();
         ui->stackedWidget->setCurrentIndex(PageForgotPassword);
         break;
@@ -172,6 +187,11 @@ QString CUIVQLogin::GetAccountName() {
 }
 
 IVQInterface* CUIVQLogin::GetInterface(int id) {
+    if (id == IUIRegister::kInterfaceId || id == IUIForgotPassword::kInterfaceId) EnsureAccountPages();
+    return BuiltInterface(id);
+}
+
+IVQInterface* CUIVQLogin::BuiltInterface(int id) {
     switch (id) {
     case IUIRegister::kInterfaceId: return static_cast<IUIRegister*>(m_pRegister);
     case IUIForgotPassword::kInterfaceId: return static_cast<IUIForgotPassword*>(m_pForgotPassword);

@@ -36,9 +36,12 @@ public:
     void ClearKeepLoggedIn() override;
     QString GetAccountName() override;
 
-    // 11 this window; 8 the sign-up page and 9 the password-reset page (null while those
-    // pages are not part of the window); any other id null.
+    // 11 this window; 8 the sign-up page and 9 the password-reset page; any other id null.
+    // The sign-up and password-reset pages are built when first shown or asked for (on the GUI
+    // thread); BuiltInterface answers null for them until then and builds nothing.
     IVQInterface* GetInterface(int id);
+    IVQInterface* BuiltInterface(int id);
+    bool AccountPagesBuilt() const { return m_pRegister != nullptr; }
 
     // Shows the remembered account masked and asks for the automatic sign-in.
     void LoadLastLoginAccount();
@@ -52,10 +55,14 @@ public:
     // How long an error stays shown (5000 ms; tests shorten it).
     static void SetErrorShowTimeMs(int ms);
 
-    // pages 3 and 4
-    CUIVQRegister* RegisterPage() const { return m_pRegister; }
-    CUIVQForgotPassword* ForgotPasswordPage() const { return m_pForgotPassword; }
+    // pages 3 and 4 (built here when they are not yet)
+    CUIVQRegister* RegisterPage();
+    CUIVQForgotPassword* ForgotPasswordPage();
     CUILoginQRCode* QRCodePicture() const;
+
+signals:
+    // The sign-up and password-reset pages (8 and 9) have just been built.
+    void signal_accountPagesBuilt();
 
 public slots:
     void slot_btnClickLogin();
@@ -81,8 +88,8 @@ protected:
 private:
     // Runs the region or language dialog; the name of a changed choice, else empty.
     QString RunSelectLocation(int mode);
-    // the sign-up and password-reset pages in pages 3 and 4
-    void PlaceAccountPages();
+    // the sign-up and password-reset pages in pages 3 and 4, once
+    void EnsureAccountPages();
     void RetranslateComposedTexts();
     void UpdateLoginButtonTexts();
     void HideLoginError();

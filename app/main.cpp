@@ -19,6 +19,7 @@
 #include "shell/ProgramDAHost.h"
 #include "shell/ProgramMainWindowServices.h"
 #include "shell/ProgramParts.h"
+#include "shell/common/ShellHelpers.h"
 #include "shell/VQClient.h"
 
 #include <QIcon>
@@ -61,7 +62,7 @@ int main(int argc, char* argv[]) {
         // the stored language's catalogues (English when none is stored)
         CLocationLanguageMgr::GetInstance()->ApplyStoredLanguage();
         QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins/");
-        QApplication::setWindowIcon(QIcon(":/VQClient/Resources/vqlogo.ico"));
+        QApplication::setWindowIcon(omdshell::ProgramIcon());
         AllowWindowMessage(kActivateMessage, true);
 
         LogInit(GetLogDirPath().toStdWString());

@@ -103,6 +103,8 @@ for s in 16 32 48 256; do
           -fill white -draw "circle $r,$r $r,$((s/5))" -fill "$TEAL" -draw "circle $r,$r $r,$((s*7/20))" /tmp/ico$s.png
 done
 convert /tmp/ico16.png /tmp/ico32.png /tmp/ico48.png /tmp/ico256.png vqlogo.ico
+# the same sizes as plain pictures: read without the image-format plug-ins an icon file needs
+for s in 16 32 48 256; do cp /tmp/ico$s.png vqlogo_$s.png; done
 rm -f /tmp/ico*.png
 
 # Window background: the frame line around a white body.

@@ -33,7 +33,9 @@
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUIDeviceList.h"
+#include "shell/interface/IUIForgotPassword.h"
 #include "shell/interface/IUILogin.h"
+#include "shell/interface/IUIRegister.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
@@ -50,6 +52,7 @@
 #include <QLocalSocket>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -101,13 +104,15 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     WatchSystemSleep();
 }
 
-CUIVQMainFrame* VQClient::MainFrame() const { return ui->page_mainframe; }
+CUIVQMainFrame* VQClient::MainFrame() { return EnsureMainFrame(); }
 CUIVQLogin* VQClient::LoginWindow() const { return ui->page_login; }
 
 VQClient::~VQClient() {
+    m_bTearingDown = true;  // a lookup from here on builds no main frame
     StopActivationListener();
     m_connections.clear();
     m_signalRegistry.clear();
+    m_announcedSignals.clear();
     CVQUserInfoMgr::GetInstance()->SetSessionHost(nullptr);
     m_pSessionHost.reset();
     m_pWebImageCache.reset();  // saves the picture index
@@ -136,32 +141,70 @@ void VQClient::InitConnections() {
     connect(ui->pushButton_restore, &QPushButton::clicked, this, &VQClient::slot_btnClickRestore);
     connect(ui->pushButton_close, &QPushButton::clicked, this, &VQClient::slot_btnClickClose);
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &VQClient::slot_stackedWidgetCurrentChanged);
-    connect(ui->page_mainframe, &CUIVQMainFrame::signal_updateClicked, this, [this] {
-        VQ_LOG(L"OMDeskClient.log", 4, "VQClient::signal_updateClicked", "update asked by the user");
-        m_pUpdate->DealCompleteUpdate(false, true);
+    // the login window's sign-up and password-reset pages come when first needed
+    connect(ui->page_login, &CUIVQLogin::signal_accountPagesBuilt, this, [this] {
+        if (m_bInitDone) RunNameBus({IUIRegister::kInterfaceId, IUIForgotPassword::kInterfaceId});
     });
     GetMainWindowServices()->SendUsage(EShellUsage::ShowLoginPage);
 }
 
-void VQClient::Init() {
-    // name bus: registration, announcement, registry emptied
-    for (int id = 1; id <= 24; ++id)
-        if (IVQInterface* i = GetInterface(id)) i->RegisterSignals(this);
+void VQClient::RunNameBus(const QList<int>& ids) {
+    // registration, announcement, registry emptied
+    for (int id : ids)
+        if (IVQInterface* i = LookUp(id, false)) i->RegisterSignals(this);
     for (auto it = m_signalRegistry.constBegin(); it != m_signalRegistry.constEnd(); ++it) {
         const QByteArray signature = it.value().signature.toLatin1();
         for (int id = 1; id <= 24; ++id)
-            if (IVQInterface* i = GetInterface(id))
+            if (IVQInterface* i = LookUp(id, false))
                 i->OnSignalRegistered(it.key(), it.value().sender, signature.constData());
     }
+    for (const AnnouncedSignal& earlier : qAsConst(m_announcedSignals)) {
+        if (!earlier.sender) continue;
+        for (int id : ids)
+            if (IVQInterface* i = LookUp(id, false))
+                i->OnSignalRegistered(earlier.number, earlier.sender, earlier.signature.constData());
+    }
+    for (auto it = m_signalRegistry.constBegin(); it != m_signalRegistry.constEnd(); ++it)
+        m_announcedSignals.append(AnnouncedSignal{it.key(), it.value().sender, it.value().signature.toLatin1()});
     m_signalRegistry.clear();
+}
 
-    // the login window shows the remembered account and may sign in by itself
+void VQClient::Init() {
+    // the interfaces that exist now (the main frame's come with it)
+    QList<int> ids;
+    for (int id = 1; id <= 24; ++id) ids << id;
+    RunNameBus(ids);
+    m_bInitDone = true;
+
+    // the login window shows the remembered account and may sign in by itself (which builds
+    // the main frame)
     ui->page_login->LoadLastLoginAccount();
-    ui->page_mainframe->InitPages();
-    GetMainWindowServices()->AttachCloudPlaybackWatchUI();
-    m_pCloudPlayback->AttachWatchUI();
     GetMainWindowServices()->SendUsage(GetMainWindowServices()->GetLoginType() != 0 ? EShellUsage::BeginHomePageOpen
                                                                                      : EShellUsage::BeginLoginPageOpen);
+}
+
+CUIVQMainFrame* VQClient::EnsureMainFrame() {
+    if (m_pMainFrame || m_bTearingDown || m_bBuildingMainFrame) return m_pMainFrame;
+    if (QThread::currentThread() != thread()) return nullptr;
+    VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "building the main frame");
+    m_bBuildingMainFrame = true;
+    // made inside the page stack, so that the window's style sheet styles it once
+    auto* frame = new CUIVQMainFrame(ui->stackedWidget);
+    frame->setObjectName(QStringLiteral("page_mainframe"));
+    ui->stackedWidget->addWidget(frame);
+    m_bBuildingMainFrame = false;
+    m_pMainFrame = frame;
+    frame->SetHasNewVersion(m_bHasNewVersion);
+    connect(frame, &CUIVQMainFrame::signal_updateClicked, this, [this] {
+        VQ_LOG(L"OMDeskClient.log", 4, "VQClient::signal_updateClicked", "update asked by the user");
+        m_pUpdate->DealCompleteUpdate(false, true);
+    });
+    // wired as Init wires the pages that exist at start
+    if (m_bInitDone) RunNameBus({4, 6, 12, 14, 15, 16, 17, 18, 21, 22});
+    frame->InitPages();
+    GetMainWindowServices()->AttachCloudPlaybackWatchUI();
+    m_pCloudPlayback->AttachWatchUI();
+    return frame;
 }
 
 IVQInterface* VQClient::OwnedLogicInterface(int id) {
@@ -189,8 +232,12 @@ IVQInterface* VQClient::OwnedLogicInterface(int id) {
     return nullptr;
 }
 
-IVQInterface* VQClient::GetInterface(int id) {
-    if (id < 1 || id > 24) return nullptr;
+IVQInterface* VQClient::GetInterface(int id) { return LookUp(id, m_bInitDone && !m_bTearingDown); }
+
+IVQInterface* VQClient::LookUp(int id, bool build) {
+    // The frame's pages are made as they were when the window made them, before the lookup
+    // answered anything; they are wired once the frame stands.
+    if (id < 1 || id > 24 || m_bBuildingMainFrame) return nullptr;
     if (id == ILogicDeivceList::kInterfaceId && m_pLogicDeviceList)
         return static_cast<ILogicDeivceList*>(m_pLogicDeviceList.get());
     switch (id) {
@@ -207,8 +254,13 @@ IVQInterface* VQClient::GetInterface(int id) {
     case 13: return static_cast<IUIMain*>(this);
     case 8:
     case 9:
-    case 11: return ui->page_login ? ui->page_login->GetInterface(id) : nullptr;
-    default: return ui->page_mainframe ? ui->page_mainframe->GetInterface(id) : nullptr;
+    case 11:
+        if (!ui->page_login) return nullptr;
+        return build ? ui->page_login->GetInterface(id) : ui->page_login->BuiltInterface(id);
+    default: {
+        CUIVQMainFrame* frame = build ? EnsureMainFrame() : m_pMainFrame;
+        return frame ? frame->GetInterface(id) : nullptr;
+    }
     }
 }
 
@@ -238,14 +290,17 @@ void VQClient::ShowPage(int page) {
         ui->stackedWidget->setCurrentIndex(0);
         ui->page_login->ResetAccountPage();
     } else if (page == 1) {
-        ui->stackedWidget->setCurrentIndex(1);
-        ui->page_mainframe->ResetToFirstTab();
+        CUIVQMainFrame* frame = EnsureMainFrame();
+        if (!frame) return;
+        ui->stackedWidget->setCurrentWidget(frame);
+        frame->ResetToFirstTab();
     }
 }
 
-int VQClient::GetCurrentPage() { return ui->stackedWidget->currentIndex() == 1 ? 1 : 0; }
+int VQClient::GetCurrentPage() { return m_pMainFrame && ui->stackedWidget->currentWidget() == m_pMainFrame ? 1 : 0; }
 
 void VQClient::OnLoginSuccess() {
+    EnsureMainFrame();  // the signed-in steps below reach its pages
     CMainWindowServices* services = GetMainWindowServices();
     if (!g_bOwnUpdateCheckSent) {
         g_bOwnUpdateCheckSent = true;
@@ -280,10 +335,11 @@ void VQClient::OnLogout() {
         login->ShowPage(0);
         login->ClearKeepLoggedIn();
     }
-    if (auto* devices = QueryInterface<IUIDeviceList>(this)) devices->ClearDeviceList();
-    if (auto* alertVideo = QueryInterface<IUIVQVideoShowAlertMsg>(this)) alertVideo->ClearAlertMsg();
-    if (auto* alertList = QueryInterface<IUIAlertMsgList>(this)) alertList->ClearAlertMsgList();
-    if (auto* pane = QueryInterface<IUIVQVideoShowMain>(this)) pane->SetPage(0);
+    // (pages of a main frame that was never built have nothing to clear)
+    if (auto* devices = BuiltPage<IUIDeviceList>()) devices->ClearDeviceList();
+    if (auto* alertVideo = BuiltPage<IUIVQVideoShowAlertMsg>()) alertVideo->ClearAlertMsg();
+    if (auto* alertList = BuiltPage<IUIAlertMsgList>()) alertList->ClearAlertMsgList();
+    if (auto* pane = BuiltPage<IUIVQVideoShowMain>()) pane->SetPage(0);
     services->UnInitCameraStates();
 }
 
@@ -306,7 +362,10 @@ void VQClient::ShowAdOnceAfterLogin() {
     popup.exec();
 }
 
-void VQClient::SetHasNewVersion(bool hasNewVersion) { ui->page_mainframe->SetHasNewVersion(hasNewVersion); }
+void VQClient::SetHasNewVersion(bool hasNewVersion) {
+    m_bHasNewVersion = hasNewVersion;
+    if (m_pMainFrame) m_pMainFrame->SetHasNewVersion(hasNewVersion);
+}
 
 bool VQClient::IsPointOnTitleControl(const QPoint& point) {
     for (QWidget* c : std::initializer_list<QWidget*>{ui->pushButton_min, ui->pushButton_max, ui->pushButton_restore,
@@ -477,7 +536,7 @@ void VQClient::closeEvent(QCloseEvent* event) {
     if (show) show->CloseAllOnAppExit();
     services->UnInitCameraStates();
     if (auto* cloudPlay = QueryInterface<ILogicCameraShowCloudStorage>(this)) cloudPlay->StopCloudPlay();
-    if (auto* devices = QueryInterface<IUIDeviceList>(this)) devices->ClearDeviceList();
+    if (auto* devices = BuiltPage<IUIDeviceList>()) devices->ClearDeviceList();
     StopActivationListener();
     event->accept();
 }
@@ -529,7 +588,7 @@ void VQClient::moveEvent(QMoveEvent* event) {
         ui->pushButton_restore->hide();
         ui->pushButton_max->show();
     }
-    ui->page_mainframe->OnMainWindowMoved();
+    if (m_pMainFrame) m_pMainFrame->OnMainWindowMoved();
 }
 
 void VQClient::changeEvent(QEvent* event) {

@@ -4,6 +4,13 @@
 // answers the lookup of interfaces by number, runs the steps after a sign-in and at sign-out,
 // decides whether the program may close, answers the activation request of a second copy,
 // and lets the user move and resize it without a system frame.
+//
+// The main frame and its pages are built when first needed, not with the window: when a
+// sign-in shows page 1, or when the lookup is asked for one of the frame's numbers (4, 6, 12,
+// 14 to 18, 21, 22) on the GUI thread after Init. Until then the login window is the only page.
+// The login window's sign-up and password-reset pages (8, 9) come the same way.
+// Steps that only clear or update the frame's pages (sign-out, close, a window move) skip
+// them while the frame is not built.
 
 #include "auxiliary/update/UpdateHost.h"
 #include "services/http/LogicHttpBase.h"
@@ -84,7 +91,11 @@ public:
     // maximize, restore, close or the title advertisement.
     bool IsPointOnTitleControl(const QPoint& point);
 
-    CUIVQMainFrame* MainFrame() const;
+    // The main frame, built here when it is not yet (null only while the window is being
+    // deleted or off the GUI thread).
+    CUIVQMainFrame* MainFrame();
+    // The main frame when it is built, else null; builds nothing.
+    CUIVQMainFrame* BuiltMainFrame() const { return m_pMainFrame; }
     CUIVQLogin* LoginWindow() const;
 
 public slots:
@@ -122,6 +133,21 @@ private:
 
     void InitWindowChrome();
     void InitConnections();
+    // Builds the main frame as page 1 and wires it as Init wires the pages that exist at
+    // start; returns it (null while the window is being deleted or off the GUI thread).
+    CUIVQMainFrame* EnsureMainFrame();
+    // The lookup; the numbers of pages built when first needed (the main frame's, the sign-up
+    // and password-reset pages) build them only when build is set.
+    IVQInterface* LookUp(int id, bool build);
+    // The frame's page of the given number when the frame is built, else null.
+    template <class I>
+    I* BuiltPage() {
+        return static_cast<I*>(LookUp(I::kInterfaceId, false));
+    }
+    // Name bus for the interfaces of the given numbers that exist now: they register their
+    // signals, each new signal is announced to every interface, and each signal announced
+    // earlier to the new interfaces.
+    void RunNameBus(const QList<int>& ids);
     void StartActivationListener();
     void StopActivationListener();
     void OnActivateMessage(unsigned message);
@@ -149,7 +175,19 @@ private:
     std::unique_ptr<CLoginSessionHost> m_pSessionHost;
     bool m_bActivateEnable = true;
     bool m_bMainWindowShown = false;
+    bool m_bHasNewVersion = false;
+    CUIVQMainFrame* m_pMainFrame = nullptr;  // page 1 once built; owned by the page stack
+    bool m_bInitDone = false;
+    bool m_bBuildingMainFrame = false;
+    bool m_bTearingDown = false;
     QMap<int, SignalEntry> m_signalRegistry;
+    // the signals announced so far, for the interfaces that come later
+    struct AnnouncedSignal {
+        int number = 0;
+        QPointer<QObject> sender;
+        QByteArray signature;
+    };
+    QList<AnnouncedSignal> m_announcedSignals;
     QMap<QString, Connection> m_connections;
 
     QLocalServer* m_pActivation = nullptr;

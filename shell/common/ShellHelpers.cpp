@@ -27,7 +27,11 @@ QString LoadStyleSheet(const QString& resourcePath) {
 
 QIcon ProgramIcon() {
     const QIcon set = QGuiApplication::windowIcon();
-    return set.isNull() ? QIcon(QStringLiteral(":/VQClient/Resources/vqlogo.ico")) : set;
+    if (!set.isNull()) return set;
+    QIcon icon;
+    for (int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/VQClient/Resources/vqlogo_%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 QUrl HostSettingUrl(const char* setting, const QString& fallback) {

@@ -14,7 +14,8 @@ void InitShellLook();
 // The text of a style sheet compiled into the program, or an empty text.
 QString LoadStyleSheet(const QString& resourcePath);
 // The program's icon: the application's window icon once the program set it (read once), else
-// read from the resources.
+// read from the resources (the 16, 32, 48 and 256 pixel pictures of vqlogo.ico, as PNG files so
+// that reading them loads no image-format plug-in).
 QIcon ProgramIcon();
 
 // The maker's online shop: https://<host>/buynow/buynow.html, the host being the deployment

@@ -7,12 +7,16 @@
 #include "account/UIVQForgotPassword.h"
 #include "account/UIVQLogin.h"
 #include "account/UIVQRegister.h"
+#include "devices/page/UISetDeviceList.h"
+#include "devices/rows/ListWidgetShowDeviceList.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "services/stores/LoginDatStore.h"
 #include "shell/VQClient.h"
+#include "shell/interface/IUIDeviceList.h"
+#include "shell/mainframe/UIVQMainFrame.h"
 #include "shell/popup/VQCommonShowDlg.h"
 
 #include <gtest/gtest.h>
@@ -112,10 +116,19 @@ TEST_F(LoginE2ETest, TypingAccountAndPasswordReachesTheMainFrame) {
     EXPECT_EQ(window->GetInterface(9), static_cast<IUIForgotPassword*>(window->LoginWindow()->ForgotPasswordPage()));
     EXPECT_NE(window->GetInterface(7), nullptr);
     EXPECT_EQ(Page(), 0);
+    // the login window comes up without the main frame: it is built by the sign-in
+    EXPECT_EQ(window->BuiltMainFrame(), nullptr);
+    EXPECT_EQ(window->findChild<CUISetDeviceList*>(), nullptr);
 
     TypeAndSignIn("demo@example.com", "Demo#2024");
     EXPECT_EQ(window->LoginWindow()->GetCurrentPage(), 1);  // the waiting page
     ASSERT_TRUE(WaitFor([&] { return Page() == 1; }));
+    // built once, shown, and its device list fills with the account's cameras
+    ASSERT_NE(window->BuiltMainFrame(), nullptr);
+    EXPECT_TRUE(window->BuiltMainFrame()->isVisible());
+    EXPECT_EQ(window->findChildren<CUIVQMainFrame*>().size(), 1);
+    EXPECT_EQ(QueryInterface<IUIDeviceList>(window), window->BuiltMainFrame()->GetInterface(IUIDeviceList::kInterfaceId));
+    EXPECT_TRUE(WaitFor([&] { return window->findChild<CUISetDeviceList*>()->ListWidget()->count() > 0; }));
     EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid, 1234);
     EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetLoginType(), 1);
     EXPECT_EQ(usage.events, QStringList({"LoginResult(1,0,)", "PageHome"}));
@@ -213,6 +226,9 @@ TEST_F(LoginE2ETest, ARestartWithinSevenDaysSignsInByItself) {
         g_now = savedAt.toLongLong() + c.age;
         Start();
         EXPECT_EQ(Page(), c.page) << c.age;
+        // the automatic sign-in builds the main frame before the window shows; otherwise the
+        // login window comes up alone
+        EXPECT_EQ(window->BuiltMainFrame() != nullptr, c.page == 1) << c.age;
         if (c.page == 1) {
             EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid, 1234);
             EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().token, L"demoToken0123456789abcdef");

@@ -6,9 +6,10 @@
 #   tests/e2e/exit_runs.sh <build dir> [runs]     (needs an X server: run under with-xvfb.sh)
 #
 # The first run signs in by typing into the login window with "Keep me logged in" ticked; the
-# later ones sign in by themselves. Each run opens the front door's live view (TNP) by clicking
-# its row, waits until camsim counts sessions of a TNP and a TUTK camera, and closes the program
-# the way the desktop does on log-out (SIGTERM).
+# later ones sign in by themselves. The first run's login window comes up without the main frame,
+# which its sign-in builds once (the program logs when it builds it). Each run opens the front
+# door's live view (TNP) by clicking its row, waits until camsim counts sessions of a TNP and a
+# TUTK camera, and closes the program the way the desktop does on log-out (SIGTERM).
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 runs=${2:-20}
@@ -41,6 +42,7 @@ wait_for() {  # wait_for <seconds> <command...>
 }
 has_sessions() { [ "$(sessions "$1")" -ge 1 ] 2>/dev/null; }
 mapped() { grep -q "/$2" "/proc/$1/maps" 2>/dev/null; }  # mapped <pid> <library file name prefix>
+frame_builds() { cat "$TMPDIR"/OMDeskClient/logs/OMDeskClient*.log 2>/dev/null | grep -c "building the main frame"; }
 
 failures=0
 for run in $(seq "$runs"); do
@@ -56,6 +58,7 @@ for run in $(seq "$runs"); do
     for lib in libQt5WebEngineCore libomd_webengine libavcodec libavformat libSDL2; do
       if mapped "$pid" "$lib"; then echo "run $run: $lib loaded at the login window"; lazy=0; fi
     done
+    [ "$(frame_builds)" -eq 0 ] || { echo "run $run: main frame built at the login window"; lazy=0; }
     xdotool mousemove 510 335 click 1; sleep 0.3; xdotool type --delay 20 "demo@example.com"
     xdotool mousemove 510 375 click 1; sleep 0.3; xdotool type --delay 20 "Demo#2024"
     xdotool mousemove 415 673 click 1; sleep 0.3
@@ -66,6 +69,7 @@ for run in $(seq "$runs"); do
   sleep 1
   xdotool mousemove 182 221 click 1
   ok=$lazy
+  if [ "$run" -eq 1 ] && [ "$(frame_builds)" -ne 1 ]; then echo "run $run: main frame not built once by the sign-in"; ok=0; fi
   wait_for 60 has_sessions DEMOIOTC00000002YZAB || { echo "run $run: no TUTK session"; ok=0; }
   wait_for 60 has_sessions DEMO-TNP-000001-ABCDE || { echo "run $run: no TNP session"; ok=0; }
   # the live view's video has opened FFmpeg by now

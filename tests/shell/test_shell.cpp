@@ -38,6 +38,8 @@
 #include <QTextBrowser>
 #include <QTranslator>
 #include <QImage>
+#include <QImageReader>
+#include <QIcon>
 #include <QWindow>
 
 namespace {
@@ -72,6 +74,15 @@ public slots:
 TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     IVQInterfaceMgr* mgr = GetInterfaceMgr();
     ASSERT_EQ(mgr, static_cast<IVQInterfaceMgr*>(window));
+    // the main frame is not built with the window; the first question for one of its pages builds it
+    EXPECT_EQ(window->BuiltMainFrame(), nullptr);
+    EXPECT_EQ(window->findChild<CUIVQMainFrame*>(), nullptr);
+    IVQInterface* deviceList = mgr->GetInterface(12);
+    ASSERT_NE(window->BuiltMainFrame(), nullptr);
+    EXPECT_EQ(deviceList, window->BuiltMainFrame()->GetInterface(12));
+    EXPECT_EQ(window->findChildren<CUIVQMainFrame*>().size(), 1);
+    EXPECT_TRUE(services.log.contains("AttachCloudPlaybackWatchUI"));
+    EXPECT_EQ(Main()->GetCurrentPage(), 0);  // built, not shown
     struct Case {
         int id;
         IVQInterface* expected;
@@ -116,6 +127,7 @@ TEST_F(MainWindowTest, LookupAnswersItsOwnNumbersAndNullForAbsentOrOutOfRange) {
     EXPECT_EQ(window->MainFrame()->GetInterface(17), static_cast<IUIMainFrame*>(window->MainFrame()));
     // the name bus connects nothing and is empty after start-up
     EXPECT_EQ(window->RegisteredSignalCount(), 0);
+    EXPECT_EQ(window->findChildren<CUIVQMainFrame*>().size(), 1);  // built once
 }
 
 TEST(Lookup, NoMainWindowNoLookup) {
@@ -212,13 +224,18 @@ TEST_F(MainWindowTest, TestSignInShowsTheMainFrameAndLogoutReturns) {
         EXPECT_EQ(main->GetCurrentPage(), 0);
     }
     EXPECT_TRUE(services.log.isEmpty());
+    EXPECT_EQ(window->BuiltMainFrame(), nullptr);
 
-    // what the login logic does after a successful sign-in
+    // what the login logic does after a successful sign-in; the first one builds the main frame
+    // (its right pane starts on the welcome page, which closes any live view, and the cloud
+    // playback page is attached)
     main->ShowPage(1);
     main->OnLoginSuccess();
     EXPECT_EQ(main->GetCurrentPage(), 1);
+    EXPECT_EQ(window->findChild<QStackedWidget*>("stackedWidget")->currentWidget(), window->BuiltMainFrame());
     EXPECT_EQ(services.log,
-              QStringList({CRecordingServices::Usage(EShellUsage::HideLoginPage),
+              QStringList({"CloseAllCameraShow(0)", "AttachCloudPlaybackWatchUI",
+                           CRecordingServices::Usage(EShellUsage::HideLoginPage),
                            CRecordingServices::Usage(EShellUsage::ShowHomePage), "LoadUserGroups",
                            "LoadAndResumeDownloads(4242)", "LoadLastTipBuyUser",
                            CRecordingServices::Usage(EShellUsage::BeginHomePageOpen),
@@ -341,6 +358,9 @@ TEST_F(MainWindowTest, InitReportsTheStartPageByLoginKind) {
         w.Init();
         EXPECT_TRUE(s.log.contains(CRecordingServices::Usage(kind ? EShellUsage::BeginHomePageOpen
                                                                    : EShellUsage::BeginLoginPageOpen)));
+        // the cloud playback page is attached when the main frame is built
+        EXPECT_FALSE(s.log.contains("AttachCloudPlaybackWatchUI"));
+        ASSERT_NE(w.MainFrame(), nullptr);
         EXPECT_TRUE(s.log.contains("AttachCloudPlaybackWatchUI"));
         services.Install();
     }
@@ -679,6 +699,22 @@ TEST(Resources, PicturesStylesAndTranslationsAreCompiledIn) {
     ASSERT_TRUE(chinese.load(":/QM/Resources/qm/zh-rCH.qm"));
     EXPECT_EQ(chinese.translate("CVQCommonShowDlg", "OK"), QString::fromUtf8("确定"));
     EXPECT_EQ(chinese.translate("CUIVQMainFrame", "Cameras"), QString::fromUtf8("摄像机"));
+}
+
+// The program's icon is the four pictures of vqlogo.ico, read from plain pictures.
+TEST(Resources, ProgramIconHoldsThePicturesOfTheIconFile) {
+    const QIcon icon = omdshell::ProgramIcon();
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>({{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
+    QImageReader file(":/VQClient/Resources/vqlogo.ico");
+    ASSERT_EQ(file.imageCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(file.jumpToImage(i));
+        // both through a pixmap, as the window system gets them
+        const QImage expected = QPixmap::fromImage(file.read()).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(expected.isNull()) << i;
+        EXPECT_EQ(icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32), expected)
+            << expected.width();
+    }
 }
 
 // The program's start-up wiring: the live view's logic reports through the common message box
