@@ -186,8 +186,8 @@ private:
     STRU_DEVICE_INFO m_device;
 };
 
-// The engine's video path, keeping a copy of every encoded frame (each camera's from its first key
-// frame on) in the order they arrive, marked while counting is on.
+// The engine's video path, keeping a copy of every encoded frame while recording is on (each
+// camera's from its first key frame on) in the order they arrive, marked while counting is on.
 struct RecordedFrame {
     std::string cameraID;
     std::vector<uint8_t> data;
@@ -198,7 +198,7 @@ class RecordingVideoEngine : public VideoEngine {
 public:
     using VideoEngine::VideoEngine;
     int processVideoFrame(PBVideoFrame* frame) override {
-        if (frame && frame->videoData && frame->dataSize > 0) {
+        if (m_recording.load() && frame && frame->videoData && frame->dataSize > 0) {
             std::lock_guard<std::mutex> lock(m_mutex);
             // Each stream starts at a key frame so that it decodes on its own.
             if (frame->isIFrame || m_started.count(frame->cameraID)) {
@@ -210,6 +210,8 @@ public:
         }
         return VideoEngine::processVideoFrame(frame);
     }
+    // Recording is off until asked for (the stall benchmark measures memory without it).
+    void setRecording(bool on) { m_recording = on; }
     void setCounting(bool on) { m_counting = on; }
     std::vector<RecordedFrame> takeFrames() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -217,6 +219,7 @@ public:
     }
 
 private:
+    std::atomic<bool> m_recording{false};
     std::atomic<bool> m_counting{false};
     std::mutex m_mutex;
     std::set<std::string> m_started;
@@ -412,6 +415,7 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
 
     for (auto _ : state) {
         GridRun run(makeCell, sim);
+        if (run.video) run.video->setRecording(true);
         if (!run.warmUp()) {
             state.SkipWithError("not every camera showed video");
             break;
