@@ -15,6 +15,13 @@ inline double cpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// CPU seconds of the calling thread alone: work measured on one thread while others run.
+inline double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // A kB field of /proc/self/status ("VmRSS:", "VmHWM:"); 0 when missing.
 inline long statusKb(const char* field) {
     std::ifstream in("/proc/self/status");

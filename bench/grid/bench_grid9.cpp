@@ -7,8 +7,9 @@
 //   cells   the engine hands every picture to the cells, which draw them;
 //   engine  the same sessions, the hand-off only counts the pictures (no cell sees them);
 //   bare    FFmpeg decoding alone of the very frames the engine received in the cells phase.
-// Each is reported as process CPU per picture: per picture drawn for the cells, per picture handed
-// off for the engine, per picture decoded for bare; *_vs_bare divide by the bare figure.
+// Each is reported as CPU per picture: the process's per picture drawn for the cells and per
+// picture handed off for the engine; the decoding thread's per picture decoded for bare (the
+// engine keeps running while it decodes). *_vs_bare divide by the bare figure.
 //
 // BM_Grid9Stall holds one cell's picture (as a painting that hangs would) for 15 s and reports
 // the other eight cameras' pictures per second and the resident memory before, during and after.
@@ -62,6 +63,7 @@ extern "C" {
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,6 +75,7 @@ namespace {
 
 using omdbench::cpuSeconds;
 using omdbench::statusKb;
+using omdbench::threadCpuSeconds;
 
 constexpr int kCameras = 9;
 constexpr int kFps = 15;
@@ -183,30 +186,44 @@ private:
     STRU_DEVICE_INFO m_device;
 };
 
-// The engine's video path, keeping a copy of every encoded frame while recording is on.
+// The engine's video path, keeping a copy of every encoded frame while recording is on (each
+// camera's from its first key frame on) in the order they arrive, marked while counting is on.
+struct RecordedFrame {
+    std::string cameraID;
+    std::vector<uint8_t> data;
+    bool counted;
+};
+
 class RecordingVideoEngine : public VideoEngine {
 public:
     using VideoEngine::VideoEngine;
     int processVideoFrame(PBVideoFrame* frame) override {
-        if (frame && m_recording.load() && frame->videoData && frame->dataSize > 0) {
+        if (m_recording.load() && frame && frame->videoData && frame->dataSize > 0) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            auto& frames = m_frames[frame->cameraID];
             // Each stream starts at a key frame so that it decodes on its own.
-            if (!frames.empty() || frame->isIFrame)
-                frames.emplace_back(frame->videoData, frame->videoData + frame->dataSize);
+            if (frame->isIFrame || m_started.count(frame->cameraID)) {
+                m_started.insert(frame->cameraID);
+                m_frames.push_back({frame->cameraID,
+                                    std::vector<uint8_t>(frame->videoData, frame->videoData + frame->dataSize),
+                                    m_counting.load()});
+            }
         }
         return VideoEngine::processVideoFrame(frame);
     }
+    // Recording is off until asked for (the stall benchmark measures memory without it).
     void setRecording(bool on) { m_recording = on; }
-    std::map<std::string, std::vector<std::vector<uint8_t>>> takeFrames() {
+    void setCounting(bool on) { m_counting = on; }
+    std::vector<RecordedFrame> takeFrames() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return std::move(m_frames);
     }
 
 private:
     std::atomic<bool> m_recording{false};
+    std::atomic<bool> m_counting{false};
     std::mutex m_mutex;
-    std::map<std::string, std::vector<std::vector<uint8_t>>> m_frames;
+    std::set<std::string> m_started;
+    std::vector<RecordedFrame> m_frames;
 };
 
 class GridHandler : public PBaseHandler {
@@ -249,36 +266,61 @@ public:
     std::map<std::string, int> shown;  // pictures handed off per camera
 };
 
-// FFmpeg decoding alone, set up as the engine's decoder is (one thread, low delay).
-int bareDecode(const std::vector<std::vector<uint8_t>>& frames) {
-    const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* ctx = avcodec_alloc_context3(decoder);
-    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    ctx->thread_count = 1;
-    if (avcodec_open2(ctx, decoder, nullptr) < 0) {
-        avcodec_free_context(&ctx);
-        return 0;
+// FFmpeg decoding alone, set up as the engine's decoder is (one thread, low delay): one decoder
+// per camera for the whole run, fed every frame the engine received in the order they came, so
+// that the pictures counted are the very pictures the engine decoded, with the same share of key
+// frames and the same decoder state. Only the CPU of the counted frames' decoding (this thread's)
+// is summed.
+class BareDecoders {
+public:
+    ~BareDecoders() {
+        for (auto& d : m_decoders) avcodec_free_context(&d.second);
+        av_packet_free(&m_packet);
+        av_frame_free(&m_picture);
     }
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* picture = av_frame_alloc();
-    int decoded = 0;
-    for (const auto& f : frames) {
-        av_new_packet(packet, int(f.size()));
-        std::memcpy(packet->data, f.data(), f.size());
-        if (avcodec_send_packet(ctx, packet) == 0) {
-            while (avcodec_receive_frame(ctx, picture) == 0) {
-                benchmark::DoNotOptimize(picture->data[0][0]);
-                ++decoded;
-                av_frame_unref(picture);
+    // Decodes the frames; returns the counted pictures and adds their CPU seconds to cpu.
+    int decode(const std::vector<RecordedFrame>& frames, double& cpu) {
+        int counted = 0;
+        for (const RecordedFrame& f : frames) {
+            AVCodecContext* ctx = context(f.cameraID);
+            if (!ctx) continue;
+            const double cpu0 = f.counted ? threadCpuSeconds() : 0;
+            av_new_packet(m_packet, int(f.data.size()));
+            std::memcpy(m_packet->data, f.data.data(), f.data.size());
+            int pictures = 0;
+            if (avcodec_send_packet(ctx, m_packet) == 0) {
+                while (avcodec_receive_frame(ctx, m_picture) == 0) {
+                    benchmark::DoNotOptimize(m_picture->data[0][0]);
+                    ++pictures;
+                    av_frame_unref(m_picture);
+                }
+            }
+            av_packet_unref(m_packet);
+            if (f.counted) {
+                cpu += threadCpuSeconds() - cpu0;
+                counted += pictures;
             }
         }
-        av_packet_unref(packet);
+        return counted;
     }
-    av_packet_free(&packet);
-    av_frame_free(&picture);
-    avcodec_free_context(&ctx);
-    return decoded;
-}
+
+private:
+    AVCodecContext* context(const std::string& id) {
+        auto it = m_decoders.find(id);
+        if (it != m_decoders.end()) return it->second;
+        const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
+        AVCodecContext* ctx = avcodec_alloc_context3(decoder);
+        ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        ctx->thread_count = 1;
+        if (avcodec_open2(ctx, decoder, nullptr) < 0) avcodec_free_context(&ctx);
+        m_decoders[id] = ctx;
+        return ctx;
+    }
+
+    std::map<std::string, AVCodecContext*> m_decoders;
+    AVPacket* m_packet = av_packet_alloc();
+    AVFrame* m_picture = av_frame_alloc();
+};
 
 // Runs the event loop until cond holds or the time is up.
 bool spinUntil(const std::function<bool()>& cond, int ms) {
@@ -373,10 +415,14 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
 
     for (auto _ : state) {
         GridRun run(makeCell, sim);
+        if (run.video) run.video->setRecording(true);
         if (!run.warmUp()) {
             state.SkipWithError("not every camera showed video");
             break;
         }
+        double bareWarmUp = 0;
+        BareDecoders bare;
+        bare.decode(run.video->takeFrames(), bareWarmUp);  // the warm-up's frames, not counted
         double cellsCpu = 0, engineCpu = 0, bareCpu = 0, cellsWall = 0;
         int64_t drawn = 0, handedInCells = 0, handedInEngine = 0, decoded = 0;
         // Per round: cells per drawn picture against bare per decoded picture, and against the
@@ -388,27 +434,25 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
             for (int phase = 0; phase < 2; ++phase) {
                 const bool cells = (phase == 0) == (round % 2 == 0);  // cells first in even rounds
                 run.handler.toCells = cells;
-                if (cells) run.video->setRecording(true);
                 spinUntil([] { return false; }, 300);  // the switch settles
                 const int handed0 = run.handler.totalShown();
                 const uint64_t drawn0 = run.drawn();
                 QElapsedTimer wall;
                 wall.start();
+                if (cells) run.video->setCounting(true);
                 const double cpu0 = cpuSeconds();
                 spinUntil([] { return false; }, kPhaseSeconds * 1000);
                 const double cpu = cpuSeconds() - cpu0;
+                run.video->setCounting(false);
                 const int handed = run.handler.totalShown() - handed0;
                 if (cells) {
                     rCells = cpu;
                     cellsWall += double(wall.nsecsElapsed()) * 1e-9;
                     rDrawn = int64_t(run.drawn() - drawn0);
                     handedInCells += handed;
-                    run.video->setRecording(false);
-                    // The same frames, decoded with nothing around them, right away.
-                    auto recorded = run.video->takeFrames();
-                    const double bare0 = cpuSeconds();
-                    for (auto& r : recorded) rDecoded += bareDecode(r.second);
-                    rBare = cpuSeconds() - bare0;
+                    // The same frames, decoded with nothing around them, right away (with the
+                    // frames of the phases between, not counted, to keep the decoders' state).
+                    rDecoded = bare.decode(run.video->takeFrames(), rBare);
                 } else {
                     rEngine = cpu;
                     rHanded = handed;

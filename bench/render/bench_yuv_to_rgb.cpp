@@ -1,5 +1,5 @@
-// I420 to 32-bit RGB at common camera sizes: our routine (each path) against libyuv's
-// I420ToARGB and swscale, in one run. Run pinned to one core for comparable figures:
+// I420 to 32-bit RGB at common camera sizes: our routine (each path; keeping the fourth byte and
+// writing it as 255) against libyuv's I420ToARGB and swscale, in one run. Run pinned to one core for comparable figures:
 //   taskset -c 2 build/bench/render/bench_yuv_to_rgb
 #include <benchmark/benchmark.h>
 
@@ -69,6 +69,30 @@ void BM_Ours(benchmark::State& state, YuvToRgbPath path) {
     SetRate(state, f);
 }
 
+// 255 in the fourth byte, whole pixels stored (libyuv's I420ToARGB writes alpha 255 as well):
+// byte-identical to the table routine run on a buffer that holds 255 there.
+void BM_OursOpaque(benchmark::State& state, YuvToRgbPath path) {
+    if (!IsYuvToRgbPathSupported(path)) {
+        state.SkipWithError("path not supported on this CPU");
+        return;
+    }
+    Frame f(int(state.range(0)), int(state.range(1)));
+    std::vector<uint8_t> ref(f.out.size(), 0xff);
+    std::fill(f.out.begin(), f.out.end(), 0);
+    ConvertI420ToRGB32With(YuvToRgbPath::Table, f.Y(), f.U(), f.V(), ref.data(), f.w, f.h);
+    ConvertI420ToOpaqueRGB32With(path, f.Y(), f.U(), f.V(), f.out.data(), f.w, f.h);
+    if (ref != f.out) {
+        state.SkipWithError("output differs from the table routine");
+        return;
+    }
+    for (auto _ : state) {
+        ConvertI420ToOpaqueRGB32With(path, f.Y(), f.U(), f.V(), f.out.data(), f.w, f.h);
+        benchmark::DoNotOptimize(f.out.data());
+        benchmark::ClobberMemory();
+    }
+    SetRate(state, f);
+}
+
 void BM_Libyuv(benchmark::State& state) {
     Frame f(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
@@ -113,6 +137,10 @@ BENCHMARK_CAPTURE(BM_Ours, table, YuvToRgbPath::Table)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Ours, sse2, YuvToRgbPath::Sse2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Ours, avx2, YuvToRgbPath::Avx2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Ours, avx512, YuvToRgbPath::Avx512)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_OursOpaque, table, YuvToRgbPath::Table)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_OursOpaque, sse2, YuvToRgbPath::Sse2)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_OursOpaque, avx2, YuvToRgbPath::Avx2)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_OursOpaque, avx512, YuvToRgbPath::Avx512)->Apply(Sizes);
 BENCHMARK(BM_Libyuv)->Apply(Sizes);
 BENCHMARK(BM_Swscale)->Apply(Sizes);
 

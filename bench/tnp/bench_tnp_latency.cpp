@@ -131,7 +131,7 @@ void runLatency(benchmark::State& state, const char* cameraID, const char* passw
         return;
     }
     const int samples = 125;  // 5 s of video after the warm-up, per session
-    const int rounds = 2;     // path, bare, path, bare
+    const int rounds = 4;     // path, bare, path, bare, ...
     for (auto _ : state) {
         std::vector<double> path, bare;
         int width = 0;

@@ -159,35 +159,56 @@ void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height,
     if (!realWaits) options.clock = std::make_shared<YieldingClock>();
     VideoEngine engine(&handler, options);
     const int frames = static_cast<int>(stream.size());
-    // Other work on the machine disturbs single runs: the halves alternate, and besides the totals
-    // the best run of each side is compared.
+    // Other work on the machine disturbs single runs: the halves alternate (either first in turn),
+    // and besides the totals the best run of each side and the median of the iterations' ratios
+    // are compared.
     double bareCpu = 0, pathCpu = 0, bareWall = 0, pathWall = 0;
     double bareBest = 1e30, pathBest = 1e30;
+    // Per iteration, the path's CPU per frame against the bare decoding's just before it: the
+    // median is what a changing load on the machine disturbs least.
+    std::vector<double> ratios;
     int64_t bareFrames = 0, pathFrames = 0;
     uint16_t seq = 0;
+    int iteration = 0;
     for (auto _ : state) {
-        double c0 = cpuSeconds(), w0 = wallSeconds();
-        const int bare = bareDecode(codec, packets);
-        double c1 = cpuSeconds(), w1 = wallSeconds();
-        bareFrames += bare;
-        bareCpu += c1 - c0;
-        bareWall += w1 - w0;
-        bareBest = std::min(bareBest, (c1 - c0) / bare);
-
-        handler.reset(frames);
-        c0 = cpuSeconds();
-        w0 = wallSeconds();
-        engine.start("bench");
-        feedCamera(engine, "bench", stream, codec, width, height, seq, 50);
-        handler.waitFor(frames);
-        engine.stop("bench");
-        c1 = cpuSeconds();
-        w1 = wallSeconds();
-        pathCpu += c1 - c0;
-        pathWall += w1 - w0;
-        pathFrames += handler.count;
-        pathBest = std::min(pathBest, (c1 - c0) / handler.count);
+        double bareLast = 0, pathLast = 0;
+        int bare = 0;
+        auto runBare = [&] {
+            const double c0 = cpuSeconds(), w0 = wallSeconds();
+            bare = bareDecode(codec, packets);
+            const double c1 = cpuSeconds(), w1 = wallSeconds();
+            bareFrames += bare;
+            bareCpu += c1 - c0;
+            bareWall += w1 - w0;
+            bareBest = std::min(bareBest, (c1 - c0) / bare);
+            bareLast = c1 - c0;
+        };
+        auto runPath = [&] {
+            handler.reset(frames);
+            const double c0 = cpuSeconds(), w0 = wallSeconds();
+            engine.start("bench");
+            feedCamera(engine, "bench", stream, codec, width, height, seq, 50);
+            handler.waitFor(frames);
+            engine.stop("bench");
+            const double c1 = cpuSeconds(), w1 = wallSeconds();
+            pathCpu += c1 - c0;
+            pathWall += w1 - w0;
+            pathFrames += handler.count;
+            pathBest = std::min(pathBest, (c1 - c0) / handler.count);
+            pathLast = c1 - c0;
+        };
+        // Either side first in turn.
+        if (iteration++ % 2 == 0) {
+            runBare();
+            runPath();
+        } else {
+            runPath();
+            runBare();
+        }
+        if (bare > 0 && handler.count > 0 && pathLast > 0)
+            ratios.push_back((bareLast / bare) / (pathLast / handler.count));
     }
+    std::sort(ratios.begin(), ratios.end());
     for (AVPacket* p : packets) av_packet_free(&p);
     const double bareFps = bareFrames / bareCpu;
     const double pathFps = pathFrames / pathCpu;
@@ -197,6 +218,7 @@ void BM_LivePath(benchmark::State& state, uint16_t codec, int width, int height,
     state.counters["best_bare_fps_core"] = 1 / bareBest;
     state.counters["best_path_fps_core"] = 1 / pathBest;
     state.counters["best_path_vs_bare"] = bareBest / pathBest;
+    state.counters["median_path_vs_bare"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     state.counters["path_fps_wall"] = pathFrames / pathWall;
     state.SetItemsProcessed(pathFrames);
 }
@@ -255,7 +277,7 @@ int main(int argc, char** argv) {
                 (std::string("BM_LivePath/") + c.name + (realWaits ? "/waits" : "/yields")).c_str(), BM_LivePath,
                 c.codec, c.width, c.height, realWaits)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(12);
+                ->Iterations(25);
     for (uint16_t codec : {kH264, kH265})
         benchmark::RegisterBenchmark(codec == kH264 ? "BM_Memory1080p/h264" : "BM_Memory1080p/h265", BM_Memory1080p,
                                      codec)

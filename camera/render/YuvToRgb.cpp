@@ -30,9 +30,9 @@ const YuvToRgbTables& Tables() {
 }
 
 // Columns [c0, width & ~1) of the row pair (y0, y1); u and v point at the row's first
-// chroma sample.
+// chroma sample. Opaque: the fourth byte of each pixel becomes 255.
 void ConvertRowPairTable(const YuvToRgbTables& t, const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
-                         const uint8_t* v, uint8_t* o0, uint8_t* o1, int c0, int width) {
+                         const uint8_t* v, uint8_t* o0, uint8_t* o1, int c0, int width, bool opaque) {
     const uint8_t* clip = t.clip + 384;
     for (int c = c0; c + 1 < width; c += 2) {
         const int U = u[c / 2];
@@ -47,6 +47,7 @@ void ConvertRowPairTable(const YuvToRgbTables& t, const uint8_t* y0, const uint8
             os[k][0] = clip[(L + bp) >> 16];
             os[k][1] = clip[(L - gp) >> 16];
             os[k][2] = clip[(L + rp) >> 16];
+            if (opaque) os[k][3] = 0xff;
         }
     }
 }
@@ -54,10 +55,20 @@ void ConvertRowPairTable(const YuvToRgbTables& t, const uint8_t* y0, const uint8
 using RowPairKernel = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, uint8_t*,
                               int);
 
-void Convert(RowPairKernel kernel, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
-             int height) {
+void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out,
+             int width, int height) {
     if (!y || !u || !v || !out || width < 2 || height < 2) return;
     const YuvToRgbTables& t = Tables();
+    RowPairKernel kernel = nullptr, narrower = nullptr;
+    switch (path) {
+    case YuvToRgbPath::Table: break;
+    case YuvToRgbPath::Sse2: kernel = opaque ? yuvrgb::ConvertRowPairSse2Opaque : yuvrgb::ConvertRowPairSse2; break;
+    case YuvToRgbPath::Avx2: kernel = opaque ? yuvrgb::ConvertRowPairAvx2Opaque : yuvrgb::ConvertRowPairAvx2; break;
+    case YuvToRgbPath::Avx512:
+        kernel = opaque ? yuvrgb::ConvertRowPairAvx512Opaque : yuvrgb::ConvertRowPairAvx512;
+        narrower = opaque ? yuvrgb::ConvertRowPairAvx2Opaque : yuvrgb::ConvertRowPairAvx2;
+        break;
+    }
     const int cw = width / 2;
     for (int r = 0; r + 1 < height; r += 2) {
         const uint8_t* y0 = y + static_cast<size_t>(r) * width;
@@ -68,10 +79,10 @@ void Convert(RowPairKernel kernel, const uint8_t* y, const uint8_t* u, const uin
         uint8_t* o1 = o0 + static_cast<size_t>(width) * 4;
         int done = kernel ? kernel(y0, y1, ur, vr, o0, o1, width) : 0;
         // What the wide kernel leaves, a narrower one may still take.
-        if (kernel == yuvrgb::ConvertRowPairAvx512 && width - done >= 32)
-            done += yuvrgb::ConvertRowPairAvx2(y0 + done, y1 + done, ur + done / 2, vr + done / 2, o0 + done * 4,
-                                               o1 + done * 4, width - done);
-        ConvertRowPairTable(t, y0, y1, ur, vr, o0, o1, done, width);
+        if (narrower && width - done >= 32)
+            done += narrower(y0 + done, y1 + done, ur + done / 2, vr + done / 2, o0 + done * 4, o1 + done * 4,
+                             width - done);
+        ConvertRowPairTable(t, y0, y1, ur, vr, o0, o1, done, width, opaque);
     }
 }
 
@@ -127,11 +138,7 @@ void ConvertI420ToRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* 
                             int width, int height) {
     BuildYuvToRgbTables();
     if (!IsYuvToRgbPathSupported(path)) path = YuvToRgbPath::Table;
-    RowPairKernel kernel = nullptr;
-    if (path == YuvToRgbPath::Sse2) kernel = yuvrgb::ConvertRowPairSse2;
-    if (path == YuvToRgbPath::Avx2) kernel = yuvrgb::ConvertRowPairAvx2;
-    if (path == YuvToRgbPath::Avx512) kernel = yuvrgb::ConvertRowPairAvx512;
-    Convert(kernel, y, u, v, out, width, height);
+    Convert(path, false, y, u, v, out, width, height);
 }
 
 void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
@@ -139,11 +146,23 @@ void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, ui
     ConvertI420ToRGB32With(BestYuvToRgbPath(), y, u, v, out, width, height);
 }
 
+void ConvertI420ToOpaqueRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                  uint8_t* out, int width, int height) {
+    BuildYuvToRgbTables();
+    if (!IsYuvToRgbPathSupported(path)) path = YuvToRgbPath::Table;
+    Convert(path, true, y, u, v, out, width, height);
+}
+
+void ConvertI420ToOpaqueRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
+                              int height) {
+    ConvertI420ToOpaqueRGB32With(BestYuvToRgbPath(), y, u, v, out, width, height);
+}
+
 void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
                               uint8_t* out, int outWidth, int outHeight, std::vector<uint8_t>& scratch) {
     if (!y || !u || !v || !out || width < 2 || height < 2 || outWidth < 2 || outHeight < 2) return;
     if (outWidth == width && outHeight == height) {
-        ConvertI420ToRGB32(y, u, v, out, width, height);
+        ConvertI420ToOpaqueRGB32(y, u, v, out, width, height);
         return;
     }
     const size_t wh = static_cast<size_t>(outWidth) * outHeight;
@@ -157,5 +176,5 @@ void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t*
     // picture does not have.
     libyuv::I420Scale(y, width, u, width / 2, v, width / 2, width & ~1, height & ~1, sy, outWidth, su, cw, sv, cw,
                       outWidth & ~1, outHeight & ~1, libyuv::kFilterBilinear);
-    ConvertI420ToRGB32(sy, su, sv, out, outWidth, outHeight);
+    ConvertI420ToOpaqueRGB32(sy, su, sv, out, outWidth, outHeight);
 }

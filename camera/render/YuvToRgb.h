@@ -19,9 +19,16 @@ void BuildYuvToRgbTables();
 void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
                         int height);
 
+// As ConvertI420ToRGB32, with 255 in the fourth byte of every pixel converted: the bytes of an
+// opaque QImage::Format_RGB32 picture, and what ConvertI420ToRGB32 leaves in a buffer that holds
+// 255 there. Nothing is read from out (the vectorised paths store whole pixels).
+void ConvertI420ToOpaqueRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
+                              int height);
+
 // A picture shown at another size: the planes (laid out as ConvertI420ToRGB32 takes them) are
-// scaled to outWidth x outHeight (bilinear) and the result converted by ConvertI420ToRGB32, so
-// that only the pixels shown are converted. At the picture's own size it is ConvertI420ToRGB32.
+// scaled to outWidth x outHeight (bilinear) and the result converted by ConvertI420ToOpaqueRGB32,
+// so that only the pixels shown are converted. At the picture's own size it is
+// ConvertI420ToOpaqueRGB32.
 // out: outWidth*outHeight*4 bytes; scratch keeps the scaled planes between calls. Odd sizes
 // lose their last column or row to the 2 x 2 blocks, as in ConvertI420ToRGB32.
 void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
@@ -34,6 +41,8 @@ bool IsYuvToRgbPathSupported(YuvToRgbPath path);
 YuvToRgbPath BestYuvToRgbPath();
 void ConvertI420ToRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* u, const uint8_t* v,
                             uint8_t* out, int width, int height);
+void ConvertI420ToOpaqueRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                  uint8_t* out, int width, int height);
 
 // The tables, for code that converts single samples the same way.
 struct YuvToRgbTables {

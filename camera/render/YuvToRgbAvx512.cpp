@@ -66,6 +66,8 @@ OMD_AVX512 inline __m512i Channel(__m512i base, __m512i lo, __m512i hi, __m512i 
     return _mm512_mask_add_epi16(t, _mm512_cmpgt_epu16_mask(lo, bound), t, _mm512_set1_epi16(1));
 }
 
+// kOpaque: the fourth byte of each pixel is 255 (whole stores); otherwise it is left alone.
+template <bool kOpaque>
 OMD_AVX512 inline void Row(const uint8_t* y, uint8_t* o, const Chroma& c) {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i k = _mm512_set1_epi16(kLumaLow);
@@ -84,26 +86,39 @@ OMD_AVX512 inline void Row(const uint8_t* y, uint8_t* o, const Chroma& c) {
         _mm512_packus_epi16(Channel(base0, lo0, c.r.hi0, c.r.lo0), Channel(base1, lo1, c.r.hi1, c.r.lo1));
     const __m512i bgLo = _mm512_unpacklo_epi8(b, g);
     const __m512i bgHi = _mm512_unpackhi_epi8(b, g);
-    const __m512i rLo = _mm512_unpacklo_epi8(r, r);  // the copy lands in the fourth byte, never stored
-    const __m512i rHi = _mm512_unpackhi_epi8(r, r);
-    const __mmask64 write = 0x7777777777777777ull;
+    // Kept: the copy of r lands in the fourth byte, never stored.
+    const __m512i fourth = kOpaque ? _mm512_set1_epi8(static_cast<char>(0xff)) : r;
+    const __m512i rLo = _mm512_unpacklo_epi8(r, fourth);
+    const __m512i rHi = _mm512_unpackhi_epi8(r, fourth);
+    const __mmask64 write = kOpaque ? ~0ull : 0x7777777777777777ull;
     _mm512_mask_storeu_epi8(o, write, _mm512_unpacklo_epi16(bgLo, rLo));
     _mm512_mask_storeu_epi8(o + 64, write, _mm512_unpackhi_epi16(bgLo, rLo));
     _mm512_mask_storeu_epi8(o + 128, write, _mm512_unpacklo_epi16(bgHi, rHi));
     _mm512_mask_storeu_epi8(o + 192, write, _mm512_unpackhi_epi16(bgHi, rHi));
 }
 
+template <bool kOpaque>
+OMD_AVX512 int ConvertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0,
+                              uint8_t* o1, int width) {
+    const int n = width & ~63;
+    for (int c = 0; c < n; c += 64) {
+        const Chroma ch = LoadChroma(u + c / 2, v + c / 2);
+        Row<kOpaque>(y0 + c, o0 + c * 4, ch);
+        Row<kOpaque>(y1 + c, o1 + c * 4, ch);
+    }
+    return n;
+}
+
 }  // namespace
 
 OMD_AVX512 int ConvertRowPairAvx512(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                                     uint8_t* o0, uint8_t* o1, int width) {
-    const int n = width & ~63;
-    for (int c = 0; c < n; c += 64) {
-        const Chroma ch = LoadChroma(u + c / 2, v + c / 2);
-        Row(y0 + c, o0 + c * 4, ch);
-        Row(y1 + c, o1 + c * 4, ch);
-    }
-    return n;
+    return ConvertRowPair<false>(y0, y1, u, v, o0, o1, width);
+}
+
+OMD_AVX512 int ConvertRowPairAvx512Opaque(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                                          uint8_t* o0, uint8_t* o1, int width) {
+    return ConvertRowPair<true>(y0, y1, u, v, o0, o1, width);
 }
 
 }  // namespace yuvrgb

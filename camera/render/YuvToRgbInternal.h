@@ -26,5 +26,12 @@ int ConvertRowPairAvx2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, c
                        uint8_t* o1, int width);
 int ConvertRowPairAvx512(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0,
                          uint8_t* o1, int width);
+// The same, writing 255 into the fourth byte of each pixel (whole stores, nothing read back).
+int ConvertRowPairSse2Opaque(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0,
+                             uint8_t* o1, int width);
+int ConvertRowPairAvx2Opaque(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0,
+                             uint8_t* o1, int width);
+int ConvertRowPairAvx512Opaque(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                               uint8_t* o0, uint8_t* o1, int width);
 
 }  // namespace yuvrgb

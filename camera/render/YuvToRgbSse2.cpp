@@ -57,6 +57,7 @@ inline __m128i Channel(__m128i base, __m128i lox, __m128i hi, __m128i lo) {
     return _mm_sub_epi16(_mm_add_epi16(base, hi), _mm_cmpgt_epi16(lox, lo));
 }
 
+template <bool kOpaque>
 inline void Row(const uint8_t* y, uint8_t* o, const Chroma& c) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i k = _mm_set1_epi16(kLumaLow);
@@ -73,29 +74,45 @@ inline void Row(const uint8_t* y, uint8_t* o, const Chroma& c) {
     const __m128i r = _mm_packus_epi16(Channel(base0, lox0, c.r.hi0, c.r.lo0), Channel(base1, lox1, c.r.hi1, c.r.lo1));
     const __m128i bgLo = _mm_unpacklo_epi8(b, g);
     const __m128i bgHi = _mm_unpackhi_epi8(b, g);
-    const __m128i rLo = _mm_unpacklo_epi8(r, zero);
-    const __m128i rHi = _mm_unpackhi_epi8(r, zero);
+    // Opaque: the fourth byte is 255 and the buffer is only written; otherwise it keeps what the
+    // buffer held.
+    const __m128i fourth = kOpaque ? _mm_set1_epi8(static_cast<char>(0xff)) : zero;
+    const __m128i rLo = _mm_unpacklo_epi8(r, fourth);
+    const __m128i rHi = _mm_unpackhi_epi8(r, fourth);
     const __m128i px[4] = {_mm_unpacklo_epi16(bgLo, rLo), _mm_unpackhi_epi16(bgLo, rLo), _mm_unpacklo_epi16(bgHi, rHi),
                            _mm_unpackhi_epi16(bgHi, rHi)};
-    // The fourth byte of each pixel keeps what the buffer held.
     const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff000000u));
     for (int i = 0; i < 4; ++i) {
         __m128i* dst = reinterpret_cast<__m128i*>(o + i * 16);
-        _mm_storeu_si128(dst, _mm_or_si128(px[i], _mm_and_si128(_mm_loadu_si128(dst), keep)));
+        if (kOpaque)
+            _mm_storeu_si128(dst, px[i]);
+        else
+            _mm_storeu_si128(dst, _mm_or_si128(px[i], _mm_and_si128(_mm_loadu_si128(dst), keep)));
     }
+}
+
+template <bool kOpaque>
+int ConvertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0, uint8_t* o1,
+                   int width) {
+    const int n = width & ~15;
+    for (int c = 0; c < n; c += 16) {
+        const Chroma ch = LoadChroma(u + c / 2, v + c / 2);
+        Row<kOpaque>(y0 + c, o0 + c * 4, ch);
+        Row<kOpaque>(y1 + c, o1 + c * 4, ch);
+    }
+    return n;
 }
 
 }  // namespace
 
 int ConvertRowPairSse2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0,
                        uint8_t* o1, int width) {
-    const int n = width & ~15;
-    for (int c = 0; c < n; c += 16) {
-        const Chroma ch = LoadChroma(u + c / 2, v + c / 2);
-        Row(y0 + c, o0 + c * 4, ch);
-        Row(y1 + c, o1 + c * 4, ch);
-    }
-    return n;
+    return ConvertRowPair<false>(y0, y1, u, v, o0, o1, width);
+}
+
+int ConvertRowPairSse2Opaque(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0,
+                             uint8_t* o1, int width) {
+    return ConvertRowPair<true>(y0, y1, u, v, o0, o1, width);
 }
 
 }  // namespace yuvrgb

@@ -16,6 +16,8 @@ public:
     uint32_t tickMs() override { return tickCountMs(); }
     void sleep(int ms) override { sleepMs(ms); }
     void wait(int ms, VideoWakeUp& wake) override { wake.wait(ms); }
+    // An empty queue has no deadline: one wake-up per arriving frame, none in between.
+    void idle(int, VideoWakeUp& wake) override { wake.wait(-1); }
 };
 
 }  // namespace
@@ -30,7 +32,10 @@ void VideoWakeUp::signal() {
 
 bool VideoWakeUp::wait(int ms) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (ms > 0) m_cond.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_signalled; });
+    if (ms < 0)
+        m_cond.wait(lock, [this] { return m_signalled; });
+    else if (ms > 0)
+        m_cond.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_signalled; });
     const bool signalled = m_signalled;
     m_signalled = false;
     return signalled;
@@ -163,8 +168,9 @@ int64_t VideoProcessor::aheadOfClock(const PBVideoFrame* front, uint32_t now, ui
     return static_cast<int64_t>(timestampDiff) - timeDiff;
 }
 
-bool VideoProcessor::frontIsDue() {
+bool VideoProcessor::frontIsDue(bool* empty) {
     PBLockGuard queue(m_queueLock);
+    *empty = m_videoFrameQueue.empty();
     if (m_videoFrameQueue.empty() || m_videoFrameQueue.size() >= kDropThreshold) return !m_videoFrameQueue.empty();
     return m_lastDecodeTick == 0 || aheadOfClock(m_videoFrameQueue.front(), m_clock->tickMs(), nullptr) <= 20;
 }
@@ -172,8 +178,15 @@ bool VideoProcessor::frontIsDue() {
 bool VideoProcessor::decodeThreadProcessor() {
     decodeVideo();
     // The wait ends at the pacing deadline, or when a frame reaches the empty queue; a queued
-    // frame that is already due (the stream is behind) is not kept waiting.
-    if (!frontIsDue()) m_clock->wait(m_sleepTime.load(), m_wake);
+    // frame that is already due (the stream is behind) is not kept waiting. With nothing queued
+    // the thread waits for the next frame alone (a frame or a stop after the check has signalled
+    // already, so the wait returns at once).
+    bool empty = false;
+    if (frontIsDue(&empty)) return true;
+    if (empty)
+        m_clock->idle(m_sleepTime.load(), m_wake);
+    else
+        m_clock->wait(m_sleepTime.load(), m_wake);
     return true;
 }
 

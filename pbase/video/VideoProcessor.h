@@ -23,7 +23,8 @@ class VideoDecoder;
 class VideoWakeUp {
 public:
     void signal();
-    // Up to ms milliseconds, or until signalled (since the last wait); true when signalled.
+    // Up to ms milliseconds (without a limit when ms is negative), or until signalled (since the
+    // last wait); true when signalled.
     bool wait(int ms);
 
 private:
@@ -45,6 +46,9 @@ public:
         (void)wake;
         sleep(ms);
     }
+    // The decode thread's wait while its queue is empty: nothing is paced, so it may last until a
+    // frame arrives (or a stop) wakes it. The default is the wait after a pass.
+    virtual void idle(int ms, VideoWakeUp& wake) { wait(ms, wake); }
 };
 
 // The engine's tick count and millisecond sleep; its wait ends when the decode thread is woken.
@@ -100,9 +104,10 @@ public:
 
     // One pass of the decode thread without its wait: drop rule, pacing, decoding, hand-off.
     void decodeVideo();
-    // How long the decode thread waits after the last pass at most; a frame that reaches an
-    // empty queue ends the wait, so a picture that is due is decoded when it arrives, and no wait
-    // is made while the frame at the front is due already.
+    // How long the decode thread waits after the last pass at most while frames are queued; a
+    // frame that reaches an empty queue ends the wait, so a picture that is due is decoded when it
+    // arrives, and no wait is made while the frame at the front is due already. With an empty
+    // queue the engine's clock waits for the next frame without a limit (VideoClock::idle).
     int sleepTime() const { return m_sleepTime.load(); }
 
     const std::string& cameraID() const { return m_curCameraID; }
@@ -121,8 +126,8 @@ private:
     // Under queueLock: how many ms the frame is ahead of the stream's clock since the last decoded
     // one (negative: behind); step gets its timestamp step (at most kMaxTimestampStepMs).
     int64_t aheadOfClock(const PBVideoFrame* front, uint32_t now, uint32_t* step) const;
-    // The next pass would decode (or drop) at once.
-    bool frontIsDue();
+    // The next pass would decode (or drop) at once; empty tells whether the queue is empty.
+    bool frontIsDue(bool* empty);
 
     VideoProcessorHandler* m_handler;
     VideoDecoder* m_decoder = nullptr;

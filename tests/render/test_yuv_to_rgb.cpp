@@ -119,18 +119,29 @@ TEST_F(AllTriples, TableRoutineMatchesTheFormula) {
     }
 }
 
+// The opaque conversion (every path, the table's too) gives what the table routine leaves in a
+// buffer holding 255 in each fourth byte, whatever the buffer held before.
 TEST_F(AllTriples, FastPathsEqualTheTableRoutine) {
     const auto paths = FastPaths();
     if (paths.empty()) { GTEST_SKIP() << "no vectorised path on this CPU"; }
-    std::vector<uint8_t> want(W * H * 4), got(W * H * 4);
+    std::vector<uint8_t> want(W * H * 4), got(W * H * 4), opaque(W * H * 4);
     for (int U = 0; U < 256; ++U) {
         Fill(U);
         std::fill(want.begin(), want.end(), uint8_t(U ^ 0x3c));
         ConvertI420ToRGB32With(YuvToRgbPath::Table, y.data(), u.data(), v.data(), want.data(), W, H);
+        std::fill(opaque.begin(), opaque.end(), uint8_t(0xff));
+        ConvertI420ToRGB32With(YuvToRgbPath::Table, y.data(), u.data(), v.data(), opaque.data(), W, H);
         for (YuvToRgbPath p : paths) {
             std::fill(got.begin(), got.end(), uint8_t(U ^ 0x3c));
             ConvertI420ToRGB32With(p, y.data(), u.data(), v.data(), got.data(), W, H);
             ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size()), 0) << "U " << U << " path " << int(p);
+        }
+        auto all = paths;
+        all.push_back(YuvToRgbPath::Table);
+        for (YuvToRgbPath p : all) {
+            std::fill(got.begin(), got.end(), uint8_t(U ^ 0x3c));
+            ConvertI420ToOpaqueRGB32With(p, y.data(), u.data(), v.data(), got.data(), W, H);
+            ASSERT_EQ(std::memcmp(opaque.data(), got.data(), opaque.size()), 0) << "U " << U << " opaque path " << int(p);
         }
     }
 }
@@ -166,6 +177,18 @@ TEST(YuvToRgb, RemaindersAndOddSizes) {
             ConvertI420ToRGB32With(p, Y, U, V, got.data(), w, h);
             EXPECT_EQ(got, want) << w << "x" << h << " path " << int(p);
         }
+        // Opaque: the same pixels with 255 in the fourth byte; the pixels left out stay as well.
+        std::vector<uint8_t> opaque(n + 64, 0xee);
+        for (int r = 0; r < (h & ~1); ++r)
+            for (int c = 0; c < (w & ~1); ++c) opaque[(size_t(r) * w + c) * 4 + 3] = 0xff;
+        ConvertI420ToRGB32With(YuvToRgbPath::Table, Y, U, V, opaque.data(), w, h);
+        auto all = FastPaths();
+        all.push_back(YuvToRgbPath::Table);
+        for (YuvToRgbPath p : all) {
+            std::vector<uint8_t> got(n + 64, 0xee);
+            ConvertI420ToOpaqueRGB32With(p, Y, U, V, got.data(), w, h);
+            EXPECT_EQ(got, opaque) << w << "x" << h << " opaque path " << int(p);
+        }
     }
 }
 
@@ -180,7 +203,7 @@ TEST(YuvToRgb, DefaultPathIsTheBestSupported) {
 
 // Shown at another size: the planes are scaled first and the result converted exactly, so a
 // flat colour stays exactly that colour, quadrants stay where they were, and at the picture's
-// own size the output is the plain conversion.
+// own size the output is the plain conversion (opaque: 255 in each fourth byte).
 TEST(YuvToRgb, ScaledConversion) {
     const int W = 64, H = 36;
     std::vector<uint8_t> f(size_t(W) * H * 3 / 2);
@@ -196,10 +219,10 @@ TEST(YuvToRgb, ScaledConversion) {
     const uint8_t* U = Y + W * H;
     const uint8_t* V = Y + W * H * 5 / 4;
     std::vector<uint8_t> scratch;
-    std::vector<uint8_t> same(size_t(W) * H * 4, 0), exact(size_t(W) * H * 4, 0);
+    std::vector<uint8_t> same(size_t(W) * H * 4, 0), exact(size_t(W) * H * 4, 0xff);
     ConvertI420ToRGB32Scaled(Y, U, V, W, H, same.data(), W, H, scratch);
     ConvertI420ToRGB32(Y, U, V, exact.data(), W, H);
-    EXPECT_EQ(same, exact);
+    EXPECT_EQ(same, exact);  // opaque pixels
 
     const Bgr left = Formula(81, 90, 240), right = Formula(145, 54, 34);
     auto at = [](const std::vector<uint8_t>& px, int w, int x, int y) {
@@ -212,6 +235,7 @@ TEST(YuvToRgb, ScaledConversion) {
         std::vector<uint8_t> out(size_t(w) * h * 4, 0);
         ConvertI420ToRGB32Scaled(Y, U, V, W, H, out.data(), w, h, scratch);
         SCOPED_TRACE(w);
+        for (size_t i = 3; i < out.size(); i += 4) ASSERT_EQ(out[i], 0xff);
         for (int y = 0; y < h; ++y) {
             EXPECT_TRUE(same3(at(out, w, 1, y), left));
             EXPECT_TRUE(same3(at(out, w, w / 4, y), left));

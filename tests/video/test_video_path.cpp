@@ -6,6 +6,7 @@
 #include "pbase/video/VideoDecoder.h"
 #include "pbase/video/VideoEngine.h"
 #include "pbase/video/VideoProcessor.h"
+#include "tests/support/WaitFor.h"
 #include "tests/video/VideoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,29 @@ TEST(VideoProcessor, AFrameReachingTheEmptyQueueWakesTheDecodeThread) {
     const auto t0 = std::chrono::steady_clock::now();
     processor->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+}
+
+// The engine's own clock: with nothing queued the decode thread waits without a deadline, and
+// each frame that arrives, then the stop, end that wait.
+TEST(VideoProcessor, AnIdleDecodeThreadWaitsForTheNextFrameOrTheStop) {
+    VideoWakeUp wake;
+    wake.signal();
+    EXPECT_TRUE(wake.wait(-1));  // signalled before the wait: returns at once
+    const auto& stream = cachedStream(spec(kH264, 320, 240, 4, 4));
+    PictureCollector pictures;
+    auto processor = std::make_unique<VideoProcessor>("cam", &pictures);
+    processor->start();
+    for (int i = 0; i < 4; ++i) {
+        // Frames far apart in time with equal timestamps: each reaches an empty queue.
+        omdtest::Pump(30);
+        ASSERT_EQ(processor->processVideoFrame(makeFrame("cam", stream[i], uint16_t(i + 1), 0, 320, 240, kH264)), 0);
+        ASSERT_TRUE(pictures.waitForCount("cam", size_t(i + 1), std::chrono::milliseconds(omdtest::ScaledTimeout(2000))))
+            << i;
+    }
+    omdtest::Pump(30);
+    processor->stop();
+    EXPECT_FALSE(processor->isStarted());
+    EXPECT_EQ(processor->queuedFrames(), 0u);
 }
 
 // Each pass: the front frame's timestamp against the tick count since the last decoded frame.
