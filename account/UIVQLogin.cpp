@@ -1,5 +1,6 @@
 #include "account/UIVQLogin.h"
 #include "account/VQLoginOAuth.h"
+#include "ui_UILoginQRCodePage.h"
 #include "ui_UIVQLogin.h"
 
 #include "account/UILoginQRCode.h"
@@ -55,8 +56,6 @@ CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent), ui(new Ui::CUIVQLogin
     connect(ui->pushButton_loginFaceBook, &QPushButton::clicked, this, &CUIVQLogin::slot_btnClickLoginFaceBook);
     connect(ui->pushButton_login_cancel, &QPushButton::clicked, this, &CUIVQLogin::slot_btnClickCancel);
     connect(ui->pushButton_switchToQRCode, &QPushButton::clicked, this, &CUIVQLogin::slot_btnClickSwitchToQRCode);
-    connect(ui->pushButton_switchToAccount, &QPushButton::clicked, this, &CUIVQLogin::slot_btnClickSwitchToAccount);
-    connect(ui->pushButton_QRCodeRefresh, &QPushButton::clicked, this, &CUIVQLogin::slot_btnClickQRcodeRefresh);
     connect(ui->pushButton_selectLocation, &QPushButton::clicked, this, &CUIVQLogin::slot_btnClickSelectLocation);
     connect(ui->pushButton_changelanguage, &QPushButton::clicked, this, &CUIVQLogin::slot_btnClickSelectLanguage);
 
@@ -74,10 +73,23 @@ CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent), ui(new Ui::CUIVQLogin
     ui->horizontalSpacer_bottom->changeSize(0, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
 
     UpdateLoginButtonTexts();
-    // (the sign-up and password-reset pages are built when first needed)
+    // (the QR page and the sign-up and password-reset pages are built when first needed)
 }
 
-CUILoginQRCode* CUIVQLogin::QRCodePicture() const { return ui->widget_QRCode; }
+CUILoginQRCode* CUIVQLogin::QRCodePicture() {
+    EnsureQRCodePage();
+    return m_qrPage->widget_QRCode;
+}
+
+void CUIVQLogin::EnsureQRCodePage() {
+    if (m_qrPage) return;
+    m_qrPage = std::make_unique<Ui::CUILoginQRCodePage>();
+    m_qrPage->setupUi(ui->page_QRCode);
+    RetranslateComposedTexts();
+    connect(m_qrPage->pushButton_switchToAccount, &QPushButton::clicked, this,
+            &CUIVQLogin::slot_btnClickSwitchToAccount);
+    connect(m_qrPage->pushButton_QRCodeRefresh, &QPushButton::clicked, this, &CUIVQLogin::slot_btnClickQRcodeRefresh);
+}
 
 void CUIVQLogin::EnsureAccountPages() {
     if (m_pRegister || QThread::currentThread() != thread()) return;
@@ -109,8 +121,9 @@ CUIVQLogin::~CUIVQLogin() = default;
 
 // Texts made of a translated part and a quotation mark, which the form cannot hold.
 void CUIVQLogin::RetranslateComposedTexts() {
-    ui->label_4->setText(tr("click") + QLatin1Char('"'));
-    ui->label_5->setText(QLatin1Char('"') + tr("to scan QR code Log in on your PC"));
+    if (!m_qrPage) return;
+    m_qrPage->label_4->setText(tr("click") + QLatin1Char('"'));
+    m_qrPage->label_5->setText(QLatin1Char('"') + tr("to scan QR code Log in on your PC"));
 }
 
 void CUIVQLogin::UpdateLoginButtonTexts() {
@@ -129,8 +142,9 @@ void CUIVQLogin::ShowPage(int page) {
         break;
     case PageLogging: ui->stackedWidget->setCurrentIndex(PageLogging); break;
     case PageQRCode:
+        EnsureQRCodePage();
         ui->stackedWidget->setCurrentIndex(PageQRCode);
-        ui->widget_QRCode->SetState(CUILoginQRCode::StateGenerating);
+        m_qrPage->widget_QRCode->SetState(CUILoginQRCode::StateGenerating);
         break;
     case PageRegister:
         EnsureAccountPages();
@@ -168,14 +182,14 @@ void CUIVQLogin::HideLoginError() {
 
 void CUIVQLogin::OnGetQRCodeTokenResult(bool ok, QString code, QImage image) {
     if (!ok) {
-        ui->widget_QRCode->SetState(CUILoginQRCode::StateFailed);
+        QRCodePicture()->SetState(CUILoginQRCode::StateFailed);
         return;
     }
-    ui->widget_QRCode->SetQRCode(code, image);
-    ui->widget_QRCode->SetState(CUILoginQRCode::StateShown);
+    QRCodePicture()->SetQRCode(code, image);
+    QRCodePicture()->SetState(CUILoginQRCode::StateShown);
 }
 
-void CUIVQLogin::ScheduleQRCodeCheck(int seconds) { ui->widget_QRCode->ScheduleCheck(seconds); }
+void CUIVQLogin::ScheduleQRCodeCheck(int seconds) { QRCodePicture()->ScheduleCheck(seconds); }
 
 bool CUIVQLogin::IsKeepLoggedInChecked() { return ui->checkBox_AutoLogin->isChecked(); }
 
@@ -290,7 +304,7 @@ void CUIVQLogin::RunOAuthDialog(int kind) {
 
 void CUIVQLogin::slot_btnClickSwitchToQRCode() { ShowPage(PageQRCode); }
 void CUIVQLogin::slot_btnClickSwitchToAccount() { ShowPage(PageLogin); }
-void CUIVQLogin::slot_btnClickQRcodeRefresh() { ui->widget_QRCode->slot_btnClickRefresh(); }
+void CUIVQLogin::slot_btnClickQRcodeRefresh() { QRCodePicture()->slot_btnClickRefresh(); }
 // The region (mode 0) or language (mode 1) dialog, 25 px below the centre; a changed choice
 // shows its name. A new region asks the newly chosen server for a fresh QR code when the
 // QR page shows.
@@ -306,7 +320,7 @@ void CUIVQLogin::slot_btnClickSelectLocation() {
     const QString text = RunSelectLocation(CUISelectLocation::ModeLocation);
     if (text.isEmpty()) return;
     ui->label_Area->setText(text);
-    if (ui->stackedWidget->currentIndex() == PageQRCode) ui->widget_QRCode->SetState(CUILoginQRCode::StateGenerating);
+    if (ui->stackedWidget->currentIndex() == PageQRCode) QRCodePicture()->SetState(CUILoginQRCode::StateGenerating);
 }
 
 void CUIVQLogin::slot_btnClickSelectLanguage() {
@@ -345,6 +359,7 @@ void CUIVQLogin::changeEvent(QEvent* event) {
         const QString user = ui->lineEdit_username->text();
         const QString password = ui->lineEdit_password->text();
         ui->retranslateUi(this);
+        if (m_qrPage) m_qrPage->retranslateUi(ui->page_QRCode);
         RetranslateComposedTexts();
         UpdateLoginButtonTexts();
         ui->lineEdit_username->setText(user);

@@ -1,7 +1,8 @@
 #pragma once
 // The sign-in screen, page 0 of the main window: a card of five pages (account and
 // password, signing in, QR code, sign-up, password reset) between a top bar (language) and a
-// bottom bar ("Keep me logged in for next 7 days", region). It sends nothing itself: every
+// bottom bar ("Keep me logged in for next 7 days", region); the QR page's content and the
+// sign-up and password-reset pages are built when first needed. It sends nothing itself: every
 // sign-in goes through the sign-in logic (interface 1), which answers through IUILogin
 // (interface 11). GUI thread only.
 
@@ -16,6 +17,7 @@ class CUIVQRegister;
 
 namespace Ui {
 class CUIVQLogin;
+class CUILoginQRCodePage;
 }
 
 class CUIVQLogin : public QWidget, public IUILogin {
@@ -58,7 +60,9 @@ public:
     // pages 3 and 4 (built here when they are not yet)
     CUIVQRegister* RegisterPage();
     CUIVQForgotPassword* ForgotPasswordPage();
-    CUILoginQRCode* QRCodePicture() const;
+    // the QR page's picture (the page is built here when it is not yet)
+    CUILoginQRCode* QRCodePicture();
+    bool QRCodePageBuilt() const { return m_qrPage != nullptr; }
 
 signals:
     // The sign-up and password-reset pages (8 and 9) have just been built.
@@ -90,6 +94,8 @@ private:
     QString RunSelectLocation(int mode);
     // the sign-up and password-reset pages in pages 3 and 4, once
     void EnsureAccountPages();
+    // the QR page's content in page 2, once (UILoginQRCodePage.ui)
+    void EnsureQRCodePage();
     void RetranslateComposedTexts();
     void UpdateLoginButtonTexts();
     void HideLoginError();
@@ -107,4 +113,5 @@ private:
 
     // The form (UIVQLogin.ui).
     std::unique_ptr<Ui::CUIVQLogin> ui;
+    std::unique_ptr<Ui::CUILoginQRCodePage> m_qrPage;
 };

@@ -5,6 +5,7 @@
 #include "app/crash/ExceptionReporter.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
+#include "app/startup/AfterFirstExpose.h"
 #include "app/startup/FirstExposeMark.h"
 #include "app/startup/MallocTuning.h"
 #include "app/startup/SignalQuit.h"
@@ -69,6 +70,9 @@ int main(int argc, char* argv[]) {
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client starting");
         CLocationLanguageMgr::GetInstance()->ApplyStoredLocation();
         ApplyCameraProtocolSettings();
+        // Analytics requests leave once the login window is on screen; until then they are kept
+        // in the order recorded (the exit wait sends them if the program closes before).
+        CVQClientDAMgr::GetInstance()->HoldRequests();
         CVQClientDAMgr::GetInstance()->SendAppLaunch();
         CVQClientDAMgr::GetInstance()->SendPCSystemInfo();
         CDeskClientDA::GetInstance()->BeginStayOnTop();
@@ -82,7 +86,6 @@ int main(int argc, char* argv[]) {
         g_pMainWindow = mainWindow;
 
         CLogicUpdate update(&app, mainWindow);
-        update.SendUpgrade();
 
         mainWindow->Init();
         if (SetQuitSignalWindow(mainWindow)) {
@@ -91,6 +94,10 @@ int main(int argc, char* argv[]) {
             mainWindow->close();
         } else {
             omdstartup::InstallFirstExposeMark(mainWindow->windowHandle());
+            omdstartup::CallAfterFirstExpose(mainWindow->windowHandle(), [&update] {
+                CVQClientDAMgr::GetInstance()->ReleaseRequests();
+                update.SendUpgrade();
+            });
             mainWindow->show();
             VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "main window shown");
             result = app.exec();

@@ -58,11 +58,19 @@ bool VerifyEd25519(const QByteArray& publicKey, const QByteArray& signature, con
 }  // namespace
 
 CLogicUpdate::CLogicUpdate(QObject* app, QWidget* mainWindow)
-    : QObject(nullptr), m_pNetwork(new QNetworkAccessManager), m_pMainWindow(mainWindow) {
+    : QObject(nullptr), m_pMainWindow(mainWindow) {
     (void)app;
     m_strInstallerPath = QDir(GetUpdateDirPath()).filePath(QStringLiteral("OMDeskClient_UpdateSetup") + ".exe");
-    connect(m_pNetwork, &QNetworkAccessManager::finished, this, &CLogicUpdate::slots_HttpReqReplyFinished);
-    connect(m_pNetwork, &QNetworkAccessManager::sslErrors, this, &CLogicUpdate::slot_sslErrors);
+}
+
+QNetworkAccessManager* CLogicUpdate::Network() {
+    if (!m_pNetwork) {
+        // made with the first request: building one loads the network plug-ins
+        m_pNetwork = new QNetworkAccessManager;
+        connect(m_pNetwork, &QNetworkAccessManager::finished, this, &CLogicUpdate::slots_HttpReqReplyFinished);
+        connect(m_pNetwork, &QNetworkAccessManager::sslErrors, this, &CLogicUpdate::slot_sslErrors);
+    }
+    return m_pNetwork;
 }
 
 CLogicUpdate::~CLogicUpdate() {
@@ -116,7 +124,7 @@ void CLogicUpdate::SendUpgrade() {
     query.addQueryItem(QStringLiteral("appPlatform"), QStringLiteral("3"));
     query.addQueryItem(QStringLiteral("hmac"), Encode(hmac));
     url.setQuery(query);
-    QNetworkReply* reply = m_pNetwork->get(QNetworkRequest(url));
+    QNetworkReply* reply = Network()->get(QNetworkRequest(url));
     reply->setObjectName(kUpgradeKey);
     ++m_nChecksSent;
     Log(0, "SendUpgrade", QStringLiteral("enter"));
@@ -251,7 +259,7 @@ void CLogicUpdate::SendDownLoad() {
         DealCompleteDownload(false);
         return;
     }
-    m_pReplyDownload = m_pNetwork->get(QNetworkRequest(url));
+    m_pReplyDownload = Network()->get(QNetworkRequest(url));
     connect(m_pReplyDownload, &QNetworkReply::readyRead, this, &CLogicUpdate::slot_HttpReadyRead);
     connect(m_pReplyDownload, &QNetworkReply::downloadProgress, this, &CLogicUpdate::slot_updateDataReadProgress);
 }

@@ -65,13 +65,14 @@ private:
     void RunDecision(bool force, bool byUser);
     bool IsInstallerTrusted(QString* why) const;
     IUpdateHost* Host() const;
+    QNetworkAccessManager* Network();
     CUIUpdateDownload* EnsureDownloadDialog();
     void Tell(const QString& text);
 
     int m_nRetryCount = 0;
     int m_nChecksSent = 0;
     int m_nUpdateType = 1;
-    QNetworkAccessManager* m_pNetwork = nullptr;
+    QNetworkAccessManager* m_pNetwork = nullptr;  // made with the first request
     QPointer<QNetworkReply> m_pReplyDownload;
     QSaveFile* m_pFile = nullptr;
     QString m_strInstallerPath;

@@ -1464,6 +1464,21 @@ Please press "Refresh"</translation>
     </message>
 </context>
 <context>
+    <name>CUILoginQRCodePage</name>
+    <message>
+        <source>Please scan QR Code with your phone</source>
+        <translation>Please scan QR Code with your phone</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Log in to VO Dedi roz on your phone</source>
+        <translation>Log in to VO Dedi roz on your phone</translation>
+    </message>
+</context>
+<context>
     <name>CUIMainFrameAlertMsgList</name>
     <message>
         <source>All Activities</source>
@@ -1805,18 +1820,6 @@ Please verify the code within 10 minutes</translation>
     <message>
         <source>Cancel login</source>
         <translation>Cancel login</translation>
-    </message>
-    <message>
-        <source>Please scan QR Code with your phone</source>
-        <translation>Please scan QR Code with your phone</translation>
-    </message>
-    <message>
-        <source>Refresh</source>
-        <translation>Refresh</translation>
-    </message>
-    <message>
-        <source>Log in to VO Dedi roz on your phone</source>
-        <translation>Log in to VO Dedi roz on your phone</translation>
     </message>
     <message>
         <source>Keep me logged in for next 7 days</source>

@@ -1465,6 +1465,21 @@ Please press &quot;Refresh&quot;</source>
     </message>
 </context>
 <context>
+    <name>CUILoginQRCodePage</name>
+    <message>
+        <source>Please scan QR Code with your phone</source>
+        <translation>请使用手机扫描二维码</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Log in to VO Dedi roz on your phone</source>
+        <translation>在手机上登录 VO Dedi roz</translation>
+    </message>
+</context>
+<context>
     <name>CUIMainFrameAlertMsgList</name>
     <message>
         <source>All Activities</source>
@@ -1806,18 +1821,6 @@ Please verify the code within 10 minutes</source>
     <message>
         <source>Cancel login</source>
         <translation>取消登录</translation>
-    </message>
-    <message>
-        <source>Please scan QR Code with your phone</source>
-        <translation>请使用手机扫描二维码</translation>
-    </message>
-    <message>
-        <source>Refresh</source>
-        <translation>刷新</translation>
-    </message>
-    <message>
-        <source>Log in to VO Dedi roz on your phone</source>
-        <translation>在手机上登录 VO Dedi roz</translation>
     </message>
     <message>
         <source>Keep me logged in for next 7 days</source>

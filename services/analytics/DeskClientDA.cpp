@@ -119,14 +119,10 @@ CDeskClientDA* CDeskClientDA::GetInstance() {
     return instance;
 }
 
-CDeskClientDA::CDeskClientDA() : m_pNetworkManager(new QNetworkAccessManager()) {
-    m_pNetworkManager->setCache(nullptr);
-    connect(m_pNetworkManager, &QNetworkAccessManager::finished, this, &CDeskClientDA::slot_HttpReqReplyFinished);
-    connect(m_pNetworkManager, &QNetworkAccessManager::sslErrors, this, &CDeskClientDA::slot_sslErrors);
-}
+CDeskClientDA::CDeskClientDA() = default;
 
 CDeskClientDA::~CDeskClientDA() {
-    m_pNetworkManager->disconnect(this);
+    if (m_pNetworkManager) m_pNetworkManager->disconnect(this);
     delete m_pNetworkManager;
     for (auto& entry : m_events) entry.second->Release();
 }
@@ -138,6 +134,13 @@ qint64 CDeskClientDA::Now() const { return m_clock ? m_clock() : QDateTime::curr
 QNetworkReply* CDeskClientDA::Send(const QUrl& url) {
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
+    if (!m_pNetworkManager) {
+        // made with the first request: building one loads the network plug-ins
+        m_pNetworkManager = new QNetworkAccessManager();
+        m_pNetworkManager->setCache(nullptr);
+        connect(m_pNetworkManager, &QNetworkAccessManager::finished, this, &CDeskClientDA::slot_HttpReqReplyFinished);
+        connect(m_pNetworkManager, &QNetworkAccessManager::sslErrors, this, &CDeskClientDA::slot_sslErrors);
+    }
     return m_pNetworkManager->get(request);
 }
 

@@ -190,7 +190,7 @@ private:
     CDeskClientDAEvent* TakeCameraEvent(const QString& groupName, const QString& cameraId);
     QNetworkReply* Send(const QUrl& url);
 
-    QNetworkAccessManager* m_pNetworkManager;
+    QNetworkAccessManager* m_pNetworkManager = nullptr;  // made with the first request
     std::map<QString, CDeskClientDAEvent*> m_events;
     QSet<QString> m_pendingUrls;
     int m_nExitTimerId = 0;

@@ -31,16 +31,36 @@ CVQClientDAMgr* CVQClientDAMgr::GetInstance() {
     return instance;
 }
 
-CVQClientDAMgr::CVQClientDAMgr() : m_pNetworkManager(new QNetworkAccessManager()) {
-    m_pNetworkManager->setCache(nullptr);
-    connect(m_pNetworkManager, &QNetworkAccessManager::finished, this, &CVQClientDAMgr::slot_HttpReqReplyFinished);
-    connect(m_pNetworkManager, &QNetworkAccessManager::sslErrors, this, &CVQClientDAMgr::slot_sslErrors);
-    m_nBatchTimerId = startTimer(m_nBatchIntervalMs, Qt::CoarseTimer);
-}
+CVQClientDAMgr::CVQClientDAMgr() { m_nBatchTimerId = startTimer(m_nBatchIntervalMs, Qt::CoarseTimer); }
 
 CVQClientDAMgr::~CVQClientDAMgr() {
-    m_pNetworkManager->disconnect(this);
+    if (m_pNetworkManager) m_pNetworkManager->disconnect(this);
     delete m_pNetworkManager;
+}
+
+QNetworkAccessManager* CVQClientDAMgr::Network() {
+    if (!m_pNetworkManager) {
+        m_pNetworkManager = new QNetworkAccessManager();
+        m_pNetworkManager->setCache(nullptr);
+        connect(m_pNetworkManager, &QNetworkAccessManager::finished, this,
+                &CVQClientDAMgr::slot_HttpReqReplyFinished);
+        connect(m_pNetworkManager, &QNetworkAccessManager::sslErrors, this, &CVQClientDAMgr::slot_sslErrors);
+    }
+    return m_pNetworkManager;
+}
+
+void CVQClientDAMgr::HoldRequests() { m_bHolding = true; }
+
+void CVQClientDAMgr::ReleaseRequests() {
+    m_bHolding = false;
+    const QList<STRU_HELD_REQUEST> held = std::move(m_heldRequests);
+    m_heldRequests.clear();
+    for (const STRU_HELD_REQUEST& entry : held) Issue(entry.request, entry.tag);
+}
+
+void CVQClientDAMgr::Issue(const QNetworkRequest& request, const char* tag) {
+    QNetworkReply* reply = Network()->get(request);
+    if (tag) reply->setObjectName(QString::fromLatin1(tag));
 }
 
 void CVQClientDAMgr::SetClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
@@ -64,11 +84,12 @@ void CVQClientDAMgr::SendData(const QByteArray& data, const char* tag, int bit, 
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkReply* reply = m_pNetworkManager->get(request);
-    if (tag) {
-        reply->setObjectName(QString::fromLatin1(tag));
-        m_nPendingBits |= bit;
+    if (tag) m_nPendingBits |= bit;
+    if (m_bHolding) {
+        m_heldRequests.append({request, tag});
+        return;
     }
+    Issue(request, tag);
 }
 
 // ---- sent at once ----
@@ -548,6 +569,7 @@ void CVQClientDAMgr::OnAppExit() {
 
 void CVQClientDAMgr::WaitPendingReplies(QCoreApplication* application) {
     Q_UNUSED(application);  // the nested loop below serves the application's events
+    if (m_bHolding) ReleaseRequests();
     if (m_nPendingBits == 0) return;
     m_bExiting = true;
     QEventLoop loop;

@@ -6,6 +6,11 @@
 // the main window sends the exit event, the open page times and a last batch, tagged so that
 // the shutdown waits for them, at most 500 ms. Replies are never read; nothing is stored.
 //
+// While the program starts, requests are held (HoldRequests): each is built when recorded and
+// kept in order, and ReleaseRequests issues them once the login window is on screen. The exit
+// wait releases them too, so a program closed during start-up still sends what it recorded.
+// The network manager is made with the first request that leaves.
+//
 // Times are milliseconds since 1970 (UTC). A start is valid when it is greater than 0 and
 // earlier than now; durations are whole seconds, truncated. GUI thread only.
 #include "services/session/DeviceInfo.h"
@@ -14,6 +19,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QSet>
 #include <QSslError>
@@ -166,6 +172,12 @@ public:
     // application's events flowing for at most 500 ms.
     void WaitPendingReplies(QCoreApplication* application);
 
+    // From now on requests are kept, in order, until ReleaseRequests.
+    void HoldRequests();
+    // Issues the kept requests in the order they were recorded; later ones leave at once.
+    void ReleaseRequests();
+    bool IsHoldingRequests() const { return m_bHolding; }
+
     int GetPendingBits() const { return m_nPendingBits; }
     // Milliseconds since 1970 (tests); null restores the system clock.
     void SetClock(std::function<qint64()> clock);
@@ -194,7 +206,17 @@ private:
     // Sends the first open viewing detail with a valid start, tagged; false when none is left.
     bool SendNextVideoShowDurationDetail();
 
-    QNetworkAccessManager* m_pNetworkManager;
+    QNetworkAccessManager* Network();
+    void Issue(const QNetworkRequest& request, const char* tag);
+
+    struct STRU_HELD_REQUEST {
+        QNetworkRequest request;
+        const char* tag = nullptr;
+    };
+
+    QNetworkAccessManager* m_pNetworkManager = nullptr;
+    bool m_bHolding = false;
+    QList<STRU_HELD_REQUEST> m_heldRequests;
     QMap<QString, QList<STRU_DA_EVENT_RESULT>> m_mapEventResults;
     QMap<QString, qint64> m_mapCounterValues;
     QList<STRU_DA_VIDEOLINK_RESULT> m_listLinkResults;

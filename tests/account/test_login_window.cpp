@@ -191,6 +191,9 @@ TEST_F(LoginWindowTest, EachErrorStaysItsOwnFullTimeThenTheRowHides) {
 }
 
 TEST_F(LoginWindowTest, PagesAndTheKeepLoggedInBox) {
+    // the QR page's content is built the first time the page shows
+    EXPECT_FALSE(window.QRCodePageBuilt());
+    EXPECT_EQ(window.findChild<QWidget*>("widget_QRCode"), nullptr);
     for (int page : {2, 0, 3, 4, 1}) {
         window.ShowPage(page);
         EXPECT_EQ(window.GetCurrentPage(), page);
@@ -200,6 +203,7 @@ TEST_F(LoginWindowTest, PagesAndTheKeepLoggedInBox) {
     window.ShowPage(0);
     QTest::mouseClick(Find<QPushButton>("pushButton_switchToQRCode"), Qt::LeftButton);
     EXPECT_EQ(window.GetCurrentPage(), 2);
+    EXPECT_TRUE(Find<QWidget>("widget_QRCode")->isVisible());
     QTest::mouseClick(Find<QPushButton>("pushButton_switchToAccount"), Qt::LeftButton);
     EXPECT_EQ(window.GetCurrentPage(), 0);
 

@@ -1,4 +1,5 @@
-// The real program reports its launch to the analytics service and still ends promptly.
+// The real program reports its launch and its login page to the analytics service once the
+// login window is up, and still ends promptly.
 #include "tests/analytics/AnalyticsTestSupport.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ TEST_F(AnalyticsProgramTest, LaunchEventsReachTheServiceOfTheRegion) {
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QString::fromLocal8Bit(qgetenv("OMD_BINARY_DIR")) + "/bin/OMDeskClient", QStringList());
     ASSERT_TRUE(program.waitForStarted(10000));
-    EXPECT_TRUE(WaitForRequests(2, 30000));
+    EXPECT_TRUE(WaitForRequests(3, 30000));
 
     QStringList names;
     for (const QJsonValue& entry : Requests()) {
@@ -39,7 +40,7 @@ TEST_F(AnalyticsProgramTest, LaunchEventsReachTheServiceOfTheRegion) {
         for (const QJsonValue& record : data.value("data").toArray()) names << record.toObject().value("c").toString();
     }
     names.sort();
-    EXPECT_EQ(names, QStringList({"AppLaunch", "PCSystemInfo"}));
+    EXPECT_EQ(names, QStringList({"AppLaunch", "PCSystemInfo", "ShowLoginPage"}));
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     EXPECT_TRUE(program.waitForFinished(omdtest::ScaledTimeout(10000)));

@@ -362,6 +362,35 @@ TEST_F(VQClientDAMgrTest, CloseSendsTaggedRequestsAndTheDetailChain) {
                 detail("9"), detail("9"), detail("9")});
 }
 
+// While the program starts, requests are kept and leave together once released; the exit
+// wait releases whatever is still kept, tagged requests included.
+TEST_F(VQClientDAMgrTest, HeldRequestsLeaveWhenReleasedOrAtTheExitWait) {
+    da_.HoldRequests();
+    da_.SendAppLaunch();
+    da_.SendShowLoginPage();
+    Pump(200);
+    EXPECT_EQ(Requests().size(), 0);
+    da_.ReleaseRequests();
+    EXPECT_FALSE(da_.IsHoldingRequests());
+    ExpectData({One(R("e", "AppLaunch", kStart)), One(R("e", "ShowLoginPage", kStart))});
+    da_.SendShowHomePage();  // released: leaves at once
+    ASSERT_TRUE(WaitForRequests(3));
+
+    CVQClientDAMgr closing;
+    closing.SetClock(Clock());
+    ASSERT_TRUE(sim_->ClearLog());
+    closing.HoldRequests();
+    closing.SendAppLaunch();
+    now_ += 3000;
+    closing.OnAppExit();  // closed before the window came up
+    EXPECT_EQ(closing.GetPendingBits(), 0x01 | 0x08);
+    Pump(100);
+    EXPECT_EQ(Requests().size(), 0);
+    closing.WaitPendingReplies(QCoreApplication::instance());
+    EXPECT_EQ(closing.GetPendingBits(), 0);
+    ExpectData({One(R("e", "AppLaunch", kStart)), One(R("n", "AppExit", now_, "\"v\":\"3\"")), Batch({})});
+}
+
 TEST_F(VQClientDAMgrTest, CertificateErrorsAbortTheRequestAndEndItsWait) {
     CloudSimProcess::Options options;
     options.tls = true;

@@ -139,6 +139,9 @@ TEST_F(FormSnapshots, SingleCameraOverlay) {
 
 TEST_F(FormSnapshots, LoginWindow) {
     CUIVQLogin login;
+    // the pages built when first needed: built here, so that the snapshots show them
+    login.QRCodePicture();
+    login.RegisterPage();
     SnapshotPages(&login, "login");
     ExpectNamed(&login, {"lineEdit_username", "lineEdit_password", "widget_loginerror", "label_loginerrorshow"});
 }
@@ -248,6 +251,7 @@ TEST_F(FormSnapshots, ValueMenus) {
 TEST_F(FormSnapshots, LanguageSwitch) {
     auto* frame = new CUIVQMainFrame(&main);
     CUIVQLogin login;
+    login.QRCodePicture();  // builds the QR page, whose composed texts follow the language
     CCameraShowOne* page = new CCameraShowOne(&main);
     auto* devices = frame->findChild<QPushButton*>("pushButton_devicelist");
     ASSERT_NE(devices, nullptr);
