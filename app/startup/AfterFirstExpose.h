@@ -5,7 +5,6 @@
 // at most once, and never once the window is gone. GUI thread only.
 
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
