@@ -93,6 +93,7 @@ struct PBMediaLocalRecord::Writer {
     int recordHeight = 0;
     AVCodecID recordCodec = AV_CODEC_ID_NONE;
     int64_t lastReportedMs = 0;
+    int64_t videoPacketsWritten = 0;
 
     // video clock
     int64_t stepSum = 0;
@@ -246,6 +247,7 @@ struct PBMediaLocalRecord::Writer {
         if ((r = avformat_write_header(oc, nullptr)) < 0) return fail("header", r), false;
         headerWritten = true;
         lastReportedMs = 0;
+        videoPacketsWritten = 0;
         if (rec.m_handler) rec.m_handler->onLocalRecordDurationChanged(rec.m_cameraID, 0);
         return true;
     }
@@ -265,7 +267,9 @@ struct PBMediaLocalRecord::Writer {
         if (oc) {
             if (headerWritten) {
                 const int r = av_write_trailer(oc);
-                complete = r >= 0 && !rec.m_failed;
+                // A file without a single picture would only replace an earlier recording with
+                // nothing; it is dropped as when no key frame came.
+                complete = r >= 0 && !rec.m_failed && videoPacketsWritten > 0;
                 if (r < 0) fail("trailer", r);
             }
             if (io) {
@@ -311,23 +315,32 @@ struct PBMediaLocalRecord::Writer {
         return videoTimeMs;
     }
 
-    std::unique_ptr<Queued> takeVideoHead() {
-        PBLockGuard lock(rec.m_videoLock);
-        if (rec.m_videoQueue.empty()) return nullptr;
-        auto head = std::move(rec.m_videoQueue.front());
-        rec.m_videoQueue.pop_front();
-        return head;
-    }
+    // What the queue's head is, and the head itself when it was taken.
+    struct Head {
+        bool present = false;
+        int width = 0;
+        int height = 0;
+        AVCodecID codec = AV_CODEC_ID_NONE;
+        std::unique_ptr<Queued> taken;
+    };
 
-    // Size and codec of the queue's head; false when it is empty.
-    bool peekVideoHead(int& width, int& height, AVCodecID& codec) {
+    // Looks at the queue's head and, when `mayTake` and it has this size and codec, takes it in
+    // the same step: the camera thread may clear a backlog at any time, so what was looked at
+    // must be what is taken.
+    Head takeVideoHeadIf(bool mayTake, int width, int height, AVCodecID codec) {
+        Head head;
         PBLockGuard lock(rec.m_videoLock);
-        if (rec.m_videoQueue.empty()) return false;
-        const Queued& head = *rec.m_videoQueue.front();
-        width = head.width;
-        height = head.height;
-        codec = head.codec;
-        return true;
+        if (rec.m_videoQueue.empty()) return head;
+        const Queued& front = *rec.m_videoQueue.front();
+        head.present = true;
+        head.width = front.width;
+        head.height = front.height;
+        head.codec = front.codec;
+        if (mayTake && front.width == width && front.height == height && front.codec == codec) {
+            head.taken = std::move(rec.m_videoQueue.front());
+            rec.m_videoQueue.pop_front();
+        }
+        return head;
     }
 
     void freeVideoState() {
@@ -410,11 +423,12 @@ struct PBMediaLocalRecord::Writer {
     }
 
     bool nextReencodedPacket(AVPacket* pkt) {
-        int w = 0, h = 0;
-        AVCodecID codec = AV_CODEC_ID_NONE;
-        if (!peekVideoHead(w, h, codec)) return false;
-        if (!decoderDraining && w == decoderWidth && h == decoderHeight && codec == decoderCodec) {
-            auto head = takeVideoHead();
+        Head next = takeVideoHeadIf(!decoderDraining, decoderWidth, decoderHeight, decoderCodec);
+        if (!next.present) return false;
+        const int w = next.width, h = next.height;
+        const AVCodecID codec = next.codec;
+        if (next.taken) {
+            const std::unique_ptr<Queued>& head = next.taken;
             AVPacket* in = av_packet_alloc();
             if (!in) return fail("packet"), false;
             in->data = head->buf->data;
@@ -462,11 +476,12 @@ struct PBMediaLocalRecord::Writer {
     // The next packet to write with its pts in ms; false for none this time.
     bool nextVideoPacket(AVPacket* pkt) {
         if (mode == 1) return nextReencodedPacket(pkt);
-        int w = 0, h = 0;
-        AVCodecID codec = AV_CODEC_ID_NONE;
-        if (!peekVideoHead(w, h, codec)) return false;
-        if (w == recordWidth && h == recordHeight && codec == recordCodec) {
-            auto head = takeVideoHead();
+        Head next = takeVideoHeadIf(true, recordWidth, recordHeight, recordCodec);
+        if (!next.present) return false;
+        const int w = next.width, h = next.height;
+        const AVCodecID codec = next.codec;
+        if (next.taken) {
+            const std::unique_ptr<Queued>& head = next.taken;
             pkt->buf = head->buf;  // taken over, no copy
             head->buf = nullptr;
             pkt->data = pkt->buf->data;
@@ -495,6 +510,7 @@ struct PBMediaLocalRecord::Writer {
         const int r = av_interleaved_write_frame(oc, pkt);
         av_packet_unref(pkt);
         if (r < 0) return fail("write", r), false;
+        ++videoPacketsWritten;
         return true;
     }
 

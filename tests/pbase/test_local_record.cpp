@@ -266,4 +266,29 @@ TEST(LocalRecord, ASlowDiskKeepsTheBacklogBoundedAndTheFileDecodable) {
     EXPECT_TRUE(probe.firstVideoKey);
 }
 
+// The camera thread clears a full backlog while the file thread takes frames from it: what the
+// file thread looked at is what it takes, and the file stays decodable.
+TEST(LocalRecord, BacklogClearedUnderTheFileThreadKeepsTheFileDecodable) {
+    const auto frames = stream(video_test::kH264, 160, 120, 50, 5);
+    LocalRecordOptions options;
+    options.maxVideoFrames = 3;
+    PBMediaLocalRecordManagerImpl manager(options);
+    const std::string file = dir() + "/cleared.mp4";
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), nullptr));
+    Feeder feed{manager};
+    for (int round = 0; round < 40; ++round)
+        for (const auto& f : frames) feed.frame(f, 160, 120, video_test::kH264);
+    // The flood may have left nothing in the file; one group of pictures at the camera's pace does.
+    waitDrained(manager);
+    for (size_t i = 0; i < 5; ++i) {
+        feed.frame(frames[i], 160, 120, video_test::kH264);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto probe = stopAndProbe(manager, file);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_TRUE(probe.firstVideoKey);
+    EXPECT_GT(probe.videoPackets, 0);
+    for (size_t i = 1; i < probe.videoTimes.size(); ++i) EXPECT_GT(probe.videoTimes[i], probe.videoTimes[i - 1]) << i;
+}
+
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.makeApp = omdtest::MakeApp<QCoreApplication>; });
