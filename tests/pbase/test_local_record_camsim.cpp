@@ -105,9 +105,13 @@ TEST(LocalRecordCamSim, TenSecondsOfLiveVideoAndSoundBecomeAnMp4) {
         EXPECT_EQ(probe.audioRate, 16000);
         EXPECT_TRUE(probe.firstVideoKey);
         EXPECT_NEAR(probe.firstVideoTime, 0.0, 1e-6);
-        EXPECT_LE(probe.duration, 10.5);
+        // The file is as long as what the camera sent while it was recorded (the window also
+        // holds the stop and the status question); a busy machine gets its pictures late, so
+        // the ten seconds of the clock are no bound.
+        const double sentSeconds = sent / 25.0;
+        EXPECT_LE(probe.duration, sentSeconds + 0.5);
         if (keptItsRate) {
-            EXPECT_NEAR(probe.duration, 10.0, 0.5);
+            EXPECT_NEAR(probe.duration, sentSeconds, 0.5);
         }
         EXPECT_GT(probe.audioPackets, keptItsRate ? 100 : 10);
     }
