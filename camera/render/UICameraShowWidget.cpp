@@ -92,7 +92,13 @@ void CUICameraShowWidget::UnlockVideoFrame() {
     const Locked l = m_locked;
     m_locked = Locked::None;
     if (l == Locked::Renderer) m_render.UnlockFrame();
-    if (l == Locked::Software) m_frameMutex.unlock();
+    if (l == Locked::Software) {
+        // The full-size copy is only for lenders, which are rare (a snapshot, the last picture
+        // kept at close): it goes with the lend rather than staying with every cell ever lent.
+        m_rgb.reset();
+        m_rgbSerial = 0;
+        m_frameMutex.unlock();
+    }
 }
 
 QImage CUICameraShowWidget::GrabVideoFrame() {

@@ -79,7 +79,8 @@ private:
     // Software mode. The newest picture; its readers (painting, lenders) hold m_frameMutex.
     LatestPictureSlot m_frames;
     std::recursive_mutex m_frameMutex;
-    // The lent RGB32 picture (under m_frameMutex): converted from picture m_rgbSerial.
+    // The lent RGB32 picture (under m_frameMutex, only while lent): converted from picture
+    // m_rgbSerial.
     std::unique_ptr<uint8_t[]> m_rgb;
     int m_width = 0;
     int m_height = 0;
