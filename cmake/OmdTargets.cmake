@@ -64,6 +64,15 @@ set(OMD_SANITIZER_ENV
 
 find_file(OMD_SOFTWARE_GL_DRIVER swrast_dri.so PATHS /usr/lib/x86_64-linux-gnu/dri NO_DEFAULT_PATH)
 
+# Test and benchmark programs of the main tree: function names and line tables (for failures,
+# crashes and profiles) without the full debug information of the program and its libraries,
+# which costs a third of a test's compile time (its test macros expand into much code).
+function(omd_line_tables_only name)
+  if(OMD_BUILD_MODE STREQUAL "main")
+    target_compile_options(${name} PRIVATE -g1)
+  endif()
+endfunction()
+
 function(omd_test name)
   cmake_parse_arguments(T "XVFB;OPENBOX;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY;E2E" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;SUITES" ${ARGN})
   if(OMD_BUILD_MODE STREQUAL "tsan" AND NOT T_TSAN)
@@ -82,6 +91,7 @@ function(omd_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_definitions(${name} PRIVATE OMD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  omd_line_tables_only(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} omd_test_support GTest::gtest Threads::Threads)
   if(T_QT_APP)
     target_link_libraries(${name} PRIVATE omd_test_main)
@@ -174,6 +184,7 @@ function(omd_benchmark name)
   endif()
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
+  omd_line_tables_only(${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 

@@ -9,11 +9,14 @@
 #                            (label e2e) only with OMD_ASAN_E2E=1
 #   4 tsan                   clang, ThreadSanitizer: the threaded tests
 #   5 main                   gcc: the program, every test, the benchmarks
-# OMD_JOBS sets the parallel jobs of the builds and of ctest (default: the number of cores).
+# OMD_JOBS sets the parallel jobs of the builds (default: the number of cores); ctest runs
+# twice as many tests at once (OMD_TEST_JOBS): many of them wait on real time (simulators,
+# playback, timers), and every test must hold under that load anyway.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export CTEST_OUTPUT_ON_FAILURE=1
 jobs=${OMD_JOBS:-$(nproc)}
+test_jobs=${OMD_TEST_JOBS:-$((jobs * 2))}
 logdir=$(mktemp -d)
 trap 'rm -rf "$logdir"' EXIT
 failed=()
@@ -38,7 +41,7 @@ run_ctest() {
   local tree=$1 dir=$2
   shift 2
   local log="$logdir/$tree.ctest.log"
-  (cd "$dir" && ctest -j "$jobs" "$@") 2>&1 | tee "$log"
+  (cd "$dir" && ctest -j "$test_jobs" "$@") 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   while IFS= read -r line; do
     summaries+=("$tree: $line")

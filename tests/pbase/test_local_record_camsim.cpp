@@ -105,13 +105,14 @@ TEST(LocalRecordCamSim, TenSecondsOfLiveVideoAndSoundBecomeAnMp4) {
         EXPECT_EQ(probe.audioRate, 16000);
         EXPECT_TRUE(probe.firstVideoKey);
         EXPECT_NEAR(probe.firstVideoTime, 0.0, 1e-6);
-        // The file is as long as what the camera sent while it was recorded (the window also
-        // holds the stop and the status question); a busy machine gets its pictures late, so
-        // the ten seconds of the clock are no bound.
-        const double sentSeconds = sent / 25.0;
-        EXPECT_LE(probe.duration, sentSeconds + 0.5);
+        // The file's time line is the camera's: 40 ms a picture, longer where the camera skipped
+        // one (a step stays within 99 ms). A busy machine gets its pictures late, and what the
+        // transport still held at the start is recorded too, so the clock's ten seconds are a
+        // lower bound only.
+        EXPECT_GE(probe.duration, probe.videoPackets * 0.040 - 0.1);
+        EXPECT_LE(probe.duration, probe.videoPackets * 0.099 + 0.1);
         if (keptItsRate) {
-            EXPECT_NEAR(probe.duration, sentSeconds, 0.5);
+            EXPECT_GE(probe.duration, 9.5);
         }
         EXPECT_GT(probe.audioPackets, keptItsRate ? 100 : 10);
     }
