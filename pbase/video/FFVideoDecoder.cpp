@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
@@ -13,6 +14,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace pbase {
@@ -31,11 +33,13 @@ FFVideoDecoder::~FFVideoDecoder() {
     av_frame_free(&m_converted);
     sws_freeContext(m_scaler);
     av_buffer_unref(&m_inputBuffer);
+    av_buffer_pool_uninit(&m_pool);  // buffers still held elsewhere go when let go
     delete[] m_spare;
 }
 
 void FFVideoDecoder::reclaimPicture(PBVideoFrame* frame) {
-    if (!frame || !frame->videoData || frame->dataSize <= 0) return;
+    // A shared picture goes back to the pool when the frame lets it go.
+    if (!frame || !frame->videoData || frame->dataSize <= 0 || frame->sharesVideoData()) return;
     delete[] m_spare;
     m_spare = frame->releaseVideoData();
     m_spareSize = static_cast<size_t>(frame->dataSize);
@@ -69,6 +73,8 @@ bool FFVideoDecoder::initFFmpeg() {
     m_context->pix_fmt = AV_PIX_FMT_YUV420P;
     m_context->thread_count = 1;
     m_context->max_pixels = kMaxPixels;
+    m_context->opaque = this;
+    m_context->get_buffer2 = &FFVideoDecoder::getPictureBuffer;
     if (avcodec_open2(m_context, m_decoder, nullptr) < 0) {
         PB_LOG(3, 16, "Can not open codec");
         freeFFmpeg();
@@ -137,9 +143,76 @@ int FFVideoDecoder::processVideoFrame(PBVideoFrame* frame) {
                frame->isIFrame ? 1 : 0);
         return -1;
     }
-    const bool packed = packPicture(frame);
+    const bool packed = sharePicture(frame) || packPicture(frame);
     av_frame_unref(m_picture);
     return packed ? 0 : -1;
+}
+
+int FFVideoDecoder::getPictureBuffer(AVCodecContext* context, AVFrame* picture, int flags) {
+    auto* self = static_cast<FFVideoDecoder*>(context->opaque);
+    if (self && self->packedBuffer(context, picture)) return 0;
+    return avcodec_default_get_buffer2(context, picture, flags);
+}
+
+bool FFVideoDecoder::packedBuffer(const AVCodecContext* context, AVFrame* picture) {
+    if (picture->format != AV_PIX_FMT_YUV420P && picture->format != AV_PIX_FMT_YUVJ420P) return false;
+    const int w = picture->width;
+    const int h = picture->height;
+    // The decoder writes whole blocks of its coded size: only where that is the size shown (no
+    // rows below the picture, as 1080 lines coded as 1088 have) can the planes follow each other
+    // without a gap.
+    if (w <= 0 || h <= 0 || w != context->width || h != context->height || context->coded_width > w ||
+        context->coded_height > h)
+        return false;
+    // Plane rows of whole 64-byte steps (the widest SIMD stores) and planes that start on them.
+    if (w % 128 != 0 || h % 2 != 0 || static_cast<int64_t>(w) * h > kMaxPixels) return false;
+    const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (ySize % 256 != 0) return false;
+    // A few rows and bytes beyond the last plane: some motion compensation reads a row too many.
+    const size_t size = ySize * 3 / 2 + 4 * static_cast<size_t>(w) + 256;
+    if (!m_pool || m_poolBufferSize != size) {
+        av_buffer_pool_uninit(&m_pool);
+        m_pool = av_buffer_pool_init(size, nullptr);  // av_malloc'ed: aligned for FFmpeg's SIMD
+        m_poolBufferSize = m_pool ? size : 0;
+        if (!m_pool) return false;
+    }
+    AVBufferRef* buffer = av_buffer_pool_get(m_pool);
+    if (!buffer) return false;
+    picture->buf[0] = buffer;
+    picture->data[0] = buffer->data;
+    picture->data[1] = buffer->data + ySize;
+    picture->data[2] = buffer->data + ySize + ySize / 4;
+    picture->linesize[0] = w;
+    picture->linesize[1] = w / 2;
+    picture->linesize[2] = w / 2;
+    picture->extended_data = picture->data;
+    return true;
+}
+
+bool FFVideoDecoder::sharePicture(PBVideoFrame* frame) {
+    const AVFrame* p = m_picture;
+    const int w = p->width;
+    const int h = p->height;
+    if (!m_pool || !p->buf[0] || p->buf[1] || w <= 0 || h <= 0 || (w | h) & 1) return false;
+    if (p->format != AV_PIX_FMT_YUV420P && p->format != AV_PIX_FMT_YUVJ420P) return false;
+    // Our buffer, uncropped, in the packed layout.
+    const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const size_t total = ySize * 3 / 2;
+    if (static_cast<size_t>(p->buf[0]->size) != m_poolBufferSize || p->data[0] != p->buf[0]->data ||
+        p->linesize[0] != w || p->linesize[1] != w / 2 || p->linesize[2] != w / 2 ||
+        p->data[1] != p->data[0] + ySize || p->data[2] != p->data[1] + ySize / 4)
+        return false;
+    AVBufferRef* ref = av_buffer_ref(p->buf[0]);
+    if (!ref) return false;
+    std::shared_ptr<void> keeper(ref, [](void* r) {
+        auto* buffer = static_cast<AVBufferRef*>(r);
+        av_buffer_unref(&buffer);
+    });
+    frame->encodedSize = frame->dataSize;
+    if (!frame->shareVideoData(p->data[0], static_cast<int>(total), std::move(keeper))) return false;
+    frame->width = w;
+    frame->height = h;
+    return true;
 }
 
 bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct AVCodec;
+struct AVBufferPool;
 struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
@@ -26,7 +27,11 @@ public:
     virtual void reclaimPicture(PBVideoFrame* frame) { (void)frame; }
 };
 
-// H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V).
+// H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V). Where the decoder
+// writes no row or column beyond the picture it is shown at and the plane sizes suit FFmpeg's
+// alignment, pictures are decoded straight into packed buffers of the decoder's own, which the
+// decoded frame shares (PBVideoFrame::shareVideoData) instead of a copy; otherwise the planes are
+// copied into packed bytes.
 class FFVideoDecoder : public VideoDecoder {
 public:
     // Decoded pictures larger than this many pixels are refused (a malformed stream cannot make
@@ -55,8 +60,11 @@ public:
 private:
     bool initFFmpeg();
     void freeFFmpeg();
-    bool receivePicture(int* error);
     bool packPicture(PBVideoFrame* frame);
+    // The picture lies in one of our packed buffers as packed I420: the frame shares it.
+    bool sharePicture(PBVideoFrame* frame);
+    static int getPictureBuffer(AVCodecContext* context, AVFrame* picture, int flags);
+    bool packedBuffer(const AVCodecContext* context, AVFrame* picture);
 
     const AVCodec* m_decoder = nullptr;
     AVCodecContext* m_context = nullptr;
@@ -74,6 +82,10 @@ private:
     SwsContext* m_scaler = nullptr;
     AVFrame* m_converted = nullptr;
     int m_setupCount = 0;
+    // Packed picture buffers of one size; pictures the decoder keeps as references and the one a
+    // frame shares hold theirs until they let go.
+    AVBufferPool* m_pool = nullptr;
+    size_t m_poolBufferSize = 0;
     // A picture buffer taken back from a handed-on frame, reused while the picture size stays.
     uint8_t* m_spare = nullptr;
     size_t m_spareSize = 0;
