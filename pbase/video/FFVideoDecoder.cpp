@@ -10,17 +10,49 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace pbase {
 
 namespace {
 constexpr uint16_t kCodecH265 = 81;
+
+// memcpy whose stores bypass the cache (for bytes this thread does not read again); ends with
+// streamCopyDone() before the bytes are handed on.
+void streamCopy(uint8_t* dst, const uint8_t* src, size_t n) {
+#if defined(__SSE2__)
+    const size_t head = std::min(n, static_cast<size_t>((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15));
+    std::memcpy(dst, src, head);
+    size_t i = head;
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
+    }
+    std::memcpy(dst + i, src + i, n - i);
+#else
+    std::memcpy(dst, src, n);
+#endif
+}
+
+void streamCopyDone() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 }  // namespace
 
 const int FFVideoDecoder::kInputPadding = AV_INPUT_BUFFER_PADDING_SIZE;
@@ -33,17 +65,9 @@ FFVideoDecoder::~FFVideoDecoder() {
     av_frame_free(&m_converted);
     sws_freeContext(m_scaler);
     av_buffer_unref(&m_inputBuffer);
-    av_buffer_pool_uninit(&m_pool);  // buffers still held elsewhere go when let go
-    delete[] m_spare;
-}
-
-void FFVideoDecoder::reclaimPicture(PBVideoFrame* frame) {
-    // A shared picture goes back to the pool when the frame lets it go.
-    if (!frame || !frame->videoData || frame->dataSize <= 0 || frame->sharesVideoData()) return;
-    delete[] m_spare;
-    m_spare = frame->releaseVideoData();
-    m_spareSize = static_cast<size_t>(frame->dataSize);
-    frame->dataSize = 0;
+    // Buffers still held elsewhere (frames, views) go when they are let go.
+    av_buffer_pool_uninit(&m_pool);
+    av_buffer_pool_uninit(&m_copyPool);
 }
 
 const char* FFVideoDecoder::decoderName() const { return m_ready && m_decoder ? m_decoder->name : ""; }
@@ -258,16 +282,25 @@ bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {
     const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
     const size_t cSize = static_cast<size_t>(cw) * static_cast<size_t>(ch);
     const size_t total = ySize + 2 * cSize;
-    uint8_t* out;
-    if (m_spare && m_spareSize == total) {
-        out = m_spare;  // the previous picture's bytes: no fresh pages to fault in
-        m_spare = nullptr;
-    } else {
-        out = new (std::nothrow) uint8_t[total];
-        if (!out) return false;
+    // Into a buffer of our own, which the frame shares too: whoever keeps the picture (a view)
+    // keeps the buffer rather than another copy. Buffers come back to the pool when let go, so
+    // no fresh pages are faulted in for every picture.
+    if (!m_copyPool || m_copyBufferSize != total) {
+        av_buffer_pool_uninit(&m_copyPool);
+        m_copyPool = av_buffer_pool_init(total, nullptr);
+        m_copyBufferSize = m_copyPool ? total : 0;
+        if (!m_copyPool) return false;
     }
+    AVBufferRef* buffer = av_buffer_pool_get(m_copyPool);
+    if (!buffer) return false;
+    std::shared_ptr<void> keeper(buffer, [](void* r) {
+        auto* b = static_cast<AVBufferRef*>(r);
+        av_buffer_unref(&b);
+    });
+    uint8_t* out = buffer->data;
     // Row by row at each plane's stride (at most the plane's width of each row); a plane without
-    // row padding goes in one piece.
+    // row padding goes in one piece. The copy is not read again on this thread, so it bypasses
+    // the cache.
     uint8_t* dst = out;
     const int widths[3] = {w, cw, cw};
     const int heights[3] = {h, ch, ch};
@@ -275,16 +308,19 @@ bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {
         const int pw = widths[plane], ph = heights[plane], stride = src->linesize[plane];
         const size_t planeSize = static_cast<size_t>(pw) * static_cast<size_t>(ph);
         if (stride == pw) {
-            std::memcpy(dst, src->data[plane], planeSize);
+            streamCopy(dst, src->data[plane], planeSize);
         } else {
             for (int y = 0; y < ph; ++y)
-                std::memcpy(dst + static_cast<size_t>(y) * pw, src->data[plane] + static_cast<ptrdiff_t>(y) * stride, pw);
+                streamCopy(dst + static_cast<size_t>(y) * pw, src->data[plane] + static_cast<ptrdiff_t>(y) * stride,
+                           static_cast<size_t>(pw));
         }
         dst += planeSize;
     }
+    streamCopyDone();
+    ++m_copiedCount;
 
     frame->encodedSize = frame->dataSize;
-    frame->adoptVideoData(out, static_cast<int>(total));
+    if (!frame->shareVideoData(out, static_cast<int>(total), std::move(keeper))) return false;
     frame->width = w;
     frame->height = h;
     return true;

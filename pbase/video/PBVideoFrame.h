@@ -43,6 +43,9 @@ public:
     // A null pointer, a length of 0 or less or no keeper changes nothing.
     bool shareVideoData(uint8_t* data, int length, std::shared_ptr<void> keeper);
     bool sharesVideoData() const { return m_keeper != nullptr; }
+    // What keeps shared bytes alive (null when the frame owns its bytes): whoever keeps a copy
+    // of it may keep the bytes instead of copying them.
+    const std::shared_ptr<void>& videoDataKeeper() const { return m_keeper; }
     // Hands the bytes (new[]) to the caller; videoData becomes null, dataSize stays. Shared bytes
     // are handed over as a copy.
     uint8_t* releaseVideoData();

@@ -27,11 +27,11 @@ public:
     virtual void reclaimPicture(PBVideoFrame* frame) { (void)frame; }
 };
 
-// H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V). Where the decoder
-// writes no row or column beyond the picture it is shown at and the plane sizes suit FFmpeg's
-// alignment, pictures are decoded straight into packed buffers of the decoder's own, which the
-// decoded frame shares (PBVideoFrame::shareVideoData) instead of a copy; otherwise the planes are
-// copied into packed bytes.
+// H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V). Decoded frames share
+// pooled buffers of the decoder's (PBVideoFrame::shareVideoData), which stay valid after the
+// decoder is gone. Where the decoder writes no row or column beyond the picture it is shown at
+// and the plane sizes suit FFmpeg's alignment, pictures are decoded straight into such packed
+// buffers; otherwise the planes are copied into one.
 class FFVideoDecoder : public VideoDecoder {
 public:
     // Decoded pictures larger than this many pixels are refused (a malformed stream cannot make
@@ -46,7 +46,6 @@ public:
     FFVideoDecoder& operator=(const FFVideoDecoder&) = delete;
 
     int processVideoFrame(PBVideoFrame* frame) override;
-    void reclaimPicture(PBVideoFrame* frame) override;
 
     // The frames the decoder is set up for, and how many times FFmpeg was set up.
     int width() const { return m_width; }
@@ -54,6 +53,8 @@ public:
     uint16_t codec() const { return m_codecId; }
     bool isReady() const { return m_ready; }
     int setupCount() const { return m_setupCount; }
+    // Pictures copied out of FFmpeg's own buffers (the rest were decoded in place).
+    int copiedCount() const { return m_copiedCount; }
     // The FFmpeg decoder in use ("h264", "hevc"), or "" when not set up.
     const char* decoderName() const;
 
@@ -86,9 +87,10 @@ private:
     // frame shares hold theirs until they let go.
     AVBufferPool* m_pool = nullptr;
     size_t m_poolBufferSize = 0;
-    // A picture buffer taken back from a handed-on frame, reused while the picture size stays.
-    uint8_t* m_spare = nullptr;
-    size_t m_spareSize = 0;
+    int m_copiedCount = 0;
+    // Buffers of copied pictures.
+    AVBufferPool* m_copyPool = nullptr;
+    size_t m_copyBufferSize = 0;
 };
 
 }  // namespace pbase

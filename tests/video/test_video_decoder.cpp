@@ -74,15 +74,15 @@ std::vector<std::vector<uint8_t>> referencePictures(uint16_t codec, const std::v
     return pictures;
 }
 
-// Pictures decoded straight into the decoder's packed buffers (which the frames share) and those
-// copied out of FFmpeg's own are the very bytes FFmpeg decodes, moving textured pictures over
-// several key frames. Frames that keep their shared pictures keep them unchanged while the
-// decoder goes on, and after it is gone.
-TEST(FFVideoDecoder, PicturesAreExactlyFFmpegsWhetherSharedOrCopied) {
+// Pictures decoded straight into the decoder's packed buffers and those copied out of FFmpeg's
+// own are the very bytes FFmpeg decodes, moving textured pictures over several key frames. The
+// frames share the decoder's buffers and keep their pictures unchanged while the decoder goes
+// on, and after it is gone.
+TEST(FFVideoDecoder, PicturesAreExactlyFFmpegsWhetherDecodedInPlaceOrCopied) {
     struct Case {
         uint16_t codec;
         int w, h, frames;
-        bool shared;  // decoded without a gap between the planes (1080 lines are coded as 1088)
+        bool inPlace;  // decoded without a gap between the planes (1080 lines are coded as 1088)
     } cases[] = {
         {kH264, 1280, 720, 10, true},   {kH265, 1280, 720, 10, true}, {kH264, 1920, 1080, 5, false},
         {kH265, 1920, 1080, 5, false},  {kH264, 640, 360, 10, false},  {kH264, 320, 240, 10, false},
@@ -98,9 +98,11 @@ TEST(FFVideoDecoder, PicturesAreExactlyFFmpegsWhetherSharedOrCopied) {
         std::vector<std::unique_ptr<PBVideoFrame>> kept;
         for (size_t i = 0; i < stream.size(); ++i) {
             auto frame = frameOf(stream[i], static_cast<uint16_t>(i), c.w, c.h, c.codec);
+            const int copied = decoder->copiedCount();
             ASSERT_EQ(decoder->processVideoFrame(frame.get()), 0) << i;
             ASSERT_EQ(frame->dataSize, static_cast<int>(reference[i].size())) << i;
-            EXPECT_EQ(frame->sharesVideoData(), c.shared) << i;
+            EXPECT_EQ(decoder->copiedCount() - copied, c.inPlace ? 0 : 1) << i;
+            EXPECT_TRUE(frame->sharesVideoData()) << i;
             EXPECT_EQ(std::memcmp(frame->videoData, reference[i].data(), reference[i].size()), 0) << i;
             if (i % 2) {
                 decoder->reclaimPicture(frame.get());  // as the decode thread does after the hand-off
