@@ -93,16 +93,24 @@ TEST(LatestPicture, SharedPicturesAreKeptWithoutACopyAndLetGo) {
 }
 
 // A writer at full speed against readers, one of which holds the reader lock for long stretches:
-// the writer goes on, and every picture a reader sees is whole (all bytes of one picture).
+// the writer goes on, and every picture a reader sees is whole (all bytes of one picture), copied
+// or shared.
 TEST(LatestPicture, WriterNeverWaitsForReadersAndReadersSeeWholePictures) {
     LatestPictureSlot slot;
     std::mutex readerLock;  // the view's own lock
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0}, seen{0};
+    // Every third picture is shared with the writer (kept, not copied, and let go on whichever
+    // thread replaces it); a shared picture is never written again.
     std::thread writer([&] {
         std::vector<uint8_t> p;
         for (int i = 1; !stop; ++i) {
             const int w = (i & 1) ? 64 : 32, h = (i & 1) ? 36 : 18;
+            if (i % 3 == 0) {
+                auto shared = std::make_shared<std::vector<uint8_t>>(size_t(w) * h * 3 / 2, uint8_t(i));
+                slot.Put(shared->data(), int(shared->size()), w, h, shared);
+                continue;
+            }
             p.assign(size_t(w) * h * 3 / 2, uint8_t(i));
             slot.Put(p.data(), int(p.size()), w, h);
         }
