@@ -126,7 +126,9 @@ public:
     QWidget* widget() override { return m_widget; }
     void start() override { m_widget->StartVideoRender(); }
     void stop() override { m_widget->StopVideoRender(); }
-    void showFrame(const PBVideoFrame& f) override { m_widget->ShowVideoFrame(f.videoData, f.dataSize, f.width, f.height); }
+    void showFrame(const PBVideoFrame& f) override {
+        m_widget->ShowVideoFrame(f.videoData, f.dataSize, f.width, f.height, f.videoDataKeeper());
+    }
     bool software() const override { return !m_widget->IsD3DMode(); }
     int renders() const override { return m_widget->Renderer().RenderCount(); }
     CUICameraShowWidget* video() const override { return m_widget; }

@@ -10,17 +10,27 @@ int64_t LatestPictureSlot::PlaneBytes(int width, int height) {
     return wh * 5 / 4 + static_cast<int64_t>(width / 2) * (height / 2);
 }
 
-bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int height) {
+bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int height,
+                            std::shared_ptr<const void> keeper) {
     const int64_t planes = PlaneBytes(width, height);
     if (!data || planes == 0 || length < planes) return false;
     std::lock_guard<std::mutex> write(m_writeLock);
     I420Picture& p = *m_back;
     const size_t size = static_cast<size_t>(static_cast<int64_t>(width) * height * 3 / 2);
-    if (p.capacity < size) {
-        p.data.reset(new uint8_t[size]);  // every byte is written below or never read
-        p.capacity = size;
+    if (keeper) {
+        p.keeper = std::move(keeper);  // the picture this buffer held before goes back now
+        p.shared = data;
+        p.data.reset();  // no copy kept besides: the memory stays three pictures
+        p.capacity = 0;
+    } else {
+        p.keeper.reset();
+        p.shared = nullptr;
+        if (p.capacity < size) {
+            p.data.reset(new uint8_t[size]);  // every byte is written below or never read
+            p.capacity = size;
+        }
+        std::memcpy(p.data.get(), data, static_cast<size_t>(planes));
     }
-    std::memcpy(p.data.get(), data, static_cast<size_t>(planes));
     p.width = width;
     p.height = height;
     p.size = static_cast<int>(size);

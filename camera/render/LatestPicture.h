@@ -9,7 +9,8 @@
 //
 // Threads: Put on the decoder thread (one writer at a time); Take, Current and Clear on the
 // view's readers, which serialise among themselves with a lock of the view's own (the writer
-// never takes it). Clear waits for a Put in progress (one copy at most).
+// never takes it). Clear waits for a Put in progress (one copy at most). A picture shared with
+// its maker is let go on the thread that replaces or clears it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,18 +18,22 @@
 #include <mutex>
 
 // One packed I420 picture: Y, U at width*height, V at width*height*5/4, chroma planes of
-// (width/2) x (height/2).
+// (width/2) x (height/2). Either a copy in `data`, or bytes shared with the picture's maker (a
+// decoder's picture buffer), which `keeper` keeps alive and unchanged.
 struct I420Picture {
     std::unique_ptr<uint8_t[]> data;
     size_t capacity = 0;
+    std::shared_ptr<const void> keeper;
+    const uint8_t* shared = nullptr;
     int width = 0;
     int height = 0;
     int size = 0;         // bytes held: width*height*3/2
     uint64_t serial = 0;  // 0: no picture; then counting up from 1, never repeated by one slot
 
-    const uint8_t* Y() const { return data.get(); }
-    const uint8_t* U() const { return data.get() + static_cast<size_t>(width) * height; }
-    const uint8_t* V() const { return data.get() + static_cast<size_t>(width) * height * 5 / 4; }
+    const uint8_t* Bytes() const { return shared ? shared : data.get(); }
+    const uint8_t* Y() const { return Bytes(); }
+    const uint8_t* U() const { return Bytes() + static_cast<size_t>(width) * height; }
+    const uint8_t* V() const { return Bytes() + static_cast<size_t>(width) * height * 5 / 4; }
 };
 
 class LatestPictureSlot {
@@ -37,9 +42,11 @@ public:
     // 0 for sizes that cannot be held (not positive, above 65535, or beyond an int).
     static int64_t PlaneBytes(int width, int height);
 
-    // Writer: copies the planes of a packed I420 picture of `length` bytes. False, and nothing
-    // changes, when the sizes cannot be held or the data is shorter than the planes.
-    bool Put(const uint8_t* data, int length, int width, int height);
+    // Writer: copies the planes of a packed I420 picture of `length` bytes; with a keeper, which
+    // keeps the bytes alive and unchanged, the slot keeps the keeper instead of a copy (the
+    // bytes go back to their maker when the slot lets go). False, and nothing changes, when the
+    // sizes cannot be held or the data is shorter than the planes.
+    bool Put(const uint8_t* data, int length, int width, int height, std::shared_ptr<const void> keeper = nullptr);
     // Reader: makes the newest picture the reader's and returns it; the older one when nothing
     // newer came; null before the first picture. Valid until the next Take or Clear.
     const I420Picture* Take();

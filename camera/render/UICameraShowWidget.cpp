@@ -25,13 +25,14 @@ void CUICameraShowWidget::StopVideoRender() {
     m_render.Destroy();
 }
 
-void CUICameraShowWidget::ShowVideoFrame(const uint8_t* data, int length, int width, int height) {
+void CUICameraShowWidget::ShowVideoFrame(const uint8_t* data, int length, int width, int height,
+                                         std::shared_ptr<const void> keeper) {
     if (m_bD3DMode) {
-        m_render.SetFrame(data, length, width, height);
+        m_render.SetFrame(data, length, width, height, std::move(keeper));
         return;
     }
     // A frame shorter than its planes would be read past its end.
-    if (!m_frames.Put(data, length, width, height)) return;
+    if (!m_frames.Put(data, length, width, height, std::move(keeper))) return;
     RequestRepaint();
 }
 

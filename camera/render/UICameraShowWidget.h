@@ -30,7 +30,10 @@ public:
 
     // Decoder thread. `data` is packed I420 (Y, then U, then V) of width*height*3/2 bytes;
     // it is copied before the call returns, which never waits for the GUI thread.
-    void ShowVideoFrame(const uint8_t* data, int length, int width, int height);
+    // With a keeper, the bytes stay alive and unchanged while it lives and are kept instead of a
+    // copy (LatestPictureSlot::Put).
+    void ShowVideoFrame(const uint8_t* data, int length, int width, int height,
+                        std::shared_ptr<const void> keeper = nullptr);
     // Pictures taken in by ShowVideoFrame so far, and distinct pictures drawn (either mode);
     // any thread.
     uint64_t VideoFrameCount() const;

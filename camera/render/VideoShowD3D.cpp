@@ -53,7 +53,8 @@ void CVideoShowD3D::Destroy() {
 
 void CVideoShowD3D::ShowWindow(bool show) { m_host.ShowWindow(show); }
 
-void CVideoShowD3D::SetFrame(const uint8_t* data, int length, int width, int height) {
+void CVideoShowD3D::SetFrame(const uint8_t* data, int length, int width, int height,
+                            std::shared_ptr<const void> keeper) {
     if (!data || width <= 0 || height <= 0 || length < 0) return;
     // Sizes are kept in 16 bits and the buffer size in an int; larger frames cannot be held.
     const int64_t size = static_cast<int64_t>(width) * height * 3 / 2;
@@ -64,7 +65,7 @@ void CVideoShowD3D::SetFrame(const uint8_t* data, int length, int width, int hei
         m_frameSize = static_cast<int>(size);
         SetFlag(FLAG_SURFACE);
     }
-    if (length > size || !m_frames.Put(data, length, width, height)) return;
+    if (length > size || !m_frames.Put(data, length, width, height, std::move(keeper))) return;
     m_noFrame = false;
     SetFlag(FLAG_COPY);
 }

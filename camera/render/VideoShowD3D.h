@@ -61,7 +61,8 @@ public:
     // Decoder thread: copies the I420 frame (width*height*3/2 bytes) into the renderer's newest
     // picture; it never waits for the render thread or a lender of the frame. Frames longer than
     // that or shorter than their planes are dropped.
-    void SetFrame(const uint8_t* data, int length, int width, int height);
+    void SetFrame(const uint8_t* data, int length, int width, int height,
+                  std::shared_ptr<const void> keeper = nullptr);
     // GUI thread: the window's new place in the parent.
     void SetPosition(const QRect& rect);
 

@@ -216,7 +216,8 @@ void CCameraShowLogicGroupItem::OnVideoFrame(pbase::PBVideoFrame* frame) {
     }
     // Grid cells show every frame, live or recorded.
     if (Cell() && frame->videoData)
-        Cell()->ShowVideoFrame(frame->videoData, static_cast<uint>(frame->dataSize), frame->width, frame->height);
+        Cell()->ShowSharedVideoFrame(frame->videoData, static_cast<uint>(frame->dataSize), frame->width,
+                                     frame->height, frame->videoDataKeeper());
 }
 
 void CCameraShowLogicGroupItem::OnConnectProgress(QString deviceId, int progress) {

@@ -5,10 +5,10 @@
 // manager's calls into calls of the camera-session adapter, receives the adapter's reports for
 // its camera, keeps the view state the cell shows and runs the session's timers.
 //
-// Everything runs on the GUI thread except OnVideoFrame, which runs on the engine's decode
-// thread inside the live-view manager's lock; it touches only atomic fields and the cell's
-// ShowVideoFrame (which copies the picture) and passes every other effect on through queued
-// signals of this object to itself.
+// Everything runs on the GUI thread except OnVideoFrame, which runs on the engine's decode thread
+// inside the live-view manager's lock; it touches only atomic fields and the cell's
+// ShowSharedVideoFrame (which keeps the decoder's picture buffer or a copy) and passes every other
+// effect on through queued signals of this object to itself.
 #include "camera/showmgr/CameraShowItem.h"
 #include "camera/showmgr/ILogicCameraShowGroupItem.h"
 

@@ -5,10 +5,10 @@
 // timers (bit rate, stalled-stream watchdog, hidden-window pause, usage flush) and records the
 // usage measurements of watching.
 //
-// Everything runs on the GUI thread except OnVideoFrame, which runs on the engine's decode
-// thread inside the live-view manager's lock; it touches only atomic fields and the page's
-// ShowVideoFrame (which copies the picture) and passes every other effect on through queued
-// signals of this object to itself.
+// Everything runs on the GUI thread except OnVideoFrame, which runs on the engine's decode thread
+// inside the live-view manager's lock; it touches only atomic fields and the page's
+// ShowSharedVideoFrame (which keeps the decoder's picture buffer or a copy) and passes every other
+// effect on through queued signals of this object to itself.
 #include "camera/showmgr/CameraShowItem.h"
 #include "camera/showmgr/ILogicCameraShowOne.h"
 #include "camera/showlogic/ShowLogicShared.h"

@@ -212,6 +212,11 @@ void CCameraShowGroupItem::ShowVideoFrame(const uchar* i420, uint length, int wi
     ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height);
 }
 
+void CCameraShowGroupItem::ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height,
+                                       std::shared_ptr<const void> keeper) {
+    ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height, std::move(keeper));
+}
+
 void CCameraShowGroupItem::SetBitRate(int kbPerSecond) { ui->widget_video->SetBitRate(kbPerSecond); }
 
 void CCameraShowGroupItem::SetCameraInfoText(const QString& linkType, const QString& engineId, const QString& p2pKind) {

@@ -49,6 +49,8 @@ public:
     bool IsBottomPanelActive() override { return IsPTZMoving(); }
     void ShowCommonTip(const QString& text, int milliseconds) override;
     void ShowVideoFrame(const uchar* i420, uint length, int width, int height) override;
+    void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height,
+                              std::shared_ptr<const void> keeper) override;
     void SetCameraInfo(const STRU_DEVICE_INFO& device) override;
     void SetPlayButtonState(bool playing) override;
     void SetListenButtonState(bool listening) override;

@@ -4,21 +4,55 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 
 namespace pbase {
 
 namespace {
 constexpr uint16_t kCodecH265 = 81;
+
+// memcpy whose stores bypass the cache (for bytes this thread does not read again); ends with
+// streamCopyDone() before the bytes are handed on.
+void streamCopy(uint8_t* dst, const uint8_t* src, size_t n) {
+#if defined(__SSE2__)
+    const size_t head = std::min(n, static_cast<size_t>((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15));
+    std::memcpy(dst, src, head);
+    size_t i = head;
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
+    }
+    std::memcpy(dst + i, src + i, n - i);
+#else
+    std::memcpy(dst, src, n);
+#endif
+}
+
+void streamCopyDone() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 }  // namespace
 
 const int FFVideoDecoder::kInputPadding = AV_INPUT_BUFFER_PADDING_SIZE;
@@ -31,15 +65,9 @@ FFVideoDecoder::~FFVideoDecoder() {
     av_frame_free(&m_converted);
     sws_freeContext(m_scaler);
     av_buffer_unref(&m_inputBuffer);
-    delete[] m_spare;
-}
-
-void FFVideoDecoder::reclaimPicture(PBVideoFrame* frame) {
-    if (!frame || !frame->videoData || frame->dataSize <= 0) return;
-    delete[] m_spare;
-    m_spare = frame->releaseVideoData();
-    m_spareSize = static_cast<size_t>(frame->dataSize);
-    frame->dataSize = 0;
+    // Buffers still held elsewhere (frames, views) go when they are let go.
+    av_buffer_pool_uninit(&m_pool);
+    av_buffer_pool_uninit(&m_copyPool);
 }
 
 const char* FFVideoDecoder::decoderName() const { return m_ready && m_decoder ? m_decoder->name : ""; }
@@ -69,6 +97,8 @@ bool FFVideoDecoder::initFFmpeg() {
     m_context->pix_fmt = AV_PIX_FMT_YUV420P;
     m_context->thread_count = 1;
     m_context->max_pixels = kMaxPixels;
+    m_context->opaque = this;
+    m_context->get_buffer2 = &FFVideoDecoder::getPictureBuffer;
     if (avcodec_open2(m_context, m_decoder, nullptr) < 0) {
         PB_LOG(3, 16, "Can not open codec");
         freeFFmpeg();
@@ -137,9 +167,76 @@ int FFVideoDecoder::processVideoFrame(PBVideoFrame* frame) {
                frame->isIFrame ? 1 : 0);
         return -1;
     }
-    const bool packed = packPicture(frame);
+    const bool packed = sharePicture(frame) || packPicture(frame);
     av_frame_unref(m_picture);
     return packed ? 0 : -1;
+}
+
+int FFVideoDecoder::getPictureBuffer(AVCodecContext* context, AVFrame* picture, int flags) {
+    auto* self = static_cast<FFVideoDecoder*>(context->opaque);
+    if (self && self->packedBuffer(context, picture)) return 0;
+    return avcodec_default_get_buffer2(context, picture, flags);
+}
+
+bool FFVideoDecoder::packedBuffer(const AVCodecContext* context, AVFrame* picture) {
+    if (picture->format != AV_PIX_FMT_YUV420P && picture->format != AV_PIX_FMT_YUVJ420P) return false;
+    const int w = picture->width;
+    const int h = picture->height;
+    // The decoder writes whole blocks of its coded size: only where that is the size shown (no
+    // rows below the picture, as 1080 lines coded as 1088 have) can the planes follow each other
+    // without a gap.
+    if (w <= 0 || h <= 0 || w != context->width || h != context->height || context->coded_width > w ||
+        context->coded_height > h)
+        return false;
+    // Plane rows of whole 64-byte steps (the widest SIMD stores) and planes that start on them.
+    if (w % 128 != 0 || h % 2 != 0 || static_cast<int64_t>(w) * h > kMaxPixels) return false;
+    const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (ySize % 256 != 0) return false;
+    // A few rows and bytes beyond the last plane: some motion compensation reads a row too many.
+    const size_t size = ySize * 3 / 2 + 4 * static_cast<size_t>(w) + 256;
+    if (!m_pool || m_poolBufferSize != size) {
+        av_buffer_pool_uninit(&m_pool);
+        m_pool = av_buffer_pool_init(size, nullptr);  // av_malloc'ed: aligned for FFmpeg's SIMD
+        m_poolBufferSize = m_pool ? size : 0;
+        if (!m_pool) return false;
+    }
+    AVBufferRef* buffer = av_buffer_pool_get(m_pool);
+    if (!buffer) return false;
+    picture->buf[0] = buffer;
+    picture->data[0] = buffer->data;
+    picture->data[1] = buffer->data + ySize;
+    picture->data[2] = buffer->data + ySize + ySize / 4;
+    picture->linesize[0] = w;
+    picture->linesize[1] = w / 2;
+    picture->linesize[2] = w / 2;
+    picture->extended_data = picture->data;
+    return true;
+}
+
+bool FFVideoDecoder::sharePicture(PBVideoFrame* frame) {
+    const AVFrame* p = m_picture;
+    const int w = p->width;
+    const int h = p->height;
+    if (!m_pool || !p->buf[0] || p->buf[1] || w <= 0 || h <= 0 || (w | h) & 1) return false;
+    if (p->format != AV_PIX_FMT_YUV420P && p->format != AV_PIX_FMT_YUVJ420P) return false;
+    // Our buffer, uncropped, in the packed layout.
+    const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const size_t total = ySize * 3 / 2;
+    if (static_cast<size_t>(p->buf[0]->size) != m_poolBufferSize || p->data[0] != p->buf[0]->data ||
+        p->linesize[0] != w || p->linesize[1] != w / 2 || p->linesize[2] != w / 2 ||
+        p->data[1] != p->data[0] + ySize || p->data[2] != p->data[1] + ySize / 4)
+        return false;
+    AVBufferRef* ref = av_buffer_ref(p->buf[0]);
+    if (!ref) return false;
+    std::shared_ptr<void> keeper(ref, [](void* r) {
+        auto* buffer = static_cast<AVBufferRef*>(r);
+        av_buffer_unref(&buffer);
+    });
+    frame->encodedSize = frame->dataSize;
+    if (!frame->shareVideoData(p->data[0], static_cast<int>(total), std::move(keeper))) return false;
+    frame->width = w;
+    frame->height = h;
+    return true;
 }
 
 bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {
@@ -185,16 +282,25 @@ bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {
     const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
     const size_t cSize = static_cast<size_t>(cw) * static_cast<size_t>(ch);
     const size_t total = ySize + 2 * cSize;
-    uint8_t* out;
-    if (m_spare && m_spareSize == total) {
-        out = m_spare;  // the previous picture's bytes: no fresh pages to fault in
-        m_spare = nullptr;
-    } else {
-        out = new (std::nothrow) uint8_t[total];
-        if (!out) return false;
+    // Into a buffer of our own, which the frame shares too: whoever keeps the picture (a view)
+    // keeps the buffer rather than another copy. Buffers come back to the pool when let go, so
+    // no fresh pages are faulted in for every picture.
+    if (!m_copyPool || m_copyBufferSize != total) {
+        av_buffer_pool_uninit(&m_copyPool);
+        m_copyPool = av_buffer_pool_init(total, nullptr);
+        m_copyBufferSize = m_copyPool ? total : 0;
+        if (!m_copyPool) return false;
     }
+    AVBufferRef* buffer = av_buffer_pool_get(m_copyPool);
+    if (!buffer) return false;
+    std::shared_ptr<void> keeper(buffer, [](void* r) {
+        auto* b = static_cast<AVBufferRef*>(r);
+        av_buffer_unref(&b);
+    });
+    uint8_t* out = buffer->data;
     // Row by row at each plane's stride (at most the plane's width of each row); a plane without
-    // row padding goes in one piece.
+    // row padding goes in one piece. The copy is not read again on this thread, so it bypasses
+    // the cache.
     uint8_t* dst = out;
     const int widths[3] = {w, cw, cw};
     const int heights[3] = {h, ch, ch};
@@ -202,16 +308,19 @@ bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {
         const int pw = widths[plane], ph = heights[plane], stride = src->linesize[plane];
         const size_t planeSize = static_cast<size_t>(pw) * static_cast<size_t>(ph);
         if (stride == pw) {
-            std::memcpy(dst, src->data[plane], planeSize);
+            streamCopy(dst, src->data[plane], planeSize);
         } else {
             for (int y = 0; y < ph; ++y)
-                std::memcpy(dst + static_cast<size_t>(y) * pw, src->data[plane] + static_cast<ptrdiff_t>(y) * stride, pw);
+                streamCopy(dst + static_cast<size_t>(y) * pw, src->data[plane] + static_cast<ptrdiff_t>(y) * stride,
+                           static_cast<size_t>(pw));
         }
         dst += planeSize;
     }
+    streamCopyDone();
+    ++m_copiedCount;
 
     frame->encodedSize = frame->dataSize;
-    frame->adoptVideoData(out, static_cast<int>(total));
+    if (!frame->shareVideoData(out, static_cast<int>(total), std::move(keeper))) return false;
     frame->width = w;
     frame->height = h;
     return true;

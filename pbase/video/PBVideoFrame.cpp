@@ -44,23 +44,53 @@ PBVideoFrame::PBVideoFrame(const PBVideoFrame& o)
     setVideoData(o.videoData, o.dataSize);
 }
 
-PBVideoFrame::~PBVideoFrame() { delete[] videoData; }
+PBVideoFrame::~PBVideoFrame() { dropVideoData(); }
+
+void PBVideoFrame::dropVideoData() {
+    if (m_keeper)
+        m_keeper.reset();
+    else
+        delete[] videoData;
+    videoData = nullptr;
+}
 
 void PBVideoFrame::setVideoData(const void* data, int length) {
     if (!data || length <= 0) return;
     auto* copy = new uint8_t[static_cast<size_t>(length)];
     std::memcpy(copy, data, static_cast<size_t>(length));
-    delete[] videoData;
+    dropVideoData();
     videoData = copy;
     dataSize = length;
 }
 
 bool PBVideoFrame::adoptVideoData(uint8_t* data, int length) {
     if (!data || length <= 0) return false;
-    if (data != videoData) delete[] videoData;
+    if (data == videoData && m_keeper) return false;  // shared bytes are not the caller's to give
+    if (data != videoData) dropVideoData();
     videoData = data;
     dataSize = length;
     return true;
+}
+
+bool PBVideoFrame::shareVideoData(uint8_t* data, int length, std::shared_ptr<void> keeper) {
+    if (!data || length <= 0 || !keeper) return false;
+    if (data == videoData && !m_keeper) return false;  // the frame's own bytes stay its own
+    dropVideoData();
+    m_keeper = std::move(keeper);
+    videoData = data;
+    dataSize = length;
+    return true;
+}
+
+uint8_t* PBVideoFrame::releaseVideoData() {
+    uint8_t* data = videoData;
+    if (m_keeper && data) {
+        data = new uint8_t[static_cast<size_t>(dataSize)];
+        std::memcpy(data, videoData, static_cast<size_t>(dataSize));
+        m_keeper.reset();
+    }
+    videoData = nullptr;
+    return data;
 }
 
 }  // namespace pbase

@@ -2,6 +2,7 @@
 // The 24-byte header of every camera frame and the engine's video frame.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace pbase {
@@ -37,12 +38,17 @@ public:
     // Frees the old bytes and takes these (allocated with new[]); a null pointer or a length of 0
     // or less changes nothing and the caller keeps its bytes.
     bool adoptVideoData(uint8_t* data, int length);
-    // Hands the bytes (new[]) to the caller; videoData becomes null, dataSize stays.
-    uint8_t* releaseVideoData() {
-        uint8_t* data = videoData;
-        videoData = nullptr;
-        return data;
-    }
+    // Frees the old bytes and points at bytes that `keeper` keeps alive (a decoder's picture
+    // buffer, read-only from now on); the frame lets go of the keeper when it drops the bytes.
+    // A null pointer, a length of 0 or less or no keeper changes nothing.
+    bool shareVideoData(uint8_t* data, int length, std::shared_ptr<void> keeper);
+    bool sharesVideoData() const { return m_keeper != nullptr; }
+    // What keeps shared bytes alive (null when the frame owns its bytes): whoever keeps a copy
+    // of it may keep the bytes instead of copying them.
+    const std::shared_ptr<void>& videoDataKeeper() const { return m_keeper; }
+    // Hands the bytes (new[]) to the caller; videoData becomes null, dataSize stays. Shared bytes
+    // are handed over as a copy.
+    uint8_t* releaseVideoData();
 
     std::string cameraID;
     uint8_t* videoData = nullptr;
@@ -63,6 +69,11 @@ public:
     bool isIFrame = false;
     bool extraFlag = false;
     uint16_t codec = 0;
+
+private:
+    void dropVideoData();
+
+    std::shared_ptr<void> m_keeper;  // set while videoData is shared rather than owned
 };
 
 }  // namespace pbase

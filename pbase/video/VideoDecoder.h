@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct AVCodec;
+struct AVBufferPool;
 struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
@@ -26,7 +27,11 @@ public:
     virtual void reclaimPicture(PBVideoFrame* frame) { (void)frame; }
 };
 
-// H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V).
+// H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V). Decoded frames share
+// pooled buffers of the decoder's (PBVideoFrame::shareVideoData), which stay valid after the
+// decoder is gone. Where the decoder writes no row or column beyond the picture it is shown at
+// and the plane sizes suit FFmpeg's alignment, pictures are decoded straight into such packed
+// buffers; otherwise the planes are copied into one.
 class FFVideoDecoder : public VideoDecoder {
 public:
     // Decoded pictures larger than this many pixels are refused (a malformed stream cannot make
@@ -41,7 +46,6 @@ public:
     FFVideoDecoder& operator=(const FFVideoDecoder&) = delete;
 
     int processVideoFrame(PBVideoFrame* frame) override;
-    void reclaimPicture(PBVideoFrame* frame) override;
 
     // The frames the decoder is set up for, and how many times FFmpeg was set up.
     int width() const { return m_width; }
@@ -49,14 +53,19 @@ public:
     uint16_t codec() const { return m_codecId; }
     bool isReady() const { return m_ready; }
     int setupCount() const { return m_setupCount; }
+    // Pictures copied out of FFmpeg's own buffers (the rest were decoded in place).
+    int copiedCount() const { return m_copiedCount; }
     // The FFmpeg decoder in use ("h264", "hevc"), or "" when not set up.
     const char* decoderName() const;
 
 private:
     bool initFFmpeg();
     void freeFFmpeg();
-    bool receivePicture(int* error);
     bool packPicture(PBVideoFrame* frame);
+    // The picture lies in one of our packed buffers as packed I420: the frame shares it.
+    bool sharePicture(PBVideoFrame* frame);
+    static int getPictureBuffer(AVCodecContext* context, AVFrame* picture, int flags);
+    bool packedBuffer(const AVCodecContext* context, AVFrame* picture);
 
     const AVCodec* m_decoder = nullptr;
     AVCodecContext* m_context = nullptr;
@@ -74,9 +83,14 @@ private:
     SwsContext* m_scaler = nullptr;
     AVFrame* m_converted = nullptr;
     int m_setupCount = 0;
-    // A picture buffer taken back from a handed-on frame, reused while the picture size stays.
-    uint8_t* m_spare = nullptr;
-    size_t m_spareSize = 0;
+    // Packed picture buffers of one size; pictures the decoder keeps as references and the one a
+    // frame shares hold theirs until they let go.
+    AVBufferPool* m_pool = nullptr;
+    size_t m_poolBufferSize = 0;
+    int m_copiedCount = 0;
+    // Buffers of copied pictures.
+    AVBufferPool* m_copyPool = nullptr;
+    size_t m_copyBufferSize = 0;
 };
 
 }  // namespace pbase

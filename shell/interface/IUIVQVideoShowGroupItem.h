@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QDateTime;
 class QWidget;
 struct STRU_CAMERASHOW_STATE;
@@ -30,6 +32,13 @@ public:
     virtual bool IsBottomPanelActive() = 0;
     virtual void ShowCommonTip(const QString& text, int milliseconds) = 0;
     virtual void ShowVideoFrame(const uchar* i420, uint length, int width, int height) = 0;
+    // The same with bytes that `keeper` keeps alive and unchanged while it lives (a decoder's
+    // picture buffer): the view may keep them instead of a copy. The default copies.
+    virtual void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height,
+                                      std::shared_ptr<const void> keeper) {
+        (void)keeper;
+        ShowVideoFrame(i420, length, width, height);
+    }
 
     // What the cell's logic tells the cell (GUI thread); the cell keeps the control-panel
     // buttons' states it is given.

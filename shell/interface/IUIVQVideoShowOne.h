@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
+
 struct STRU_DEVICE_INFO;
 struct STRU_CAMERASHOW_STATE;
 
@@ -49,6 +51,13 @@ public:
     virtual void OnLocalRecordError() = 0;
     virtual bool ConfirmLeaveWhileRecording() = 0;
     virtual void ShowVideoFrame(const uchar* i420, uint length, int width, int height) = 0;
+    // The same with bytes that `keeper` keeps alive and unchanged while it lives (a decoder's
+    // picture buffer): the view may keep them instead of a copy. The default copies.
+    virtual void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height,
+                                      std::shared_ptr<const void> keeper) {
+        (void)keeper;
+        ShowVideoFrame(i420, length, width, height);
+    }
     virtual void SetCameraInfoText(const QString& first, const QString& second, const QString& third) = 0;
     virtual void ToggleCameraInfoText() = 0;
 

@@ -168,6 +168,23 @@ TEST_F(CellTest, PinAskedInTheCellOnlyThenFramesFromTheDecoderShowTheVideo) {
     Cell(kB)->SaveLastFrame();
     ASSERT_EQ(frames.saved.size(), 1);
     EXPECT_TRUE(frames.saved[0].startsWith("CAM-B:"));
+
+    // A decoded frame that shares the decoder's buffer: the cell's video keeps that buffer rather
+    // than a copy, and shows it.
+    auto shared = std::make_shared<std::vector<uint8_t>>(size_t(32 * 18), uint8_t(200));
+    shared->resize(size_t(32 * 18 * 3 / 2), uint8_t(128));
+    auto frame = MakeFrame("PB-" + kB.toStdString(), 32, 18);
+    ASSERT_TRUE(frame->shareVideoData(shared->data(), static_cast<int>(shared->size()), shared));
+    bool found = false;
+    std::thread decoder([&] { found = DeliverFrame(mgr.get(), frame.get()); });
+    decoder.join();
+    frame.reset();
+    Drain();
+    EXPECT_TRUE(found);
+    EXPECT_GT(shared.use_count(), 1);
+    const QImage shown = Cell(kB)->VideoWidget()->GrabVideoFrame();
+    ASSERT_EQ(shown.size(), QSize(32, 18));
+    EXPECT_GT(qGray(shown.pixel(16, 9)), 180);
 }
 
 TEST_F(CellTest, ToolbarButtonsCallTheLogicAndTheManager) {

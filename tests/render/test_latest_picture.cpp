@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -50,17 +51,66 @@ TEST(LatestPicture, ReaderTakesTheNewestAndKeepsItUntilANewerOne) {
     EXPECT_EQ(slot.Take(), nullptr);
 }
 
+// A picture put with its keeper is kept without a copy; the slot holds three keepers at most and
+// lets each go when its buffer takes a newer picture, or on Clear.
+TEST(LatestPicture, SharedPicturesAreKeptWithoutACopyAndLetGo) {
+    LatestPictureSlot slot;
+    std::vector<std::shared_ptr<std::vector<uint8_t>>> pictures;
+    for (uint8_t v = 1; v <= 6; ++v) pictures.push_back(std::make_shared<std::vector<uint8_t>>(Flat(8, 6, v)));
+    auto put = [&](size_t i) {
+        return slot.Put(pictures[i]->data(), int(pictures[i]->size()), 8, 6, pictures[i]);
+    };
+    // Refused as before, and then nothing is kept.
+    EXPECT_FALSE(slot.Put(pictures[0]->data(), int(pictures[0]->size()) - 1, 8, 6, pictures[0]));
+    EXPECT_EQ(pictures[0].use_count(), 1);
+
+    ASSERT_TRUE(put(0));
+    const I420Picture* taken = slot.Take();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->Y(), pictures[0]->data());  // the maker's bytes themselves
+    EXPECT_EQ(taken->V()[8 * 6 / 4 - 1], 1);
+    for (size_t i = 1; i < 6; ++i) ASSERT_TRUE(put(i));
+    EXPECT_EQ(slot.Current(), taken);  // the reader's picture stays while it reads
+    EXPECT_EQ(pictures[0].use_count(), 2);
+    auto held = [&] {
+        long n = 0;
+        for (auto& p : pictures) n += p.use_count() - 1;
+        return n;
+    };
+    EXPECT_EQ(held(), 3);  // three buffers, three pictures
+    taken = slot.Take();
+    EXPECT_EQ(taken->Y(), pictures[5]->data());
+    EXPECT_EQ(held(), 3);
+    // A copied picture after shared ones: its buffer lets go of the keeper it held.
+    const auto copy = Flat(8, 6, 7);
+    ASSERT_TRUE(slot.Put(copy.data(), int(copy.size()), 8, 6));
+    taken = slot.Take();
+    EXPECT_NE(taken->Y(), copy.data());
+    EXPECT_EQ(taken->U()[0], 7);
+    EXPECT_EQ(held(), 2);
+    slot.Clear();
+    EXPECT_EQ(held(), 0);
+}
+
 // A writer at full speed against readers, one of which holds the reader lock for long stretches:
-// the writer goes on, and every picture a reader sees is whole (all bytes of one picture).
+// the writer goes on, and every picture a reader sees is whole (all bytes of one picture), copied
+// or shared.
 TEST(LatestPicture, WriterNeverWaitsForReadersAndReadersSeeWholePictures) {
     LatestPictureSlot slot;
     std::mutex readerLock;  // the view's own lock
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0}, seen{0};
+    // Every third picture is shared with the writer (kept, not copied, and let go on whichever
+    // thread replaces it); a shared picture is never written again.
     std::thread writer([&] {
         std::vector<uint8_t> p;
         for (int i = 1; !stop; ++i) {
             const int w = (i & 1) ? 64 : 32, h = (i & 1) ? 36 : 18;
+            if (i % 3 == 0) {
+                auto shared = std::make_shared<std::vector<uint8_t>>(size_t(w) * h * 3 / 2, uint8_t(i));
+                slot.Put(shared->data(), int(shared->size()), w, h, shared);
+                continue;
+            }
             p.assign(size_t(w) * h * 3 / 2, uint8_t(i));
             slot.Put(p.data(), int(p.size()), w, h);
         }

@@ -4,10 +4,17 @@
 #include "pbase/video/VideoDecoder.h"
 #include "tests/video/VideoTestSupport.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace pbase;
 using namespace video_test;
@@ -27,6 +34,93 @@ StreamSpec spec(uint16_t codec, int w, int h, int frames, int gop, const char* f
 
 std::unique_ptr<PBVideoFrame> frameOf(const EncodedFrame& e, uint16_t seq, int w, int h, uint16_t codec) {
     return std::unique_ptr<PBVideoFrame>(makeFrame("cam", e, seq, 0, w, h, codec));
+}
+
+// The pictures of a stream as FFmpeg decodes them into buffers of its own, planes copied row by
+// row into packed I420.
+std::vector<std::vector<uint8_t>> referencePictures(uint16_t codec, const std::vector<EncodedFrame>& stream) {
+    const AVCodec* decoder = avcodec_find_decoder(codec == kH265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    AVCodecContext* ctx = avcodec_alloc_context3(decoder);
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    ctx->thread_count = 1;
+    std::vector<std::vector<uint8_t>> pictures;
+    AVFrame* picture = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    if (avcodec_open2(ctx, decoder, nullptr) == 0) {
+        for (const EncodedFrame& e : stream) {
+            av_new_packet(packet, static_cast<int>(e.data.size()));
+            std::memcpy(packet->data, e.data.data(), e.data.size());
+            if (avcodec_send_packet(ctx, packet) == 0) {
+                while (avcodec_receive_frame(ctx, picture) == 0) {
+                    std::vector<uint8_t> packed;
+                    for (int plane = 0; plane < 3; ++plane) {
+                        const int w = plane ? picture->width / 2 : picture->width;
+                        const int h = plane ? picture->height / 2 : picture->height;
+                        for (int y = 0; y < h; ++y) {
+                            const uint8_t* row = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane];
+                            packed.insert(packed.end(), row, row + w);
+                        }
+                    }
+                    pictures.push_back(std::move(packed));
+                    av_frame_unref(picture);
+                }
+            }
+            av_packet_unref(packet);
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&picture);
+    avcodec_free_context(&ctx);
+    return pictures;
+}
+
+// Pictures decoded straight into the decoder's packed buffers and those copied out of FFmpeg's
+// own are the very bytes FFmpeg decodes, moving textured pictures over several key frames. The
+// frames share the decoder's buffers and keep their pictures unchanged while the decoder goes
+// on, and after it is gone.
+TEST(FFVideoDecoder, PicturesAreExactlyFFmpegsWhetherDecodedInPlaceOrCopied) {
+    struct Case {
+        uint16_t codec;
+        int w, h, frames;
+        bool inPlace;  // decoded without a gap between the planes (1080 lines are coded as 1088)
+    } cases[] = {
+        {kH264, 1280, 720, 10, true},   {kH265, 1280, 720, 10, true}, {kH264, 1920, 1080, 5, false},
+        {kH265, 1920, 1080, 5, false},  {kH264, 640, 360, 10, false},  {kH264, 320, 240, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.codec) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        StreamSpec s = spec(c.codec, c.w, c.h, c.frames, 4);
+        s.busy = true;
+        const auto& stream = cachedStream(s);
+        const auto reference = referencePictures(c.codec, stream);
+        ASSERT_EQ(reference.size(), stream.size());
+        auto decoder = std::make_unique<FFVideoDecoder>();
+        std::vector<std::unique_ptr<PBVideoFrame>> kept;
+        for (size_t i = 0; i < stream.size(); ++i) {
+            auto frame = frameOf(stream[i], static_cast<uint16_t>(i), c.w, c.h, c.codec);
+            const int copied = decoder->copiedCount();
+            ASSERT_EQ(decoder->processVideoFrame(frame.get()), 0) << i;
+            ASSERT_EQ(frame->dataSize, static_cast<int>(reference[i].size())) << i;
+            EXPECT_EQ(decoder->copiedCount() - copied, c.inPlace ? 0 : 1) << i;
+            EXPECT_TRUE(frame->sharesVideoData()) << i;
+            EXPECT_EQ(std::memcmp(frame->videoData, reference[i].data(), reference[i].size()), 0) << i;
+            if (i % 2) {
+                decoder->reclaimPicture(frame.get());  // as the decode thread does after the hand-off
+            } else {
+                kept.push_back(std::move(frame));
+            }
+        }
+        decoder.reset();
+        for (size_t k = 0; k < kept.size(); ++k)
+            EXPECT_EQ(std::memcmp(kept[k]->videoData, reference[2 * k].data(), reference[2 * k].size()), 0) << k;
+        // Handed over as bytes of its own, a shared picture is a copy.
+        if (!kept.empty()) {
+            const int size = kept[0]->dataSize;
+            std::unique_ptr<uint8_t[]> own(kept[0]->releaseVideoData());
+            EXPECT_FALSE(kept[0]->sharesVideoData());
+            EXPECT_EQ(std::memcmp(own.get(), reference[0].data(), static_cast<size_t>(size)), 0);
+        }
+    }
 }
 
 struct CodecCase {
