@@ -7,7 +7,11 @@ For every function a library exports, <out.S> defines a function of the same nam
 through a table. Each entry first points at a resolver, which opens the library (dlopen, by its
 soname), looks the function up, stores it in the table and jumps on, so that every later call
 goes straight to the library. Linked into a program in place of the libraries, the libraries
-are not opened at start but on the first call into one of them. x86-64 System V only.
+are not opened at start but on the first call into one of them. The stand-ins are hidden: the
+program does not export them, so that the libraries' calls among themselves (and those of any
+library loaded later) go to the libraries' own functions, not through the program's table, and
+the program's symbol table stays small for every symbol lookup of the process. x86-64 System V
+only.
 """
 import re
 import subprocess
@@ -52,7 +56,7 @@ def main():
         funcs[:] = [f for f in funcs if f not in seen]
         seen.update(funcs)
         for idx, f in enumerate(funcs):
-            asm += [f"\t.globl {f}", f"\t.type {f}, @function", f"{f}:",
+            asm += [f"\t.globl {f}", f"\t.hidden {f}", f"\t.type {f}, @function", f"{f}:",
                     f"\tjmp *omd_lazy_table_{lib}+{8 * idx}(%rip)", f"\t.size {f}, .-{f}"]
         for idx, f in enumerate(funcs):
             asm += [f"omd_lazy_first_{lib}_{idx}:", f"\tpushq ${idx}", f"\tjmp omd_lazy_common_{lib}"]
