@@ -211,8 +211,8 @@ function(omd_finish_program)
   get_property(libs GLOBAL PROPERTY OMD_PROGRAM_LIBS)
   add_executable(OMDeskClient ${CMAKE_SOURCE_DIR}/app/main.cpp)
   target_link_libraries(OMDeskClient PRIVATE ${libs} VQLog Qt5::Widgets)
-  # FFmpeg and SDL2 through their stand-ins (platform/lazyload): the libraries themselves, then
-  # needed by nothing, are left out of the program and opened on first use.
+  # FFmpeg, SDL2 and a few C libraries through their stand-ins (platform/lazyload): the libraries
+  # themselves, then needed by nothing, are left out of the program and opened on first use.
   if(TARGET omd_lazy_media)
     target_link_libraries(OMDeskClient PRIVATE omd_lazy_media)
     target_link_options(OMDeskClient PRIVATE LINKER:--as-needed)

@@ -4,10 +4,14 @@
     gen-lazy-stubs.py <out.S> <out.c> <library.so>...
 
 For every function a library exports, <out.S> defines a function of the same name that jumps
-through a table. Each entry first points at a resolver, which opens the library (dlopen, by its
-soname), looks the function up, stores it in the table and jumps on, so that every later call
-goes straight to the library. Linked into a program in place of the libraries, the libraries
-are not opened at start but on the first call into one of them. x86-64 System V only.
+through a table. An entry is empty until the first call, which goes to a resolver: that opens
+the library (dlopen, by its soname), looks the function up, stores it in the table and jumps
+on, so that every later call goes straight to the library. Linked into a program in place of the libraries, the libraries
+are not opened at start but on the first call into one of them. The stand-ins are hidden: the
+program does not export them, so that the libraries' calls among themselves (and those of any
+library loaded later) go to the libraries' own functions, not through the program's table, and
+the program's symbol table stays small for every symbol lookup of the process. x86-64 System V
+only.
 """
 import re
 import subprocess
@@ -52,8 +56,9 @@ def main():
         funcs[:] = [f for f in funcs if f not in seen]
         seen.update(funcs)
         for idx, f in enumerate(funcs):
-            asm += [f"\t.globl {f}", f"\t.type {f}, @function", f"{f}:",
-                    f"\tjmp *omd_lazy_table_{lib}+{8 * idx}(%rip)", f"\t.size {f}, .-{f}"]
+            asm += [f"\t.globl {f}", f"\t.hidden {f}", f"\t.type {f}, @function", f"{f}:",
+                    f"\tmovq omd_lazy_table_{lib}+{8 * idx}(%rip), %r11", "\ttestq %r11, %r11",
+                    f"\tjz omd_lazy_first_{lib}_{idx}", "\tjmp *%r11", f"\t.size {f}, .-{f}"]
         for idx, f in enumerate(funcs):
             asm += [f"omd_lazy_first_{lib}_{idx}:", f"\tpushq ${idx}", f"\tjmp omd_lazy_common_{lib}"]
         # stack on entry: the index, the return address (rsp = 0 mod 16 after the push)
@@ -65,13 +70,12 @@ def main():
         asm += [f"\tmovdqu {16 * r}(%rsp), %xmm{r}" for r in range(8)]
         asm += ["\taddq $136, %rsp", "\tpopq %rax", "\tpopq %r9", "\tpopq %r8", "\tpopq %rcx", "\tpopq %rdx",
                 "\tpopq %rsi", "\tpopq %rdi", "\taddq $8, %rsp", "\tjmp *%r11"]
-    asm.append("\t.data")
+    # The tables start zeroed (an empty entry leads to the resolver), so that they need no
+    # relocation when the program starts.
+    asm.append("\t.bss")
     for lib, name, funcs in tables:
         asm += ["\t.p2align 3", f"\t.globl omd_lazy_table_{lib}", "\t.hidden omd_lazy_table_{0}".format(lib),
-                f"omd_lazy_table_{lib}:"]
-        asm += [f"\t.quad omd_lazy_first_{lib}_{idx}" for idx in range(len(funcs))]
-        if not funcs:
-            asm.append("\t.quad 0")
+                f"omd_lazy_table_{lib}:", f"\t.zero {8 * max(1, len(funcs))}"]
     asm.append('\t.section .note.GNU-stack,"",@progbits')
     open(out_s, "w").write("\n".join(asm) + "\n")
 
@@ -79,12 +83,20 @@ def main():
          '#include "platform/lazyload/LazyLoad.h"', ""]
     for lib, name, funcs in tables:
         c.append(f"extern void* omd_lazy_table_{lib}[];")
-        c.append(f"static const char* const kNames{lib}[] = {{")
-        c += [f'    "{f}",' for f in funcs] or ['    0,']
+        # the names one after another and where each starts: no pointer per name to relocate
+        c.append(f"static const char kNames{lib}[] =")
+        c += [f'    "{f}\\0"' for f in funcs] or ['    ""']
+        c.append(";")
+        offsets, at = [], 0
+        for f in funcs:
+            offsets.append(at)
+            at += len(f) + 1
+        c.append(f"static const unsigned kNameAt{lib}[] = {{")
+        c += [f"    {o}," for o in offsets] or ["    0,"]
         c.append("};")
     c.append("const struct OmdLazyLibrary kOmdLazyLibraries[] = {")
     for lib, name, funcs in tables:
-        c.append(f'    {{"{name}", kNames{lib}, omd_lazy_table_{lib}, {len(funcs)}}},')
+        c.append(f'    {{"{name}", kNames{lib}, kNameAt{lib}, omd_lazy_table_{lib}, {len(funcs)}}},')
     c.append("};")
     c.append(f"const int kOmdLazyLibraryCount = {len(tables)};")
     open(out_c, "w").write("\n".join(c) + "\n")

@@ -84,6 +84,11 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/vqclient.qss"));
     ui->setupUi(this);
+    // The login page is made inside the page stack, so that the window's style sheet styles
+    // it once: made apart and then added, its every widget would be restyled on the move.
+    m_pLoginPage = new CUIVQLogin(ui->stackedWidget);
+    m_pLoginPage->setObjectName(QStringLiteral("page_login"));
+    ui->stackedWidget->addWidget(m_pLoginPage);
     m_pLogicLogin = std::make_unique<CLogicLogin>();
     m_pLogicBindDevice = std::make_unique<CLogicBindDevice>();
     m_pLogicRegister = std::make_unique<CLogicRegister>();
@@ -105,7 +110,7 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
 }
 
 CUIVQMainFrame* VQClient::MainFrame() { return EnsureMainFrame(); }
-CUIVQLogin* VQClient::LoginWindow() const { return ui->page_login; }
+CUIVQLogin* VQClient::LoginWindow() const { return m_pLoginPage; }
 
 VQClient::~VQClient() {
     m_bTearingDown = true;  // a lookup from here on builds no main frame
@@ -142,7 +147,7 @@ void VQClient::InitConnections() {
     connect(ui->pushButton_close, &QPushButton::clicked, this, &VQClient::slot_btnClickClose);
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &VQClient::slot_stackedWidgetCurrentChanged);
     // the login window's sign-up and password-reset pages come when first needed
-    connect(ui->page_login, &CUIVQLogin::signal_accountPagesBuilt, this, [this] {
+    connect(m_pLoginPage, &CUIVQLogin::signal_accountPagesBuilt, this, [this] {
         if (m_bInitDone) RunNameBus({IUIRegister::kInterfaceId, IUIForgotPassword::kInterfaceId});
     });
     GetMainWindowServices()->SendUsage(EShellUsage::ShowLoginPage);
@@ -178,7 +183,7 @@ void VQClient::Init() {
 
     // the login window shows the remembered account and may sign in by itself (which builds
     // the main frame)
-    ui->page_login->LoadLastLoginAccount();
+    m_pLoginPage->LoadLastLoginAccount();
     GetMainWindowServices()->SendUsage(GetMainWindowServices()->GetLoginType() != 0 ? EShellUsage::BeginHomePageOpen
                                                                                      : EShellUsage::BeginLoginPageOpen);
 }
@@ -255,8 +260,8 @@ IVQInterface* VQClient::LookUp(int id, bool build) {
     case 8:
     case 9:
     case 11:
-        if (!ui->page_login) return nullptr;
-        return build ? ui->page_login->GetInterface(id) : ui->page_login->BuiltInterface(id);
+        if (!m_pLoginPage) return nullptr;
+        return build ? m_pLoginPage->GetInterface(id) : m_pLoginPage->BuiltInterface(id);
     default: {
         CUIVQMainFrame* frame = build ? EnsureMainFrame() : m_pMainFrame;
         return frame ? frame->GetInterface(id) : nullptr;
@@ -286,9 +291,9 @@ void VQClient::ConnectAll() {
 
 void VQClient::ShowPage(int page) {
     if (page == 0) {
-        ui->page_login->ShowPage(0);
+        m_pLoginPage->ShowPage(0);
         ui->stackedWidget->setCurrentIndex(0);
-        ui->page_login->ResetAccountPage();
+        m_pLoginPage->ResetAccountPage();
     } else if (page == 1) {
         CUIVQMainFrame* frame = EnsureMainFrame();
         if (!frame) return;

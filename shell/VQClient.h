@@ -201,6 +201,8 @@ private:
     bool m_bDispatchingMove = false;
     QList<QPointer<QDialog>> m_hiddenDialogs;
 
+    CUIVQLogin* m_pLoginPage = nullptr;  // the first page of the stack, owned by it
+
     // The form (VQClient.ui).
     std::unique_ptr<Ui::VQClient> ui;
 };

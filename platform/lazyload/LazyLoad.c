@@ -20,9 +20,10 @@ void* omd_lazy_resolve(int lib, long index) {
             abort();
         }
     }
-    void* function = dlsym(g_handles[lib], library->names[index]);
+    const char* name = library->names + library->name_at[index];
+    void* function = dlsym(g_handles[lib], name);
     if (!function) {
-        fprintf(stderr, "%s has no %s\n", library->soname, library->names[index]);
+        fprintf(stderr, "%s has no %s\n", library->soname, name);
         abort();
     }
     __atomic_store_n(&library->table[index], function, __ATOMIC_RELEASE);

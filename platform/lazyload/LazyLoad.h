@@ -1,15 +1,16 @@
 #pragma once
 /* Shared libraries the program opens on first use (see scripts/gen-lazy-stubs.py): a generated
- * stand-in of each exported function jumps through the library's table, whose entries first
- * lead to omd_lazy_resolve. Any thread. */
+ * stand-in of each exported function jumps through the library's table, whose entries are
+ * empty until omd_lazy_resolve fills them. Any thread. */
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 struct OmdLazyLibrary {
     const char* soname;
-    const char* const* names;
-    void** table;
+    const char* names;         /* the function names, each ended by a zero */
+    const unsigned* name_at;   /* where function i's name starts in names */
+    void** table;              /* function i's address once resolved, else null */
     int count;
 };
 

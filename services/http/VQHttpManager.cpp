@@ -19,17 +19,26 @@ bool IHttpReplay::HandleHttpReplay(QNetworkReply*, QString, bool, const STRU_HTT
     return false;
 }
 
-CVQHttpManager::CVQHttpManager() : m_pNetworkManager(new QNetworkAccessManager()) {
-    m_pNetworkManager->setCache(nullptr);
-    connect(m_pNetworkManager, &QNetworkAccessManager::finished, this, &CVQHttpManager::slots_HttpReqReplyFinished);
-    connect(m_pNetworkManager, &QNetworkAccessManager::sslErrors, this, &CVQHttpManager::slot_sslErrors);
-}
+CVQHttpManager::CVQHttpManager() = default;
 
 CVQHttpManager::~CVQHttpManager() {
     // Pending requests end here without telling their handlers.
-    m_pNetworkManager->disconnect(this);
+    if (m_pNetworkManager) m_pNetworkManager->disconnect(this);
     m_mapRequests.clear();
     delete m_pNetworkManager;
+}
+
+// Made with the first request: an access manager starts Qt's network-configuration watch
+// (plug-ins, a thread, system-bus connections), which the program's start has no use for.
+QNetworkAccessManager* CVQHttpManager::GetNetworkAccessManager() {
+    if (!m_pNetworkManager) {
+        m_pNetworkManager = new QNetworkAccessManager();
+        m_pNetworkManager->setCache(nullptr);
+        connect(m_pNetworkManager, &QNetworkAccessManager::finished, this,
+                &CVQHttpManager::slots_HttpReqReplyFinished);
+        connect(m_pNetworkManager, &QNetworkAccessManager::sslErrors, this, &CVQHttpManager::slot_sslErrors);
+    }
+    return m_pNetworkManager;
 }
 
 CVQHttpManager* CVQHttpManager::GetInstance() {
@@ -72,12 +81,13 @@ void CVQHttpManager::Send(EMethod method, const QUrl& url, const QByteArray& bod
     SetRequestHeaders(&request);
     request.setTransferTimeout(m_nTransferTimeoutMs);
     request.setAttribute(kSessionAttribute, CVQUserInfoMgr::GetInstance()->GetSessionGeneration());
+    QNetworkAccessManager* network = GetNetworkAccessManager();
     QNetworkReply* reply = nullptr;
     switch (method) {
-    case EMethod::Get: reply = m_pNetworkManager->get(request); break;
-    case EMethod::Post: reply = m_pNetworkManager->post(request, QByteArray()); break;
-    case EMethod::Put: reply = m_pNetworkManager->put(request, body); break;
-    case EMethod::Delete: reply = m_pNetworkManager->deleteResource(request); break;
+    case EMethod::Get: reply = network->get(request); break;
+    case EMethod::Post: reply = network->post(request, QByteArray()); break;
+    case EMethod::Put: reply = network->put(request, body); break;
+    case EMethod::Delete: reply = network->deleteResource(request); break;
     }
     reply->setObjectName(QString::number(id));
     ++m_nNextRequestId;

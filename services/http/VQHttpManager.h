@@ -57,8 +57,9 @@ public:
 
     void SetTransferTimeout(int ms) { m_nTransferTimeoutMs = ms; }
     int GetTransferTimeout() const { return m_nTransferTimeoutMs; }
-    // The access manager, for TLS configuration in tests. Owned by the transport.
-    QNetworkAccessManager* GetNetworkAccessManager() const { return m_pNetworkManager; }
+    // The access manager (made on first use), for TLS configuration in tests. Owned by the
+    // transport.
+    QNetworkAccessManager* GetNetworkAccessManager();
     // Requests whose replies will reach a handler.
     size_t GetPendingCount() const;
 
