@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -70,6 +71,17 @@ inline int threadCount() {
         while (dirent* e = readdir(d))
             if (e->d_name[0] != '.') ++n;
         closedir(d);
+    }
+    return n;
+}
+
+// The thread count once it has come to `expected` (or after 2 s): the kernel drops a joined
+// thread from /proc/self/task a moment after the join has returned, later on a busy machine.
+inline int settledThreadCount(int expected) {
+    int n = threadCount();
+    for (int i = 0; i < 400 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = threadCount();
     }
     return n;
 }

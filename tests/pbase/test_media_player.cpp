@@ -281,7 +281,7 @@ TEST_F(MediaPlayerTest, StopJoinsEveryThreadAndClearsTheHandler) {
         view.stop();
         EXPECT_EQ(handler.frameCount(), framesAtStop);
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(settledThreadCount(before), before);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(MediaPlayerHlsTest, ClosingWhileTheServerStallsReturnsWithinASecond) {
             view.stop();
             EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
         }
-        EXPECT_EQ(threadCount(), before);
+        EXPECT_EQ(settledThreadCount(before), before);
         std::lock_guard<std::mutex> lock(h.m);
         EXPECT_TRUE(h.errors.empty());
     }

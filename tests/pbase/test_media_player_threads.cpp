@@ -73,7 +73,7 @@ TEST_F(MediaPlayerThreadsTest, OperationsWhilePlayingAndClosingLeaveNothingRunni
         std::lock_guard<std::mutex> lock(h.m);
         EXPECT_TRUE(h.errors.empty());
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(settledThreadCount(before), before);
 }
 
 }  // namespace
