@@ -6,12 +6,12 @@
 For every function a library exports, <out.S> defines a function of the same name that jumps
 through a table. An entry is empty until the first call, which goes to a resolver: that opens
 the library (dlopen, by its soname), looks the function up, stores it in the table and jumps
-on, so that every later call goes straight to the library. Linked into a program in place of the libraries, the libraries
-are not opened at start but on the first call into one of them. The stand-ins are hidden: the
-program does not export them, so that the libraries' calls among themselves (and those of any
-library loaded later) go to the libraries' own functions, not through the program's table, and
-the program's symbol table stays small for every symbol lookup of the process. x86-64 System V
-only.
+on, so that every later call goes straight to the library. Linked into a program in place of
+the libraries, the libraries are not opened at start but on the first call into one of them.
+The stand-ins are hidden: the program does not export them, so that the libraries' calls
+among themselves (and those of any library loaded later) go to the libraries' own functions,
+not through the program's table, and the program's symbol table stays small for every symbol
+lookup of the process. x86-64 System V only.
 """
 import re
 import subprocess

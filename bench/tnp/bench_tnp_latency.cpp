@@ -44,7 +44,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_decoder.processVideoFrame(frame) == 0 && m_target) {
             m_target->onVideoFrameReadyForRender(frame);
-            m_decoder.reclaimPicture(frame);
         }
         delete frame;
         return 0;

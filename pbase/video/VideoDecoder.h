@@ -22,9 +22,6 @@ public:
     ~VideoDecoder() override = default;
     // Decodes the frame's encoded bytes in place; 0 when the frame now holds a decoded picture.
     virtual int processVideoFrame(PBVideoFrame* frame) = 0;
-    // Called with a decoded frame once its picture has been handed on and before it is deleted;
-    // a decoder may take the picture's bytes back for the next frame.
-    virtual void reclaimPicture(PBVideoFrame* frame) { (void)frame; }
 };
 
 // H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V). Decoded frames share

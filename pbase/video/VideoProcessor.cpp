@@ -223,7 +223,6 @@ void VideoProcessor::decodeVideo() {
         m_lastDecodeTick = now;
         m_lastTimestampMs = frame->timestamp_ms;
         if (m_handler) m_handler->onVideoFrameDecoded(frame);
-        m_decoder->reclaimPicture(frame);
     }
     delete frame;
 }

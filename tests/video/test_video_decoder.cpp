@@ -104,11 +104,7 @@ TEST(FFVideoDecoder, PicturesAreExactlyFFmpegsWhetherDecodedInPlaceOrCopied) {
             EXPECT_EQ(decoder->copiedCount() - copied, c.inPlace ? 0 : 1) << i;
             EXPECT_TRUE(frame->sharesVideoData()) << i;
             EXPECT_EQ(std::memcmp(frame->videoData, reference[i].data(), reference[i].size()), 0) << i;
-            if (i % 2) {
-                decoder->reclaimPicture(frame.get());  // as the decode thread does after the hand-off
-            } else {
-                kept.push_back(std::move(frame));
-            }
+            if (i % 2 == 0) kept.push_back(std::move(frame));  // the others go, as after a hand-off
         }
         decoder.reset();
         for (size_t k = 0; k < kept.size(); ++k)
