@@ -105,11 +105,11 @@ TEST(LocalRecordCamSim, TenSecondsOfLiveVideoAndSoundBecomeAnMp4) {
         EXPECT_EQ(probe.audioRate, 16000);
         EXPECT_TRUE(probe.firstVideoKey);
         EXPECT_NEAR(probe.firstVideoTime, 0.0, 1e-6);
-        // The file's time line is the camera's: 40 ms a picture, longer where the camera skipped
-        // one (a step stays within 99 ms). A busy machine gets its pictures late, and what the
-        // transport still held at the start is recorded too, so the clock's ten seconds are a
-        // lower bound only.
-        EXPECT_GE(probe.duration, probe.videoPackets * 0.040 - 0.1);
+        // The file's time line is the camera's: the simulated camera stamps a picture with the
+        // time it sends it, 40 ms apart, longer where it skipped one (a step stays within 99 ms)
+        // and shorter where it catches up after the machine held it back. A busy machine gets
+        // its pictures late, and what the transport still held at the start is recorded too, so
+        // the clock's ten seconds are a lower bound only.
         EXPECT_LE(probe.duration, probe.videoPackets * 0.099 + 0.1);
         if (keptItsRate) {
             EXPECT_GE(probe.duration, 9.5);
