@@ -27,10 +27,11 @@ public:
 // H.264 / H.265 decoding with FFmpeg into I420 (Y, then U, then V). Decoded frames share pooled
 // buffers of the decoder's (PBVideoFrame::shareVideoData), which stay valid after the decoder is
 // gone, and carry where the planes lie in them (PBVideoFrame::planeLayout). 8-bit 4:2:0 pictures
-// of even sizes are decoded straight into such buffers, each plane with the rows and columns the
-// decoder codes beyond the picture shown (1080 lines are coded as 1088) and rows as long as the
-// picture is wide where FFmpeg's alignment allows; they are packed when nothing is coded beyond
-// the picture. Other pictures are converted or copied into packed buffers.
+// of even sizes are decoded straight into such buffers: where the stream codes rows or columns
+// beyond the picture shown (1080 lines coded as 1088) every plane keeps them, rows as long as the
+// picture is wide where FFmpeg's alignment allows; where nothing is coded beyond it and the
+// alignment allows such rows, the planes are packed. Other pictures (small ones whose rows do not
+// suit the alignment, other samplings) are converted or copied into packed buffers.
 class FFVideoDecoder : public VideoDecoder {
 public:
     // Decoded pictures larger than this many pixels are refused (a malformed stream cannot make
