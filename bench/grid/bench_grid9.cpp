@@ -127,7 +127,7 @@ public:
     void start() override { m_widget->StartVideoRender(); }
     void stop() override { m_widget->StopVideoRender(); }
     void showFrame(const PBVideoFrame& f) override {
-        m_widget->ShowVideoFrame(f.videoData, f.dataSize, f.width, f.height, f.videoDataKeeper());
+        m_widget->ShowVideoFrame(f.videoData, f.dataSize, f.width, f.height, f.planeLayout(), f.videoDataKeeper());
     }
     bool software() const override { return !m_widget->IsD3DMode(); }
     int renders() const override { return m_widget->Renderer().RenderCount(); }

@@ -12,8 +12,16 @@ int64_t LatestPictureSlot::PlaneBytes(int width, int height) {
 
 bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int height,
                             std::shared_ptr<const void> keeper) {
+    if (PlaneBytes(width, height) == 0) return false;
+    return Put(data, length, width, height, I420Layout::Packed(width, height), std::move(keeper));
+}
+
+bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int height, const I420Layout& layout,
+                            std::shared_ptr<const void> keeper) {
     const int64_t planes = PlaneBytes(width, height);
-    if (!data || planes == 0 || length < planes) return false;
+    const int64_t extent = layout.Extent(width, height);
+    if (!data || planes == 0 || extent == 0 || length < extent) return false;
+    const bool packed = layout.IsPacked(width, height);
     std::lock_guard<std::mutex> write(m_writeLock);
     I420Picture& p = *m_back;
     const size_t size = static_cast<size_t>(static_cast<int64_t>(width) * height * 3 / 2);
@@ -22,6 +30,7 @@ bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int heig
         p.shared = data;
         p.data.reset();  // no copy kept besides: the memory stays three pictures
         p.capacity = 0;
+        p.layout = layout;
     } else {
         p.keeper.reset();
         p.shared = nullptr;
@@ -29,7 +38,11 @@ bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int heig
             p.data.reset(new uint8_t[size]);  // every byte is written below or never read
             p.capacity = size;
         }
-        std::memcpy(p.data.get(), data, static_cast<size_t>(planes));
+        if (packed)
+            std::memcpy(p.data.get(), data, static_cast<size_t>(planes));
+        else
+            layout.CopyToPacked(data, width, height, p.data.get());
+        p.layout = I420Layout::Packed(width, height);
     }
     p.width = width;
     p.height = height;

@@ -17,9 +17,12 @@
 #include <memory>
 #include <mutex>
 
-// One packed I420 picture: Y, U at width*height, V at width*height*5/4, chroma planes of
-// (width/2) x (height/2). Either a copy in `data`, or bytes shared with the picture's maker (a
-// decoder's picture buffer), which `keeper` keeps alive and unchanged.
+#include "shell/interface/I420Layout.h"
+
+// One I420 picture, chroma planes of (width/2) x (height/2). Either a packed copy in `data` (Y, U
+// at width*height, V at width*height*5/4), or bytes shared with the picture's maker (a decoder's
+// picture buffer), which `keeper` keeps alive and unchanged, laid out as `layout` says. Readers
+// take the planes and their strides from Y(), U(), V() and the strides.
 struct I420Picture {
     std::unique_ptr<uint8_t[]> data;
     size_t capacity = 0;
@@ -27,13 +30,18 @@ struct I420Picture {
     const uint8_t* shared = nullptr;
     int width = 0;
     int height = 0;
-    int size = 0;         // bytes held: width*height*3/2
+    int size = 0;         // bytes of the packed picture: width*height*3/2
     uint64_t serial = 0;  // 0: no picture; then counting up from 1, never repeated by one slot
+    I420Layout layout;
 
     const uint8_t* Bytes() const { return shared ? shared : data.get(); }
-    const uint8_t* Y() const { return Bytes(); }
-    const uint8_t* U() const { return Bytes() + static_cast<size_t>(width) * height; }
-    const uint8_t* V() const { return Bytes() + static_cast<size_t>(width) * height * 5 / 4; }
+    const uint8_t* Y() const { return Bytes() + layout.offset[0]; }
+    const uint8_t* U() const { return Bytes() + layout.offset[1]; }
+    const uint8_t* V() const { return Bytes() + layout.offset[2]; }
+    int YStride() const { return layout.stride[0]; }
+    int UStride() const { return layout.stride[1]; }
+    int VStride() const { return layout.stride[2]; }
+    bool IsPacked() const { return layout.IsPacked(width, height); }
 };
 
 class LatestPictureSlot {
@@ -42,11 +50,14 @@ public:
     // 0 for sizes that cannot be held (not positive, above 65535, or beyond an int).
     static int64_t PlaneBytes(int width, int height);
 
-    // Writer: copies the planes of a packed I420 picture of `length` bytes; with a keeper, which
-    // keeps the bytes alive and unchanged, the slot keeps the keeper instead of a copy (the
-    // bytes go back to their maker when the slot lets go). False, and nothing changes, when the
-    // sizes cannot be held or the data is shorter than the planes.
+    // Writer: copies the planes of an I420 picture of `length` bytes, laid out as `layout` says
+    // (packed without one); with a keeper, which keeps the bytes alive and unchanged, the slot
+    // keeps the keeper instead of a copy (the bytes go back to their maker when the slot lets go).
+    // Copies are packed. False, and nothing changes, when the sizes cannot be held or the data is
+    // shorter than the planes.
     bool Put(const uint8_t* data, int length, int width, int height, std::shared_ptr<const void> keeper = nullptr);
+    bool Put(const uint8_t* data, int length, int width, int height, const I420Layout& layout,
+             std::shared_ptr<const void> keeper = nullptr);
     // Reader: makes the newest picture the reader's and returns it; the older one when nothing
     // newer came; null before the first picture. Valid until the next Take or Clear.
     const I420Picture* Take();

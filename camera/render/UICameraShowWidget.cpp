@@ -36,6 +36,16 @@ void CUICameraShowWidget::ShowVideoFrame(const uint8_t* data, int length, int wi
     RequestRepaint();
 }
 
+void CUICameraShowWidget::ShowVideoFrame(const uint8_t* data, int length, int width, int height,
+                                         const I420Layout& layout, std::shared_ptr<const void> keeper) {
+    if (m_bD3DMode) {
+        m_render.SetFrame(data, length, width, height, layout, std::move(keeper));
+        return;
+    }
+    if (!m_frames.Put(data, length, width, height, layout, std::move(keeper))) return;
+    RequestRepaint();
+}
+
 uint64_t CUICameraShowWidget::VideoFrameCount() const { return m_frames.PutCount() + m_render.FrameCount(); }
 
 void CUICameraShowWidget::RequestRepaint() {
@@ -68,6 +78,12 @@ uint8_t* CUICameraShowWidget::LockVideoFrame(int& width, int& height, int& size,
         height = picture ? picture->height : m_render.FrameHeight();
         size = picture ? picture->size : 0;
         yuv = true;
+        if (picture && !picture->IsPacked()) {
+            // Lenders read packed I420: a picture laid out otherwise is lent as a packed copy.
+            m_lentYuv.reset(new uint8_t[static_cast<size_t>(picture->size)]());
+            picture->layout.CopyToPacked(picture->Bytes(), picture->width, picture->height, m_lentYuv.get());
+            return m_lentYuv.get();
+        }
         return m_render.FrameBuffer();
     }
     m_frameMutex.lock();
@@ -79,7 +95,8 @@ uint8_t* CUICameraShowWidget::LockVideoFrame(int& width, int& height, int& size,
             m_width = picture->width;
             m_height = picture->height;
         }
-        ConvertI420ToRGB32(picture->Y(), picture->U(), picture->V(), m_rgb.get(), m_width, m_height);
+        ConvertI420ToRGB32(picture->Y(), picture->YStride(), picture->U(), picture->UStride(), picture->V(),
+                           picture->VStride(), m_rgb.get(), m_width, m_height);
         m_rgbSerial = picture->serial;
     }
     width = m_width;
@@ -92,7 +109,10 @@ uint8_t* CUICameraShowWidget::LockVideoFrame(int& width, int& height, int& size,
 void CUICameraShowWidget::UnlockVideoFrame() {
     const Locked l = m_locked;
     m_locked = Locked::None;
-    if (l == Locked::Renderer) m_render.UnlockFrame();
+    if (l == Locked::Renderer) {
+        m_lentYuv.reset();
+        m_render.UnlockFrame();
+    }
     if (l == Locked::Software) {
         // The full-size copy is only for lenders, which are rare (a snapshot, the last picture
         // kept at close): it goes with the lend rather than staying with every cell ever lent.
@@ -167,8 +187,9 @@ bool CUICameraShowWidget::RefreshShownPicture() {
     const QSize size((fit.width() + 1) & ~1, (fit.height() + 1) & ~1);
     if (m_shown.size() != size) m_shown = QImage(size, QImage::Format_RGB32);
     if (m_shown.isNull()) return true;
-    ConvertI420ToRGB32Scaled(picture->Y(), picture->U(), picture->V(), picture->width, picture->height,
-                             m_shown.bits(), size.width(), size.height(), m_scaled);
+    ConvertI420ToRGB32Scaled(picture->Y(), picture->YStride(), picture->U(), picture->UStride(), picture->V(),
+                             picture->VStride(), picture->width, picture->height, m_shown.bits(), size.width(),
+                             size.height(), m_scaled);
     if (picture->serial != m_shownSerial) ++m_drawnFrames;
     m_shownSerial = picture->serial;
     m_shownRect = fit;

@@ -34,6 +34,10 @@ public:
     // copy (LatestPictureSlot::Put).
     void ShowVideoFrame(const uint8_t* data, int length, int width, int height,
                         std::shared_ptr<const void> keeper = nullptr);
+    // The same with planes laid out as `layout` says (a decoder's picture with the rows it codes
+    // beyond the picture shown); `length` must cover them.
+    void ShowVideoFrame(const uint8_t* data, int length, int width, int height, const I420Layout& layout,
+                        std::shared_ptr<const void> keeper = nullptr);
     // Pictures taken in by ShowVideoFrame so far, and distinct pictures drawn (either mode);
     // any thread.
     uint64_t VideoFrameCount() const;
@@ -41,7 +45,7 @@ public:
     void ClearVideoFrame();
     bool HasVideoFrame();
 
-    // Lends the current frame: I420 (yuv true) while the renderer draws, RGB32 (yuv false)
+    // Lends the current frame: packed I420 (yuv true) while the renderer draws, RGB32 (yuv false)
     // in software mode. Always pair with UnlockVideoFrame. Decoding goes on meanwhile; in
     // software mode this widget's painting keeps its last picture until the unlock.
     uint8_t* LockVideoFrame(int& width, int& height, int& size, bool& yuv);
@@ -88,6 +92,8 @@ private:
     int m_width = 0;
     int m_height = 0;
     uint64_t m_rgbSerial = 0;
+    // The lent renderer's picture packed, when its planes are laid out otherwise (only while lent).
+    std::unique_ptr<uint8_t[]> m_lentYuv;
     // GUI thread: the picture as painted, converted at the size of the fit rectangle (rounded
     // up to even sizes), and the scaled planes it came from.
     QImage m_shown;

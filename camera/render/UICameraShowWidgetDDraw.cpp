@@ -86,8 +86,9 @@ void CUICameraShowWidgetDDraw::paintEvent(QPaintEvent*) {
         const QSize size((fit.width() + 1) & ~1, (fit.height() + 1) & ~1);
         if (m_shown.size() != size) m_shown = QImage(size, QImage::Format_RGB32);
         if (m_shown.isNull()) return;
-        ConvertI420ToRGB32Scaled(picture->Y(), picture->U(), picture->V(), picture->width, picture->height,
-                                 m_shown.bits(), size.width(), size.height(), m_scaled);
+        ConvertI420ToRGB32Scaled(picture->Y(), picture->YStride(), picture->U(), picture->UStride(), picture->V(),
+                                 picture->VStride(), picture->width, picture->height, m_shown.bits(), size.width(),
+                                 size.height(), m_scaled);
         if (m_cleared) m_shown.fill(Qt::black);
         if (fresh) ++m_drawnFrames;
         m_shownSerial = picture->serial;

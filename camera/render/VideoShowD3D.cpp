@@ -55,6 +55,11 @@ void CVideoShowD3D::ShowWindow(bool show) { m_host.ShowWindow(show); }
 
 void CVideoShowD3D::SetFrame(const uint8_t* data, int length, int width, int height,
                             std::shared_ptr<const void> keeper) {
+    SetFrame(data, length, width, height, I420Layout::Packed(width, height), std::move(keeper));
+}
+
+void CVideoShowD3D::SetFrame(const uint8_t* data, int length, int width, int height, const I420Layout& layout,
+                            std::shared_ptr<const void> keeper) {
     if (!data || width <= 0 || height <= 0 || length < 0) return;
     // Sizes are kept in 16 bits and the buffer size in an int; larger frames cannot be held.
     const int64_t size = static_cast<int64_t>(width) * height * 3 / 2;
@@ -65,7 +70,10 @@ void CVideoShowD3D::SetFrame(const uint8_t* data, int length, int width, int hei
         m_frameSize = static_cast<int>(size);
         SetFlag(FLAG_SURFACE);
     }
-    if (length > size || !m_frames.Put(data, length, width, height, std::move(keeper))) return;
+    // A packed frame longer than its picture is dropped; a laid-out one is read plane by plane,
+    // whatever lies beyond its planes (a decoder's buffer goes on).
+    const bool packed = layout.IsPacked(width, height);
+    if ((packed && length > size) || !m_frames.Put(data, length, width, height, layout, std::move(keeper))) return;
     m_noFrame = false;
     SetFlag(FLAG_COPY);
 }
@@ -257,18 +265,22 @@ bool CVideoShowD3D::CopyFrameToSurface() {
         m_surface->UnlockRect();
         return false;
     }
-    const uint8_t* src = picture->Y();
     const size_t wh = static_cast<size_t>(w) * h;
     if (m_surface->GetFormat() == d3d::Format::YV12) {
-        for (int row = 0; row < h; ++row) std::memcpy(lr.bits + static_cast<size_t>(row) * lr.pitch, src + static_cast<size_t>(row) * w, w);
+        const uint8_t* y = picture->Y();
+        for (int row = 0; row < h; ++row)
+            std::memcpy(lr.bits + static_cast<size_t>(row) * lr.pitch,
+                        y + static_cast<ptrdiff_t>(row) * picture->YStride(), w);
         // V first, then U, each at half pitch.
         uint8_t* first = lr.bits + static_cast<size_t>(lr.pitch) * h;
         uint8_t* second = first + static_cast<size_t>(lr.pitch) * h / 4;
-        const uint8_t* v = src + wh + wh / 4;
-        const uint8_t* u = src + wh;
+        const uint8_t* v = picture->V();
+        const uint8_t* u = picture->U();
         for (int row = 0; row < h / 2; ++row) {
-            std::memcpy(first + static_cast<size_t>(row) * (lr.pitch / 2), v + static_cast<size_t>(row) * (w / 2), w / 2);
-            std::memcpy(second + static_cast<size_t>(row) * (lr.pitch / 2), u + static_cast<size_t>(row) * (w / 2), w / 2);
+            std::memcpy(first + static_cast<size_t>(row) * (lr.pitch / 2),
+                        v + static_cast<ptrdiff_t>(row) * picture->VStride(), w / 2);
+            std::memcpy(second + static_cast<size_t>(row) * (lr.pitch / 2),
+                        u + static_cast<ptrdiff_t>(row) * picture->UStride(), w / 2);
         }
     } else {
         if (!m_rgb || m_rgbWidth != w || m_rgbHeight != h) {
@@ -276,7 +288,8 @@ bool CVideoShowD3D::CopyFrameToSurface() {
             m_rgbWidth = static_cast<uint16_t>(w);
             m_rgbHeight = static_cast<uint16_t>(h);
         }
-        ConvertI420ToRGB32(src, src + wh, src + wh * 5 / 4, m_rgb.get(), w, h);
+        ConvertI420ToRGB32(picture->Y(), picture->YStride(), picture->U(), picture->UStride(), picture->V(),
+                           picture->VStride(), m_rgb.get(), w, h);
         for (int row = 0; row < h; ++row)
             std::memcpy(lr.bits + static_cast<size_t>(row) * lr.pitch, m_rgb.get() + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
     }

@@ -63,13 +63,17 @@ public:
     // that or shorter than their planes are dropped.
     void SetFrame(const uint8_t* data, int length, int width, int height,
                   std::shared_ptr<const void> keeper = nullptr);
+    // The same with planes laid out as `layout` says; `length` must cover them.
+    void SetFrame(const uint8_t* data, int length, int width, int height, const I420Layout& layout,
+                  std::shared_ptr<const void> keeper = nullptr);
     // GUI thread: the window's new place in the parent.
     void SetPosition(const QRect& rect);
 
     // Lends the newest frame until UnlockFrame (the decoder thread goes on meanwhile).
     void LockFrame();
     void UnlockFrame() { m_frameLock.unlock(); }
-    // Under LockFrame: the lent I420 picture (null when none) and its buffer.
+    // Under LockFrame: the lent I420 picture (null when none) and its buffer (its Y plane; the
+    // picture says where the other planes are).
     const I420Picture* LentFrame() const { return m_frames.Current(); }
     uint8_t* FrameBuffer() const;
     // Any thread: the size of the newest frame offered and of its buffer.

@@ -281,19 +281,20 @@ bool CVideoShowDDraw::CopyFrameToSurface() {
         SetFlag(FLAG_SURFACE);
         return false;
     }
-    const uint8_t* src = picture->Y();
     const size_t wh = static_cast<size_t>(w) * h;
     const size_t pitch = static_cast<size_t>(lr.pitch);
     if (m_frameSurface->IsYV12()) {
-        for (int row = 0; row < h; ++row) std::memcpy(lr.bits + row * pitch, src + static_cast<size_t>(row) * w, w);
+        const uint8_t* y = picture->Y();
+        for (int row = 0; row < h; ++row)
+            std::memcpy(lr.bits + row * pitch, y + static_cast<ptrdiff_t>(row) * picture->YStride(), w);
         // V first, then U, chroma rows pitch/2 apart.
         uint8_t* first = lr.bits + pitch * h;
         uint8_t* second = first + pitch * h / 4;
-        const uint8_t* u = src + wh;
-        const uint8_t* v = src + wh + wh / 4;
+        const uint8_t* u = picture->U();
+        const uint8_t* v = picture->V();
         for (int row = 0; row < h / 2; ++row) {
-            std::memcpy(first + row * (pitch / 2), v + static_cast<size_t>(row) * (w / 2), w / 2);
-            std::memcpy(second + row * (pitch / 2), u + static_cast<size_t>(row) * (w / 2), w / 2);
+            std::memcpy(first + row * (pitch / 2), v + static_cast<ptrdiff_t>(row) * picture->VStride(), w / 2);
+            std::memcpy(second + row * (pitch / 2), u + static_cast<ptrdiff_t>(row) * picture->UStride(), w / 2);
         }
     } else {
         if (!m_rgb || m_rgbWidth != w || m_rgbHeight != h) {
@@ -301,7 +302,8 @@ bool CVideoShowDDraw::CopyFrameToSurface() {
             m_rgbWidth = w;
             m_rgbHeight = h;
         }
-        ConvertI420ToRGB32(src, src + wh, src + wh * 5 / 4, m_rgb.get(), w, h);
+        ConvertI420ToRGB32(picture->Y(), picture->YStride(), picture->U(), picture->UStride(), picture->V(),
+                           picture->VStride(), m_rgb.get(), w, h);
         const int bits = m_frameSurface->BitCount();
         for (int row = 0; row < h; ++row) {
             const uint8_t* in = m_rgb.get() + static_cast<size_t>(row) * w * 4;

@@ -55,8 +55,8 @@ void ConvertRowPairTable(const YuvToRgbTables& t, const uint8_t* y0, const uint8
 using RowPairKernel = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, uint8_t*,
                               int);
 
-void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out,
-             int width, int height) {
+void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, const uint8_t* u, int uStride,
+             const uint8_t* v, int vStride, uint8_t* out, int width, int height) {
     if (!y || !u || !v || !out || width < 2 || height < 2) return;
     const YuvToRgbTables& t = Tables();
     RowPairKernel kernel = nullptr, narrower = nullptr;
@@ -69,12 +69,11 @@ void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, const uint8_t* u,
         narrower = opaque ? yuvrgb::ConvertRowPairAvx2Opaque : yuvrgb::ConvertRowPairAvx2;
         break;
     }
-    const int cw = width / 2;
     for (int r = 0; r + 1 < height; r += 2) {
-        const uint8_t* y0 = y + static_cast<size_t>(r) * width;
-        const uint8_t* y1 = y0 + width;
-        const uint8_t* ur = u + static_cast<size_t>(r / 2) * cw;
-        const uint8_t* vr = v + static_cast<size_t>(r / 2) * cw;
+        const uint8_t* y0 = y + static_cast<ptrdiff_t>(r) * yStride;
+        const uint8_t* y1 = y0 + yStride;
+        const uint8_t* ur = u + static_cast<ptrdiff_t>(r / 2) * uStride;
+        const uint8_t* vr = v + static_cast<ptrdiff_t>(r / 2) * vStride;
         uint8_t* o0 = out + static_cast<size_t>(r) * width * 4;
         uint8_t* o1 = o0 + static_cast<size_t>(width) * 4;
         int done = kernel ? kernel(y0, y1, ur, vr, o0, o1, width) : 0;
@@ -138,7 +137,7 @@ void ConvertI420ToRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* 
                             int width, int height) {
     BuildYuvToRgbTables();
     if (!IsYuvToRgbPathSupported(path)) path = YuvToRgbPath::Table;
-    Convert(path, false, y, u, v, out, width, height);
+    Convert(path, false, y, width, u, width / 2, v, width / 2, out, width, height);
 }
 
 void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
@@ -146,11 +145,17 @@ void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, ui
     ConvertI420ToRGB32With(BestYuvToRgbPath(), y, u, v, out, width, height);
 }
 
+void ConvertI420ToRGB32(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                        uint8_t* out, int width, int height) {
+    BuildYuvToRgbTables();
+    Convert(BestYuvToRgbPath(), false, y, yStride, u, uStride, v, vStride, out, width, height);
+}
+
 void ConvertI420ToOpaqueRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* u, const uint8_t* v,
                                   uint8_t* out, int width, int height) {
     BuildYuvToRgbTables();
     if (!IsYuvToRgbPathSupported(path)) path = YuvToRgbPath::Table;
-    Convert(path, true, y, u, v, out, width, height);
+    Convert(path, true, y, width, u, width / 2, v, width / 2, out, width, height);
 }
 
 void ConvertI420ToOpaqueRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
@@ -160,9 +165,16 @@ void ConvertI420ToOpaqueRGB32(const uint8_t* y, const uint8_t* u, const uint8_t*
 
 void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
                               uint8_t* out, int outWidth, int outHeight, std::vector<uint8_t>& scratch) {
+    ConvertI420ToRGB32Scaled(y, width, u, width / 2, v, width / 2, width, height, out, outWidth, outHeight, scratch);
+}
+
+void ConvertI420ToRGB32Scaled(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
+                              int vStride, int width, int height, uint8_t* out, int outWidth, int outHeight,
+                              std::vector<uint8_t>& scratch) {
     if (!y || !u || !v || !out || width < 2 || height < 2 || outWidth < 2 || outHeight < 2) return;
     if (outWidth == width && outHeight == height) {
-        ConvertI420ToOpaqueRGB32(y, u, v, out, width, height);
+        BuildYuvToRgbTables();
+        Convert(BestYuvToRgbPath(), true, y, yStride, u, uStride, v, vStride, out, width, height);
         return;
     }
     const size_t wh = static_cast<size_t>(outWidth) * outHeight;
@@ -174,7 +186,7 @@ void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t*
     uint8_t* sv = sy + wh * 5 / 4;
     // The source without a last odd column or row, so that no chroma sample is read that the
     // picture does not have.
-    libyuv::I420Scale(y, width, u, width / 2, v, width / 2, width & ~1, height & ~1, sy, outWidth, su, cw, sv, cw,
+    libyuv::I420Scale(y, yStride, u, uStride, v, vStride, width & ~1, height & ~1, sy, outWidth, su, cw, sv, cw,
                       outWidth & ~1, outHeight & ~1, libyuv::kFilterBilinear);
     ConvertI420ToOpaqueRGB32(sy, su, sv, out, outWidth, outHeight);
 }

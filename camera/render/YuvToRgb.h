@@ -18,6 +18,10 @@ void BuildYuvToRgbTables();
 
 void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
                         int height);
+// The same with planes whose rows lie the given strides apart (at least the plane's width); the
+// output rows are still width*4 bytes. Same bytes as the packed form for the same samples.
+void ConvertI420ToRGB32(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                        uint8_t* out, int width, int height);
 
 // As ConvertI420ToRGB32, with 255 in the fourth byte of every pixel converted: the bytes of an
 // opaque QImage::Format_RGB32 picture, and what ConvertI420ToRGB32 leaves in a buffer that holds
@@ -33,6 +37,10 @@ void ConvertI420ToOpaqueRGB32(const uint8_t* y, const uint8_t* u, const uint8_t*
 // lose their last column or row to the 2 x 2 blocks, as in ConvertI420ToRGB32.
 void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
                               uint8_t* out, int outWidth, int outHeight, std::vector<uint8_t>& scratch);
+// The same with planes whose rows lie the given strides apart.
+void ConvertI420ToRGB32Scaled(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
+                              int vStride, int width, int height, uint8_t* out, int outWidth, int outHeight,
+                              std::vector<uint8_t>& scratch);
 
 // Which implementation does the work. The default picks the fastest one the CPU runs;
 // tests and benchmarks name one.

@@ -217,7 +217,7 @@ void CCameraShowLogicGroupItem::OnVideoFrame(pbase::PBVideoFrame* frame) {
     // Grid cells show every frame, live or recorded.
     if (Cell() && frame->videoData)
         Cell()->ShowSharedVideoFrame(frame->videoData, static_cast<uint>(frame->dataSize), frame->width,
-                                     frame->height, frame->videoDataKeeper());
+                                     frame->height, frame->planeLayout(), frame->videoDataKeeper());
 }
 
 void CCameraShowLogicGroupItem::OnConnectProgress(QString deviceId, int progress) {

@@ -552,11 +552,13 @@ void CCameraShowLogicOne::OnVideoFrame(pbase::PBVideoFrame* frame) {
     if (m_iPlayMode == 0) {
         if (frame->isLive && m_item.pShowOne && frame->videoData)
             m_item.pShowOne->ShowSharedVideoFrame(frame->videoData, static_cast<uint>(frame->dataSize),
-                                                  frame->width, frame->height, frame->videoDataKeeper());
+                                                  frame->width, frame->height, frame->planeLayout(),
+                                                  frame->videoDataKeeper());
     } else if (!frame->isLive) {
         if (m_item.pShowOne && frame->videoData)
             m_item.pShowOne->ShowSharedVideoFrame(frame->videoData, static_cast<uint>(frame->dataSize),
-                                                  frame->width, frame->height, frame->videoDataKeeper());
+                                                  frame->width, frame->height, frame->planeLayout(),
+                                                  frame->videoDataKeeper());
     } else if (m_iState != CameraShowSDCardCannotPlay) {
         emit signal_VideoSDCardPlayToLive();
     }

@@ -213,8 +213,8 @@ void CCameraShowGroupItem::ShowVideoFrame(const uchar* i420, uint length, int wi
 }
 
 void CCameraShowGroupItem::ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height,
-                                       std::shared_ptr<const void> keeper) {
-    ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height, std::move(keeper));
+                                       const I420Layout& layout, std::shared_ptr<const void> keeper) {
+    ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height, layout, std::move(keeper));
 }
 
 void CCameraShowGroupItem::SetBitRate(int kbPerSecond) { ui->widget_video->SetBitRate(kbPerSecond); }

@@ -49,7 +49,7 @@ public:
     bool IsBottomPanelActive() override { return IsPTZMoving(); }
     void ShowCommonTip(const QString& text, int milliseconds) override;
     void ShowVideoFrame(const uchar* i420, uint length, int width, int height) override;
-    void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height,
+    void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height, const I420Layout& layout,
                               std::shared_ptr<const void> keeper) override;
     void SetCameraInfo(const STRU_DEVICE_INFO& device) override;
     void SetPlayButtonState(bool playing) override;

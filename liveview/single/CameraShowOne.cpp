@@ -418,8 +418,8 @@ void CCameraShowOne::ShowVideoFrame(const uchar* i420, uint length, int width, i
 }
 
 void CCameraShowOne::ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height,
-                                       std::shared_ptr<const void> keeper) {
-    ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height, std::move(keeper));
+                                       const I420Layout& layout, std::shared_ptr<const void> keeper) {
+    ui->widget_video->ShowVideoFrame(i420, static_cast<int>(length), width, height, layout, std::move(keeper));
 }
 
 void CCameraShowOne::SetCameraInfoText(const QString& first, const QString& second, const QString& third) {

@@ -80,7 +80,7 @@ public:
     void OnLocalRecordError() override;
     bool ConfirmLeaveWhileRecording() override;
     void ShowVideoFrame(const uchar* i420, uint length, int width, int height) override;
-    void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height,
+    void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height, const I420Layout& layout,
                               std::shared_ptr<const void> keeper) override;
     void SetCameraInfoText(const QString& first, const QString& second, const QString& third) override;
     void ToggleCameraInfoText() override;

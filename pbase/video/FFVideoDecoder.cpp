@@ -174,41 +174,54 @@ int FFVideoDecoder::processVideoFrame(PBVideoFrame* frame) {
 
 int FFVideoDecoder::getPictureBuffer(AVCodecContext* context, AVFrame* picture, int flags) {
     auto* self = static_cast<FFVideoDecoder*>(context->opaque);
-    if (self && self->packedBuffer(context, picture)) return 0;
+    if (self && self->pictureBuffer(context, picture)) return 0;
     return avcodec_default_get_buffer2(context, picture, flags);
 }
 
-bool FFVideoDecoder::packedBuffer(const AVCodecContext* context, AVFrame* picture) {
+bool FFVideoDecoder::pictureBuffer(AVCodecContext* context, AVFrame* picture) {
     if (picture->format != AV_PIX_FMT_YUV420P && picture->format != AV_PIX_FMT_YUVJ420P) return false;
+    // The size asked for is the coded one: the decoder writes whole blocks, which may reach below
+    // and right of the picture it shows (1080 lines are coded as 1088), and later pictures read
+    // those rows as reference. Every plane keeps its coded rows.
     const int w = picture->width;
     const int h = picture->height;
-    // The decoder writes whole blocks of its coded size: only where that is the size shown (no
-    // rows below the picture, as 1080 lines coded as 1088 have) can the planes follow each other
-    // without a gap.
-    if (w <= 0 || h <= 0 || w != context->width || h != context->height || context->coded_width > w ||
-        context->coded_height > h)
-        return false;
-    // Plane rows of whole 64-byte steps (the widest SIMD stores) and planes that start on them.
-    if (w % 128 != 0 || h % 2 != 0 || static_cast<int64_t>(w) * h > kMaxPixels) return false;
-    const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (ySize % 256 != 0) return false;
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxPixels) return false;
+    // Rows of whole steps of FFmpeg's stride alignment on every plane (at least 64 bytes, the
+    // widest SIMD stores), chroma rows half as long as luma rows; then every plane starts on such a
+    // step too. Rows are as long as the picture is wide wherever that allows.
+    int alignedWidth = w, alignedHeight = h;
+    int linesizeAlign[AV_NUM_DATA_POINTERS] = {};
+    avcodec_align_dimensions2(context, &alignedWidth, &alignedHeight, linesizeAlign);
+    int step = 64;
+    for (int i = 0; i < 3; ++i) step = std::max(step, linesizeAlign[i]);
+    // A picture coded at the size it is shown whose rows cannot be as long as it is wide (small
+    // ones, 320 x 240) is copied packed instead: the copy costs little, and the frame then holds
+    // width*height*3/2 bytes like every packed picture.
+    const bool codedBeyond = w > context->width || h > context->height;
+    if (!codedBeyond && w % (2 * step) != 0) return false;
+    const int64_t lumaStride = (static_cast<int64_t>(w) + 2 * step - 1) / (2 * step) * (2 * step);
+    const int64_t chromaStride = lumaStride / 2;
+    const int64_t chromaRows = (h + 1) / 2;
+    const int64_t uOffset = lumaStride * h;
+    const int64_t vOffset = uOffset + chromaStride * chromaRows;
     // A few rows and bytes beyond the last plane: some motion compensation reads a row too many.
-    const size_t size = ySize * 3 / 2 + 4 * static_cast<size_t>(w) + 256;
-    if (!m_pool || m_poolBufferSize != size) {
+    const int64_t size = vOffset + chromaStride * chromaRows + 4 * lumaStride + 256;
+    if (size > INT32_MAX) return false;
+    if (!m_pool || m_poolBufferSize != static_cast<size_t>(size)) {
         av_buffer_pool_uninit(&m_pool);
-        m_pool = av_buffer_pool_init(size, nullptr);  // av_malloc'ed: aligned for FFmpeg's SIMD
-        m_poolBufferSize = m_pool ? size : 0;
+        m_pool = av_buffer_pool_init(static_cast<size_t>(size), nullptr);  // av_malloc'ed: aligned for SIMD
+        m_poolBufferSize = m_pool ? static_cast<size_t>(size) : 0;
         if (!m_pool) return false;
     }
     AVBufferRef* buffer = av_buffer_pool_get(m_pool);
     if (!buffer) return false;
     picture->buf[0] = buffer;
     picture->data[0] = buffer->data;
-    picture->data[1] = buffer->data + ySize;
-    picture->data[2] = buffer->data + ySize + ySize / 4;
-    picture->linesize[0] = w;
-    picture->linesize[1] = w / 2;
-    picture->linesize[2] = w / 2;
+    picture->data[1] = buffer->data + uOffset;
+    picture->data[2] = buffer->data + vOffset;
+    picture->linesize[0] = static_cast<int>(lumaStride);
+    picture->linesize[1] = static_cast<int>(chromaStride);
+    picture->linesize[2] = static_cast<int>(chromaStride);
     picture->extended_data = picture->data;
     return true;
 }
@@ -219,21 +232,29 @@ bool FFVideoDecoder::sharePicture(PBVideoFrame* frame) {
     const int h = p->height;
     if (!m_pool || !p->buf[0] || p->buf[1] || w <= 0 || h <= 0 || (w | h) & 1) return false;
     if (p->format != AV_PIX_FMT_YUV420P && p->format != AV_PIX_FMT_YUVJ420P) return false;
-    // Our buffer, uncropped, in the packed layout.
-    const size_t ySize = static_cast<size_t>(w) * static_cast<size_t>(h);
-    const size_t total = ySize * 3 / 2;
-    if (static_cast<size_t>(p->buf[0]->size) != m_poolBufferSize || p->data[0] != p->buf[0]->data ||
-        p->linesize[0] != w || p->linesize[1] != w / 2 || p->linesize[2] != w / 2 ||
-        p->data[1] != p->data[0] + ySize || p->data[2] != p->data[1] + ySize / 4)
-        return false;
+    // One of our buffers; the picture (cropped to what is shown) lies in it as its planes say.
+    const AVBufferRef* buffer = p->buf[0];
+    if (static_cast<size_t>(buffer->size) != m_poolBufferSize) return false;
+    const uint8_t* begin = buffer->data;
+    const uint8_t* end = begin + buffer->size;
+    const uint8_t* base = p->data[0];
+    if (base < begin || base >= end) return false;
+    I420Layout layout;
+    for (int i = 0; i < 3; ++i) {
+        if (p->data[i] < base || p->data[i] >= end || p->linesize[i] <= 0) return false;
+        layout.offset[i] = static_cast<int>(p->data[i] - base);
+        layout.stride[i] = p->linesize[i];
+    }
+    const int64_t extent = layout.Extent(w, h);
+    if (extent <= 0 || extent > end - base) return false;
     AVBufferRef* ref = av_buffer_ref(p->buf[0]);
     if (!ref) return false;
     std::shared_ptr<void> keeper(ref, [](void* r) {
-        auto* buffer = static_cast<AVBufferRef*>(r);
-        av_buffer_unref(&buffer);
+        auto* b = static_cast<AVBufferRef*>(r);
+        av_buffer_unref(&b);
     });
     frame->encodedSize = frame->dataSize;
-    if (!frame->shareVideoData(p->data[0], static_cast<int>(total), std::move(keeper))) return false;
+    if (!frame->shareVideoData(p->data[0], static_cast<int>(extent), std::move(keeper), layout)) return false;
     frame->width = w;
     frame->height = h;
     return true;
@@ -319,8 +340,13 @@ bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {
     streamCopyDone();
     ++m_copiedCount;
 
+    I420Layout layout;
+    layout.offset[1] = static_cast<int>(ySize);
+    layout.offset[2] = static_cast<int>(ySize + cSize);
+    layout.stride[0] = w;
+    layout.stride[1] = layout.stride[2] = cw;
     frame->encodedSize = frame->dataSize;
-    if (!frame->shareVideoData(out, static_cast<int>(total), std::move(keeper))) return false;
+    if (!frame->shareVideoData(out, static_cast<int>(total), std::move(keeper), layout)) return false;
     frame->width = w;
     frame->height = h;
     return true;

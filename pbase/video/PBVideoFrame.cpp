@@ -42,6 +42,8 @@ PBVideoFrame::PBVideoFrame(const PBVideoFrame& o)
       extraFlag(o.extraFlag),
       codec(o.codec) {
     setVideoData(o.videoData, o.dataSize);
+    m_hasLayout = o.m_hasLayout;
+    m_layout = o.m_layout;
 }
 
 PBVideoFrame::~PBVideoFrame() { dropVideoData(); }
@@ -61,6 +63,7 @@ void PBVideoFrame::setVideoData(const void* data, int length) {
     dropVideoData();
     videoData = copy;
     dataSize = length;
+    m_hasLayout = false;
 }
 
 bool PBVideoFrame::adoptVideoData(uint8_t* data, int length) {
@@ -69,6 +72,7 @@ bool PBVideoFrame::adoptVideoData(uint8_t* data, int length) {
     if (data != videoData) dropVideoData();
     videoData = data;
     dataSize = length;
+    m_hasLayout = false;
     return true;
 }
 
@@ -79,7 +83,19 @@ bool PBVideoFrame::shareVideoData(uint8_t* data, int length, std::shared_ptr<voi
     m_keeper = std::move(keeper);
     videoData = data;
     dataSize = length;
+    m_hasLayout = false;
     return true;
+}
+
+bool PBVideoFrame::shareVideoData(uint8_t* data, int length, std::shared_ptr<void> keeper, const I420Layout& layout) {
+    if (!shareVideoData(data, length, std::move(keeper))) return false;
+    m_hasLayout = true;
+    m_layout = layout;
+    return true;
+}
+
+const uint8_t* PBVideoFrame::plane(int index) const {
+    return videoData ? videoData + planeLayout().offset[index] : nullptr;
 }
 
 uint8_t* PBVideoFrame::releaseVideoData() {

@@ -1,6 +1,8 @@
 #pragma once
 // The 24-byte header of every camera frame and the engine's video frame.
 
+#include "shell/interface/I420Layout.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +27,9 @@ struct frameInfo {
 };
 static_assert(sizeof(frameInfo) == 24, "frameInfo is 24 bytes");
 
-// One video frame: encoded as received, or the decoded I420 picture after decoding.
+// One video frame: encoded as received, or the decoded I420 picture after decoding. The planes of
+// a decoded picture lie in videoData as its layout says (planeLayout); dataSize then counts the
+// bytes they span.
 class PBVideoFrame {
 public:
     PBVideoFrame(const std::string& cameraID, const void* payload, int length, const frameInfo& info);
@@ -40,15 +44,26 @@ public:
     bool adoptVideoData(uint8_t* data, int length);
     // Frees the old bytes and points at bytes that `keeper` keeps alive (a decoder's picture
     // buffer, read-only from now on); the frame lets go of the keeper when it drops the bytes.
-    // A null pointer, a length of 0 or less or no keeper changes nothing.
+    // A null pointer, a length of 0 or less or no keeper changes nothing. With a layout, the
+    // picture's planes lie in the bytes as it says.
     bool shareVideoData(uint8_t* data, int length, std::shared_ptr<void> keeper);
+    bool shareVideoData(uint8_t* data, int length, std::shared_ptr<void> keeper, const I420Layout& layout);
     bool sharesVideoData() const { return m_keeper != nullptr; }
     // What keeps shared bytes alive (null when the frame owns its bytes): whoever keeps a copy
     // of it may keep the bytes instead of copying them.
     const std::shared_ptr<void>& videoDataKeeper() const { return m_keeper; }
-    // Hands the bytes (new[]) to the caller; videoData becomes null, dataSize stays. Shared bytes
-    // are handed over as a copy.
+    // Hands the bytes (new[]) to the caller; videoData becomes null, dataSize and the layout stay.
+    // Shared bytes are handed over as a copy.
     uint8_t* releaseVideoData();
+
+    // Where the decoded picture's planes lie in videoData: packed I420 of width x height unless
+    // the bytes came with a layout of their own. Bytes set, adopted or shared without a layout
+    // are packed.
+    I420Layout planeLayout() const { return m_hasLayout ? m_layout : I420Layout::Packed(width, height); }
+    bool hasPackedPlanes() const { return planeLayout().IsPacked(width, height); }
+    // The planes (0 Y, 1 U, 2 V) and their row strides; null without bytes.
+    const uint8_t* plane(int index) const;
+    int planeStride(int index) const { return planeLayout().stride[index]; }
 
     std::string cameraID;
     uint8_t* videoData = nullptr;
@@ -74,6 +89,8 @@ private:
     void dropVideoData();
 
     std::shared_ptr<void> m_keeper;  // set while videoData is shared rather than owned
+    bool m_hasLayout = false;
+    I420Layout m_layout;
 };
 
 }  // namespace pbase

@@ -24,11 +24,14 @@ public:
     virtual int processVideoFrame(PBVideoFrame* frame) = 0;
 };
 
-// H.264 / H.265 decoding with FFmpeg into packed I420 (Y, then U, then V). Decoded frames share
-// pooled buffers of the decoder's (PBVideoFrame::shareVideoData), which stay valid after the
-// decoder is gone. Where the decoder writes no row or column beyond the picture it is shown at
-// and the plane sizes suit FFmpeg's alignment, pictures are decoded straight into such packed
-// buffers; otherwise the planes are copied into one.
+// H.264 / H.265 decoding with FFmpeg into I420 (Y, then U, then V). Decoded frames share pooled
+// buffers of the decoder's (PBVideoFrame::shareVideoData), which stay valid after the decoder is
+// gone, and carry where the planes lie in them (PBVideoFrame::planeLayout). 8-bit 4:2:0 pictures
+// of even sizes are decoded straight into such buffers: where the stream codes rows or columns
+// beyond the picture shown (1080 lines coded as 1088) every plane keeps them, rows as long as the
+// picture is wide where FFmpeg's alignment allows; where nothing is coded beyond it and the
+// alignment allows such rows, the planes are packed. Other pictures (small ones whose rows do not
+// suit the alignment, other samplings) are converted or copied into packed buffers.
 class FFVideoDecoder : public VideoDecoder {
 public:
     // Decoded pictures larger than this many pixels are refused (a malformed stream cannot make
@@ -59,10 +62,10 @@ private:
     bool initFFmpeg();
     void freeFFmpeg();
     bool packPicture(PBVideoFrame* frame);
-    // The picture lies in one of our packed buffers as packed I420: the frame shares it.
+    // The picture lies in one of our buffers: the frame shares it with the planes' layout.
     bool sharePicture(PBVideoFrame* frame);
     static int getPictureBuffer(AVCodecContext* context, AVFrame* picture, int flags);
-    bool packedBuffer(const AVCodecContext* context, AVFrame* picture);
+    bool pictureBuffer(AVCodecContext* context, AVFrame* picture);
 
     const AVCodec* m_decoder = nullptr;
     AVCodecContext* m_context = nullptr;
@@ -80,8 +83,8 @@ private:
     SwsContext* m_scaler = nullptr;
     AVFrame* m_converted = nullptr;
     int m_setupCount = 0;
-    // Packed picture buffers of one size; pictures the decoder keeps as references and the one a
-    // frame shares hold theirs until they let go.
+    // Picture buffers of one size; pictures the decoder keeps as references and the one a frame
+    // shares hold theirs until they let go.
     AVBufferPool* m_pool = nullptr;
     size_t m_poolBufferSize = 0;
     int m_copiedCount = 0;

@@ -1,9 +1,11 @@
 #pragma once
+#include "shell/interface/I420Layout.h"
 #include "shell/interface/IVQInterface.h"
 
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QDateTime;
 class QWidget;
@@ -33,11 +35,20 @@ public:
     virtual void ShowCommonTip(const QString& text, int milliseconds) = 0;
     virtual void ShowVideoFrame(const uchar* i420, uint length, int width, int height) = 0;
     // The same with bytes that `keeper` keeps alive and unchanged while it lives (a decoder's
-    // picture buffer): the view may keep them instead of a copy. The default copies.
-    virtual void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height,
+    // picture buffer), whose planes lie as `layout` says; `length` is the bytes they span. The
+    // view may keep them instead of a copy. The default copies them packed.
+    virtual void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height, const I420Layout& layout,
                                       std::shared_ptr<const void> keeper) {
         (void)keeper;
-        ShowVideoFrame(i420, length, width, height);
+        if (layout.IsPacked(width, height)) {
+            ShowVideoFrame(i420, length, width, height);
+            return;
+        }
+        const int64_t extent = layout.Extent(width, height);
+        if (!i420 || extent == 0 || extent > length) return;
+        std::vector<uchar> packed(static_cast<size_t>(I420Layout::Packed(width, height).Extent(width, height)));
+        layout.CopyToPacked(i420, width, height, packed.data());
+        ShowVideoFrame(packed.data(), static_cast<uint>(packed.size()), width, height);
     }
 
     // What the cell's logic tells the cell (GUI thread); the cell keeps the control-panel

@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 
+#include "tests/render/VideoTestFrames.h"
 #include "tests/support/WaitFor.h"
 
 using namespace cell_test;
@@ -185,6 +186,47 @@ TEST_F(CellTest, PinAskedInTheCellOnlyThenFramesFromTheDecoderShowTheVideo) {
     const QImage shown = Cell(kB)->VideoWidget()->GrabVideoFrame();
     ASSERT_EQ(shown.size(), QSize(32, 18));
     EXPECT_GT(qGray(shown.pixel(16, 9)), 180);
+
+    // A 1920 x 1080 picture as the decoder leaves it: its buffer holds the 8 rows coded below the
+    // picture (4 below each chroma plane). The cell keeps the buffer and shows the picture alone,
+    // every plane in its place.
+    {
+        using namespace rendertest;
+        const int W = 1920, H = 1080;
+        I420Layout layout;
+        auto padded = std::make_shared<std::vector<uint8_t>>(
+            PaddedFrame(QuadFrame(W, H, kRed, kGreen, kBlue, kWhite), W, H, 0, 8, layout, 0));
+        ASSERT_EQ(layout.offset[1], W * 1088);
+        auto big = MakeFrame("PB-" + kB.toStdString(), W, H);
+        ASSERT_TRUE(big->shareVideoData(padded->data(), int(layout.Extent(W, H)), padded, layout));
+        std::thread hd([&] { found = DeliverFrame(mgr.get(), big.get()); });
+        hd.join();
+        big.reset();
+        Drain();
+        EXPECT_TRUE(found);
+        EXPECT_GT(padded.use_count(), 1);
+        CUICameraShowWidget* video = Cell(kB)->VideoWidget();
+        const QImage full = video->GrabVideoFrame();
+        ASSERT_EQ(full.size(), QSize(W, H));
+        const struct {
+            QPoint at;
+            Yuv colour;
+        } corners[] = {{{0, 0}, kRed}, {{W - 1, 0}, kGreen}, {{0, H - 1}, kBlue}, {{W - 1, H - 1}, kWhite},
+                       {{W / 2 - 1, H / 2 - 1}, kRed}, {{W / 2, H / 2}, kWhite}};
+        for (const auto& c : corners) EXPECT_EQ(full.pixel(c.at), Expected(c.colour)) << c.at.x() << "," << c.at.y();
+        if (!video->IsD3DMode()) {
+            // Painted at the cell's size: each quadrant in its colour.
+            const QImage painted = video->grab().toImage();
+            const QRect fit = video->FitRect();
+            ASSERT_GE(fit.width(), 8);
+            const int x0 = fit.left() + fit.width() / 4, x1 = fit.left() + fit.width() * 3 / 4;
+            const int y0 = fit.top() + fit.height() / 4, y1 = fit.top() + fit.height() * 3 / 4;
+            EXPECT_EQ(painted.pixel(x0, y0), Expected(kRed));
+            EXPECT_EQ(painted.pixel(x1, y0), Expected(kGreen));
+            EXPECT_EQ(painted.pixel(x0, y1), Expected(kBlue));
+            EXPECT_EQ(painted.pixel(x1, y1), Expected(kWhite));
+        }
+    }
 }
 
 TEST_F(CellTest, ToolbarButtonsCallTheLogicAndTheManager) {

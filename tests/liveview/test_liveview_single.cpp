@@ -13,6 +13,7 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "liveview_test_support.h"
 #include "single_test_support.h"
+#include "tests/render/VideoTestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 
@@ -381,6 +384,32 @@ TEST_F(SinglePage, PausedStateShowsTheLastPictureUnderTheOverlay) {
     EXPECT_TRUE(page->Overlay()->BackgroundImage().size() != QSize(64, 36));
     SetState(CameraShowPaused);
     EXPECT_EQ(page->Overlay()->BackgroundImage().size(), QSize(64, 36));
+}
+
+// A decoded 1920 x 1080 picture shared with the decoder, whose buffer holds the rows coded below
+// the picture: the page keeps the buffer and shows the picture, every plane in its place.
+TEST_F(SinglePage, SharedPictureWithCodedRowsBelowItShows) {
+    using namespace rendertest;
+    const int W = 1920, H = 1080;
+    I420Layout layout;
+    auto padded = std::make_shared<std::vector<uint8_t>>(
+        PaddedFrame(QuadFrame(W, H, kRed, kGreen, kBlue, kWhite), W, H, 0, 8, layout, 0));
+    // (Two frames: the video widget settles on its drawing mode after the first turn of the loop.)
+    for (int i = 0; i < 2; ++i) {
+        std::thread decoder([&] {
+            page->ShowSharedVideoFrame(padded->data(), uint(layout.Extent(W, H)), W, H, layout, padded);
+        });
+        decoder.join();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(page->VideoWidget()->HasVideoFrame());
+    EXPECT_GT(padded.use_count(), 1);
+    const QImage full = page->VideoWidget()->GrabVideoFrame();
+    ASSERT_EQ(full.size(), QSize(W, H));
+    EXPECT_EQ(full.pixel(0, 0), Expected(kRed));
+    EXPECT_EQ(full.pixel(W - 1, 0), Expected(kGreen));
+    EXPECT_EQ(full.pixel(0, H - 1), Expected(kBlue));
+    EXPECT_EQ(full.pixel(W - 1, H - 1), Expected(kWhite));
 }
 
 TEST_F(SinglePage, TimeLabelAndControls) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera/render/YuvToRgb.h"
+#include "shell/interface/I420Layout.h"
 
 namespace rendertest {
 
@@ -42,6 +43,28 @@ inline std::vector<uint8_t> QuadFrame(int w, int h, Yuv tl, Yuv tr, Yuv bl, Yuv 
 }
 
 inline std::vector<uint8_t> SolidFrame(int w, int h, Yuv c) { return QuadFrame(w, h, c, c, c, c); }
+
+// The planes of a packed w x h picture laid out as a decoder's buffer holds them: rows longer
+// than the plane is wide and rows below each plane (extraRows below the luma plane, half as many
+// below each chroma plane), both filled with `junk`.
+inline std::vector<uint8_t> PaddedFrame(const std::vector<uint8_t>& packed, int w, int h, int extraColumns,
+                                        int extraRows, I420Layout& layout, uint8_t junk = 0xee) {
+    const I420Layout from = I420Layout::Packed(w, h);
+    const int rows[3] = {h + extraRows, (h + extraRows) / 2, (h + extraRows) / 2};
+    layout = I420Layout();
+    layout.stride[0] = w + extraColumns;
+    layout.stride[1] = layout.stride[2] = (w + extraColumns) / 2;
+    layout.offset[1] = layout.stride[0] * rows[0];
+    layout.offset[2] = layout.offset[1] + layout.stride[1] * rows[1];
+    std::vector<uint8_t> out(size_t(layout.offset[2]) + size_t(layout.stride[2]) * rows[2], junk);
+    for (int p = 0; p < 3; ++p) {
+        const int pw = p ? w / 2 : w, ph = p ? h / 2 : h;
+        for (int y = 0; y < ph; ++y)
+            std::copy_n(packed.data() + from.offset[p] + size_t(y) * pw, pw,
+                        out.data() + layout.offset[p] + size_t(y) * layout.stride[p]);
+    }
+    return out;
+}
 
 inline int Diff(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});

@@ -92,6 +92,56 @@ TEST(LatestPicture, SharedPicturesAreKeptWithoutACopyAndLetGo) {
     EXPECT_EQ(held(), 0);
 }
 
+// A picture whose planes lie in a decoder's buffer (longer rows, coded rows below each plane):
+// kept shared with its layout, or copied packed; either way the planes read the same. A buffer
+// shorter than its planes is refused.
+TEST(LatestPicture, LaidOutPicturesAreReadThroughTheirLayout) {
+    const int w = 8, h = 6;
+    std::vector<uint8_t> packed(size_t(w) * h * 3 / 2);
+    for (size_t i = 0; i < packed.size(); ++i) packed[i] = uint8_t(i);
+    I420Layout layout;
+    layout.stride[0] = 16;
+    layout.stride[1] = layout.stride[2] = 8;
+    layout.offset[1] = 16 * 8;                    // two coded rows below the luma plane
+    layout.offset[2] = layout.offset[1] + 8 * 4;  // one below each chroma plane
+    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(layout.offset[2] + 8 * 4), uint8_t(0xee));
+    const I420Layout from = I420Layout::Packed(w, h);
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? h / 2 : h); ++y)
+            std::memcpy(bytes->data() + layout.offset[p] + y * layout.stride[p],
+                        packed.data() + from.offset[p] + y * (p ? w / 2 : w), size_t(p ? w / 2 : w));
+    const int extent = int(layout.Extent(w, h));
+    EXPECT_EQ(extent, layout.offset[2] + 8 * 2 + 4);
+
+    LatestPictureSlot slot;
+    EXPECT_FALSE(slot.Put(bytes->data(), extent - 1, w, h, layout, bytes));
+    EXPECT_EQ(bytes.use_count(), 1);
+    auto readBack = [&](const I420Picture& pic) {
+        std::vector<uint8_t> out;
+        const uint8_t* planes[3] = {pic.Y(), pic.U(), pic.V()};
+        const int strides[3] = {pic.YStride(), pic.UStride(), pic.VStride()};
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < (p ? h / 2 : h); ++y)
+                out.insert(out.end(), planes[p] + y * strides[p], planes[p] + y * strides[p] + (p ? w / 2 : w));
+        return out;
+    };
+    ASSERT_TRUE(slot.Put(bytes->data(), extent, w, h, layout, bytes));
+    const I420Picture* taken = slot.Take();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->Y(), bytes->data());
+    EXPECT_EQ(taken->U(), bytes->data() + layout.offset[1]);
+    EXPECT_FALSE(taken->IsPacked());
+    EXPECT_EQ(readBack(*taken), packed);
+    EXPECT_EQ(bytes.use_count(), 2);
+
+    ASSERT_TRUE(slot.Put(bytes->data(), extent, w, h, layout));
+    taken = slot.Take();
+    EXPECT_NE(taken->Y(), bytes->data());
+    EXPECT_TRUE(taken->IsPacked());
+    EXPECT_EQ(std::vector<uint8_t>(taken->Y(), taken->Y() + packed.size()), packed);
+    EXPECT_EQ(readBack(*taken), packed);
+}
+
 // A writer at full speed against readers, one of which holds the reader lock for long stretches:
 // the writer goes on, and every picture a reader sees is whole (all bytes of one picture), copied
 // or shared.

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -207,15 +208,42 @@ TEST_P(VideoWidget, OneToOneIsTheConversionRoutineExactly) {
         return qRgb(p[2], p[1], p[0]);
     };
     widget->SetShowOverlay(false);
+    auto expectCard = [&](const char* name) {
+        const QImage img = GrabWhen(QPoint(7, 9), want(7, 9));
+        Save(img, name);
+        int bad = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (img.pixel(x, y) != want(x, y) && bad++ < 5)
+                    ADD_FAILURE() << name << " at " << x << "," << y << ": " << std::hex << img.pixel(x, y) << " want "
+                                  << want(x, y);
+        EXPECT_EQ(bad, 0) << name;
+    };
     Deliver(*widget, f, W, H);
-    const QImage img = GrabWhen(QPoint(7, 9), want(7, 9));
-    Save(img, "card");
-    int bad = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            if (img.pixel(x, y) != want(x, y) && bad++ < 5)
-                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << img.pixel(x, y) << " want " << want(x, y);
-    EXPECT_EQ(bad, 0);
+    expectCard("card");
+
+    // The same picture in a decoder's buffer: longer rows and coded rows below every plane, shared
+    // or copied. (A black picture in between, so that the card is drawn anew.)
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared" : "copied");
+        const auto black = SolidFrame(W, H, Yuv{16, 128, 128});
+        Deliver(*widget, black, W, H);
+        ASSERT_TRUE(WaitFor([&] { return Grab().pixel(7, 9) == qRgb(0, 0, 0); }));
+        I420Layout layout;
+        auto padded = std::make_shared<std::vector<uint8_t>>(PaddedFrame(f, W, H, 48, 8, layout));
+        std::thread t([&] {
+            widget->ShowVideoFrame(padded->data(), int(padded->size()), W, H, layout,
+                                   shared ? std::shared_ptr<const void>(padded) : nullptr);
+        });
+        t.join();
+        expectCard(shared ? "card_shared" : "card_copied");
+        // Lent as packed I420 (or RGB in software mode), the picture is the same.
+        const QImage lent = widget->GrabVideoFrame();
+        ASSERT_EQ(lent.size(), QSize(W, H));
+        EXPECT_EQ(lent.pixel(7, 9), want(7, 9));
+        EXPECT_EQ(lent.pixel(W - 3, H - 2), want(W - 3, H - 2));
+        EXPECT_EQ(lent.pixel(W / 2 + 1, H / 2 + 1), want(W / 2 + 1, H / 2 + 1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, VideoWidget, ::testing::Values(Mode::OpenGLYV12, Mode::OpenGLRgb, Mode::Software),

@@ -2,6 +2,8 @@
 // for the table routine, and byte equality of every vectorised path with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <random>
 #include <vector>
@@ -176,6 +178,28 @@ TEST(YuvToRgb, RemaindersAndOddSizes) {
             std::vector<uint8_t> got(n + 64, 0xee);
             ConvertI420ToRGB32With(p, Y, U, V, got.data(), w, h);
             EXPECT_EQ(got, want) << w << "x" << h << " path " << int(p);
+        }
+        // Planes whose rows lie further apart (a decoder's buffer) give the same bytes.
+        {
+            const int ys = w + 13, cs = w / 2 + 7;
+            std::vector<uint8_t> spread(size_t(ys) * h + 2 * size_t(cs) * (h / 2) + 1, 0x55);
+            uint8_t* sy = spread.data();
+            uint8_t* su = sy + size_t(ys) * h;
+            uint8_t* sv = su + size_t(cs) * (h / 2);
+            for (int r = 0; r < h; ++r) std::copy_n(Y + r * w, w, sy + size_t(r) * ys);
+            for (int r = 0; r < h / 2; ++r) {
+                std::copy_n(U + r * (w / 2), w / 2, su + size_t(r) * cs);
+                std::copy_n(V + r * (w / 2), w / 2, sv + size_t(r) * cs);
+            }
+            std::vector<uint8_t> got(n + 64, 0xee);
+            ConvertI420ToRGB32(sy, ys, su, cs, sv, cs, got.data(), w, h);
+            EXPECT_EQ(got, want) << w << "x" << h << " strided";
+            if (w >= 2 && h >= 2) {
+                std::vector<uint8_t> scratch, a(size_t(w / 2 + 2) * (h / 2 + 2) * 4), b(a.size());
+                ConvertI420ToRGB32Scaled(Y, U, V, w, h, a.data(), w / 2 + 2, h / 2 + 2, scratch);
+                ConvertI420ToRGB32Scaled(sy, ys, su, cs, sv, cs, w, h, b.data(), w / 2 + 2, h / 2 + 2, scratch);
+                EXPECT_EQ(a, b) << w << "x" << h << " strided, scaled";
+            }
         }
         // Opaque: the same pixels with 255 in the fourth byte; the pixels left out stay as well.
         std::vector<uint8_t> opaque(n + 64, 0xee);

@@ -159,17 +159,22 @@ pbase::PBVideoFrame* makeFrame(const std::string& cameraID, const EncodedFrame& 
 
 PlaneMeans planeMeans(const pbase::PBVideoFrame& frame) {
     PlaneMeans m;
-    const size_t ySize = static_cast<size_t>(frame.width) * frame.height;
-    const size_t cSize = static_cast<size_t>(frame.width / 2) * (frame.height / 2);
-    if (!frame.videoData || static_cast<size_t>(frame.dataSize) < ySize + 2 * cSize || ySize == 0) return m;
-    auto mean = [](const uint8_t* p, size_t n) {
+    const int w = frame.width, h = frame.height;
+    const int64_t extent = frame.planeLayout().Extent(w, h);
+    if (!frame.videoData || extent == 0 || frame.dataSize < extent) return m;
+    auto mean = [&](int plane) {
+        const int pw = plane ? w / 2 : w, ph = plane ? h / 2 : h;
         uint64_t sum = 0;
-        for (size_t i = 0; i < n; ++i) sum += p[i];
-        return n ? static_cast<double>(sum) / n : 0.0;
+        for (int y = 0; y < ph; ++y) {
+            const uint8_t* row = frame.plane(plane) + static_cast<ptrdiff_t>(y) * frame.planeStride(plane);
+            for (int x = 0; x < pw; ++x) sum += row[x];
+        }
+        const uint64_t n = static_cast<uint64_t>(pw) * static_cast<uint64_t>(ph);
+        return n ? static_cast<double>(sum) / static_cast<double>(n) : 0.0;
     };
-    m.y = mean(frame.videoData, ySize);
-    m.u = mean(frame.videoData + ySize, cSize);
-    m.v = mean(frame.videoData + ySize + cSize, cSize);
+    m.y = mean(0);
+    m.u = mean(1);
+    m.v = mean(2);
     return m;
 }
 

@@ -41,7 +41,7 @@ constexpr int kChromaV = 160;
 pbase::PBVideoFrame* makeFrame(const std::string& cameraID, const EncodedFrame& encoded, uint16_t seq,
                                uint32_t timestampMs, int width, int height, uint16_t codec);
 
-// Means of the Y, U and V planes of a packed I420 picture.
+// Means of the Y, U and V planes of a decoded picture (read through its plane layout).
 struct PlaneMeans {
     double y = 0, u = 0, v = 0;
 };

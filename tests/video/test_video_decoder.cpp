@@ -1,4 +1,4 @@
-// Decoding camera frames to packed I420 with FFmpeg, on pictures encoded at test time.
+// Decoding camera frames to I420 with FFmpeg, on pictures encoded at test time.
 
 #include "pbase/video/PBVideoFrame.h"
 #include "pbase/video/VideoDecoder.h"
@@ -20,6 +20,11 @@ using namespace pbase;
 using namespace video_test;
 
 namespace {
+
+// The bytes of a packed picture of width x height.
+int64_t packedBytes(int width, int height) {
+    return static_cast<int64_t>(width) * height + 2 * static_cast<int64_t>(width / 2) * (height / 2);
+}
 
 StreamSpec spec(uint16_t codec, int w, int h, int frames, int gop, const char* format = "yuv420p") {
     StreamSpec s;
@@ -74,18 +79,30 @@ std::vector<std::vector<uint8_t>> referencePictures(uint16_t codec, const std::v
     return pictures;
 }
 
-// Pictures decoded straight into the decoder's packed buffers and those copied out of FFmpeg's
-// own are the very bytes FFmpeg decodes, moving textured pictures over several key frames. The
-// frames share the decoder's buffers and keep their pictures unchanged while the decoder goes
-// on, and after it is gone.
+// The frame's planes, read through its layout, as packed I420.
+std::vector<uint8_t> packedPlanes(const PBVideoFrame& frame) {
+    const I420Layout layout = frame.planeLayout();
+    const int64_t extent = layout.Extent(frame.width, frame.height);
+    if (!frame.videoData || extent == 0 || frame.dataSize < extent) return {};
+    std::vector<uint8_t> packed(static_cast<size_t>(packedBytes(frame.width, frame.height)));
+    layout.CopyToPacked(frame.videoData, frame.width, frame.height, packed.data());
+    return packed;
+}
+
+// Pictures decoded straight into the decoder's buffers and those copied out of FFmpeg's own are
+// the very bytes FFmpeg decodes, moving textured pictures over several key frames. Where the
+// stream codes rows below the picture (1080 lines as 1088 in both codecs here, 360 as 368), every
+// plane keeps its coded rows and the frame's layout says so. The frames share the decoder's
+// buffers and keep their pictures unchanged while the decoder goes on, and after it is gone.
 TEST(FFVideoDecoder, PicturesAreExactlyFFmpegsWhetherDecodedInPlaceOrCopied) {
     struct Case {
         uint16_t codec;
         int w, h, frames;
-        bool inPlace;  // decoded without a gap between the planes (1080 lines are coded as 1088)
+        bool inPlace;
+        int codedRows;  // rows of the luma plane in the frame's bytes (0: copied, packed)
     } cases[] = {
-        {kH264, 1280, 720, 10, true},   {kH265, 1280, 720, 10, true}, {kH264, 1920, 1080, 5, false},
-        {kH265, 1920, 1080, 5, false},  {kH264, 640, 360, 10, false},  {kH264, 320, 240, 10, false},
+        {kH264, 1280, 720, 10, true, 720},   {kH265, 1280, 720, 10, true, 720}, {kH264, 1920, 1080, 5, true, 1088},
+        {kH265, 1920, 1080, 5, true, 1088}, {kH264, 640, 360, 10, true, 368},  {kH264, 320, 240, 10, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.codec) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -100,21 +117,37 @@ TEST(FFVideoDecoder, PicturesAreExactlyFFmpegsWhetherDecodedInPlaceOrCopied) {
             auto frame = frameOf(stream[i], static_cast<uint16_t>(i), c.w, c.h, c.codec);
             const int copied = decoder->copiedCount();
             ASSERT_EQ(decoder->processVideoFrame(frame.get()), 0) << i;
-            ASSERT_EQ(frame->dataSize, static_cast<int>(reference[i].size())) << i;
             EXPECT_EQ(decoder->copiedCount() - copied, c.inPlace ? 0 : 1) << i;
             EXPECT_TRUE(frame->sharesVideoData()) << i;
-            EXPECT_EQ(std::memcmp(frame->videoData, reference[i].data(), reference[i].size()), 0) << i;
+            const I420Layout layout = frame->planeLayout();
+            ASSERT_EQ(frame->dataSize, layout.Extent(c.w, c.h)) << i;
+            if (c.codedRows == 0 || c.codedRows == c.h) {
+                EXPECT_TRUE(frame->hasPackedPlanes()) << i;
+                EXPECT_EQ(frame->dataSize, static_cast<int>(reference[i].size())) << i;
+            } else {
+                // Rows as long as the picture is wide, each plane followed by its coded rows.
+                EXPECT_EQ(layout.stride[0], c.w);
+                EXPECT_EQ(layout.stride[1], c.w / 2);
+                EXPECT_EQ(layout.stride[2], c.w / 2);
+                EXPECT_EQ(layout.offset[0], 0);
+                EXPECT_EQ(layout.offset[1], c.w * c.codedRows);
+                EXPECT_EQ(layout.offset[2], c.w * c.codedRows + c.w / 2 * (c.codedRows / 2));
+            }
+            EXPECT_EQ(packedPlanes(*frame), reference[i]) << i;
             if (i % 2 == 0) kept.push_back(std::move(frame));  // the others go, as after a hand-off
         }
         decoder.reset();
-        for (size_t k = 0; k < kept.size(); ++k)
-            EXPECT_EQ(std::memcmp(kept[k]->videoData, reference[2 * k].data(), reference[2 * k].size()), 0) << k;
-        // Handed over as bytes of its own, a shared picture is a copy.
+        for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(packedPlanes(*kept[k]), reference[2 * k]) << k;
+        // Handed over as bytes of its own, a shared picture is a copy, laid out as before.
         if (!kept.empty()) {
             const int size = kept[0]->dataSize;
+            const I420Layout layout = kept[0]->planeLayout();
             std::unique_ptr<uint8_t[]> own(kept[0]->releaseVideoData());
             EXPECT_FALSE(kept[0]->sharesVideoData());
-            EXPECT_EQ(std::memcmp(own.get(), reference[0].data(), static_cast<size_t>(size)), 0);
+            ASSERT_EQ(layout.Extent(c.w, c.h), size);
+            std::vector<uint8_t> packed(reference[0].size());
+            layout.CopyToPacked(own.get(), c.w, c.h, packed.data());
+            EXPECT_EQ(packed, reference[0]);
         }
     }
 }
@@ -148,14 +181,17 @@ TEST(FFVideoDecoder, CodecByteChoosesTheDecoderAndPicturesArePackedI420) {
     }
 }
 
+// A 1920 x 1080 picture: its planes hold 1920 x 1080 x 3 / 2 bytes of picture, kept in the
+// decoder's buffer with the 8 luma rows (4 chroma rows) coded below it.
 TEST(FFVideoDecoder, FullHdPictureFillsWidthTimesHeightTimesOneAndAHalf) {
     const auto& stream = cachedStream(spec(kH264, 1920, 1080, 1, 1));
     FFVideoDecoder decoder;
     auto frame = frameOf(stream[0], 1, 1920, 1080, kH264);
     ASSERT_EQ(decoder.processVideoFrame(frame.get()), 0);
-    EXPECT_EQ(frame->dataSize, 1920 * 1080 * 3 / 2);
     EXPECT_EQ(frame->width, 1920);
     EXPECT_EQ(frame->height, 1080);
+    EXPECT_EQ(packedPlanes(*frame).size(), 1920u * 1080u * 3u / 2u);
+    EXPECT_EQ(frame->dataSize, 1920 * 1088 + 960 * 544 + 960 * 540);
     EXPECT_EQ(pictureIndex(*frame, 64), 0);
 }
 
@@ -208,7 +244,8 @@ TEST(FFVideoDecoder, SizeOrCodecChangeSetsTheDecoderUpAgain) {
         ASSERT_EQ(decoder.processVideoFrame(frame.get()), 0);
         EXPECT_EQ(frame->width, s.w);
         EXPECT_EQ(frame->height, s.h);
-        EXPECT_EQ(frame->dataSize, s.w * s.h * 3 / 2);
+        EXPECT_EQ(frame->dataSize, frame->planeLayout().Extent(s.w, s.h));
+        EXPECT_EQ(packedPlanes(*frame).size(), static_cast<size_t>(s.w * s.h * 3 / 2));
         EXPECT_EQ(pictureIndex(*frame, 64), s.index);
         EXPECT_EQ(decoder.setupCount(), s.setups);
         EXPECT_STREQ(decoder.decoderName(), s.name);
@@ -246,7 +283,7 @@ TEST(FFVideoDecoder, MalformedFramesFailWithoutHarm) {
         auto frame = frameOf(junk, ++seq, static_cast<int>(rng() % 65536), static_cast<int>(rng() % 65536), codec);
         const int rc = decoder.processVideoFrame(frame.get());
         if (rc == 0) {
-            EXPECT_EQ(frame->dataSize, frame->width * frame->height + 2 * (frame->width / 2) * (frame->height / 2));
+            EXPECT_EQ(frame->dataSize, frame->planeLayout().Extent(frame->width, frame->height));
         }
     }
     // A key frame cut in half, and one with no payload at all.
