@@ -63,7 +63,6 @@ int main(int argc, char* argv[]) {
         // the stored language's catalogues (English when none is stored)
         CLocationLanguageMgr::GetInstance()->ApplyStoredLanguage();
         QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins/");
-        QApplication::setWindowIcon(omdshell::ProgramIcon());
         AllowWindowMessage(kActivateMessage, true);
 
         LogInit(GetLogDirPath().toStdWString());
@@ -94,7 +93,12 @@ int main(int argc, char* argv[]) {
             mainWindow->close();
         } else {
             omdstartup::InstallFirstExposeMark(mainWindow->windowHandle());
-            omdstartup::CallAfterFirstExpose(mainWindow->windowHandle(), [&update] {
+            omdstartup::CallAfterFirstExpose(mainWindow->windowHandle(), [&update, mainWindow] {
+                // The program's icon (four pictures, one of 256 px) is decoded once the login
+                // window is on screen; the window system takes it from then on.
+                const QIcon icon = omdshell::ProgramIcon();
+                QApplication::setWindowIcon(icon);
+                mainWindow->setWindowIcon(icon);
                 CVQClientDAMgr::GetInstance()->ReleaseRequests();
                 update.SendUpgrade();
             });

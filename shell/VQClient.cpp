@@ -134,7 +134,7 @@ VQClient::~VQClient() {
 
 void VQClient::InitWindowChrome() {
     setWindowTitle(tr("ZA Viro Zedodo"));
-    setWindowIcon(omdshell::ProgramIcon());
+    // (the program's icon is set once the window is on screen: app/main.cpp)
     ui->widget->setFixedSize(28, 24);
     ui->pushButton_restore->hide();
     ui->widget_AD->hide();
