@@ -10,6 +10,7 @@
 #include "app/startup/MallocTuning.h"
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
+#include "app/startup/StartupWarmUp.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "logdll/VQLog.h"
@@ -60,6 +61,9 @@ int main(int argc, char* argv[]) {
         CGlobalApplication app(argc, argv);
         // From here on a log-out or kill closes the program the ordinary way, even during start-up.
         InstallQuitSignalHandlers();
+        // the font database and the image-format plug-ins load on a thread of their own while
+        // the window is being made
+        CStartupWarmUp warmUp;
         // the stored language's catalogues (English when none is stored)
         CLocationLanguageMgr::GetInstance()->ApplyStoredLanguage();
         QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins/");
