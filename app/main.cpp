@@ -10,6 +10,7 @@
 #include "app/startup/MallocTuning.h"
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
+#include "app/startup/StartupWarmUp.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "logdll/VQLog.h"
@@ -60,10 +61,12 @@ int main(int argc, char* argv[]) {
         CGlobalApplication app(argc, argv);
         // From here on a log-out or kill closes the program the ordinary way, even during start-up.
         InstallQuitSignalHandlers();
+        // the font database and the image-format plug-ins load on a thread of their own while
+        // the window is being made
+        CStartupWarmUp warmUp;
         // the stored language's catalogues (English when none is stored)
         CLocationLanguageMgr::GetInstance()->ApplyStoredLanguage();
         QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins/");
-        QApplication::setWindowIcon(omdshell::ProgramIcon());
         AllowWindowMessage(kActivateMessage, true);
 
         LogInit(GetLogDirPath().toStdWString());
@@ -94,7 +97,12 @@ int main(int argc, char* argv[]) {
             mainWindow->close();
         } else {
             omdstartup::InstallFirstExposeMark(mainWindow->windowHandle());
-            omdstartup::CallAfterFirstExpose(mainWindow->windowHandle(), [&update] {
+            omdstartup::CallAfterFirstExpose(mainWindow->windowHandle(), [&update, mainWindow] {
+                // The program's icon (four pictures, one of 256 px) is decoded once the login
+                // window is on screen; the window system takes it from then on.
+                const QIcon icon = omdshell::ProgramIcon();
+                QApplication::setWindowIcon(icon);
+                mainWindow->setWindowIcon(icon);
                 CVQClientDAMgr::GetInstance()->ReleaseRequests();
                 update.SendUpgrade();
             });

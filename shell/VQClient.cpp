@@ -84,6 +84,15 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setStyleSheet(omdshell::LoadStyleSheet(":/VQClient/styles/vqclient.qss"));
     ui->setupUi(this);
+    // The native window comes before the pages: making it loads the window system's OpenGL
+    // driver, and meanwhile the font database can fill on its own thread (app/main.cpp).
+    // A second copy finds the window by its tag: the activation socket named after it.
+    winId();
+    if (QWindow* w = windowHandle()) {
+        w->setProperty(kMainWindowTag, 1);
+        w->installEventFilter(this);
+        m_pFilteredWindow = w;
+    }
     // The login page is made inside the page stack, so that the window's style sheet styles
     // it once: made apart and then added, its every widget would be restyled on the move.
     m_pLoginPage = new CUIVQLogin(ui->stackedWidget);
@@ -98,13 +107,6 @@ VQClient::VQClient(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     CVQUserInfoMgr::GetInstance()->SetSessionHost(m_pSessionHost.get());
     InitWindowChrome();
     InitConnections();
-    // a second copy finds the window by its tag: the activation socket named after it
-    winId();
-    if (QWindow* w = windowHandle()) {
-        w->setProperty(kMainWindowTag, 1);
-        w->installEventFilter(this);
-        m_pFilteredWindow = w;
-    }
     StartActivationListener();
     WatchSystemSleep();
 }
@@ -134,7 +136,7 @@ VQClient::~VQClient() {
 
 void VQClient::InitWindowChrome() {
     setWindowTitle(tr("ZA Viro Zedodo"));
-    setWindowIcon(omdshell::ProgramIcon());
+    // (the program's icon is set once the window is on screen: app/main.cpp)
     ui->widget->setFixedSize(28, 24);
     ui->pushButton_restore->hide();
     ui->widget_AD->hide();

@@ -14,8 +14,8 @@ void InitShellLook();
 // The text of a style sheet compiled into the program, or an empty text.
 QString LoadStyleSheet(const QString& resourcePath);
 // The program's icon: the application's window icon once the program set it (read once), else
-// read from the resources (the 16, 32, 48 and 256 pixel pictures of vqlogo.ico, as PNG files so
-// that reading them loads no image-format plug-in).
+// read from the resources (the 16, 32, 48 and 256 pixel pictures of vqlogo.ico, as PNG files).
+// The program sets it once its window is on screen (app/main.cpp).
 QIcon ProgramIcon();
 
 // The maker's online shop: https://<host>/buynow/buynow.html, the host being the deployment
