@@ -27,6 +27,10 @@ elif [ -n "${OMD_FUZZ_SECONDS:-}" ] || [ "$(grep -s '^OMD_ASAN_E2E:' "$dir/CMake
   cmake "$dir" -DOMD_ASAN_E2E="$asan_e2e" ${OMD_FUZZ_SECONDS:+-DOMD_FUZZ_SECONDS="$OMD_FUZZ_SECONDS"} \
     > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 fi
+# The test programs of the clang trees share a precompiled header: the compiler cache keeps what
+# is compiled with it only when told that the header's definitions and time macros need not be
+# checked apart.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
 # A warning fails the build. The file it names is touched, so the next build compiles it again
 # (the compiler cache replays the warning) and keeps failing until the warning is gone.
 log=$(mktemp)
