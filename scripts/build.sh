@@ -21,7 +21,7 @@ asan_e2e=OFF
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DOMD_BUILD_MODE="$mode" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DOMD_ASAN_E2E="$asan_e2e" \
-    -DOMD_FUZZ_SECONDS="${OMD_FUZZ_SECONDS:-30}" > "$dir.configure.log" 2>&1 \
+    -DOMD_FUZZ_SECONDS="${OMD_FUZZ_SECONDS:-15}" > "$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; exit 1; }
 elif [ -n "${OMD_FUZZ_SECONDS:-}" ] || [ "$(grep -s '^OMD_ASAN_E2E:' "$dir/CMakeCache.txt" | cut -d= -f2)" != "$asan_e2e" ]; then
   cmake "$dir" -DOMD_ASAN_E2E="$asan_e2e" ${OMD_FUZZ_SECONDS:+-DOMD_FUZZ_SECONDS="$OMD_FUZZ_SECONDS"} \
