@@ -107,6 +107,13 @@ function(omd_test name)
   target_compile_definitions(${name} PRIVATE OMD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   omd_line_tables_only(${name})
   omd_without_fuzz_coverage(${name})
+  # The shared precompiled header of the clang trees (tests/support/TestPch.h). _REENTRANT,
+  # which some libraries' flags bring in and the C library's headers read (to no effect beside
+  # _GNU_SOURCE), is set in every test program so that the header fits them all.
+  if(TARGET omd_test_pch)
+    target_compile_definitions(${name} PRIVATE _REENTRANT)
+    target_precompile_headers(${name} REUSE_FROM omd_test_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} omd_test_support GTest::gtest Threads::Threads)
   if(T_QT_APP)
     target_link_libraries(${name} PRIVATE omd_test_main)

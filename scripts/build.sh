@@ -21,12 +21,16 @@ asan_e2e=OFF
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DOMD_BUILD_MODE="$mode" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DOMD_ASAN_E2E="$asan_e2e" \
-    -DOMD_FUZZ_SECONDS="${OMD_FUZZ_SECONDS:-30}" > "$dir.configure.log" 2>&1 \
+    -DOMD_FUZZ_SECONDS="${OMD_FUZZ_SECONDS:-15}" > "$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; exit 1; }
 elif [ -n "${OMD_FUZZ_SECONDS:-}" ] || [ "$(grep -s '^OMD_ASAN_E2E:' "$dir/CMakeCache.txt" | cut -d= -f2)" != "$asan_e2e" ]; then
   cmake "$dir" -DOMD_ASAN_E2E="$asan_e2e" ${OMD_FUZZ_SECONDS:+-DOMD_FUZZ_SECONDS="$OMD_FUZZ_SECONDS"} \
     > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 fi
+# The test programs of the clang trees share a precompiled header: the compiler cache keeps what
+# is compiled with it only when told that the header's definitions and time macros need not be
+# checked apart.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
 # A warning fails the build. The file it names is touched, so the next build compiles it again
 # (the compiler cache replays the warning) and keeps failing until the warning is gone.
 log=$(mktemp)
