@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 // Each plane's offset from the picture's first byte and its row stride, for a picture of
 // width x height with chroma planes of (width/2) x (height/2). Rows may be longer than the plane
@@ -64,3 +65,19 @@ struct I420Layout {
         }
     }
 };
+
+// Calls show(bytes, length) with the picture as packed I420: its own bytes when they are packed
+// already, else a packed copy; nothing when its planes do not lie within its `length` bytes.
+template <class Show>
+void WithPackedPicture(const uint8_t* data, uint32_t length, int width, int height, const I420Layout& layout,
+                       Show&& show) {
+    if (layout.IsPacked(width, height)) {
+        show(data, length);
+        return;
+    }
+    const int64_t extent = layout.Extent(width, height);
+    if (!data || extent == 0 || extent > length) return;
+    std::vector<uint8_t> packed(static_cast<size_t>(I420Layout::Packed(width, height).Extent(width, height)));
+    layout.CopyToPacked(data, width, height, packed.data());
+    show(packed.data(), static_cast<uint32_t>(packed.size()));
+}

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 class QDateTime;
 class QWidget;
@@ -40,15 +39,8 @@ public:
     virtual void ShowSharedVideoFrame(const uchar* i420, uint length, int width, int height, const I420Layout& layout,
                                       std::shared_ptr<const void> keeper) {
         (void)keeper;
-        if (layout.IsPacked(width, height)) {
-            ShowVideoFrame(i420, length, width, height);
-            return;
-        }
-        const int64_t extent = layout.Extent(width, height);
-        if (!i420 || extent == 0 || extent > length) return;
-        std::vector<uchar> packed(static_cast<size_t>(I420Layout::Packed(width, height).Extent(width, height)));
-        layout.CopyToPacked(i420, width, height, packed.data());
-        ShowVideoFrame(packed.data(), static_cast<uint>(packed.size()), width, height);
+        WithPackedPicture(i420, length, width, height, layout,
+                          [&](const uchar* bytes, uint size) { ShowVideoFrame(bytes, size, width, height); });
     }
 
     // What the cell's logic tells the cell (GUI thread); the cell keeps the control-panel

@@ -1,6 +1,7 @@
 // The real program reports its launch and its login page to the analytics service once the
 // login window is up, and still ends promptly.
 #include "tests/analytics/AnalyticsTestSupport.h"
+#include "tests/support/PrivateDataRoot.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -16,13 +17,7 @@ class AnalyticsProgramTest : public AnalyticsSimTest {};
 TEST_F(AnalyticsProgramTest, LaunchEventsReachTheServiceOfTheRegion) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    for (const char* d : {"tmp", "run", "data"}) QDir(root.path()).mkpath(d);
-    QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", root.path() + "/tmp");
-    env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
-    env.insert("XDG_DATA_HOME", root.path() + "/data");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment env = omdtest::PrivateProgramEnvironment(root.path(), "offscreen");
     env.insert("OMDESK_API_BASE", sim_->BaseUrl());
     env.insert("OMDESK_LOG_BASE", sim_->BaseUrl());
 

@@ -1,5 +1,6 @@
 // Start-up and shutdown of the real program: single instance, activation, clean exit, the
 // libraries it opens only on first use.
+#include "tests/support/PrivateDataRoot.h"
 #include "tests/support/TestMain.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +59,7 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
-        for (const char* d : {"tmp", "run", "data"}) QDir(root.path()).mkpath(d);
-        QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", root.path() + "/tmp");
-        env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
-        env.insert("XDG_DATA_HOME", root.path() + "/data");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env = omdtest::PrivateProgramEnvironment(root.path(), "offscreen");
     }
     void TearDown() override {
         for (QProcess* p : procs) {

@@ -1,5 +1,6 @@
 // The real program on an X server: the window system ends up with the program's icon, all four
 // pictures of vqlogo.ico exactly, although the program sets it only once its window is on screen.
+#include "tests/support/PrivateDataRoot.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -57,13 +58,7 @@ QList<QImage> WindowIcons(const QString& window) {
 TEST(StartupIcon, TheWindowSystemGetsTheProgramsIconExactly) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    for (const char* d : {"tmp", "run", "data"}) QDir(root.path()).mkpath(d);
-    QFile::setPermissions(root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", root.path() + "/tmp");
-    env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
-    env.insert("XDG_DATA_HOME", root.path() + "/data");
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = omdtest::PrivateProgramEnvironment(root.path(), "xcb");
     QProcess client;
     client.setProcessEnvironment(env);
     client.setProcessChannelMode(QProcess::ForwardedChannels);

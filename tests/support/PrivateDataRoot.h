@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,6 +16,19 @@ inline void UsePrivateDataRoot(const QString& root) {
     QDir().mkpath(root + "/run");
     QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("TMPDIR", root.toLocal8Bit());
+}
+
+// The environment for starting the program as a child process with its data, runtime and
+// temporary folders under `root` (made here) on the Qt platform `platform`.
+inline QProcessEnvironment PrivateProgramEnvironment(const QString& root, const QString& platform) {
+    for (const char* d : {"tmp", "run", "data"}) QDir(root).mkpath(d);
+    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", root + "/tmp");
+    env.insert("XDG_RUNTIME_DIR", root + "/run");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("QT_QPA_PLATFORM", platform);
+    return env;
 }
 
 }  // namespace omdtest
