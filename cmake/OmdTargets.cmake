@@ -87,6 +87,59 @@ function(omd_line_tables_only name)
   endif()
 endfunction()
 
+# The test programs' own code is compiled for quick builds; the code under test comes from the
+# libraries, which keep their tree's optimisation (-O2 in the main tree, -O1 in the sanitizer
+# trees). In the main tree -Og takes about a fifth off a test source's compile and still runs
+# close to -O2; in the sanitizer trees -O0 takes about half off (the instrumented -O1 pipeline is
+# most of a test source's cost there) and the test code, mostly set-up and checks, runs a little
+# slower. The clang trees' shared precompiled header is built at the same level. Warnings do not
+# change: clang's come from its front end, and gcc's flow warnings still run at -Og. Benchmarks
+# keep -O2.
+function(omd_test_code_optimisation name)
+  if(OMD_BUILD_MODE STREQUAL "main")
+    target_compile_options(${name} PRIVATE -Og)
+  else()
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+endfunction()
+
+# A test program gets the moc and uic steps only when one of the files they would look at asks
+# for them: its listed sources and the headers beside them with the same base name (what AUTOMOC
+# scans) declaring Q_OBJECT, Q_GADGET or Q_NAMESPACE or including a .moc file, or a source
+# including a ui_*.h form. The others would each run an empty step and compile its empty
+# output in every tree. The files are read when CMake configures: a test that gains Q_OBJECT
+# later fails to link ("undefined reference to vtable") until CMake runs again.
+function(omd_prune_autogen name)
+  set(scan "")
+  foreach(src ${ARGN})
+    get_filename_component(path "${src}" ABSOLUTE)
+    list(APPEND scan "${path}")
+    get_filename_component(dir "${path}" DIRECTORY)
+    get_filename_component(base "${path}" NAME_WE)
+    foreach(ext h hpp)
+      if(EXISTS "${dir}/${base}.${ext}")
+        list(APPEND scan "${dir}/${base}.${ext}")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES scan)
+  set(moc OFF)
+  set(uic OFF)
+  foreach(file ${scan})
+    if(EXISTS "${file}")
+      file(STRINGS "${file}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include[ \t]*[\"<][^\">]*\\.moc[\">]|#include[ \t]*[\"<]moc_")
+      if(hits)
+        set(moc ON)
+      endif()
+      file(STRINGS "${file}" hits REGEX "#include[ \t]*[\"<]ui_[^\">]*\\.h")
+      if(hits)
+        set(uic ON)
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${name} PROPERTIES AUTOMOC ${moc} AUTOUIC ${uic})
+endfunction()
+
 function(omd_test name)
   cmake_parse_arguments(T "XVFB;OPENBOX;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY;E2E" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;SUITES" ${ARGN})
   if(OMD_BUILD_MODE STREQUAL "tsan" AND NOT T_TSAN)
@@ -106,6 +159,8 @@ function(omd_test name)
   add_executable(${name} ${T_SOURCES})
   target_compile_definitions(${name} PRIVATE OMD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   omd_line_tables_only(${name})
+  omd_test_code_optimisation(${name})
+  omd_prune_autogen(${name} ${T_SOURCES})
   omd_without_fuzz_coverage(${name})
   # The shared precompiled header of the clang trees (tests/support/TestPch.h). _REENTRANT,
   # which some libraries' flags bring in and the C library's headers read (to no effect beside
@@ -183,6 +238,7 @@ function(omd_fuzzer name)
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
+  omd_prune_autogen(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(omd_fuzzers ${name})
@@ -207,6 +263,7 @@ function(omd_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
   omd_line_tables_only(${name})
+  omd_prune_autogen(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 
