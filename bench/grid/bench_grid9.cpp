@@ -2,14 +2,26 @@
 // received and deciphered by the engine (pbase, TNP), decoded by its video path and drawn by nine
 // video widgets in a QGridLayout. camsim is a process of its own, so its encoding is not counted.
 //
-// Within one run, rounds alternate three variants over the same sessions, so that other work on
+// Within one run, rounds alternate four variants over the same sessions, so that other work on
 // the machine weighs on each alike:
 //   cells   the engine hands every picture to the cells, which draw them;
 //   engine  the same sessions, the hand-off only counts the pictures (no cell sees them);
-//   bare    FFmpeg decoding alone of the very frames the engine received in the cells phase.
+//   bare    FFmpeg decoding alone of the very frames the engine received in the cells phase,
+//           back to back in one burst;
+//   paced   the same frames decoded by FFmpeg alone again (decoders of their own), on a thread
+//           of its own that sleeps until each frame's arrival time in the cells phase: the
+//           pictures come one at a time, 135 a second over nine decoders, as in the engine, with
+//           the engine's threads running in between.
 // Each is reported as CPU per picture: the process's per picture drawn for the cells and per
-// picture handed off for the engine; the decoding thread's per picture decoded for bare (the
-// engine keeps running while it decodes). *_vs_bare divide by the bare figure.
+// picture handed off for the engine; the decoding thread's per picture decoded for bare and paced
+// (the engine keeps running while they decode; for paced this includes the thread's sleeps and
+// wake-ups between pictures). *_vs_bare and *_vs_paced divide by those figures. bare and paced run
+// right after the cells phase, between the phases whose process CPU is counted, so neither weighs
+// on the cells or engine figures; the round is that much longer.
+//
+// The CPU of the cells and engine phases is also split by thread (the engine's "VIDEO_DECODE",
+// "TNP_*" and "CAMERA_THREAD" threads, the main thread that paints, the rest), per picture drawn
+// and per picture handed off.
 //
 // BM_Grid9Stall holds one cell's picture (as a painting that hangs would) for 15 s and reports
 // the other eight cameras' pictures per second and the resident memory before, during and after.
@@ -47,25 +59,31 @@ extern "C" {
 }
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QThread>
 #include <QWidget>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +212,7 @@ struct RecordedFrame {
     std::string cameraID;
     std::vector<uint8_t> data;
     bool counted;
+    std::chrono::steady_clock::time_point arrival;
 };
 
 class RecordingVideoEngine : public VideoEngine {
@@ -207,7 +226,7 @@ public:
                 m_started.insert(frame->cameraID);
                 m_frames.push_back({frame->cameraID,
                                     std::vector<uint8_t>(frame->videoData, frame->videoData + frame->dataSize),
-                                    m_counting.load()});
+                                    m_counting.load(), std::chrono::steady_clock::now()});
             }
         }
         return VideoEngine::processVideoFrame(frame);
@@ -284,26 +303,31 @@ public:
     int decode(const std::vector<RecordedFrame>& frames, double& cpu) {
         int counted = 0;
         for (const RecordedFrame& f : frames) {
-            AVCodecContext* ctx = context(f.cameraID);
-            if (!ctx) continue;
             const double cpu0 = f.counted ? threadCpuSeconds() : 0;
-            av_new_packet(m_packet, int(f.data.size()));
-            std::memcpy(m_packet->data, f.data.data(), f.data.size());
-            int pictures = 0;
-            if (avcodec_send_packet(ctx, m_packet) == 0) {
-                while (avcodec_receive_frame(ctx, m_picture) == 0) {
-                    benchmark::DoNotOptimize(m_picture->data[0][0]);
-                    ++pictures;
-                    av_frame_unref(m_picture);
-                }
-            }
-            av_packet_unref(m_packet);
+            const int pictures = decode(f);
             if (f.counted) {
                 cpu += threadCpuSeconds() - cpu0;
                 counted += pictures;
             }
         }
         return counted;
+    }
+    // Decodes one frame with its camera's decoder; returns the pictures it gave.
+    int decode(const RecordedFrame& f) {
+        AVCodecContext* ctx = context(f.cameraID);
+        if (!ctx) return 0;
+        av_new_packet(m_packet, int(f.data.size()));
+        std::memcpy(m_packet->data, f.data.data(), f.data.size());
+        int pictures = 0;
+        if (avcodec_send_packet(ctx, m_packet) == 0) {
+            while (avcodec_receive_frame(ctx, m_picture) == 0) {
+                benchmark::DoNotOptimize(m_picture->data[0][0]);
+                ++pictures;
+                av_frame_unref(m_picture);
+            }
+        }
+        av_packet_unref(m_packet);
+        return pictures;
     }
 
 private:
@@ -322,6 +346,97 @@ private:
     std::map<std::string, AVCodecContext*> m_decoders;
     AVPacket* m_packet = av_packet_alloc();
     AVFrame* m_picture = av_frame_alloc();
+};
+
+// The same decoding at the pace the frames came: on a thread of its own, each counted frame is
+// decoded when as much time has passed since the first counted one as had passed when it arrived.
+// The frames before the counted ones (earlier phases, for the decoders' state) are decoded at once
+// beforehand, those after them at once afterwards, neither counted.
+struct PacedResult {
+    int pictures = 0;
+    double cpu = 0;        // the thread's CPU from the first counted frame to the last, sleeps included
+    double decodeCpu = 0;  // the part spent decoding the counted frames
+    double lateMs = 0;     // the largest delay behind a frame's arrival time
+};
+
+PacedResult decodePaced(BareDecoders& decoders, const std::vector<RecordedFrame>& frames) {
+    PacedResult r;
+    size_t first = 0;
+    while (first < frames.size() && !frames[first].counted) decoders.decode(frames[first++]);
+    if (first == frames.size()) return r;
+    const auto start = std::chrono::steady_clock::now();
+    const auto arrival0 = frames[first].arrival;
+    const double cpu0 = threadCpuSeconds();
+    double cpuEnd = cpu0;
+    for (size_t i = first; i < frames.size(); ++i) {
+        const RecordedFrame& f = frames[i];
+        if (!f.counted) {
+            decoders.decode(f);
+            continue;
+        }
+        const auto due = start + (f.arrival - arrival0);
+        std::this_thread::sleep_until(due);
+        r.lateMs = std::max(r.lateMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - due).count());
+        const double c0 = threadCpuSeconds();
+        r.pictures += decoders.decode(f);
+        cpuEnd = threadCpuSeconds();
+        r.decodeCpu += cpuEnd - c0;
+    }
+    r.cpu = cpuEnd - cpu0;
+    return r;
+}
+
+// CPU seconds of the process's threads, by kind: the engine's decode, receive and camera threads,
+// the main thread and the rest. Read from /proc for every thread at once (run time in nanoseconds
+// from schedstat, else the ticks of stat).
+enum ThreadKind { kDecodeThreads, kReceiveThreads, kCameraThreads, kMainThread, kOtherThreads, kThreadKinds };
+const char* const kThreadKindNames[kThreadKinds] = {"decode", "tnp", "camera", "main", "other"};
+
+struct ThreadCpu {
+    std::map<std::string, std::pair<ThreadKind, double>> byTid;
+
+    static ThreadCpu now() {
+        ThreadCpu t;
+        const std::string pid = std::to_string(::getpid());
+        const long ticks = sysconf(_SC_CLK_TCK);
+        QDir dir("/proc/self/task");
+        for (const QString& tid : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const std::string base = "/proc/self/task/" + tid.toStdString();
+            std::string name;
+            std::ifstream(base + "/comm") >> name;
+            ThreadKind kind = kOtherThreads;
+            if (tid.toStdString() == pid) kind = kMainThread;
+            else if (name == "VIDEO_DECODE") kind = kDecodeThreads;
+            else if (name.compare(0, 4, "TNP_") == 0) kind = kReceiveThreads;
+            else if (name == "CAMERA_THREAD") kind = kCameraThreads;
+            double seconds = -1;
+            unsigned long long ns = 0;
+            if (std::ifstream(base + "/schedstat") >> ns) seconds = double(ns) * 1e-9;
+            if (seconds < 0) {
+                std::ifstream stat(base + "/stat");
+                std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+                const size_t close = text.rfind(')');
+                if (close == std::string::npos) continue;
+                std::istringstream fields(text.substr(close + 2));
+                std::string field;
+                unsigned long long utime = 0, stime = 0;
+                for (int i = 3; i <= 13 && fields >> field; ++i) {}  // state .. cmajflt
+                fields >> utime >> stime;
+                seconds = double(utime + stime) / double(ticks);
+            }
+            t.byTid[tid.toStdString()] = {kind, seconds};
+        }
+        return t;
+    }
+    // CPU seconds by kind since before (threads started since count in full).
+    std::array<double, kThreadKinds> since(const ThreadCpu& before) const {
+        std::array<double, kThreadKinds> d{};
+        for (const auto& t : byTid) {
+            auto it = before.byTid.find(t.first);
+            d[t.second.first] += t.second.second - (it == before.byTid.end() ? 0 : it->second.second);
+        }
+        return d;
+    }
 };
 
 // Runs the event loop until cond holds or the time is up.
@@ -423,16 +538,23 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
             break;
         }
         double bareWarmUp = 0;
-        BareDecoders bare;
-        bare.decode(run.video->takeFrames(), bareWarmUp);  // the warm-up's frames, not counted
-        double cellsCpu = 0, engineCpu = 0, bareCpu = 0, cellsWall = 0;
-        int64_t drawn = 0, handedInCells = 0, handedInEngine = 0, decoded = 0;
+        BareDecoders bare, paced;
+        {
+            const std::vector<RecordedFrame> warmUpFrames = run.video->takeFrames();
+            bare.decode(warmUpFrames, bareWarmUp);  // the warm-up's frames, not counted
+            paced.decode(warmUpFrames, bareWarmUp);
+        }
+        double cellsCpu = 0, engineCpu = 0, bareCpu = 0, pacedCpu = 0, pacedDecodeCpu = 0, cellsWall = 0;
+        double pacedLateMs = 0;
+        int64_t drawn = 0, handedInCells = 0, handedInEngine = 0, decoded = 0, pacedDecoded = 0;
+        std::array<double, kThreadKinds> cellsThreads{}, engineThreads{};
         // Per round: cells per drawn picture against bare per decoded picture, and against the
         // engine per handed picture (the median is what other work on the machine disturbs least).
-        std::vector<double> roundVsBare, roundVsEngine;
+        std::vector<double> roundVsBare, roundVsEngine, roundPacedVsBare, roundVsPaced;
         for (int round = 0; round < kRounds; ++round) {
             double rCells = 0, rBare = 0, rEngine = 0;
             int64_t rDrawn = 0, rDecoded = 0, rHanded = 0;
+            PacedResult rPaced;
             for (int phase = 0; phase < 2; ++phase) {
                 const bool cells = (phase == 0) == (round % 2 == 0);  // cells first in even rounds
                 run.handler.toCells = cells;
@@ -442,9 +564,11 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
                 QElapsedTimer wall;
                 wall.start();
                 if (cells) run.video->setCounting(true);
+                const ThreadCpu threads0 = ThreadCpu::now();
                 const double cpu0 = cpuSeconds();
                 spinUntil([] { return false; }, kPhaseSeconds * 1000);
                 const double cpu = cpuSeconds() - cpu0;
+                const std::array<double, kThreadKinds> threads = ThreadCpu::now().since(threads0);
                 run.video->setCounting(false);
                 const int handed = run.handler.totalShown() - handed0;
                 if (cells) {
@@ -452,24 +576,44 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
                     cellsWall += double(wall.nsecsElapsed()) * 1e-9;
                     rDrawn = int64_t(run.drawn() - drawn0);
                     handedInCells += handed;
+                    for (int k = 0; k < kThreadKinds; ++k) cellsThreads[size_t(k)] += threads[size_t(k)];
                     // The same frames, decoded with nothing around them, right away (with the
-                    // frames of the phases between, not counted, to keep the decoders' state).
-                    rDecoded = bare.decode(run.video->takeFrames(), rBare);
+                    // frames of the phases between, not counted, to keep the decoders' state);
+                    // then once more at the pace they came, while the event loop runs on.
+                    const std::vector<RecordedFrame> frames = run.video->takeFrames();
+                    rDecoded = bare.decode(frames, rBare);
+                    std::atomic<bool> done{false};
+                    std::thread replay([&] {
+                        rPaced = decodePaced(paced, frames);
+                        done = true;
+                    });
+                    spinUntil([&] { return done.load(); }, 60000);
+                    replay.join();
                 } else {
                     rEngine = cpu;
                     rHanded = handed;
+                    for (int k = 0; k < kThreadKinds; ++k) engineThreads[size_t(k)] += threads[size_t(k)];
                 }
             }
             cellsCpu += rCells;
             bareCpu += rBare;
             engineCpu += rEngine;
+            pacedCpu += rPaced.cpu;
+            pacedDecodeCpu += rPaced.decodeCpu;
+            pacedLateMs = std::max(pacedLateMs, rPaced.lateMs);
             drawn += rDrawn;
             decoded += rDecoded;
+            pacedDecoded += rPaced.pictures;
             handedInEngine += rHanded;
             if (rDrawn > 0 && rDecoded > 0 && rHanded > 0) {
                 const double perDrawn = rCells / double(rDrawn);
                 roundVsBare.push_back(perDrawn / (rBare / double(rDecoded)));
                 roundVsEngine.push_back(perDrawn / (rEngine / double(rHanded)));
+                if (rPaced.pictures > 0) {
+                    const double perPaced = rPaced.cpu / double(rPaced.pictures);
+                    roundPacedVsBare.push_back(perPaced / (rBare / double(rDecoded)));
+                    roundVsPaced.push_back(perDrawn / perPaced);
+                }
             }
         }
         auto median = [](std::vector<double> v) {
@@ -486,6 +630,7 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         const double perDrawn = drawn > 0 ? cellsCpu / double(drawn) : 0;
         const double perHanded = handedInEngine > 0 ? engineCpu / double(handedInEngine) : 0;
         const double perDecoded = decoded > 0 ? bareCpu / double(decoded) : 0;
+        const double perPaced = pacedDecoded > 0 ? pacedCpu / double(pacedDecoded) : 0;
         state.counters["cells_cpu_ms_per_drawn"] = perDrawn * 1e3;
         state.counters["engine_cpu_ms_per_picture"] = perHanded * 1e3;
         state.counters["bare_cpu_ms_per_picture"] = perDecoded * 1e3;
@@ -494,6 +639,23 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         state.counters["cells_vs_engine"] = perHanded > 0 ? perDrawn / perHanded : 0;
         state.counters["median_round_cells_vs_bare"] = median(roundVsBare);
         state.counters["median_round_cells_vs_engine"] = median(roundVsEngine);
+        state.counters["paced_cpu_ms_per_picture"] = perPaced * 1e3;
+        state.counters["paced_decode_cpu_ms_per_picture"] =
+            pacedDecoded > 0 ? pacedDecodeCpu / double(pacedDecoded) * 1e3 : 0;
+        state.counters["paced_vs_bare"] = perDecoded > 0 ? perPaced / perDecoded : 0;
+        state.counters["cells_vs_paced"] = perPaced > 0 ? perDrawn / perPaced : 0;
+        state.counters["engine_vs_paced"] = perPaced > 0 ? perHanded / perPaced : 0;
+        state.counters["median_round_paced_vs_bare"] = median(roundPacedVsBare);
+        state.counters["median_round_cells_vs_paced"] = median(roundVsPaced);
+        state.counters["paced_pictures_per_bare"] = decoded > 0 ? double(pacedDecoded) / double(decoded) : 0;
+        state.counters["paced_max_late_ms"] = pacedLateMs;
+        for (int k = 0; k < kThreadKinds; ++k) {
+            const std::string kind = kThreadKindNames[k];
+            state.counters["cells_" + kind + "_threads_ms_per_drawn"] =
+                drawn > 0 ? cellsThreads[size_t(k)] / double(drawn) * 1e3 : 0;
+            state.counters["engine_" + kind + "_threads_ms_per_picture"] =
+                handedInEngine > 0 ? engineThreads[size_t(k)] / double(handedInEngine) * 1e3 : 0;
+        }
         state.counters["drawn_per_handed"] = handedInCells > 0 ? double(drawn) / double(handedInCells) : 0;
         state.counters["drawn_fps_per_camera"] = cellsWall > 0 ? double(drawn) / cellsWall / kCameras : 0;
         state.counters["software_cells"] = softwareCells;
