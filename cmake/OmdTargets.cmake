@@ -141,7 +141,7 @@ function(omd_prune_autogen name)
 endfunction()
 
 function(omd_test name)
-  cmake_parse_arguments(T "XVFB;OPENBOX;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY;E2E" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;SUITES" ${ARGN})
+  cmake_parse_arguments(T "XVFB;OPENBOX;TSAN;OWN_MAIN;QT_APP;MAIN_TREE_ONLY;E2E" "TIMEOUT;COST" "SOURCES;LIBS;LABELS;ENV;SUITES" ${ARGN})
   if(OMD_BUILD_MODE STREQUAL "tsan" AND NOT T_TSAN)
     return()
   endif()
@@ -230,6 +230,12 @@ function(omd_test name)
     set(tests ${name})
   endif()
   set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  # COST: about how many seconds the test runs on a loaded two-core machine. ctest starts the
+  # dearest tests first, so that a long test does not start last and run on alone; a clean tree
+  # has no timings of earlier runs to go by (ctest's own cost data replaces these once it has).
+  if(T_COST)
+    set_tests_properties(${tests} PROPERTIES COST ${T_COST})
+  endif()
 endfunction()
 
 function(omd_fuzzer name)
@@ -251,7 +257,7 @@ function(omd_fuzzer name)
   add_test(NAME ${name}
     COMMAND ${name} -max_total_time=${OMD_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 ${corpus} ${seeds}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900 COST ${OMD_FUZZ_SECONDS}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
 endfunction()
 
