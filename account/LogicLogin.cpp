@@ -116,16 +116,16 @@ void CLogicLogin::SendHttpVQLoginRequest(QString account, QString password) {
     const bool isEmail = IsValidEmail(account);
     QUrl url = MakeVQUrl(QStringLiteral("v4/users/login"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("seq"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("account"), QString());
-    query.addQueryItem(QStringLiteral("email"), isEmail ? PercentEncodeValue(account) : QString());
-    query.addQueryItem(QStringLiteral("mobile"), isEmail ? QString() : PercentEncodeValue(account));
-    query.addQueryItem(QStringLiteral("password"),
+    AddQueryItem(query, QStringLiteral("seq"), QStringLiteral("1"));
+    AddQueryItem(query, QStringLiteral("account"), QString());
+    AddQueryItem(query, QStringLiteral("email"), isEmail ? PercentEncodeValue(account) : QString());
+    AddQueryItem(query, QStringLiteral("mobile"), isEmail ? QString() : PercentEncodeValue(account));
+    AddQueryItem(query, QStringLiteral("password"),
                        PercentEncodeValue(HashPasswordHmacSha256(password.toUtf8().toStdString())));
-    query.addQueryItem(QStringLiteral("dev_id"), QString());
-    query.addQueryItem(QStringLiteral("dev_name"), QStringLiteral("windows"));
-    query.addQueryItem(QStringLiteral("dev_type"), PercentEncodeValue(GetOSVersionText()));
-    query.addQueryItem(QStringLiteral("dev_os_version"), PercentEncodeValue(OsNameForSignIn()));
+    AddQueryItem(query, QStringLiteral("dev_id"), QString());
+    AddQueryItem(query, QStringLiteral("dev_name"), QStringLiteral("windows"));
+    AddQueryItem(query, QStringLiteral("dev_type"), PercentEncodeValue(GetOSVersionText()));
+    AddQueryItem(query, QStringLiteral("dev_os_version"), PercentEncodeValue(OsNameForSignIn()));
     url.setQuery(query);
 
     // The query carries the account and the password digest: only the address without it
@@ -352,11 +352,11 @@ void CLogicLogin::DealGetQRCodeTokenRequest(cJSON* root) {
 void CLogicLogin::SendCheckQRCodeTokenRequest(QString token) {
     QUrl url = MakeVQUrl(QStringLiteral("v4/users/check_auth_token"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("token"), PercentEncodeValue(token));
-    query.addQueryItem(QStringLiteral("dev_id"), QString());
-    query.addQueryItem(QStringLiteral("dev_name"), QStringLiteral("windows"));
-    query.addQueryItem(QStringLiteral("dev_type"), PercentEncodeValue(GetOSVersionText()));
-    query.addQueryItem(QStringLiteral("dev_os_version"), PercentEncodeValue(OsNameForSignIn()));
+    AddQueryItem(query, QStringLiteral("token"), PercentEncodeValue(token));
+    AddQueryItem(query, QStringLiteral("dev_id"), QString());
+    AddQueryItem(query, QStringLiteral("dev_name"), QStringLiteral("windows"));
+    AddQueryItem(query, QStringLiteral("dev_type"), PercentEncodeValue(GetOSVersionText()));
+    AddQueryItem(query, QStringLiteral("dev_os_version"), PercentEncodeValue(OsNameForSignIn()));
     url.setQuery(query);
     SendRequest(url, DEF_VQHTTP_REQUEST_URL_OmbraCheckQRCodeToken, true, STRU_HTTP_REQUEST_PARAM(token));
 }

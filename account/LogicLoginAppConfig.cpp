@@ -57,11 +57,11 @@ bool CLogicLogin::IsAfterLoginRequestKey(const QString& requestKey) {
 void CLogicLogin::SendGetAppConfigRequest(bool isDogFood) {
     QUrl url(QStringLiteral("%1/%2").arg(ApiBaseUrl.value(), QStringLiteral("v5/app/config")));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("location"), QStringLiteral("CHN"));
-    query.addQueryItem(QStringLiteral("language"), QStringLiteral("zh-CN"));
-    query.addQueryItem(QStringLiteral("version"), PercentEncodeValue(GetAppVersion()));
-    query.addQueryItem(QStringLiteral("userid"), SessionUserId());
-    if (isDogFood) query.addQueryItem(QStringLiteral("isdogfood"), QStringLiteral("1"));
+    AddQueryItem(query, QStringLiteral("location"), QStringLiteral("CHN"));
+    AddQueryItem(query, QStringLiteral("language"), QStringLiteral("zh-CN"));
+    AddQueryItem(query, QStringLiteral("version"), PercentEncodeValue(GetAppVersion()));
+    AddQueryItem(query, QStringLiteral("userid"), SessionUserId());
+    if (isDogFood) AddQueryItem(query, QStringLiteral("isdogfood"), QStringLiteral("1"));
     url.setQuery(query);
     SendRequest(url, DEF_VQHTTP_REQUEST_URL_ombragetconfigIsDogFood, true, STRU_HTTP_REQUEST_PARAM());
 }
@@ -69,9 +69,9 @@ void CLogicLogin::SendGetAppConfigRequest(bool isDogFood) {
 void CLogicLogin::SendGetADSRequest() {
     QUrl url(QStringLiteral("%1/%2").arg(ApiBaseUrl.value(), QStringLiteral("v5/app/pc/ads")));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("location"), QStringLiteral("CHN"));
-    query.addQueryItem(QStringLiteral("language"), QStringLiteral("zh-CN"));
-    query.addQueryItem(QStringLiteral("userid"), SessionUserId());
+    AddQueryItem(query, QStringLiteral("location"), QStringLiteral("CHN"));
+    AddQueryItem(query, QStringLiteral("language"), QStringLiteral("zh-CN"));
+    AddQueryItem(query, QStringLiteral("userid"), SessionUserId());
     url.setQuery(query);
     SendRequest(url, DEF_VQHTTP_REQUEST_URL_ombraGetADSInfo, true, STRU_HTTP_REQUEST_PARAM());
 }

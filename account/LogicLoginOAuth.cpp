@@ -41,7 +41,7 @@ void Log(const char* function, const char* message, const QString& value) {
 }
 
 void AddItem(QUrlQuery* query, const char* name, const QString& value) {
-    query->addQueryItem(QString::fromLatin1(name), PercentEncodeValue(value));
+    AddQueryItem(*query, QString::fromLatin1(name), PercentEncodeValue(value));
 }
 
 QString W(const std::wstring& text) { return QString::fromStdWString(text); }

@@ -32,7 +32,7 @@ void CLogicRegister::PutUsersRequest(const QString& path, const QList<QPair<QStr
                                      const char* key) {
     QUrl url = MakeVQUrl(path);
     QUrlQuery query;
-    for (const auto& item : items) query.addQueryItem(item.first, PercentEncodeValue(item.second));
+    for (const auto& item : items) AddQueryItem(query, item.first, PercentEncodeValue(item.second));
     url.setQuery(query);
     // the query holds the account and the password digest: the address alone is logged
     VQ_LOG(kLog, 1, "PutUsersRequest", "%s", UrlForLog(url).toUtf8().constData());

@@ -163,7 +163,8 @@ bool CVQLoginOAuth::OnBeforeNavigation(const QUrl& url, bool isMainFrame) {
     case Redirect::Accepted: break;
     }
     if (auto* login = QueryInterface<IUILogin>(GetInterfaceMgr())) login->ShowPage(1);
-    const QString fragment = url.fragment();
+    // The fragment as sent: each value is decoded once, after it has been split from the others.
+    const QString fragment = url.fragment(QUrl::FullyEncoded);
     CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
     if (m_nKind == KindPartner)
         session->SetBROAuthToken(ParseBrindleOAuthFragment(fragment));
@@ -178,7 +179,7 @@ QString CVQLoginOAuth::FragmentValue(const QString& fragment, const QString& key
     QString value;
     for (const QString& part : fragment.split(QLatin1Char('&'))) {
         const QStringList pieces = part.split(QLatin1Char('='));
-        if (pieces.size() == 2 && pieces[0] == key) value = pieces[1];
+        if (pieces.size() == 2 && pieces[0] == key) value = QUrl::fromPercentEncoding(pieces[1].toUtf8());
     }
     return value;
 }

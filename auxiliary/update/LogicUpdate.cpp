@@ -10,6 +10,7 @@
 #include "shell/common/WidgetHelpers.h"
 #include "logdll/VQLog.h"
 #include "services/session/VQUserInfoMgr.h"
+#include "services/http/CloudRequest.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -119,10 +120,10 @@ void CLogicUpdate::SendUpgrade() {
     const QByteArray key = QString::fromStdWString(user.token + L"&" + user.token_secret).toLatin1();
     const QString hmac = HmacSha1Base64(key, signedText.toLatin1(), true);
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("appCode"), Encode(version));
-    query.addQueryItem(QStringLiteral("appId"), Encode(kAppId));
-    query.addQueryItem(QStringLiteral("appPlatform"), QStringLiteral("3"));
-    query.addQueryItem(QStringLiteral("hmac"), Encode(hmac));
+    AddQueryItem(query, QStringLiteral("appCode"), Encode(version));
+    AddQueryItem(query, QStringLiteral("appId"), Encode(kAppId));
+    AddQueryItem(query, QStringLiteral("appPlatform"), QStringLiteral("3"));
+    AddQueryItem(query, QStringLiteral("hmac"), Encode(hmac));
     url.setQuery(query);
     QNetworkReply* reply = Network()->get(QNetworkRequest(url));
     reply->setObjectName(kUpgradeKey);

@@ -57,14 +57,14 @@ void CUICloudStorageBuyScanQRCode::BuildPayQRCode() {
     const QString hmac = MakeVQSignature(signedText, user);
 
     QUrlQuery query;
-    query.addQueryItem("seq", "1");
-    query.addQueryItem("userid", userid);
-    query.addQueryItem("amount", amount);
-    query.addQueryItem("subject", encodedSubject);
-    query.addQueryItem("ordercode", m_order.order_code);
-    query.addQueryItem("timestamp", timestamp);
-    if (!m_coupon.coupon_code.isEmpty()) query.addQueryItem("couponcode", m_coupon.coupon_code);
-    query.addQueryItem("hmac", PercentEncodeValue(hmac));
+    AddQueryItem(query, "seq", "1");
+    AddQueryItem(query, "userid", userid);
+    AddQueryItem(query, "amount", amount);
+    AddQueryItem(query, "subject", encodedSubject);
+    AddQueryItem(query, "ordercode", m_order.order_code);
+    AddQueryItem(query, "timestamp", timestamp);
+    if (!m_coupon.coupon_code.isEmpty()) AddQueryItem(query, "couponcode", m_coupon.coupon_code);
+    AddQueryItem(query, "hmac", PercentEncodeValue(hmac));
     url.setQuery(query);
     m_strPayUrl = url.toString(QUrl::FullyEncoded);
 

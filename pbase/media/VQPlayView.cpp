@@ -216,7 +216,7 @@ int readInput(PlayerState* s, bool* truncated) {
             else
                 av_read_play(ic);
         }
-        if (s->seekRequest) {
+        if (int request = s->seekRequest) {
             const int64_t target = s->seekTarget;
             if (avformat_seek_file(ic, -1, INT64_MIN, target, INT64_MAX, 0) >= 0) {
                 if (s->audioStream >= 0) {
@@ -234,7 +234,8 @@ int readInput(PlayerState* s, bool* truncated) {
                 s->extclk.set(double(target - inputStart) / AV_TIME_BASE, 0);
                 wakeEventLoop(s, true);  // pictures of the old serial go now
             }
-            s->seekRequest = 0;
+            // A seek asked for meanwhile keeps the request standing: the next round does it.
+            s->seekRequest.compare_exchange_strong(request, 0);
             s->queueAttachmentsRequest = 1;
             eof = false;
             if (s->paused && !isHttp) postEvent(s, kEventStep);
@@ -324,9 +325,11 @@ void handleSeekEvent(PlayerState* s) {
     const int64_t start = s->startTimeUs;
     const int64_t target = s->seekPosition + (start != AV_NOPTS_VALUE ? start : 0);
     s->endReported = 0;
-    if (s->inputOpen && !s->seekRequest) {
+    if (s->inputOpen) {
+        // The latest seek asked for is the one done: a newer target replaces one the read
+        // thread has not taken yet (the target first, then the request it goes with).
         s->seekTarget = target;
-        s->seekRequest = 1;
+        s->seekRequest.fetch_add(1);
         wakeReader(s);
     }
 }

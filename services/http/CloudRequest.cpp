@@ -33,6 +33,11 @@ void LoadPartnerSettings() {
 
 }  // namespace
 
+void AddQueryItem(QUrlQuery& query, const QString& name, const QString& value) {
+    // QUrlQuery writes a null value as a bare name; an empty one as "name=".
+    query.addQueryItem(name, value.isNull() ? QString(QLatin1String("", 0)) : value);
+}
+
 QString PercentEncodeValue(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
@@ -55,8 +60,8 @@ QUrl MakeVQSignedUrl(const QString& path, const QList<STRU_QUERY_ITEM>& items, c
     QUrl url = MakeVQUrl(path);
     QUrlQuery query;
     for (const STRU_QUERY_ITEM& item : items)
-        query.addQueryItem(item.name, item.encode ? PercentEncodeValue(item.value) : item.value);
-    query.addQueryItem(QStringLiteral("hmac"),
+        AddQueryItem(query, item.name, item.encode ? PercentEncodeValue(item.value) : item.value);
+    AddQueryItem(query, QStringLiteral("hmac"),
                        PercentEncodeValue(MakeVQSignature(MakeSignTemplate(items), user, utf8Message)));
     url.setQuery(query);
     return url;
@@ -91,10 +96,10 @@ void ReloadPartnerSettings() {
 QUrl MakeBRUrl(const QString& path, const QString& dataJson) {
     QUrl url(QStringLiteral("%1/%2").arg(PartnerOpenApiBaseUrl(), path));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("accessToken"),
+    AddQueryItem(query, QStringLiteral("accessToken"),
                        QString::fromStdWString(CVQUserInfoMgr::GetInstance()->GetBROAuthToken().access_token));
-    query.addQueryItem(QStringLiteral("clientId"), PartnerClientId());
-    if (!dataJson.isNull()) query.addQueryItem(QStringLiteral("data"), PercentEncodeValue(dataJson));
+    AddQueryItem(query, QStringLiteral("clientId"), PartnerClientId());
+    if (!dataJson.isNull()) AddQueryItem(query, QStringLiteral("data"), PercentEncodeValue(dataJson));
     url.setQuery(query);
     return url;
 }

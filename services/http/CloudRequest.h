@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 
 struct STRU_VQ_USER_INFO;
 
@@ -21,6 +22,10 @@ struct STRU_QUERY_ITEM {
     QString value;
     bool encode = false;
 };
+
+// Adds one item to a request's query. An empty value goes out as "name=", as the signed
+// template has it, never as a bare name. Every request builder adds its items through this.
+void AddQueryItem(QUrlQuery& query, const QString& name, const QString& value);
 
 // Every UTF-8 byte except A-Z a-z 0-9 - . _ ~ as %XX with upper-case digits.
 QString PercentEncodeValue(const QString& text);

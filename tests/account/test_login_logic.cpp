@@ -274,7 +274,7 @@ TEST_F(QRCodeLoginTest, CodeIsOneAmpersandTokenAndWaitingChecksFollowCheckAfter)
     // the token travels percent-encoded: its "+", "/" and "=" arrive intact
     const QJsonObject entry = sim_->RequestsTo("v4/users/check_auth_token").last().toObject();
     EXPECT_EQ(entry.value("verdict").toString(), "ok");
-    EXPECT_TRUE(entry.value("query").toString().startsWith("token=" + QUrl::toPercentEncoding(token) + "&dev_id&dev_name=windows&"))
+    EXPECT_TRUE(entry.value("query").toString().startsWith("token=" + QUrl::toPercentEncoding(token) + "&dev_id=&dev_name=windows&"))
         << entry.value("query").toString().toStdString();
 
     // expired: a schedule of 0, which the picture shows as expired

@@ -322,6 +322,9 @@ TEST(OAuthRedirect, FragmentsFillTheTokenRecords) {
     EXPECT_EQ(fb.access_token, L"A");
     EXPECT_EQ(fb.expires_in, L"60");
     EXPECT_TRUE(CVQLoginOAuth::ParseFaceBookOAuthFragment("").access_token.empty());
+    // values arrive percent-encoded and are decoded exactly once
+    EXPECT_EQ(CVQLoginOAuth::ParseBrindleOAuthFragment("access_token=AB%2B1%26x%3D&state=s").access_token, L"AB+1&x=");
+    EXPECT_EQ(CVQLoginOAuth::ParseFaceBookOAuthFragment("access_token=%E5%89%8D%25").access_token, L"\u524D%");
 }
 
 }  // namespace

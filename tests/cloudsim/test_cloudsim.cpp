@@ -177,6 +177,9 @@ TEST_F(CloudSimTest, SignInRefusesWrongFixedValuesAndAPasswordThatIsNoDigest) {
         {target("1", "", "demo%40example.com", "", digest,
                 "&dev_id=&dev_name=linux&dev_type=6.1&dev_os_version=Debian"), 400, "bad-values"},
         {target("1", "", "demo%40example.com", "", "Demo%232024", tail), 400, "bad-digest"},
+        // an empty item sent as a bare name
+        {target("1", "", "demo%40example.com", "", digest,
+                "&dev_id&dev_name=windows&dev_type=6.1&dev_os_version=Debian"), 400, "bad-query"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Get(c.target), c.status) << c.target;

@@ -113,6 +113,37 @@ TEST_F(MediaPlayerTest, PausesResumesAndSeeksWithinAKeyInterval) {
     EXPECT_TRUE(handler.errors.empty());
 }
 
+TEST_F(MediaPlayerTest, TheLatestOfTwoQuickSeeksIsTheOneDone) {
+    // A click on a slider's groove first pages the slider, then moves it to the click: two seeks
+    // in a row, of which the second must win.
+    pbase::player::setSyncProbe(recordPicture);
+    VQPlayView view(g_fixture.c_str());
+    ASSERT_TRUE(view.start(1.0f));
+    ASSERT_TRUE(handler.waitPosition(300, 20000));
+    size_t before;
+    {
+        std::lock_guard<std::mutex> lock(g_probeMutex);
+        before = g_picturePts.size();
+    }
+    view.seek(5);
+    view.seek(15);
+    double first = -1;
+    ASSERT_TRUE(handler.waitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(g_probeMutex);
+            for (size_t i = before; i < g_picturePts.size(); ++i)
+                if (g_picturePts[i] > 3.0) {
+                    first = g_picturePts[i];
+                    return true;
+                }
+            return false;
+        },
+        30000));
+    // the first picture after the seeks is within a key interval (2 s) of the second target
+    EXPECT_NEAR(first, 15.0, 2.0);
+    view.stop();
+}
+
 TEST_F(MediaPlayerTest, ASeekAfterTheEndPlaysOnAndReportsTheEndAgain) {
     VQPlayView view(g_fixture.c_str());
     view.setStartTime(17);

@@ -94,6 +94,7 @@ Target ParseTarget(const std::string& target) {
             size_t eq = pair.find('=');
             std::string rawName = eq == std::string::npos ? pair : pair.substr(0, eq);
             item.rawValue = eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+            item.bare = eq == std::string::npos;
             item.name = PercentDecode(rawName, &ok);
             item.value = PercentDecode(item.rawValue, &ok);
             t.items.push_back(item);

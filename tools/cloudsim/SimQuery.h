@@ -10,6 +10,7 @@ struct QueryItem {
     std::string name;      // decoded
     std::string value;     // decoded bytes
     std::string rawValue;  // as sent
+    bool bare = false;     // sent as a name alone, without "="
 };
 
 struct Target {

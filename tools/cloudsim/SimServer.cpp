@@ -393,6 +393,10 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
         } else if (route->checkItems && names != expected) {
             verdict = "bad-query";
         }
+        // Every item of a defined request carries "=", empty values too: the signed text has
+        // "name=", and a server that rebuilds it from a bare name would see another text.
+        for (const QueryItem& item : ctx.target.items)
+            if (route->checkItems && item.bare) verdict = "bad-query";
         for (const QueryItem& item : ctx.target.items) {
             for (const std::string& name : route->encodedItems)
                 if (item.name == name && item.rawValue != PercentEncode(item.value)) verdict = "bad-encoding";
