@@ -8,6 +8,7 @@
 #include "auxiliary/update/UIUpdateDialogs.h"
 #include "auxiliary/update/UpdateHost.h"
 #include "shell/common/WidgetHelpers.h"
+#include "shell/popup/VQCommonShowDlg.h"
 #include "logdll/VQLog.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "services/http/CloudRequest.h"
@@ -16,7 +17,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -97,9 +97,13 @@ CUIUpdateDownload* CLogicUpdate::EnsureDownloadDialog() {
 IUpdateHost* CLogicUpdate::Host() const { return dynamic_cast<IUpdateHost*>(m_pMainWindow); }
 
 void CLogicUpdate::Tell(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, tr("ZA Viro Zedodo"), text, QMessageBox::Ok, m_pMainWindow);
+    STRU_COMMONSHOWDLG_PARAM param;
+    param.strText = text;
+    param.nButtons = 1;
+    param.pParent = m_pMainWindow;
+    CVQCommonShowDlg box(param);
     box.setObjectName(QStringLiteral("updateMessage"));
-    box.exec();
+    box.ExecCentered();
 }
 
 QByteArray CLogicUpdate::SignedText(const QString& appCode, const QString& sha256, int updateType,

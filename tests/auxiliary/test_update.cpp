@@ -6,6 +6,7 @@
 #include "auxiliary/update/LogicUpdate.h"
 #include "auxiliary/update/UIUpdateDialogs.h"
 #include "auxiliary/update/UpdateHost.h"
+#include "shell/popup/VQCommonShowDlg.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/WaitFor.h"
 
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,9 +66,10 @@ public:
                 ++prompts;
                 lastForced = Child(prompt, "pushButton_RemindLater")->isHidden();
                 prompt->findChild<QPushButton*>(button)->click();
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                messages << box->text();
-                box->accept();
+            } else if (auto* box = qobject_cast<CVQCommonShowDlg*>(modal)) {
+                // the program's own message box, never a plain system one
+                messages << box->findChild<QLabel*>("label")->text();
+                box->findChild<QPushButton*>("pushButton_OK")->click();
             }
         });
         m_timer.start(20);
