@@ -21,6 +21,7 @@ namespace player {
 namespace {
 
 std::atomic<SyncProbe> g_syncProbe{nullptr};
+std::atomic<DecodeProbe> g_decodeProbe{nullptr};
 
 void nameThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
@@ -214,11 +215,13 @@ void videoThread(PlayerState* s) {
             if (!std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold && diff < 0 &&
                 s->viddec.packetSerial == s->vidclk.serial() && s->videoq.count() > 0) {
                 av_frame_unref(frame);  // late: dropped before conversion
+                if (DecodeProbe probe = g_decodeProbe.load()) probe(dpts, true);
                 continue;
             }
         }
         const double duration = frameRate.num && frameRate.den ? av_q2d(AVRational{frameRate.den, frameRate.num}) : 0;
         if (!queuePicture(s, frame, dpts, duration, frame->pkt_pos, s->viddec.packetSerial)) break;
+        if (DecodeProbe probe = g_decodeProbe.load()) probe(dpts, false);
         av_frame_unref(frame);
     }
     av_frame_free(&frame);
@@ -354,7 +357,9 @@ int fetchSound(PlayerState* s) {
 
 void audioCallback(void* opaque, Uint8* stream, int len) {
     PlayerState* s = static_cast<PlayerState*>(opaque);
+    // The device's own pace is real time; the sound clock is set on the player clock.
     s->callbackTime = av_gettime_relative();
+    const double callbackClock = nowSeconds();
     bool silent = false;
     while (len > 0) {
         if (s->audioBufIndex >= s->audioBufSize) {
@@ -386,7 +391,7 @@ void audioCallback(void* opaque, Uint8* stream, int len) {
         // The device plays media time at the playback rate.
         s->audclk.setAt(s->audioClock - double(s->deviceLatencyBuffers * s->hwBufferSize + s->audioWriteBufSize) /
                                             s->audioTgt.bytesPerSec * s->rate,
-                        s->audioClockSerial, s->callbackTime / 1000000.0);
+                        s->audioClockSerial, callbackClock);
         s->extclk.follow(s->audclk);
     }
     VQPlayViewHandler* handler = currentHandler();
@@ -520,6 +525,8 @@ double targetDelay(PlayerState* s, double delay) {
 }  // namespace
 
 void setSyncProbe(SyncProbe probe) { g_syncProbe = probe; }
+
+void setDecodeProbe(DecodeProbe probe) { g_decodeProbe = probe; }
 
 void wakeReader(PlayerState* s) {
     std::lock_guard<std::mutex> lock(s->waitMutex);

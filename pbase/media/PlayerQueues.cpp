@@ -1,4 +1,5 @@
 // Packet queues, frame rings and clocks of the media player.
+#include "pbase/media/PlayerDiagnostics.h"
 #include "pbase/media/PlayerState.h"
 
 extern "C" {
@@ -10,7 +11,17 @@ extern "C" {
 namespace pbase {
 namespace player {
 
-double nowSeconds() { return av_gettime_relative() / 1000000.0; }
+namespace {
+
+double realSeconds() { return av_gettime_relative() / 1000000.0; }
+
+std::atomic<PlayerClock> g_playerClock{realSeconds};
+
+}  // namespace
+
+void setPlayerClock(PlayerClock clock) { g_playerClock = clock ? clock : realSeconds; }
+
+double nowSeconds() { return g_playerClock.load()(); }
 
 // ---- PacketQueue ----
 

@@ -66,7 +66,8 @@ constexpr int kSdlMaxCallbacksPerSecond = 30;
 // Events the public operations post to the event loop.
 enum PlayerEvent { kEventTogglePause = 0x8001, kEventSeek = 0x8002, kEventStep = 0x8003 };
 
-// Wall clock in seconds.
+// The player clock in seconds (setPlayerClock, PlayerDiagnostics.h; the real monotonic clock
+// by default).
 double nowSeconds();
 
 class PacketQueue {

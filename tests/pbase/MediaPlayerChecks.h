@@ -8,28 +8,31 @@
 
 namespace playertest {
 
-// The seconds from the call to the end report, or -1 when none came.
-inline double playsWholeClipToItsEnd(pbase::VQPlayView& view, RecordingHandler& h, int minFrames) {
-    const auto started = std::chrono::steady_clock::now();
+// A limit for a hung player, never a measure of its speed: playing stretches of a clip in real
+// time, a busy machine takes longer than the clip only by what it is late.
+constexpr int kHangMs = 60000;
+
+// One open and one end report, pictures of the clip's size in the order of their times, and the
+// master clock at the clip's end. How many pictures a busy machine managed to show is not looked
+// at: the player drops late ones.
+inline void playsWholeClipToItsEnd(pbase::VQPlayView& view, RecordingHandler& h, PictureLog& log) {
     view.setMute(128);
-    if (!h.waitEnded(45000)) {
-        ADD_FAILURE() << "no end report";
-        return -1;
-    }
-    const double took = std::chrono::duration<double>(h.endTime - started).count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // no second report follows
+    if (!h.waitEnded(20000 + kHangMs)) ADD_FAILURE() << "no end report";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // nothing must come after the end report
     view.stop();
+    const std::vector<double> times = log.shownTimes();
+    EXPECT_FALSE(times.empty());
+    EXPECT_TRUE(risesStrictly(times));
     std::lock_guard<std::mutex> lock(h.m);
     EXPECT_EQ(h.opened, 1);
     EXPECT_EQ(h.openedSeconds, 20);
     EXPECT_EQ(h.ends, 1);
     EXPECT_TRUE(h.errors.empty());
+    EXPECT_EQ(h.frames, int(times.size()));
     EXPECT_EQ(h.frameWidth, 1280);
     EXPECT_EQ(h.frameHeight, 720);
-    EXPECT_GT(h.frames, minFrames);
     EXPECT_GE(h.lastPositionMs, 19000);
     EXPECT_EQ(h.lastDurationMs / 100, 200);
-    return took;
 }
 
 }  // namespace playertest

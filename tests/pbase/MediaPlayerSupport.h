@@ -1,10 +1,12 @@
 #pragma once
 // Helpers of the media player tests: fixtures made at test time with the ffmpeg program (a test
-// picture and a sine tone), a handler that records every report, and the process's thread count.
+// picture and a sine tone), a handler that records every report, a log of the pictures the
+// player decoded and showed, a player clock the test moves, and the process's thread count.
 
+#include "pbase/media/PlayerDiagnostics.h"
 #include "pbase/media/VQPlayView.h"
 
-
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -27,19 +29,23 @@ struct FixtureSpec {
     int fps = 30;
     int keyInterval = 60;  // frames
     int toneHz = 1000;
+    bool sound = true;
     bool faststart = true;
     std::string format = "mp4";
 };
 
 // Writes the fixture (H.264 and AAC) to path; false when ffmpeg failed.
 inline bool makeFixture(const std::string& path, const FixtureSpec& f) {
+    char sound[256] = "";
+    if (f.sound)
+        std::snprintf(sound, sizeof sound, "-f lavfi -i sine=frequency=%d:sample_rate=48000:duration=%d -c:a aac -b:a 96k",
+                      f.toneHz, f.seconds);
     char cmd[1024];
     std::snprintf(cmd, sizeof cmd,
-                  "ffmpeg -nostdin -y -v error -f lavfi -i testsrc2=size=%dx%d:rate=%d:duration=%d "
-                  "-f lavfi -i sine=frequency=%d:sample_rate=48000:duration=%d "
+                  "ffmpeg -nostdin -y -v error -f lavfi -i testsrc2=size=%dx%d:rate=%d:duration=%d %s "
                   "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g %d -keyint_min %d -sc_threshold 0 "
-                  "-c:a aac -b:a 96k %s -f %s '%s'",
-                  f.width, f.height, f.fps, f.seconds, f.toneHz, f.seconds, f.keyInterval, f.keyInterval,
+                  "%s -f %s '%s'",
+                  f.width, f.height, f.fps, f.seconds, sound, f.keyInterval, f.keyInterval,
                   f.faststart && f.format == "mp4" ? "-movflags +faststart" : "", f.format.c_str(), path.c_str());
     return std::system(cmd) == 0;
 }
@@ -75,15 +81,27 @@ inline int threadCount() {
     return n;
 }
 
-// The thread count once it has come to `expected` (or after 2 s): the kernel drops a joined
-// thread from /proc/self/task a moment after the join has returned, later on a busy machine.
+// The thread count once it has come to `expected` (or after 20 s, a hung thread): the kernel
+// drops a joined thread from /proc/self/task a moment after the join has returned, later on a
+// busy machine.
 inline int settledThreadCount(int expected) {
     int n = threadCount();
-    for (int i = 0; i < 400 && n != expected; ++i) {
+    for (int i = 0; i < 4000 && n != expected; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         n = threadCount();
     }
     return n;
+}
+
+// Looks at a condition every 20 ms until it holds; false after timeoutMs (for what no report
+// tells, such as a server's request log).
+inline bool pollUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 // Records every report; the waits block on a condition variable.
@@ -152,5 +170,107 @@ public:
     std::vector<int> errors;
     Clock::time_point endTime;
 };
+
+// A player clock that stands still until the test moves it: installed while the object lives.
+class ManualPlayerClock {
+public:
+    explicit ManualPlayerClock(double start) {
+        s_now = start;
+        pbase::player::setPlayerClock(&now);
+    }
+    ~ManualPlayerClock() {
+        pbase::player::setPlayerClock(nullptr);
+        s_now = NAN;
+    }
+    ManualPlayerClock(const ManualPlayerClock&) = delete;
+    ManualPlayerClock& operator=(const ManualPlayerClock&) = delete;
+    void set(double seconds) { s_now = seconds; }
+    // The time of the installed manual clock (NaN when none is installed).
+    static double now() { return s_now.load(); }
+
+private:
+    static inline std::atomic<double> s_now{NAN};
+};
+
+struct ShownPicture {
+    double pts;     // seconds of the media
+    double master;  // the master clock when it was shown
+    double clock;   // the manual player clock then (NaN on the real clock)
+};
+
+struct DecodedPicture {
+    double pts;
+    bool droppedLate;  // dropped before conversion; else queued to be shown
+};
+
+// Every picture the player decoded and showed, from the player's measuring hooks, while an
+// object lives (one at a time).
+class PictureLog {
+public:
+    PictureLog() {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_shown.clear();
+        s_decoded.clear();
+        pbase::player::setSyncProbe(&onShown);
+        pbase::player::setDecodeProbe(&onDecoded);
+    }
+    ~PictureLog() {
+        pbase::player::setSyncProbe(nullptr);
+        pbase::player::setDecodeProbe(nullptr);
+    }
+    PictureLog(const PictureLog&) = delete;
+    PictureLog& operator=(const PictureLog&) = delete;
+
+    std::vector<ShownPicture> shown() {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_shown;
+    }
+    std::vector<DecodedPicture> decoded() {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_decoded;
+    }
+    // The times of the pictures shown.
+    std::vector<double> shownTimes() {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        std::vector<double> times;
+        for (const ShownPicture& p : s_shown) times.push_back(p.pts);
+        return times;
+    }
+    // Waits until the condition on (shown, decoded) holds; false after timeoutMs.
+    bool waitFor(const std::function<bool(const std::vector<ShownPicture>&, const std::vector<DecodedPicture>&)>& condition,
+                 int timeoutMs) {
+        std::unique_lock<std::mutex> lock(s_mutex);
+        return s_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return condition(s_shown, s_decoded); });
+    }
+    // Waits until a picture at or after `pts` (seconds) has been shown.
+    bool waitShown(double pts, int timeoutMs) {
+        return waitFor([pts](const std::vector<ShownPicture>& shown, const std::vector<DecodedPicture>&) {
+            return !shown.empty() && shown.back().pts >= pts;
+        }, timeoutMs);
+    }
+
+private:
+    static void onShown(double pts, double, double master) {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_shown.push_back(ShownPicture{pts, master, ManualPlayerClock::now()});
+        s_cond.notify_all();
+    }
+    static void onDecoded(double pts, bool droppedLate) {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_decoded.push_back(DecodedPicture{pts, droppedLate});
+        s_cond.notify_all();
+    }
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_cond;
+    static inline std::vector<ShownPicture> s_shown;
+    static inline std::vector<DecodedPicture> s_decoded;
+};
+
+// True when the times rise strictly (pictures of one stretch, without a seek between).
+inline bool risesStrictly(const std::vector<double>& times) {
+    for (size_t i = 1; i < times.size(); ++i)
+        if (!(times[i] > times[i - 1])) return false;
+    return true;
+}
 
 }  // namespace playertest

@@ -4,6 +4,7 @@
 #include "pbase/video/PBVideoFrame.h"
 #include "tests/pbase/LocalRecordSupport.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
 #include "tests/video/VideoFixtures.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace pbase;
@@ -30,13 +33,14 @@ std::string dir() {
     return d.toStdString();
 }
 
-std::vector<EncodedFrame> stream(uint16_t codec, int width, int height, int frames, int gop) {
+std::vector<EncodedFrame> stream(uint16_t codec, int width, int height, int frames, int gop, bool busy = false) {
     video_test::StreamSpec spec;
     spec.codec = codec;
     spec.width = width;
     spec.height = height;
     spec.frames = frames;
     spec.gop = gop;
+    spec.busy = busy;
     return video_test::encodeStream(spec);
 }
 
@@ -53,15 +57,15 @@ struct Feeder {
     }
 };
 
+// Until the recording thread has taken every frame given (a video frame taken is written before
+// a stop takes effect; the sound of the last audio frames may still wait in the encoder).
 void waitDrained(PBMediaLocalRecordManagerImpl& manager) {
-    for (int i = 0; i < 1000; ++i) {
+    EXPECT_TRUE(omdtest::WaitFor([&] {
         PBMediaLocalRecord* r = manager.acquire(kCam);
-        const size_t left = r ? r->queuedVideoFrames() : 0;
+        const size_t left = r ? r->queuedVideoFrames() + r->queuedAudioFrames() : 0;
         if (r) r->release();
-        if (!left) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last packets' writes
+        return left == 0;
+    }));
 }
 
 // Waits for the queue, stops (the file must be complete) and reads the file.
@@ -124,7 +128,6 @@ TEST(LocalRecord, ListenedSoundBecomesMonoAacOnTheVideosTimeLine) {
             ++next;
             soundMs += 64;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const auto probe = stopAndProbe(manager, file, &reports);
     ASSERT_TRUE(probe.ok);
@@ -152,7 +155,7 @@ TEST(LocalRecord, StopBeforeAnyKeyFrameLeavesTheOldFileAndReportsNothing) {
     ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), &reports));
     Feeder feed{manager};
     for (int i = 1; i < 10; ++i) feed.frame(frames[size_t(i)], 160, 120, video_test::kH264);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitDrained(manager);  // the recording thread has looked at every frame and let it go
     EXPECT_FALSE(manager.stopLocalRecord(kCam));
     EXPECT_EQ(reports.errors(), 0);
     EXPECT_TRUE(reports.seconds().empty());
@@ -241,29 +244,80 @@ TEST(LocalRecord, ANewRecordingOfTheCameraFinishesTheOldFileFirst) {
     EXPECT_EQ(localrecord_test::probe(second).videoPackets, 10);
 }
 
-TEST(LocalRecord, ASlowDiskKeepsTheBacklogBoundedAndTheFileDecodable) {
-    const auto frames = stream(video_test::kH264, 160, 120, 400, 25);
+// A disk that, once armed, holds the recording thread in its next write: the frames coming on
+// meanwhile stay bounded.
+class StalledDisk {
+public:
+    void arm() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = true;
+    }
+    // Called by the recording thread after each write.
+    void wrote() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_armed) return;
+        m_holding = !m_released;
+        m_cond.notify_all();
+        m_cond.wait(lock, [this] { return m_released; });
+    }
+    bool holding() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_holding;
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_cond.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_armed = false;
+    bool m_holding = false;
+    bool m_released = false;
+};
+
+TEST(LocalRecord, AStalledDiskKeepsTheBacklogBoundedAndTheFileDecodable) {
+    const auto frames = stream(video_test::kH264, 160, 120, 400, 25, true);
+    StalledDisk disk;
     LocalRecordOptions options;
     options.maxVideoFrames = 40;
-    options.afterWrite = [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+    options.afterWrite = [&disk](size_t) { disk.wrote(); };
     PBMediaLocalRecordManagerImpl manager(options);
+    Reports reports;
     const std::string file = dir() + "/slow.mp4";
-    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), nullptr));
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), &reports));
     Feeder feed{manager};
-    size_t most = 0;
     PBMediaLocalRecord* recorder = manager.acquire(kCam);
     ASSERT_NE(recorder, nullptr);
-    for (int i = 0; i < 400; ++i) {
-        feed.frame(frames[size_t(i)], 160, 120, video_test::kH264);
+    // The file is opened with the first frame (its header is written with the queue locked) ...
+    feed.frame(frames[0], 160, 120, video_test::kH264);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return !reports.seconds().empty(); }));
+    disk.arm();
+    // ... then frame by frame until a write of the file holds the recording thread ...
+    size_t next = 1;
+    while (next < frames.size() && !disk.holding()) {
+        feed.frame(frames[next++], 160, 120, video_test::kH264);
+        ASSERT_TRUE(omdtest::WaitFor([&] { return disk.holding() || recorder->queuedVideoFrames() == 0; }));
+    }
+    ASSERT_TRUE(disk.holding());
+    const size_t held = next;
+    // ... and the camera goes on while nothing is written.
+    size_t most = 0;
+    for (; next < frames.size(); ++next) {
+        feed.frame(frames[next], 160, 120, video_test::kH264);
         most = std::max(most, recorder->queuedVideoFrames());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // faster than the file takes them
     }
     EXPECT_LE(most, options.maxVideoFrames);
-    EXPECT_GT(recorder->droppedFrames(), 0u);
+    EXPECT_GE(recorder->droppedFrames(), frames.size() - held - options.maxVideoFrames);
     recorder->release();
-    const auto probe = stopAndProbe(manager, file);
+    disk.release();
+    const auto probe = stopAndProbe(manager, file, &reports);
     ASSERT_TRUE(probe.ok);
     EXPECT_TRUE(probe.firstVideoKey);
+    EXPECT_GE(probe.videoPackets, int(held));
+    for (size_t i = 1; i < probe.videoTimes.size(); ++i) EXPECT_GT(probe.videoTimes[i], probe.videoTimes[i - 1]) << i;
 }
 
 // The camera thread clears a full backlog while the file thread takes frames from it: what the
@@ -278,11 +332,12 @@ TEST(LocalRecord, BacklogClearedUnderTheFileThreadKeepsTheFileDecodable) {
     Feeder feed{manager};
     for (int round = 0; round < 40; ++round)
         for (const auto& f : frames) feed.frame(f, 160, 120, video_test::kH264);
-    // The flood may have left nothing in the file; one group of pictures at the camera's pace does.
+    // The flood may have left nothing in the file; one group of pictures, each taken before the
+    // next comes, does.
     waitDrained(manager);
     for (size_t i = 0; i < 5; ++i) {
         feed.frame(frames[i], 160, 120, video_test::kH264);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        waitDrained(manager);
     }
     const auto probe = stopAndProbe(manager, file);
     ASSERT_TRUE(probe.ok);

@@ -1,18 +1,20 @@
-// The media player on real files made at test time: playing to the end at rates 1 and 2,
-// pause, resume and seek, the sound through SDL's disk driver, error reports, refused URLs,
-// closing while a server stalls, and that nothing is left running.
+// The media player on real files made at test time: playing to the end at rates 1 and 2, the
+// picture timing on a player clock the test moves (pictures in turn at their times, late ones
+// dropped), pause, resume and seek, the sound through SDL's disk driver, error reports, refused
+// URLs, closing while a server stalls, and that nothing is left running.
 #include "MediaPlayerChecks.h"
 
 #include <gtest/gtest.h>
 
-#include "pbase/media/PlayerDiagnostics.h"
 #include "pbase/media/PlayerState.h"
 #include "tests/support/PcmMeasure.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -24,14 +26,10 @@ namespace {
 
 std::string g_dir;
 std::string g_fixture;  // 20 s, 1280x720, 30 fps, a key picture every 2 s, a 1000 Hz tone
+std::string g_steps;    // 2 s, 320x240, 25 fps (a picture each 40 ms), a key picture each second, no sound
 
-std::mutex g_probeMutex;
-std::vector<double> g_picturePts;
-
-void recordPicture(double pts, double, double) {
-    std::lock_guard<std::mutex> lock(g_probeMutex);
-    g_picturePts.push_back(pts);
-}
+constexpr double kFrame = 0.04;  // the time of one picture of g_steps
+constexpr int kStepPictures = 50;
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
@@ -39,10 +37,18 @@ protected:
         g_dir = tempDir();
         g_fixture = g_dir + "/clip.mp4";
         ASSERT_TRUE(makeFixture(g_fixture, FixtureSpec{}));
+        FixtureSpec steps;
+        steps.seconds = 2;
+        steps.width = 320;
+        steps.height = 240;
+        steps.fps = 25;
+        steps.keyInterval = 25;
+        steps.sound = false;
+        g_steps = g_dir + "/steps.mp4";
+        ASSERT_TRUE(makeFixture(g_steps, steps));
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(g_dir); }
     void SetUp() override { VQPlayView::setPlayViewHandler(&handler); }
-    void TearDown() override { pbase::player::setSyncProbe(nullptr); }
 
     static double seconds(std::chrono::steady_clock::duration d) {
         return std::chrono::duration<double>(d).count();
@@ -51,65 +57,171 @@ protected:
     RecordingHandler handler;
 };
 
+// Picture n of g_steps, queued to be shown (not dropped), is in the picture ring.
+bool queued(const std::vector<DecodedPicture>& decoded, int n) {
+    return std::any_of(decoded.begin(), decoded.end(), [n](const DecodedPicture& d) {
+        return !d.droppedLate && std::fabs(d.pts - n * kFrame) < 1e-6;
+    });
+}
+
+bool shownPicture(const std::vector<ShownPicture>& shown, int n) {
+    return std::any_of(shown.begin(), shown.end(), [n](const ShownPicture& s) { return std::fabs(s.pts - n * kFrame) < 1e-6; });
+}
+
 TEST_F(MediaPlayerTest, PlaysAFileToItsEndAtRatesOneAndTwo) {
-    struct Case {
-        float rate;
-        double minSeconds, maxSeconds;
-    };
-    for (const Case& c : {Case{1.0f, 18.0, 30.0}, Case{2.0f, 8.5, 16.0}}) {
-        SCOPED_TRACE(c.rate);
+    for (float rate : {1.0f, 2.0f}) {
+        SCOPED_TRACE(rate);
+        PictureLog log;
         RecordingHandler h;
         VQPlayView::setPlayViewHandler(&h);
         VQPlayView view(g_fixture.c_str());
-        ASSERT_TRUE(view.start(c.rate));
-        const double took = playsWholeClipToItsEnd(view, h, c.rate == 1.0f ? 150 : 75);
-        EXPECT_GE(took, c.minSeconds);
-        EXPECT_LE(took, c.maxSeconds);
+        ASSERT_TRUE(view.start(rate));
+        playsWholeClipToItsEnd(view, h, log);
     }
 }
 
+// The clock stands still between the test's moves, and each move waits until the player has
+// decoded the picture that comes due, so what is shown depends on the clock alone.
+TEST_F(MediaPlayerTest, PicturesAreShownInTurnAtTheirTimesOnTheMasterClockAtTheRate) {
+    for (float rate : {1.0f, 2.0f}) {
+        SCOPED_TRACE(rate);
+        const double t0 = 1000.0;
+        ManualPlayerClock clock(t0);
+        PictureLog log;
+        RecordingHandler h;
+        VQPlayView::setPlayViewHandler(&h);
+        VQPlayView view(g_steps.c_str());
+        ASSERT_TRUE(view.start(rate));
+        // The first picture is shown at once and starts the master clock at 0.
+        ASSERT_TRUE(log.waitShown(0.0, kHangMs));
+        for (int n = 1; n < kStepPictures; ++n) {
+            ASSERT_TRUE(log.waitFor([n](const auto&, const auto& decoded) { return queued(decoded, n); }, kHangMs)) << n;
+            // Half a picture's time after picture n is due (the rate runs the master clock faster).
+            clock.set(t0 + (n + 0.5) * kFrame / rate);
+            ASSERT_TRUE(log.waitShown(n * kFrame - 1e-6, kHangMs)) << n;
+        }
+        // The last picture shown ends the input.
+        ASSERT_TRUE(h.waitEnded(kHangMs));
+        const std::vector<ShownPicture> shown = log.shown();
+        ASSERT_EQ(shown.size(), size_t(kStepPictures));
+        for (int n = 0; n < kStepPictures; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_NEAR(shown[size_t(n)].pts, n * kFrame, 1e-6);
+            // The master clock runs at the rate from the first picture on ...
+            EXPECT_NEAR(shown[size_t(n)].master, (shown[size_t(n)].clock - t0) * rate, 1e-6);
+            // ... and each picture is shown once it is due, before the next one is.
+            EXPECT_GE(shown[size_t(n)].master, shown[size_t(n)].pts - 1e-6);
+            EXPECT_LT(shown[size_t(n)].master, shown[size_t(n)].pts + kFrame);
+        }
+        view.stop();
+        std::lock_guard<std::mutex> lock(h.m);
+        EXPECT_EQ(h.ends, 1);
+        EXPECT_TRUE(h.errors.empty());
+        EXPECT_EQ(h.frames, kStepPictures);
+        // Without sound the position is the master clock at each picture: here the clip's end.
+        EXPECT_NEAR(h.lastPositionMs, (kStepPictures - 0.5) * kFrame * 1000, 1e-3);
+        EXPECT_EQ(h.lastDurationMs, 2000);
+    }
+}
+
+TEST_F(MediaPlayerTest, LatePicturesAreDroppedByTheRule) {
+    const double t0 = 1000.0;
+    ManualPlayerClock clock(t0);
+    PictureLog log;
+    VQPlayView view(g_steps.c_str());
+    ASSERT_TRUE(view.start(1.0f));
+    ASSERT_TRUE(log.waitShown(0.0, kHangMs));
+    ASSERT_TRUE(log.waitFor([](const auto&, const auto& decoded) { return queued(decoded, 4); }, kHangMs));
+
+    // Pictures 1 and 2 are due together (picture 3 not yet): 1 is dropped unseen, 2 is shown.
+    clock.set(t0 + 2.5 * kFrame);
+    ASSERT_TRUE(log.waitShown(2 * kFrame - 1e-6, kHangMs));
+    EXPECT_EQ(log.shownTimes(), (std::vector<double>{0.0, 2 * kFrame}));
+
+    // The clock leaps 1.5 s: the pictures the player holds already are shown at once, and those
+    // it decodes after their time are dropped before they are converted. Picture 41 is the first
+    // the master clock has not passed.
+    ASSERT_TRUE(log.waitFor([](const auto&, const auto& decoded) { return queued(decoded, 6); }, kHangMs));
+    const size_t decodedBeforeLeap = log.decoded().size();
+    const double leap = 40.5 * kFrame;
+    clock.set(t0 + leap);
+    ASSERT_TRUE(log.waitFor([&](const auto& shown, const auto& decoded) {
+        if (!queued(decoded, 41)) return false;
+        for (const DecodedPicture& d : decoded)
+            if (!d.droppedLate && d.pts > 2.5 * kFrame && d.pts < leap && !shownPicture(shown, int(std::lround(d.pts / kFrame))))
+                return false;
+        return true;
+    }, kHangMs));
+    const std::vector<ShownPicture> caughtUp = log.shown();
+    const std::vector<DecodedPicture> decoded = log.decoded();
+    int droppedLate = 0;
+    for (size_t i = decodedBeforeLeap; i < decoded.size(); ++i) {
+        if (!decoded[i].droppedLate) continue;
+        ++droppedLate;
+        EXPECT_LT(decoded[i].pts, leap) << "dropped before its time";
+        EXPECT_FALSE(shownPicture(caughtUp, int(std::lround(decoded[i].pts / kFrame)))) << decoded[i].pts;
+    }
+    EXPECT_GT(droppedLate, 0);
+    // shown at once, the clock standing
+    for (const ShownPicture& p : caughtUp) EXPECT_TRUE(p.pts < 2.5 * kFrame || p.clock == t0 + leap) << p.pts;
+
+    // Past the end: the player goes on to its end report, the pictures still in their order.
+    clock.set(t0 + 3.0);
+    ASSERT_TRUE(handler.waitEnded(kHangMs));
+    view.stop();
+    EXPECT_TRUE(risesStrictly(log.shownTimes()));
+    EXPECT_FALSE(shownPicture(log.shown(), 1));
+    std::lock_guard<std::mutex> lock(handler.m);
+    EXPECT_TRUE(handler.errors.empty());
+}
+
 TEST_F(MediaPlayerTest, PausesResumesAndSeeksWithinAKeyInterval) {
-    pbase::player::setSyncProbe(recordPicture);
+    PictureLog log;
     VQPlayView view(g_fixture.c_str());
     ASSERT_TRUE(view.start(1.0f));
     view.setMute(128);
-    ASSERT_TRUE(handler.waitPosition(1500, 10000));
+    ASSERT_TRUE(handler.waitPosition(1500, kHangMs));
 
+    // A seek while paused (it follows the pause in the player's order) shows the one picture
+    // where it lands, a key picture, and the player stays paused.
     view.pause();
-    std::this_thread::sleep_for(Ms(300));
+    view.seek(6);
+    ASSERT_TRUE(log.waitShown(6.0 - 1e-6, kHangMs));
+    EXPECT_NEAR(log.shownTimes().back(), 6.0, 1e-6);
     const int framesPaused = handler.frameCount();
     const double positionPaused = handler.position();
-    std::this_thread::sleep_for(Ms(1000));
-    EXPECT_LE(handler.frameCount(), framesPaused + 1);
+    std::this_thread::sleep_for(Ms(1000));  // nothing must be shown or played while paused
+    EXPECT_EQ(handler.frameCount(), framesPaused);
     EXPECT_NEAR(handler.position(), positionPaused, 50);
 
     view.play();  // toggles back to playing
-    EXPECT_TRUE(handler.waitPosition(positionPaused + 500, 3000));
+    EXPECT_TRUE(handler.waitPosition(6500, kHangMs));
 
-    size_t before;
-    {
-        std::lock_guard<std::mutex> lock(g_probeMutex);
-        before = g_picturePts.size();
-    }
-    const auto seeked = std::chrono::steady_clock::now();
-    view.seek(10);
-    ASSERT_TRUE(handler.waitEnded(20000));
-    {
-        std::lock_guard<std::mutex> lock(g_probeMutex);
-        double first = -1;
-        for (size_t i = before; i < g_picturePts.size(); ++i)
-            if (g_picturePts[i] > 7.0) {
-                first = g_picturePts[i];
-                break;
-            }
-        // the first picture after the seek is at most one key interval (2 s) from the target
-        EXPECT_NEAR(first, 10.0, 2.0);
-    }
-    EXPECT_LE(seconds(handler.endTime - seeked), 13.0);
-    std::this_thread::sleep_for(Ms(300));
+    // A seek back while playing lands on the key picture at most one key interval (2 s) before
+    // the target: the first picture decoded behind the last one. The pictures shown go on from
+    // there.
+    const size_t shownBefore = log.shown().size();
+    const size_t decodedBefore = log.decoded().size();
+    view.seek(3);
+    size_t shownLanding = 0, decodedLanding = 0;
+    ASSERT_TRUE(log.waitFor([&](const auto& shown, const auto& decoded) {
+        shownLanding = decodedLanding = 0;
+        for (size_t i = std::max<size_t>(decodedBefore, 1); i < decoded.size() && !decodedLanding; ++i)
+            if (decoded[i].pts < decoded[i - 1].pts) decodedLanding = i;
+        for (size_t i = std::max<size_t>(shownBefore, 1); i < shown.size() && !shownLanding; ++i)
+            if (shown[i].pts < shown[i - 1].pts) shownLanding = i;
+        return decodedLanding && shownLanding && shown.back().pts >= shown[shownLanding].pts + 0.5;
+    }, kHangMs));
     view.stop();
+    const double landing = log.decoded()[decodedLanding].pts;
+    EXPECT_LE(landing, 3.0 + 1e-6);
+    EXPECT_GE(landing, 3.0 - 2.0 - 1e-6);
+    const std::vector<double> times = log.shownTimes();
+    EXPECT_TRUE(risesStrictly(std::vector<double>(times.begin(), times.begin() + long(shownLanding))));
+    EXPECT_TRUE(risesStrictly(std::vector<double>(times.begin() + long(shownLanding), times.end())));
+    EXPECT_GE(times[shownLanding], landing);
     std::lock_guard<std::mutex> lock(handler.m);
-    EXPECT_EQ(handler.ends, 1);
+    EXPECT_EQ(handler.ends, 0);
     EXPECT_TRUE(handler.errors.empty());
 }
 
@@ -148,9 +260,9 @@ TEST_F(MediaPlayerTest, ASeekAfterTheEndPlaysOnAndReportsTheEndAgain) {
     VQPlayView view(g_fixture.c_str());
     view.setStartTime(17);
     ASSERT_TRUE(view.start(2.0f));
-    ASSERT_TRUE(handler.waitEnded(15000));
+    ASSERT_TRUE(handler.waitEnded(kHangMs));
     view.seek(18);
-    ASSERT_TRUE(handler.waitFor([this] { return handler.ends == 2; }, 10000));
+    ASSERT_TRUE(handler.waitFor([this] { return handler.ends == 2; }, kHangMs));
     view.stop();
     EXPECT_TRUE(handler.errors.empty());
 }
@@ -163,7 +275,7 @@ TEST_F(MediaPlayerTest, SoundThroughTheDiskDriverCarriesTheTone) {
         VQPlayView view(g_fixture.c_str());
         ASSERT_TRUE(view.start(1.0f));
         view.setMute(128);
-        ASSERT_TRUE(handler.waitPosition(3000, 15000));
+        ASSERT_TRUE(handler.waitPosition(3000, kHangMs));
         view.stop();
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -217,8 +329,8 @@ TEST_F(MediaPlayerTest, BrokenInputsAndRefusedUrlsGiveExactlyOneError) {
         VQPlayView::setPlayViewHandler(&h);
         VQPlayView view(c.url.c_str());
         ASSERT_TRUE(view.start(1.0f));
-        ASSERT_TRUE(h.waitEnded(20000));
-        std::this_thread::sleep_for(Ms(500));
+        ASSERT_TRUE(h.waitEnded(kHangMs));
+        std::this_thread::sleep_for(Ms(500));  // nothing must come after the error report
         view.stop();
         std::lock_guard<std::mutex> lock(h.m);
         EXPECT_EQ(h.errors, std::vector<int>{c.code});
@@ -257,7 +369,7 @@ TEST(MediaPlayerUrls, OnlyLocalFilesHttpsAndLoopbackHttpArePlayable) {
     for (const Case& c : cases) EXPECT_EQ(pbase::player::isPlayableUrl(c.url), c.playable) << c.url;
 }
 
-// A loopback server that accepts and reads but never answers.
+// A loopback server that takes a request and never answers.
 class StallingServer {
 public:
     StallingServer() {
@@ -272,43 +384,57 @@ public:
         listen(m_fd, 4);
     }
     ~StallingServer() {
+        if (m_client >= 0) close(m_client);
         shutdown(m_fd, SHUT_RDWR);
         close(m_fd);
     }
     int port() const { return m_port; }
+    // Waits until a client has connected and sent the start of its request.
+    bool waitRequest(int timeoutMs) {
+        pollfd listening{m_fd, POLLIN, 0};
+        if (poll(&listening, 1, timeoutMs) <= 0) return false;
+        m_client = accept(m_fd, nullptr, nullptr);
+        pollfd client{m_client, POLLIN, 0};
+        char buffer[4096];
+        return m_client >= 0 && poll(&client, 1, timeoutMs) > 0 && recv(m_client, buffer, sizeof buffer, 0) > 0;
+    }
 
 private:
     int m_fd = -1;
+    int m_client = -1;
     int m_port = 0;
 };
 
-TEST_F(MediaPlayerTest, ClosingWhileTheServerStallsReturnsWithinASecond) {
+TEST_F(MediaPlayerTest, ClosingWhileTheServerStallsDoesNotWaitForIt) {
     StallingServer server;
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/hls/index.m3u8";
     VQPlayView view(url.c_str());
     ASSERT_TRUE(view.start(1.0f));
-    std::this_thread::sleep_for(Ms(700));
+    ASSERT_TRUE(server.waitRequest(kHangMs));
     const auto t0 = std::chrono::steady_clock::now();
     view.stop();
-    EXPECT_LT(seconds(std::chrono::steady_clock::now() - t0), 1.0);
+    // The server would hold the player for ever: a close that waited for it would hang.
+    EXPECT_LT(seconds(std::chrono::steady_clock::now() - t0), kHangMs / 1000.0);
     std::lock_guard<std::mutex> lock(handler.m);
     EXPECT_TRUE(handler.errors.empty());  // closing is no failure of the input
     EXPECT_EQ(handler.opened, 0);
 }
 
 TEST_F(MediaPlayerTest, StopJoinsEveryThreadAndClearsTheHandler) {
+    PictureLog log;
     const int before = threadCount();
     {
         VQPlayView view(g_fixture.c_str());
         ASSERT_TRUE(view.start(1.0f));
-        ASSERT_TRUE(handler.waitFor([this] { return handler.frames > 5; }, 10000));
+        ASSERT_TRUE(handler.waitFor([this] { return handler.frames > 5; }, kHangMs));
         EXPECT_GE(threadCount(), before + 5);  // read, event loop, two decoders, SDL's sound
         view.stop();
         EXPECT_FALSE(view.isOpen());
         const int framesAtStop = handler.frameCount();
-        // after stop the handler is cleared: a new start plays without reports
+        // after stop the handler is cleared: a new start shows pictures without reports
+        const size_t shownAtStop = log.shown().size();
         ASSERT_TRUE(view.start(1.0f));
-        std::this_thread::sleep_for(Ms(500));
+        ASSERT_TRUE(log.waitFor([&](const auto& shown, const auto&) { return shown.size() >= shownAtStop + 3; }, kHangMs));
         view.stop();
         EXPECT_EQ(handler.frameCount(), framesAtStop);
     }

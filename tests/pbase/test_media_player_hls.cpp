@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace playertest;
@@ -40,41 +41,45 @@ std::string MediaPlayerHlsTest::s_fixtures;
 CloudSimProcess* MediaPlayerHlsTest::s_sim = nullptr;
 
 TEST_F(MediaPlayerHlsTest, PlaysThePlaylistToItsEnd) {
+    PictureLog log;
     VQPlayView view(url("/hls/main/index.m3u8").c_str());
     ASSERT_TRUE(view.start(1.0f));
-    EXPECT_GE(playsWholeClipToItsEnd(view, handler, 150), 18.0);
+    playsWholeClipToItsEnd(view, handler, log);
 }
 
 TEST_F(MediaPlayerHlsTest, AMissingPlaylistGivesExactlyOneError) {
     VQPlayView view(url("/hls/missing/index.m3u8").c_str());
     ASSERT_TRUE(view.start(1.0f));
-    ASSERT_TRUE(handler.waitEnded(10000));
-    std::this_thread::sleep_for(Ms(500));
+    ASSERT_TRUE(handler.waitEnded(kHangMs));
+    std::this_thread::sleep_for(Ms(500));  // nothing must come after the error report
     view.stop();
     std::lock_guard<std::mutex> lock(handler.m);
     EXPECT_EQ(handler.errors, std::vector<int>{1});
     EXPECT_EQ(handler.ends, 0);
 }
 
-TEST_F(MediaPlayerHlsTest, ClosingWhileTheServerStallsReturnsWithinASecond) {
+TEST_F(MediaPlayerHlsTest, ClosingWhileTheServerStallsDoesNotWaitForIt) {
     struct Case {
         std::string path;
-        int playMs;
+        QString stalled;  // the request the server holds
     };
     // no answer to the playlist; a second segment without an answer; one whose body stops
-    for (const Case& c : {Case{"/hls-stall/head/main/index.m3u8", 700}, Case{"/hls/stall-head/index.m3u8", 3000},
-                          Case{"/hls/stall-body/index.m3u8", 3000}}) {
+    for (const Case& c : {Case{"/hls-stall/head/main/index.m3u8", "hls-stall/head/main/index.m3u8"},
+                          Case{"/hls/stall-head/index.m3u8", "hls-stall/head/main/seg1.ts"},
+                          Case{"/hls/stall-body/index.m3u8", "hls-stall/body/main/seg1.ts"}}) {
         SCOPED_TRACE(c.path);
         const int before = threadCount();
         RecordingHandler h;
         VQPlayView::setPlayViewHandler(&h);
+        ASSERT_TRUE(s_sim->ClearLog());
         {
             VQPlayView view(url(c.path).c_str());
             ASSERT_TRUE(view.start(1.0f));
-            std::this_thread::sleep_for(Ms(c.playMs));
+            ASSERT_TRUE(pollUntil([&] { return !s_sim->RequestsTo(c.stalled).isEmpty(); }, kHangMs));
             const auto t0 = std::chrono::steady_clock::now();
             view.stop();
-            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+            // The server would hold the player for ever: a close that waited for it would hang.
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), kHangMs / 1000.0);
         }
         EXPECT_EQ(settledThreadCount(before), before);
         std::lock_guard<std::mutex> lock(h.m);
@@ -83,14 +88,18 @@ TEST_F(MediaPlayerHlsTest, ClosingWhileTheServerStallsReturnsWithinASecond) {
 }
 
 TEST_F(MediaPlayerHlsTest, ANetworkPlaylistCannotMakeThePlayerOpenALocalFile) {
+    PictureLog log;
     VQPlayView view(url("/hls/file-segment/index.m3u8").c_str());
     ASSERT_TRUE(view.start(2.0f));
-    ASSERT_TRUE(handler.waitEnded(20000));
+    ASSERT_TRUE(handler.waitEnded(kHangMs));
     view.stop();
-    std::lock_guard<std::mutex> lock(handler.m);
-    // only the first 2-second segment played: the file: one was refused
-    EXPECT_GT(handler.frames, 0);
-    EXPECT_LT(handler.lastPositionMs, 2600);
+    // Only the first 2-second segment was decoded (and shown): the file: one was refused.
+    const std::vector<DecodedPicture> decoded = log.decoded();
+    ASSERT_FALSE(decoded.empty());
+    EXPECT_FALSE(log.shown().empty());
+    const double first = decoded.front().pts;
+    for (const DecodedPicture& d : decoded) EXPECT_LT(d.pts, first + 2.0);
+    EXPECT_EQ(handler.frameCount(), int(log.shown().size()));
 }
 
 }  // namespace
