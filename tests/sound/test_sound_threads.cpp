@@ -51,16 +51,22 @@ public:
         return f;
     }
     void SendTalkAudio(int64_t, const void* pcm, int length) override {
-        std::lock_guard<std::mutex> lk(m);
+        std::unique_lock<std::mutex> lk(m);
         sizes.push_back(length);
         auto* s = static_cast<const int16_t*>(pcm);
         talk.insert(talk.end(), s, s + length / 2);
+        if (sizes.size() == 2 && holdUpMs > 0) {
+            lk.unlock();
+            // as a busy machine may: the microphone's thread is held up on the second chunk
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdUpMs));
+        }
     }
     std::mutex m;
     int pulled = 0;
     std::string lastId;
     std::vector<int> sizes;
     std::vector<int16_t> talk;
+    int holdUpMs = 0;
 };
 
 pbase::PBAudioFrame* pcmFrame(const std::vector<int16_t>& samples, int rate, int channels) {
@@ -213,13 +219,14 @@ TEST(CaptureDevice, ChosenByNameElseTheFirst) {
 // The microphone's input is a pipe that the test fills a chunk at a time, never more than three
 // chunks ahead of what was handed over. A device does not wait for its reader: one held up for
 // longer than the buffer (four chunks) loses sound, which on a busy machine would make what is
-// checked here the machine's pace.
+// checked here the machine's pace. Here the reader is held up for longer than that.
 TEST_F(SoundThreads, MicrophoneHandsOverExactChunksOfTheInput) {
     struct Case {
         bool wideband;
         int rate, chunk;
     } cases[] = {{false, 8000, 320}, {true, 16000, 2048}};
     constexpr size_t kChunksFed = 8;  // whole device periods of both rates
+    engine.holdUpMs = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         const std::string in = tempFile("mic.pipe");
