@@ -16,7 +16,6 @@
 
 namespace {
 
-const int kExitWaitMs = 500;
 const int kTransferTimeoutMs = 30000;
 const int kWillExpireDays = 10;
 
@@ -574,7 +573,7 @@ void CVQClientDAMgr::WaitPendingReplies(QCoreApplication* application) {
     m_bExiting = true;
     QEventLoop loop;
     m_pWaitLoop = &loop;
-    m_nExitTimerId = startTimer(kExitWaitMs, Qt::CoarseTimer);
+    m_nExitTimerId = startTimer(m_nExitWaitMs, Qt::CoarseTimer);
     loop.exec();
     m_pWaitLoop = nullptr;
     // The wait may end by the last reply: its timer must not outlive it.

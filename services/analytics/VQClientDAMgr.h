@@ -183,6 +183,8 @@ public:
     void SetClock(std::function<qint64()> clock);
     // The batch interval, 60000 ms unless a test shortens it; restarts the batch timer.
     void SetBatchInterval(int ms);
+    // The exit wait's bound, 500 ms unless a test lengthens it (to see the replies end it).
+    void SetExitWaitLimit(int ms) { m_nExitWaitMs = ms; }
 
 public slots:
     void slot_HttpReqReplyFinished(QNetworkReply* reply);
@@ -235,6 +237,7 @@ private:
     qint64 m_nCameraCountStart = 0;
     int m_nPendingBits = 0;
     int m_nExitTimerId = 0;
+    int m_nExitWaitMs = 500;
     bool m_bExiting = false;
     qint64 m_nPTZTime = 0;
     int m_lastFullScreen = -1;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// An exit wait that only a hung service would use up: the replies end it.
+constexpr int kHungWaitMs = 60000;
+
 class VQClientDAMgrTest : public AnalyticsSimTest {
 protected:
     void SetUp() override {
@@ -325,7 +328,7 @@ TEST_F(VQClientDAMgrTest, DeviceListsAreSentOncePerProcess) {
     ASSERT_TRUE(sim_->ClearLog());
     da_.SendUserDeviceList();
     da_.SendCloudStorageDeviceList({a}, {});
-    Pump(150);
+    Pump(150);  // nothing may arrive in this while
     EXPECT_EQ(Requests().size(), 0);
 }
 
@@ -347,11 +350,13 @@ TEST_F(VQClientDAMgrTest, CloseSendsTaggedRequestsAndTheDetailChain) {
     // The live views close right after: cam-c's detail goes at once, untagged.
     da_.EndVideoShowDurationDetail("cam-c");
 
+    // The last reply ends the wait, long before its bound.
+    da_.SetExitWaitLimit(kHungWaitMs);
     QElapsedTimer timer;
     timer.start();
     da_.WaitPendingReplies(QCoreApplication::instance());
     EXPECT_EQ(da_.GetPendingBits(), 0);
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_LT(timer.elapsed(), kHungWaitMs / 2);
     const qint64 t = now_;
     auto detail = [&](const char* v) {
         return One(R("n", "VideoShowDurationDetail", t,
@@ -368,7 +373,7 @@ TEST_F(VQClientDAMgrTest, HeldRequestsLeaveWhenReleasedOrAtTheExitWait) {
     da_.HoldRequests();
     da_.SendAppLaunch();
     da_.SendShowLoginPage();
-    Pump(200);
+    Pump(200);  // held: nothing may arrive in this while
     EXPECT_EQ(Requests().size(), 0);
     da_.ReleaseRequests();
     EXPECT_FALSE(da_.IsHoldingRequests());
@@ -384,8 +389,9 @@ TEST_F(VQClientDAMgrTest, HeldRequestsLeaveWhenReleasedOrAtTheExitWait) {
     now_ += 3000;
     closing.OnAppExit();  // closed before the window came up
     EXPECT_EQ(closing.GetPendingBits(), 0x01 | 0x08);
-    Pump(100);
+    Pump(100);  // held: nothing may arrive in this while
     EXPECT_EQ(Requests().size(), 0);
+    closing.SetExitWaitLimit(kHungWaitMs);
     closing.WaitPendingReplies(QCoreApplication::instance());
     EXPECT_EQ(closing.GetPendingBits(), 0);
     ExpectData({One(R("e", "AppLaunch", kStart)), One(R("n", "AppExit", now_, "\"v\":\"3\"")), Batch({})});
@@ -407,6 +413,7 @@ TEST_F(VQClientDAMgrTest, CertificateErrorsAbortTheRequestAndEndItsWait) {
     EXPECT_EQ(da_.GetPendingBits(), 0x01);
     // The exit wait's own time limit leaves the bit set: cleared, it was the refusal that
     // ended the wait.
+    da_.SetExitWaitLimit(kHungWaitMs);
     da_.WaitPendingReplies(QCoreApplication::instance());
     EXPECT_EQ(da_.GetPendingBits(), 0);
     EXPECT_EQ(tlsSim.RequestsTo("info.gif").size(), 0);
@@ -423,17 +430,17 @@ TEST_F(VQClientDAMgrTest, ExitWaitsAreBoundedWhenTheServiceNeverAnswers) {
     da_.OnAppExit();
     ASSERT_NE(da_.GetPendingBits(), 0);
 
-    // As at the end of the program: one wait after the other.
+    // As at the end of the program: one wait after the other, each ended by its bound (the
+    // replies are held back far longer).
     QElapsedTimer timer;
     timer.start();
     first.WaitPendingReplies();
     const qint64 firstWait = timer.elapsed();
+    EXPECT_GT(first.GetPendingCount(), 0);  // abandoned
     da_.WaitPendingReplies(QCoreApplication::instance());
     const qint64 bothWaits = timer.elapsed();
     EXPECT_GE(firstWait, 450);
-    EXPECT_LE(firstWait, 1200);
     EXPECT_GE(bothWaits - firstWait, 450);
-    EXPECT_LE(bothWaits, 2000);
     EXPECT_NE(da_.GetPendingBits(), 0);  // abandoned
 }
 

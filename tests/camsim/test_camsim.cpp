@@ -1,5 +1,6 @@
 // The camera simulator seen through a small client written here: connect, authenticate,
-// start video and decode it with libavcodec; refusals, faults, record lists, pan-tilt, talk.
+// start video and decode it with libavcodec; the looped media; refusals, faults, record lists,
+// pan-tilt, talk.
 #include <gtest/gtest.h>
 
 #include "platform/p2p/AvApi.h"
@@ -16,6 +17,7 @@ extern "C" {
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -29,6 +31,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* kUser = "omdeskuser";
+
+// The limit of every wait for the simulator: only a hung simulator takes this long.
+constexpr int kHungMs = 30000;
 
 const char* kDataSet = R"({
   "authUser": "omdeskuser",
@@ -49,7 +54,13 @@ const char* kDataSet = R"({
      "video": {"codec": "h264", "width": 320, "height": 240, "fps": 25, "keyInterval": 10},
      "sdCard": {"recordings": [{"minutesAgo": 20, "seconds": 60}]}},
     {"id": "TESTIOTC00000002FFFF", "family": "iotc", "password": "Wc1Jn7Tb5Lk3Xs9", "audio": {"codec": "g726"},
-     "video": {"codec": "h265", "width": 320, "height": 240, "fps": 25, "keyInterval": 10}}
+     "video": {"codec": "h265", "width": 320, "height": 240, "fps": 25, "keyInterval": 10}},
+    {"id": "TEST-TNP-000005-LOOPA", "family": "pppp", "password": "",
+     "video": {"codec": "h264", "width": 320, "height": 240, "fps": 25, "keyInterval": 10, "loopSeconds": 1},
+     "audio": {"codec": "aac", "sampleRate": 16000}},
+    {"id": "TEST-TNP-000006-LOOPB", "family": "pppp", "password": "",
+     "video": {"codec": "h264", "width": 320, "height": 240, "fps": 25, "keyInterval": 10, "loopSeconds": 1},
+     "audio": {"codec": "g726"}}
   ]
 })";
 
@@ -88,6 +99,16 @@ void decryptBlocks(uint8_t* data, size_t blocks, const std::string& password) {
     EVP_CIPHER_CTX_free(ctx);
 }
 
+// Polls a condition of the simulator until it holds; false when the simulator hung.
+bool waitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHungMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between two control commands
+    }
+    return true;
+}
+
 uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 void putBe16(std::vector<uint8_t>& v, uint16_t x) {
@@ -107,6 +128,7 @@ struct Frame {
     uint16_t seq;
     uint16_t width, height;
     std::vector<uint8_t> data;
+    int64_t timeMs;  // the frame's time fields
 };
 
 // Decodes H.264/H.265 frames and counts the pictures.
@@ -183,7 +205,7 @@ struct TnpClient {
         uint16_t n = number;
         if (send(type, payload, pwd ? *pwd : password) < 0) return false;
         std::vector<uint8_t> body;
-        while (readMessage(0, body, 3000) == 0) {
+        while (readMessage(0, body, kHungMs) == 0) {
             if (body.size() < 40 || be16(&body[2]) != n) continue;
             replyType = be16(&body[0]);
             result = int32_t(be32(&body[8]));
@@ -192,11 +214,12 @@ struct TnpClient {
         }
         return false;
     }
-    bool readFrame(uint8_t ch, Frame& f, int timeoutMs = 3000) {
+    bool readFrame(uint8_t ch, Frame& f, int timeoutMs = kHungMs) {
         std::vector<uint8_t> body;
         if (readMessage(ch, body, timeoutMs) != 0 || body.size() < 24) return false;
         f = Frame{be16(&body[0]), body[2] == 1, body[3], body[4], body[5], be16(&body[6]), be16(&body[8]),
-                  be16(&body[10]), std::vector<uint8_t>(body.begin() + 24, body.end())};
+                  be16(&body[10]), std::vector<uint8_t>(body.begin() + 24, body.end()),
+                  int64_t(be32(&body[12])) * 1000 + be32(&body[20])};
         return true;
     }
 };
@@ -298,6 +321,111 @@ TEST_F(CamSim, PpppCamerasAuthenticateAndSendDecodableVideo) {
     }
 }
 
+// Decodes camera sound with FFmpeg's decoder: AAC (ADTS frames) or G.726 (16 kbit/s, 8000 Hz).
+std::vector<double> decodeSound(bool aac, const std::vector<std::vector<uint8_t>>& frames, int& rate) {
+    const AVCodec* codec = avcodec_find_decoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_ADPCM_G726);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    if (!aac) {
+        ctx->sample_rate = 8000;
+        av_channel_layout_default(&ctx->ch_layout, 1);
+        ctx->bits_per_coded_sample = 2;
+    }
+    std::vector<double> pcm;
+    if (avcodec_open2(ctx, codec, nullptr) == 0) {
+        AVPacket* pkt = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        for (const auto& data : frames) {
+            av_new_packet(pkt, int(data.size()));
+            std::memcpy(pkt->data, data.data(), data.size());
+            const int sent = avcodec_send_packet(ctx, pkt);
+            av_packet_unref(pkt);
+            while (sent >= 0 && avcodec_receive_frame(ctx, frame) == 0) {
+                rate = frame->sample_rate;
+                for (int i = 0; i < frame->nb_samples; ++i)
+                    pcm.push_back(frame->format == AV_SAMPLE_FMT_FLTP ? reinterpret_cast<const float*>(frame->data[0])[i]
+                                                                       : reinterpret_cast<const int16_t*>(frame->data[0])[i] / 32768.0);
+            }
+        }
+        av_frame_free(&frame);
+        av_packet_free(&pkt);
+    }
+    avcodec_free_context(&ctx);
+    return pcm;
+}
+
+// The media are encoded once and looped: across the loop's end the stream goes on with the
+// next sequence numbers and later times, and starts again with the loop's key frame; the
+// sound's tone goes on without a break.
+TEST_F(CamSim, LoopedMediaRunOnWithoutABreak) {
+    struct Case {
+        const char* id;
+        bool aac;
+        size_t soundLoop;  // frames: 25 AAC frames of 1024 samples at 16000 Hz, 5 G.726 frames of 20 ms
+    } cases[] = {{"TEST-TNP-000005-LOOPA", true, 25}, {"TEST-TNP-000006-LOOPB", false, 5}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        TnpClient c;
+        ASSERT_TRUE(connectTnp(c, k.id, ""));
+        uint16_t type;
+        int32_t result;
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(c.command(0x2345, {1, 0, 1, 0}, type, result, reply));
+        ASSERT_TRUE(c.command(0x0300, {0, 0, 0, 0, 0, 0, 0, 0}, type, result, reply));
+
+        // Video: one second at 25 fps, whole key intervals of 10: a loop of 30 frames.
+        Decoder dec(false);
+        std::vector<Frame> video(45);
+        for (size_t i = 0; i < video.size(); ++i) {
+            ASSERT_TRUE(c.readFrame(2, video[i])) << i;
+            EXPECT_EQ(video[i].key, i % 10 == 0) << i;
+            if (i > 0) {
+                EXPECT_EQ(video[i].seq, uint16_t(video[i - 1].seq + 1)) << i;
+                EXPECT_GT(video[i].timeMs, video[i - 1].timeMs) << i;
+            }
+            ASSERT_TRUE(dec.feed(video[i].data)) << i;
+        }
+        EXPECT_TRUE(video[30].data == video[0].data) << "the loop starts again";
+        EXPECT_TRUE(video[44].data == video[14].data);
+        EXPECT_GE(dec.pictures, 44);
+
+        // Sound: over a loop and at least a second, each frame one frame's length after the one
+        // before.
+        std::vector<std::vector<uint8_t>> sound;
+        int64_t lastMs = 0;
+        uint16_t lastSeq = 0;
+        const int64_t frameMs = k.aac ? 64 : 20;
+        while (sound.size() < std::max(k.soundLoop + 5, size_t(1000 / frameMs))) {
+            std::vector<uint8_t> body;
+            ASSERT_EQ(c.readMessage(1, body, kHungMs), 0);
+            ASSERT_GT(body.size(), 24u);
+            EXPECT_EQ(be16(&body[0]), k.aac ? 0x88 : 0x8F);
+            const int64_t ms = int64_t(be32(&body[12])) * 1000 + be32(&body[20]);
+            if (!sound.empty()) {
+                EXPECT_EQ(be16(&body[6]), uint16_t(lastSeq + 1));
+                EXPECT_EQ(ms - lastMs, frameMs);
+            }
+            lastSeq = be16(&body[6]);
+            lastMs = ms;
+            sound.emplace_back(body.begin() + 24, body.end());
+        }
+        EXPECT_TRUE(sound[k.soundLoop] == sound[0]) << "the loop starts again";
+        EXPECT_FALSE(sound[k.soundLoop - 1] == sound[0]);
+        // Every period of the decoded tone (upward zero crossings, after the decoder has
+        // settled) is one of 440 Hz: no click or jump where the loop joins.
+        int rate = 0;
+        const std::vector<double> pcm = decodeSound(k.aac, sound, rate);
+        ASSERT_GT(rate, 0);
+        ASSERT_GT(pcm.size(), size_t(rate / 2));
+        std::vector<double> crossings;
+        for (size_t i = size_t(rate / 8); i < pcm.size(); ++i)
+            if (pcm[i - 1] < 0 && pcm[i] >= 0) crossings.push_back(double(i - 1) + pcm[i - 1] / (pcm[i - 1] - pcm[i]));
+        ASSERT_GT(crossings.size(), 100u);
+        const double period = double(rate) / 440;
+        for (size_t i = 1; i < crossings.size(); ++i)
+            ASSERT_NEAR(crossings[i] - crossings[i - 1], period, period * 0.1) << "at sample " << crossings[i];
+    }
+}
+
 TEST_F(CamSim, WrongPasswordIsRefused) {
     TnpClient c;
     ASSERT_TRUE(connectTnp(c, "TEST-TNP-000001-AAAAA", "Kp4Wz8Qm2Xr6Tn1"));
@@ -356,11 +484,7 @@ TEST_F(CamSim, IotcCamerasLogInAndSendDecodableVideo) {
         int resend;
         int av = avClientStart2(sid, nonce.c_str(), hashFor(nonce, k.password).c_str(), 30, &service, 0, &resend);
         ASSERT_GE(av, 0);
-        int talk = -1;
-        for (int i = 0; i < 3 && talk < 0; ++i) {
-            talk = avServStart(sid, nullptr, nullptr, 0, 0, 4);
-            if (talk < 0) std::this_thread::sleep_for(50ms);
-        }
+        const int talk = avServStart(sid, nullptr, nullptr, kHungMs / 1000, 0, 4);
         EXPECT_GE(talk, 0) << "the camera joins the talk channel";
         avClientCleanBuf(av);
         int32_t stream[2] = {1, 0};
@@ -372,13 +496,13 @@ TEST_F(CamSim, IotcCamerasLogInAndSendDecodableVideo) {
         char fi[24];
         int frames = 0;
         // The camera sends in real time; the limit only ends a stream that stopped.
-        auto deadline = std::chrono::steady_clock::now() + 30s;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHungMs);
         while (frames < 25 && std::chrono::steady_clock::now() < deadline) {
             int actual = 0, expected = 0, infoSize = 0;
             uint32_t index = 0;
             int r = avRecvFrameData2(av, buf.data(), int(buf.size()), &actual, &expected, fi, 24, &infoSize, &index);
             if (r == AV_ERR_DATA_NOREADY) {
-                std::this_thread::sleep_for(10ms);
+                std::this_thread::sleep_for(10ms);  // the call never waits: poll it
                 continue;
             }
             ASSERT_GE(r, 0);
@@ -404,16 +528,19 @@ TEST_F(CamSim, IotcCamerasLogInAndSendDecodableVideo) {
         std::map<uint32_t, int> replies;
         uint32_t type;
         char reply[512];
-        while (avRecvIOCtrl(av, &type, reply, sizeof reply, 10) >= 0) ++replies[type];
+        while ((replies[0x1312] == 0 || replies[0x1FFF] == 0) && avRecvIOCtrl(av, &type, reply, sizeof reply, kHungMs) >= 0)
+            ++replies[type];
         EXPECT_EQ(replies[0x1312], 1);
+        EXPECT_EQ(replies[0x1FFF], 1);
 
         // Listening: AAC (16000 Hz) or G.726 (8000 Hz, 40-byte frames), not enciphered.
         ASSERT_EQ(avSendIOCtrl(av, 0x0300, std::string(8, '\0').data(), 8), 0);
         int audio = AV_ERR_DATA_NOREADY;
-        for (int i = 0; i < 300 && audio == AV_ERR_DATA_NOREADY; ++i) {
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHungMs);
+        while (audio == AV_ERR_DATA_NOREADY && std::chrono::steady_clock::now() < deadline) {
             uint32_t index;
             audio = avRecvAudioData(av, buf.data(), 4096, fi, 24, &index);
-            if (audio == AV_ERR_DATA_NOREADY) std::this_thread::sleep_for(10ms);
+            if (audio == AV_ERR_DATA_NOREADY) std::this_thread::sleep_for(10ms);  // the call never waits: poll it
         }
         ASSERT_GT(audio, 0);
         uint16_t audioCodec;
@@ -432,11 +559,10 @@ TEST_F(CamSim, IotcCamerasLogInAndSendDecodableVideo) {
             char talkInfo[16] = {char(0x8A), 0, 0x02};
             ASSERT_EQ(avSendAudioData(talk, std::string(40, 'g').data(), 40, talkInfo, 16), 0);
             std::string state;
-            for (int i = 0; i < 100; ++i) {
+            waitFor([&] {
                 state = sim().control(std::string("talk ") + k.id);
-                if (state.find("\"frames\":1") != std::string::npos) break;
-                std::this_thread::sleep_for(10ms);
-            }
+                return state.find("\"frames\":1") != std::string::npos;
+            });
             EXPECT_NE(state.find("\"codec\":\"g726\""), std::string::npos) << state;
             EXPECT_NE(state.find("\"bytes\":40"), std::string::npos) << state;
         }
@@ -469,11 +595,10 @@ TEST_F(CamSim, FaultsSleepAndOffline) {
         c.send(0x2345, {1, 0, 1, 0}, c.password);
         Frame f;
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(c.readFrame(2, f));
-        EXPECT_FALSE(c.readFrame(2, f, 300)) << "stalled";
+        const int64_t lastBefore = f.timeMs;
+        ASSERT_TRUE(c.readFrame(2, f)) << "resumes after the stall";
+        EXPECT_GE(f.timeMs - lastBefore, 600) << "stalled";
         EXPECT_EQ(PPPP_Check(c.h, nullptr), 0);
-        auto t = std::chrono::steady_clock::now();
-        EXPECT_TRUE(c.readFrame(2, f, 2000)) << "resumes after the stall";
-        EXPECT_LT(std::chrono::steady_clock::now() - t, 1500ms);
     }
     sim().control("clear TEST-TNP-000001-AAAAA");
     // No free session, once.
@@ -519,7 +644,8 @@ TEST_F(CamSim, RecordListPanTiltListenAndTalk) {
     tm.tm_hour = reply[17];
     tm.tm_min = reply[18];
     tm.tm_sec = reply[19];
-    EXPECT_NEAR(double(timegm(&tm)), double(now - 30 * 60), 120.0);
+    // placed 30 minutes before camsim started, at most the suite's time limit ago
+    EXPECT_NEAR(double(timegm(&tm)), double(now - 30 * 60), 600.0);
     EXPECT_EQ(be32(&reply[20]), 90u);
 
     // Playback of the first recording from its start: frames on channel 4 with the live flag set.
@@ -552,7 +678,8 @@ TEST_F(CamSim, RecordListPanTiltListenAndTalk) {
     ASSERT_TRUE(c.command(0x4012, {0, 0, 0, 4, 0, 0, 0, 0}, type, result, reply));
     bool end = false;
     Frame f;
-    for (int i = 0; i < 60 && !end; ++i) {
+    const auto panLimit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHungMs);
+    while (!end && std::chrono::steady_clock::now() < panLimit) {
         ASSERT_TRUE(c.readFrame(2, f));
         end = (f.bits & 0x20) != 0;
     }
@@ -564,7 +691,7 @@ TEST_F(CamSim, RecordListPanTiltListenAndTalk) {
     // Listening: AAC audio on channel 1, whole blocks enciphered (version 2 with a password).
     ASSERT_TRUE(c.command(0x0300, {0, 0, 0, 0, 0, 0, 0, 0}, type, result, reply));
     std::vector<uint8_t> body;
-    ASSERT_EQ(c.readMessage(1, body, 3000), 0);
+    ASSERT_EQ(c.readMessage(1, body, kHungMs), 0);
     ASSERT_GT(body.size(), 24u);
     EXPECT_EQ(be16(&body[0]), 0x88);
     EXPECT_EQ(body[2], 0x0E) << "16000 Hz, 16 bits";
@@ -593,11 +720,10 @@ TEST_F(CamSim, RecordListPanTiltListenAndTalk) {
         ASSERT_GE(PPPP_Write(c.h, 1, reinterpret_cast<const char*>(m.data()), int(m.size())), 0);
     }
     std::string talk;
-    for (int i = 0; i < 100; ++i) {
+    waitFor([&] {
         talk = sim().control("talk TEST-TNP-000001-AAAAA");
-        if (talk.find("\"frames\":3") != std::string::npos) break;
-        std::this_thread::sleep_for(10ms);
-    }
+        return talk.find("\"frames\":3") != std::string::npos;
+    });
     EXPECT_NE(talk.find("\"frames\":3"), std::string::npos) << talk;
     EXPECT_NE(talk.find("\"codec\":\"aac\""), std::string::npos) << talk;
     EXPECT_NE(talk.find("\"talkMode\":2"), std::string::npos) << talk;

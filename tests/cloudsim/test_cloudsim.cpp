@@ -9,8 +9,10 @@
 
 #include <QJsonDocument>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -49,6 +51,16 @@ std::string Encode(const std::string& text) {
     return out;
 }
 
+// Polls a condition until it holds; false only when the simulator hung.
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // between two looks
+    }
+    return true;
+}
+
 std::string SignedDeviceList(const std::string& secret = kSecret) {
     std::string sig = Hmac(EVP_sha1(), std::string(kToken) + "&" + secret, "seq=1&userid=1234");
     return "/v4/devices/list?seq=1&userid=1234&hmac=" + Encode(sig);
@@ -67,7 +79,7 @@ protected:
     // Sends a GET with the client's headers; status 0 when no reply came.
     static int Get(const std::string& target, QJsonObject* json = nullptr, std::string* body = nullptr) {
         httplib::Client client("127.0.0.1", sim_->Port());
-        client.set_read_timeout(5);
+        client.set_read_timeout(30);  // a limit for a hung simulator
         httplib::Headers headers = {{"x-ombra-appVersion", "windows;6;1"},
                                     {"User-Agent", "OMDeskClient/1.0.1.1_202210121408 (Windows 6.1)"}};
         auto result = client.Get(target.c_str(), headers);
@@ -292,7 +304,7 @@ TEST(CloudSimHls, ServesMediaFilesAndStallsOnDemand) {
     CloudSimProcess sim(options);
     ASSERT_TRUE(sim.Start());
     httplib::Client client("127.0.0.1", sim.Port());
-    client.set_read_timeout(5);
+    client.set_read_timeout(30);  // a limit for a hung simulator
 
     std::ifstream in(dir + "/main/seg1.ts", std::ios::binary);
     std::string segment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -313,28 +325,33 @@ TEST(CloudSimHls, ServesMediaFilesAndStallsOnDemand) {
         EXPECT_EQ(404, reply->status) << missing;
     }
 
-    // Half the body arrives, then nothing: the read times out.
-    httplib::Client stalled("127.0.0.1", sim.Port());
-    stalled.set_read_timeout(1);
-    size_t received = 0;
-    auto body = stalled.Get("/hls-stall/body/main/seg1.ts", [&](const char*, size_t n) {
-        received += n;
-        return true;
+    // Half the body arrives, then nothing; the head never comes. The clients would wait far
+    // longer than the test (their read time-outs only end a hung server): the server lets them
+    // go when it stops, and a client that stays on a stalled request does not keep it from
+    // stopping.
+    const int port = sim.Port();
+    std::atomic<size_t> received{0};
+    std::atomic<bool> bodyComplete{true}, headAnswered{true};
+    std::thread bodyClient([&] {
+        httplib::Client stalled("127.0.0.1", port);
+        stalled.set_read_timeout(120);
+        auto body = stalled.Get("/hls-stall/body/main/seg1.ts", [&](const char*, size_t n) {
+            received += n;
+            return true;
+        });
+        bodyComplete = body && body->status == 200 && received == segment.size();
     });
-    EXPECT_FALSE(body && body->status == 200 && received == segment.size());
+    std::thread headClient([&] {
+        httplib::Client stalled("127.0.0.1", port);
+        stalled.set_read_timeout(120);
+        headAnswered = bool(stalled.Get("/hls-stall/head/main/seg1.ts"));
+    });
+    EXPECT_TRUE(WaitUntil([&] { return received >= segment.size() / 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return sim.RequestsTo("hls-stall/head/main/seg1.ts").size() == 1; }));
+    EXPECT_TRUE(sim.Stop()) << "ended by itself";
+    bodyClient.join();
+    headClient.join();
+    EXPECT_FALSE(bodyComplete);
     EXPECT_EQ(segment.size() / 2, received);
-    auto head = stalled.Get("/hls-stall/head/main/seg1.ts");
-    EXPECT_FALSE(head);
-
-    // A client that stays on a stalled request does not keep the server from stopping.
-    std::thread waiting([&] {
-        httplib::Client patient("127.0.0.1", sim.Port());
-        patient.set_read_timeout(60);
-        patient.Get("/hls-stall/head/main/seg1.ts");
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto before = std::chrono::steady_clock::now();
-    sim.Stop();
-    waiting.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+    EXPECT_FALSE(headAnswered);
 }

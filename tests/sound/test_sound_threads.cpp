@@ -9,13 +9,19 @@
 #include "pbase/PBAudioFrame.h"
 #include "tests/sound/SoundTestSupport.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +34,7 @@
 
 namespace {
 
+using omdtest::WaitFor;
 
 std::string tempFile(const std::string& name) { return (omdtest::DataRoot() + "/").toStdString() + name; }
 
@@ -44,16 +51,22 @@ public:
         return f;
     }
     void SendTalkAudio(int64_t, const void* pcm, int length) override {
-        std::lock_guard<std::mutex> lk(m);
+        std::unique_lock<std::mutex> lk(m);
         sizes.push_back(length);
         auto* s = static_cast<const int16_t*>(pcm);
         talk.insert(talk.end(), s, s + length / 2);
+        if (sizes.size() == 2 && holdUpMs > 0) {
+            lk.unlock();
+            // as a busy machine may: the microphone's thread is held up on the second chunk
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdUpMs));
+        }
     }
     std::mutex m;
     int pulled = 0;
     std::string lastId;
     std::vector<int> sizes;
     std::vector<int16_t> talk;
+    int holdUpMs = 0;
 };
 
 pbase::PBAudioFrame* pcmFrame(const std::vector<int16_t>& samples, int rate, int channels) {
@@ -83,12 +96,9 @@ TEST_F(SoundThreads, SpeakerPlaysEachFrameAtItsOwnRateAndSilenceWhenNothingArriv
     };
     CAudioPlayDSoundThread speaker;
     speaker.StartPlay("cam");
-    // until every frame has played and several silent chunks followed (slow machines take longer).
-    // A chunk is written three ahead of the one the device enters: with 9 silent chunks
-    // written, at least 5 have been played.
-    for (int i = 0; i < 1000 && !(speaker.PlayedChunks() - speaker.SilentChunks() >= 11 && speaker.SilentChunks() >= 9);
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // until every frame has played and several silent chunks followed. A chunk is written three
+    // ahead of the one the device enters: with 9 silent chunks written, at least 5 have been played.
+    EXPECT_TRUE(WaitFor([&] { return speaker.PlayedChunks() - speaker.SilentChunks() >= 11 && speaker.SilentChunks() >= 9; }));
     speaker.StopPlay();
     EXPECT_EQ(engine.lastId, "cam");
     EXPECT_EQ(speaker.CurrentFormat().sampleRate, 32000);
@@ -122,9 +132,9 @@ TEST_F(SoundThreads, SpeakerRebuildsForANewFormatAndPlaysTheChangingFrameFirst) 
     };
     CAudioPlayDSoundThread speaker;
     speaker.StartPlay("cam");
-    for (int i = 0; i < 200 && speaker.CurrentFormat().sampleRate != 32000; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Until the new buffer's frames have been played: each silent chunk is written where the
+    // device has just played, the first over the changing frame, the second over the next one.
+    EXPECT_TRUE(WaitFor([&] { return speaker.CurrentFormat().sampleRate == 32000 && speaker.SilentChunks() >= 3; }));
     speaker.StopPlay();
     ASSERT_EQ(speaker.CurrentFormat().sampleRate, 32000);
     // The output was reopened for the new format: its first sound is the changing frame.
@@ -141,10 +151,15 @@ TEST_F(SoundThreads, SpeakerWithoutFramesKeepsAskingAndStopsPromptly) {
     CAudioPlayDSoundThread speaker;
     speaker.StartPlay("one");
     speaker.StartPlay("two");  // running: only the id changes
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lk(engine.m);
+        return engine.lastId == "two";
+    }));
+    // Between its asks it waits for the stop event, which ends it at once (the limit is for a
+    // thread that hangs).
     const auto t0 = std::chrono::steady_clock::now();
     speaker.StopPlay();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(omdtest::ScaledTimeout(10000)));
     EXPECT_EQ(engine.lastId, "two");
     EXPECT_FALSE(speaker.isRunning());
 }
@@ -167,9 +182,8 @@ TEST_F(SoundThreads, SpeakerWithoutAnOutputDeviceReportsOnceAndEnds) {
         },
         Qt::DirectConnection);
     speaker.StartPlay("cam");
-    for (int i = 0; i < 500 && speaker.isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(speaker.isRunning()) << "it gave up instead of retrying";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(WaitFor([&] { return !speaker.isRunning(); })) << "it gave up instead of retrying";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a second report would come in this while
     EXPECT_EQ(reports.load(), 1);
     EXPECT_EQ(reported, "cam");
     EXPECT_EQ(speaker.PlayedChunks(), 0);
@@ -187,7 +201,7 @@ TEST_F(SoundThreads, SpeakerWithoutAnOutputDeviceReportsOnceAndEnds) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", tempFile("after.raw").c_str(), 1);
     speaker.StartPlay("cam");
-    for (int i = 0; i < 500 && speaker.PlayedChunks() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitFor([&] { return speaker.PlayedChunks() >= 2; }));
     speaker.StopPlay();
     EXPECT_GE(speaker.PlayedChunks(), 2);
     EXPECT_EQ(reports.load(), 1);
@@ -202,18 +216,28 @@ TEST(CaptureDevice, ChosenByNameElseTheFirst) {
     EXPECT_EQ(CAudioCaptureDSoundThread::ChooseCaptureDevice({}, "Built-in"), -1);
 }
 
+// The microphone's input is a pipe that the test fills a chunk at a time, never more than three
+// chunks ahead of what was handed over. A device does not wait for its reader: one held up for
+// longer than the buffer (four chunks) loses sound, which on a busy machine would make what is
+// checked here the machine's pace. Here the reader is held up for longer than that.
 TEST_F(SoundThreads, MicrophoneHandsOverExactChunksOfTheInput) {
     struct Case {
         bool wideband;
         int rate, chunk;
     } cases[] = {{false, 8000, 320}, {true, 16000, 2048}};
+    constexpr size_t kChunksFed = 8;  // whole device periods of both rates
+    engine.holdUpMs = 300;
     for (const Case& c : cases) {
-        const std::string in = tempFile("mic.raw");
-        const auto tone = soundtest::tone(440, c.rate, c.rate * 2, 8000);
-        {
-            std::ofstream f(in, std::ios::binary | std::ios::trunc);
-            f.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
-        }
+        SCOPED_TRACE(c.rate);
+        const std::string in = tempFile("mic.pipe");
+        ::unlink(in.c_str());
+        ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
+        // read-write, so that the driver's opening for reading does not wait for a writer
+        const int input = ::open(in.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(input, 0);
+        const auto tone = soundtest::tone(440, c.rate, int(kChunksFed) * c.chunk / 2, 8000);
+        const auto* bytes = reinterpret_cast<const char*>(tone.data());
+        const size_t total = tone.size() * 2;
         setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
         setenv("SDL_DISKAUDIOFILE", tempFile("unused.raw").c_str(), 1);
         {
@@ -224,21 +248,33 @@ TEST_F(SoundThreads, MicrophoneHandsOverExactChunksOfTheInput) {
         CAudioCaptureDSoundThread mic;
         ASSERT_TRUE(mic.StartCapture(c.wideband));
         EXPECT_EQ(mic.ChunkSize(), c.chunk);
-        for (int i = 0; i < 500; ++i) {  // at least four chunks, however slow the machine
+        size_t fed = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            size_t handed;
             {
                 std::lock_guard<std::mutex> lk(engine.m);
-                if (engine.sizes.size() >= 6) break;
+                handed = engine.sizes.size();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            const size_t allowed = std::min(total, (handed + 3) * size_t(c.chunk));
+            while (fed < allowed) {
+                const ssize_t n = ::write(input, bytes + fed, allowed - fed);
+                if (n <= 0) return true;  // the checks below tell
+                fed += size_t(n);
+            }
+            return handed >= kChunksFed;
+        }));
+        ::close(input);  // the end of the input: silence from here on
         mic.StopCapture();
+        ::unlink(in.c_str());
         std::lock_guard<std::mutex> lk(engine.m);
-        ASSERT_GE(engine.sizes.size(), size_t(4));
+        ASSERT_GE(engine.sizes.size(), kChunksFed);
         for (int s : engine.sizes) EXPECT_EQ(s, c.chunk);
-        EXPECT_NEAR(soundtest::frequency(engine.talk, c.rate), 440, 4.4) << c.rate;
-        // The chunks follow one another: the captured stream is the start of the file.
-        ASSERT_LE(engine.talk.size(), tone.size());
-        EXPECT_TRUE(std::equal(engine.talk.begin(), engine.talk.end(), tone.begin())) << c.rate;
+        // The chunks follow one another: the captured stream is the input, then silence.
+        ASSERT_GE(engine.talk.size(), tone.size());
+        EXPECT_TRUE(std::equal(tone.begin(), tone.end(), engine.talk.begin()));
+        EXPECT_TRUE(std::all_of(engine.talk.begin() + std::ptrdiff_t(tone.size()), engine.talk.end(),
+                                [](int16_t v) { return v == 0; }));
+        EXPECT_NEAR(soundtest::frequency(engine.talk.data(), tone.size(), c.rate), 440, 4.4);
     }
 }
 

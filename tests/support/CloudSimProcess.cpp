@@ -95,10 +95,10 @@ bool CloudSimProcess::Start(std::string* error) {
     return fail("cloudsim did not report its port");
 }
 
-void CloudSimProcess::Stop() {
-    if (pid_ <= 0) return;
+bool CloudSimProcess::Stop() {
+    if (pid_ <= 0) return false;
     kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -106,10 +106,12 @@ void CloudSimProcess::Stop() {
             waitpid(pid_, &status, 0);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // polls the child's end
     }
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     pid_ = -1;
     port_ = 0;
+    return ended;
 }
 
 QString CloudSimProcess::BaseUrl() const {

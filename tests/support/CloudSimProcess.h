@@ -32,7 +32,9 @@ public:
     CloudSimProcess& operator=(const CloudSimProcess&) = delete;
 
     bool Start(std::string* error = nullptr);  // waits until the port is known (at most 10 s)
-    void Stop();                               // SIGTERM, then SIGKILL after 5 s
+    // SIGTERM, then SIGKILL when it has not ended after 30 s (a hung simulator); true when it
+    // ended by itself with status 0.
+    bool Stop();
     bool IsRunning() const { return pid_ > 0; }
 
     int Port() const { return port_; }

@@ -62,9 +62,10 @@ struct Link {
     uint8_t lastVersion = 2;
 };
 
-Camera::Camera(CameraConfig config, std::string authUser, std::string directory, std::string talkDir)
+Camera::Camera(CameraConfig config, std::string authUser, std::string directory, std::string talkDir,
+               MediaLibrary& media)
     : cfg_(std::move(config)), authUser_(std::move(authUser)), directory_(std::move(directory)),
-      talkDir_(std::move(talkDir)) {
+      talkDir_(std::move(talkDir)), media_(media) {
     asleep_ = cfg_.asleep;
     online_ = cfg_.online;
     pan_ = cfg_.pan;
@@ -482,17 +483,28 @@ void Camera::mediaLoop(Link& link) {
     Session& s = *link.s;
     const bool iotc = cfg_.iotc;
     const int fps = std::max(1, cfg_.fps);
-    std::unique_ptr<VideoSource> video;
-    std::unique_ptr<AudioSource> audio;
+    VideoFormat format;
+    format.codec = cfg_.videoCodec;
+    format.width = cfg_.width;
+    format.height = cfg_.height;
+    format.fps = fps;
+    format.keyInterval = cfg_.keyInterval;
+    format.bitrate = cfg_.bitrate;
+    format.loopSeconds = cfg_.loopSeconds;
+    std::shared_ptr<VideoLoop> video;
+    std::shared_ptr<const AudioLoop> audio;
     uint64_t generation = 0;
     int64_t frameNumber = 0;     // frames of the current start
     uint64_t linkFrames = 0;     // frames sent on this session
     uint16_t seq = 0, audioSeq = 0;
+    size_t audioIndex = 0;       // the next frame of the sound loop
     bool skipping = false;       // waiting for a key frame after a backlog
     bool stallDone = false;
     int64_t stallUntil = -1;
     int64_t audioClock = -1;
+    int64_t lastLiveMs = 0;      // the time of the last live frame
     const std::string key = payloadKey(cfg_.password);
+    EncodedVideo pkt;
     auto tick = std::chrono::steady_clock::now();
     for (;;) {
         tick += std::chrono::microseconds(1000000 / fps);
@@ -517,13 +529,9 @@ void Camera::mediaLoop(Link& link) {
         }
         Faults f = faults();
         if (videoOn && gen != generation) {
+            // Every start, live or playback, begins at the loop's first frame, a key frame.
             generation = gen;
-            video = std::make_unique<VideoSource>();
-            std::string error;
-            if (!video->open(cfg_.videoCodec, cfg_.width, cfg_.height, fps, cfg_.keyInterval, cfg_.bitrate, &error)) {
-                std::fprintf(stderr, "camsim: %s: %s\n", cfg_.id.c_str(), error.c_str());
-                video.reset();
-            }
+            video = media_.video(format);
             frameNumber = 0;
             skipping = false;
         }
@@ -547,16 +555,21 @@ void Camera::mediaLoop(Link& link) {
                 ms = uint32_t(offsetMs % 1000);
                 if (clock >= playEnd) videoOn = false;  // end of the recording: nothing more to send
             } else {
-                int64_t now = wallMs();
+                // The wall clock, always later than the frame before (two frames may leave
+                // within a millisecond when the loop catches up after a pause).
+                const int64_t now = std::max(wallMs(), lastLiveMs + 1);
+                lastLiveMs = now;
                 clock = time_t(now / 1000);
                 ms = uint32_t(now % 1000);
             }
-            std::vector<EncodedVideo> packets;
-            if (videoOn && video->encode(clock, frameNumber++, packets)) {
-                for (EncodedVideo& pkt : packets) {
-                    const uint8_t channel = iotc ? 0 : (playback ? 4 : 2);
-                    if (!iotc && s.unsent(channel) > kBacklog) skipping = true;
-                    if (skipping && !pkt.key) continue;
+            if (videoOn && !video->frame(int(frameNumber % video->frames()), pkt)) {
+                std::fprintf(stderr, "camsim: %s: %s\n", cfg_.id.c_str(), video->error().c_str());
+                video.reset();
+            } else if (videoOn) {
+                ++frameNumber;
+                const uint8_t channel = iotc ? 0 : (playback ? 4 : 2);
+                if (!iotc && s.unsent(channel) > kBacklog) skipping = true;
+                if (!(skipping && !pkt.key)) {
                     skipping = false;
                     FrameInfo fi;
                     fi.codec = cfg_.videoCodec == "h265" ? kCodecH265 : kCodecH264;
@@ -610,52 +623,51 @@ void Camera::mediaLoop(Link& link) {
         // Audio keeps pace with the wall clock while the client listens.
         if (listening && cfg_.audioCodec != "none" && !stalled) {
             if (!audio) {
-                audio = std::make_unique<AudioSource>();
                 std::string error;
-                if (!audio->open(cfg_.audioCodec, cfg_.audioRate, &error)) {
+                audio = media_.audio(cfg_.audioCodec, cfg_.audioRate, &error);
+                if (!audio || audio->frames.empty()) {
                     std::fprintf(stderr, "camsim: %s: %s\n", cfg_.id.c_str(), error.c_str());
                     cfg_.audioCodec = "none";
                     audio.reset();
                     continue;
                 }
+                audioIndex = 0;
                 audioClock = wallMs();
             }
             while (audioClock <= wallMs()) {
-                std::vector<std::vector<uint8_t>> frames;
-                if (!audio->next(frames)) break;
-                audioClock += audio->frameMs();
-                for (auto& data : frames) {
-                    FrameInfo fi;
-                    fi.codec = audio->aac() ? kCodecAac : kCodecG726;
-                    static const int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
-                    int rateIndex = 3;
-                    for (int r = 0; r < 9; ++r)
-                        if (kRates[r] == audio->sampleRate()) rateIndex = r;
-                    fi.flags = uint8_t(rateIndex << 2 | 2);
-                    fi.seqNumber = ++audioSeq;
-                    fi.timestamp = uint32_t(audioClock / 1000);
-                    fi.timestampMs = uint32_t(audioClock % 1000);
-                    {
-                        std::lock_guard<std::mutex> lock(link.m);
-                        fi.sessionCount = link.sessionCount;
-                    }
-                    uint8_t info[kFrameInfo];
-                    Status st;
-                    if (iotc) {
-                        putFrameInfo(info, fi, false);
-                        st = av::sendAudio(s, 0, info, sizeof info, data.data(), data.size());
-                    } else {
-                        if (!cfg_.password.empty() && cfg_.tnpVersion > 1) encryptBlocks(data.data(), data.size() / 16, key);
-                        std::vector<uint8_t> msg(kTnpHeader + kFrameInfo);
-                        putTnpHeader(msg.data(), TnpHeader{uint8_t(cfg_.tnpVersion), 2, uint32_t(kFrameInfo + data.size())});
-                        putFrameInfo(msg.data() + kTnpHeader, fi, true);
-                        msg.insert(msg.end(), data.begin(), data.end());
-                        st = s.write(1, msg.data(), msg.size());
-                    }
-                    if (st != Status::Ok) return;
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    ++audioFrames_;
+                std::vector<uint8_t> data = audio->frames[audioIndex];
+                audioIndex = (audioIndex + 1) % audio->frames.size();
+                audioClock += audio->frameMs;
+                FrameInfo fi;
+                fi.codec = audio->aac ? kCodecAac : kCodecG726;
+                static const int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+                int rateIndex = 3;
+                for (int r = 0; r < 9; ++r)
+                    if (kRates[r] == audio->sampleRate) rateIndex = r;
+                fi.flags = uint8_t(rateIndex << 2 | 2);
+                fi.seqNumber = ++audioSeq;
+                fi.timestamp = uint32_t(audioClock / 1000);
+                fi.timestampMs = uint32_t(audioClock % 1000);
+                {
+                    std::lock_guard<std::mutex> lock(link.m);
+                    fi.sessionCount = link.sessionCount;
                 }
+                uint8_t info[kFrameInfo];
+                Status st;
+                if (iotc) {
+                    putFrameInfo(info, fi, false);
+                    st = av::sendAudio(s, 0, info, sizeof info, data.data(), data.size());
+                } else {
+                    if (!cfg_.password.empty() && cfg_.tnpVersion > 1) encryptBlocks(data.data(), data.size() / 16, key);
+                    std::vector<uint8_t> msg(kTnpHeader + kFrameInfo);
+                    putTnpHeader(msg.data(), TnpHeader{uint8_t(cfg_.tnpVersion), 2, uint32_t(kFrameInfo + data.size())});
+                    putFrameInfo(msg.data() + kTnpHeader, fi, true);
+                    msg.insert(msg.end(), data.begin(), data.end());
+                    st = s.write(1, msg.data(), msg.size());
+                }
+                if (st != Status::Ok) return;
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++audioFrames_;
             }
         } else if (!listening) {
             audio.reset();

@@ -21,7 +21,8 @@ struct Link;
 
 class Camera {
 public:
-    Camera(CameraConfig config, std::string authUser, std::string directory, std::string talkDir);
+    // media: the encoded loops the camera sends, shared by the cameras; outlives the camera.
+    Camera(CameraConfig config, std::string authUser, std::string directory, std::string talkDir, MediaLibrary& media);
     ~Camera();
 
     bool start(std::string& error);
@@ -66,6 +67,7 @@ private:
     const std::string authUser_;
     const std::string directory_;
     const std::string talkDir_;
+    MediaLibrary& media_;
     std::unique_ptr<omd::p2p::DeviceEndpoint> endpoint_;
 
     std::mutex mutex_;

@@ -109,14 +109,15 @@ bool parseDataSet(const std::string& json, time_t now, DataSet& out, std::string
             cam.fps = integer(v, "fps", cam.fps);
             cam.keyInterval = integer(v, "keyInterval", cam.keyInterval);
             cam.bitrate = integer(v, "bitrate", cam.bitrate);
+            cam.loopSeconds = integer(v, "loopSeconds", cam.loopSeconds);
         }
         if (cam.videoCodec != "h264" && cam.videoCodec != "h265") {
             error = cam.id + ": video codec must be \"h264\" or \"h265\"";
             return false;
         }
         if (cam.width < 16 || cam.height < 16 || cam.width > 4096 || cam.height > 2160 || cam.fps < 1 || cam.fps > 60 ||
-            cam.keyInterval < 1) {
-            error = cam.id + ": video size, fps or key interval out of range";
+            cam.keyInterval < 1 || cam.keyInterval > 3600 || cam.loopSeconds < 1 || cam.loopSeconds > 60) {
+            error = cam.id + ": video size, fps, key interval or loop length out of range";
             return false;
         }
         if (const cJSON* a = obj(c, "audio")) {

@@ -1,16 +1,30 @@
-// Live media of a simulated camera: a moving test picture with a clock, encoded with
-// libavcodec (libx264 / libx265), and a test tone encoded as AAC (ADTS) or G.726.
+// Media of the simulated cameras. Video and sound are encoded once per distinct format and then
+// sent in a loop, so that a camera costs next to nothing while it streams and keeps its pace
+// on a busy machine:
+//  - video: a few seconds of a moving test picture (stripes, a sweeping bar and the picture's
+//    place in the loop, seconds and tenths), encoded with libavcodec (libx264 / libx265); the
+//    loop is a whole number of key-frame intervals and starts with a key frame. It is encoded
+//    by a thread of its own when first asked for, and can be sent while it is being encoded.
+//  - sound: a 440 Hz tone encoded as AAC (ADTS) or G.726, a whole number of tone periods long
+//    (near 440 Hz where that would take too long), cut from the encoder's steady state so that
+//    the loop joins without a click.
+// The sender gives the frames their own times and sequence numbers.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
-struct AVFormatContext;
 
 namespace camsim {
 
@@ -19,54 +33,70 @@ struct EncodedVideo {
     bool key = false;
 };
 
-class VideoSource {
-public:
-    VideoSource() = default;
-    ~VideoSource();
-    VideoSource(const VideoSource&) = delete;
-    VideoSource& operator=(const VideoSource&) = delete;
-
-    // codec "h264" or "h265"; returns false with a reason when the encoder cannot be opened.
-    bool open(const std::string& codec, int width, int height, int fps, int keyInterval, int bitrate,
-              std::string* error);
-    // Draws the picture showing the given wall-clock time and encodes it.
-    bool encode(time_t clock, int64_t frameNumber, std::vector<EncodedVideo>& out);
-    int width() const { return width_; }
-    int height() const { return height_; }
-
-private:
-    void draw(time_t clock, int64_t frameNumber);
-    AVCodecContext* ctx_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    int width_ = 0, height_ = 0;
+struct VideoFormat {
+    std::string codec = "h264";  // "h264" or "h265"
+    int width = 640, height = 360, fps = 15, keyInterval = 30, bitrate = 400000;
+    int loopSeconds = 4;  // seconds of picture in the loop, rounded up to whole key-frame intervals
+    bool operator<(const VideoFormat& o) const {
+        return std::tie(codec, width, height, fps, keyInterval, bitrate, loopSeconds) <
+               std::tie(o.codec, o.width, o.height, o.fps, o.keyInterval, o.bitrate, o.loopSeconds);
+    }
 };
 
-class AudioSource {
+// One video loop. Threads: its own encoding thread fills it; frame() and the other readers may
+// be called from any thread.
+class VideoLoop {
 public:
-    AudioSource() = default;
-    ~AudioSource();
-    AudioSource(const AudioSource&) = delete;
-    AudioSource& operator=(const AudioSource&) = delete;
+    explicit VideoLoop(const VideoFormat& format);
+    ~VideoLoop();  // stops and joins the encoding thread
+    VideoLoop(const VideoLoop&) = delete;
+    VideoLoop& operator=(const VideoLoop&) = delete;
 
-    // codec "aac" (16000 Hz or the given rate, mono, ADTS) or "g726" (8000 Hz, 16 kbit/s).
-    bool open(const std::string& codec, int sampleRate, std::string* error);
-    // Milliseconds of sound in one encoded frame.
-    int frameMs() const;
-    int sampleRate() const { return rate_; }
-    bool aac() const { return aac_; }
-    // Encodes the next frame's worth of tone; may give no frame while the encoder fills up.
-    bool next(std::vector<std::vector<uint8_t>>& out);
+    // Frames in the loop once it is encoded.
+    int frames() const { return frames_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Copies frame index of the loop (0 is a key frame), waiting while it is being encoded.
+    // False when the encoder failed (error() says why).
+    bool frame(int index, EncodedVideo& out);
+    std::string error();
 
 private:
-    AVCodecContext* ctx_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    AVFormatContext* adts_ = nullptr;
-    bool aac_ = true;
-    int rate_ = 16000;
-    int64_t samples_ = 0;
-    std::vector<uint8_t> pending_;  // G.726 bytes not yet cut into 20 ms frames
+    void encode(VideoFormat format);
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<EncodedVideo> encoded_;
+    std::string error_;
+    bool failed_ = false;
+    std::atomic<bool> stop_{false};
+    int frames_ = 0, width_ = 0, height_ = 0;
+};
+
+struct AudioLoop {
+    bool aac = true;
+    int sampleRate = 16000;
+    int frameMs = 64;                            // milliseconds of sound in one frame
+    std::vector<std::vector<uint8_t>> frames;    // ADTS frames, or 40-byte G.726 frames (20 ms)
+};
+
+// The loops of one simulator run, each encoded when first asked for and kept. Any thread.
+class MediaLibrary {
+public:
+    MediaLibrary() = default;
+    ~MediaLibrary();  // stops the encoding threads
+    MediaLibrary(const MediaLibrary&) = delete;
+    MediaLibrary& operator=(const MediaLibrary&) = delete;
+
+    std::shared_ptr<VideoLoop> video(const VideoFormat& format);
+    // codec "aac" (the given rate, 16000 Hz when 0; mono, ADTS) or "g726" (8000 Hz, 16 kbit/s);
+    // null with a reason when the encoder cannot be opened.
+    std::shared_ptr<const AudioLoop> audio(const std::string& codec, int sampleRate, std::string* error);
+
+private:
+    std::mutex mutex_;
+    std::map<VideoFormat, std::shared_ptr<VideoLoop>> videos_;
+    std::map<std::pair<bool, int>, std::shared_ptr<const AudioLoop>> audios_;
 };
 
 // Talk audio taken from a client, decoded with FFmpeg's "aac" (ADTS frames) or "g726"

@@ -10,6 +10,7 @@
 #include "tools/camsim/Camera.h"
 #include "tools/camsim/DataSet.h"
 #include "tools/camsim/Lens.h"
+#include "tools/camsim/Media.h"
 
 #include <cjson/cJSON.h>
 extern "C" {
@@ -247,9 +248,10 @@ int main(int argc, char** argv) {
         }
         directory = rendezvous.address();
     }
+    MediaLibrary media;  // before the cameras: it outlives them
     std::map<std::string, std::unique_ptr<Camera>> cameras;
     for (const CameraConfig& c : data.cameras) {
-        auto cam = std::make_unique<Camera>(c, data.authUser, directory, talkDir);
+        auto cam = std::make_unique<Camera>(c, data.authUser, directory, talkDir, media);
         if (!cam->start(err)) {
             std::fprintf(stderr, "camsim: %s: %s\n", c.id.c_str(), err.c_str());
             return 1;
