@@ -405,7 +405,7 @@ def read_graph(graph_file, root):
 def check_targets(graph, faults):
     def where(target):
         folder = graph.targets.get(target, (None, None))[1]
-        return f"{folder or '.'}/CMakeLists.txt: {target}"
+        return f"{folder}/CMakeLists.txt" if folder else "CMakeLists.txt"
 
     layer, folder = {}, {}
     for target in sorted(graph.targets):
@@ -425,15 +425,15 @@ def check_targets(graph, faults):
     def reached(target):
         """The libraries a target links, looking through targets of no layer (an interface
         library of the build's own, a target made of generated files) to what they link."""
-        out, seen, todo = [], {target}, list(graph.links.get(target, []))
+        out, seen, todo = [], {target}, [(n, "") for n in graph.links.get(target, [])]
         while todo:
-            name = todo.pop(0)
+            name, via = todo.pop(0)
             if name in seen:
                 continue
             seen.add(name)
-            out.append(name)
+            out.append((name, via))
             if name in graph.targets and name not in layer:
-                todo.extend(graph.links.get(name, []))
+                todo.extend((n, f"{via} through {name}") for n in graph.links.get(name, []))
         return out
 
     own = {}
@@ -444,20 +444,20 @@ def check_targets(graph, faults):
         user = layer[target]
         widgets_here = user in ("tests", ISLAND) or RANK[user] >= RANK[WIDGETS_FROM] or any(
             s.startswith(tuple(WIDGET_FOLDERS)) for s in graph.sources[target])
-        for dep in reached(target):
+        for dep, via in reached(target):
             if user == "engine" and dep.startswith(QT_LINKS):
-                faults.append(f"{where(target)}: {target} of the engine layer links {dep}; the engine uses no Qt")
+                faults.append(f"{where(target)}: {target} of the engine layer links {dep}{via}; the engine uses no Qt")
             elif not widgets_here and dep.startswith(WIDGET_LINKS):
-                faults.append(f"{where(target)}: {target} of the {user} layer links {dep}; "
+                faults.append(f"{where(target)}: {target} of the {user} layer links {dep}{via}; "
                               f"it uses no Qt widgets")
             if dep not in layer:
                 continue
             if not may_use(user, layer[dep]):
-                faults.append(f"{where(target)}: {target} of the {user} layer links {dep} of the {layer[dep]} layer")
+                faults.append(f"{where(target)}: {target} of the {user} layer links {dep} of the {layer[dep]} layer{via}")
             elif user == layer[dep] == "pages":
                 why = page_fault(folder.get(target), folder.get(dep))
                 if why:
-                    faults.append(f"{where(target)}: {why}: {target} links {dep}")
+                    faults.append(f"{where(target)}: {why}: {target} links {dep}{via}")
     for circle in cycles(own):
         faults.append("link circle: " + " -> ".join(circle + [circle[0]]))
 
@@ -490,6 +490,8 @@ def main(argv):
                 temporary = tempfile.mkdtemp(prefix="omd-layer-graph-")
                 scratch = temporary
             graph_file = configure_scratch(root, scratch)
+        elif not os.path.exists(graph_file):
+            raise RuntimeError(f"{graph_file} is missing: configure that tree again (cmake <its folder>)")
         check_targets(read_graph(graph_file, root), faults)
     except (RuntimeError, OSError) as e:
         faults.append(f"links not checked: {e}")

@@ -74,7 +74,9 @@ class LayerCheck(unittest.TestCase):
                     with open(full, "w", encoding="utf-8") as f:
                         f.write(text)
 
-    # Each case: what is planted and the lines the check must print.
+    # Each case: what is planted and the lines the check must print. Every fault has a line of
+    # its own, so that the faults planted in CMakeLists.txt files share a case and a configure
+    # (the link through a variable has one to itself).
     PLANTED = [
         ("a cloud request reaching for the message box of the UI kit",
          [("services/http/CloudRequest.cpp", '#include "shell/popup/VQCommonShowDlg.h"\n')],
@@ -87,50 +89,50 @@ class LayerCheck(unittest.TestCase):
         ("the kit knowing a page",
          [("shell/popup/VQCommonShowDlg.h", '#include "liveview/single/CameraShowOne.h"\n')],
          ["uikit layer includes liveview/single/CameraShowOne.h of the pages layer"]),
-        ("the camera sessions linking a page, which links them back",
-         [("camera/CMakeLists.txt", "target_link_libraries(omd_camera PUBLIC omd_liveview)\n")],
-         ["omd_camera of the camera layer links omd_liveview of the pages layer", "link circle:"]),
-        ("the services linking a page through a variable",
-         [("services/CMakeLists.txt", "set(omd_more_libs omd_liveview)\n"
-                                      "target_link_libraries(omd_services PUBLIC ${omd_more_libs})\n")],
-         ["omd_services of the services layer links omd_liveview of the pages layer", "link circle:"]),
-        ("the foundation linking the kit through an interface library of no layer",
-         [("app/CMakeLists.txt", "add_library(omd_more_links INTERFACE)\n"
-                                 "target_link_libraries(omd_more_links INTERFACE omd_uikit)\n"
-                                 "target_link_libraries(omd_foundation PUBLIC omd_more_links)\n")],
-         ["omd_foundation of the foundation layer links omd_uikit of the uikit layer", "link circle:"]),
         ("pages including pages of their own or a higher level",
          [("liveview/page/UICameraShowMainWidget.cpp", '#include "cloud/page/UICloudStorageWatchMain.h"\n'),
           ("account/UIVQLogin.cpp", "#include <cloudbuy/window/UICloudStorageBuy.h>\n")],
          ["liveview/page/UICameraShowMainWidget.cpp:1: page liveview/ (level 2) uses cloud/ of a higher level (4)",
           "account/UIVQLogin.cpp:1: page account/ (level 1) uses cloudbuy/ of its own level (1)"]),
-        ("the purchase window linking the live view that opens it",
-         [("cloudbuy/CMakeLists.txt", "target_link_libraries(omd_cloudbuy PUBLIC omd_liveview)\n")],
-         ["page cloudbuy/ (level 1) uses liveview/ of a higher level (2): omd_cloudbuy links omd_liveview",
-          "link circle:"]),
         ("settings and crypto using each other again",
          [("app/paths/DataPaths.cpp", '#include "app/crypto/CryptoHelpers.h"\n')],
          ["folders use each other: app/crypto/ <-> app/paths/"]),
-        ("Qt in the engine; widgets in the foundation and in the camera's sound; a library mixing "
-         "layers; a simulator using the client",
+        ("Qt in the engine, widgets in the foundation and in the camera's sound, a simulator using the client",
          [("pbase/PBThread.cpp", "#include <QString>\n"), ("app/paths/DataPaths.cpp", "#include <QWidget>\n"),
           ("camera/sound/SoundEngineAccess.cpp", "#include <QtWidgets/QLabel>\n"),
-          ("app/CMakeLists.txt", "target_link_libraries(omd_foundation PUBLIC Qt5::Widgets)\n"),
-          ("pbase/CMakeLists.txt", "target_link_libraries(omd_pbase PRIVATE Qt5::Core)\n"),
-          ("camera/CMakeLists.txt", "target_sources(omd_camera PRIVATE ${CMAKE_SOURCE_DIR}/shell/popup/VQCommonShowDlg.cpp)\n"),
-          ("tools/cloudsim/main.cpp", '#include "services/session/DeviceInfo.h"\n'),
-          ("tools/cloudsim/CMakeLists.txt", "target_link_libraries(cloudsim PRIVATE omd_foundation)\n")],
+          ("tools/cloudsim/main.cpp", '#include "services/session/DeviceInfo.h"\n')],
          ["pbase/PBThread.cpp:1: the engine uses no Qt: <QString>",
           "app/paths/DataPaths.cpp:1: the foundation layer uses no Qt widgets here: <QWidget>",
           "camera/sound/SoundEngineAccess.cpp:1: the camera layer uses no Qt widgets here: <QtWidgets/QLabel>",
-          "omd_foundation of the foundation layer links Qt5::Widgets",
-          "omd_pbase of the engine layer links Qt5::Core",
-          "target omd_camera mixes layers",
-          "tools/cloudsim/main.cpp:1: tools layer includes services/session/DeviceInfo.h",
-          "cloudsim of the tools layer links omd_foundation of the foundation layer"]),
+          "tools/cloudsim/main.cpp:1: tools layer includes services/session/DeviceInfo.h"]),
         ("a folder without a layer",
          [("newthing/Thing.cpp", "int x;\n")],
          ["newthing/Thing.cpp: in no layer"]),
+        ("the services linking a page through a variable",
+         [("services/CMakeLists.txt", "set(omd_more_libs omd_liveview)\n"
+                                      "target_link_libraries(omd_services PUBLIC ${omd_more_libs})\n")],
+         ["omd_services of the services layer links omd_liveview of the pages layer", "link circle:"]),
+        ("links up and out of place: the camera sessions linking a page, the foundation linking the kit "
+         "through an interface library of no layer, the purchase window linking the live view that opens "
+         "it, Qt linked by the engine and widgets by the foundation, a library mixing layers, a simulator "
+         "linking the client",
+         [("camera/CMakeLists.txt", "target_link_libraries(omd_camera PUBLIC omd_liveview)\n"),
+          ("app/CMakeLists.txt", "add_library(omd_more_links INTERFACE)\n"
+                                 "target_link_libraries(omd_more_links INTERFACE omd_uikit)\n"
+                                 "target_link_libraries(omd_foundation PUBLIC omd_more_links)\n"),
+          ("cloudbuy/CMakeLists.txt", "target_link_libraries(omd_cloudbuy PUBLIC omd_liveview)\n"),
+          ("pbase/CMakeLists.txt", "target_link_libraries(omd_pbase PRIVATE Qt5::Core)\n"),
+          ("app/CMakeLists.txt", "target_link_libraries(omd_foundation PUBLIC Qt5::Widgets)\n"),
+          ("platform/dsound/CMakeLists.txt", "target_sources(omd_dsound PRIVATE ${CMAKE_SOURCE_DIR}/app/paths/DataPaths.cpp)\n"),
+          ("tools/cloudsim/CMakeLists.txt", "target_link_libraries(cloudsim PRIVATE omd_foundation)\n")],
+         ["omd_camera of the camera layer links omd_liveview of the pages layer",
+          "omd_foundation of the foundation layer links omd_uikit of the uikit layer through omd_more_links",
+          "page cloudbuy/ (level 1) uses liveview/ of a higher level (2): omd_cloudbuy links omd_liveview",
+          "omd_pbase of the engine layer links Qt5::Core",
+          "omd_foundation of the foundation layer links Qt5::Widgets",
+          "target omd_dsound mixes layers (platform: platform/dsound/",
+          "cloudsim of the tools layer links omd_foundation of the foundation layer",
+          "link circle:"]),
     ]
 
     def test_planted_faults_fail(self):
