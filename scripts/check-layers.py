@@ -1,27 +1,37 @@
 #!/usr/bin/env python3
 """Checks that the client's layers point down only.
 
-  scripts/check-layers.py [SOURCE_ROOT]
+  scripts/check-layers.py [--graph FILE | --scratch DIR] [SOURCE_ROOT]
 
 Every source file belongs to one layer through LAYER_OF_PATH (the longest matching path prefix
-wins). The check fails when
-  - a source file includes a file of a higher layer,
+wins), and every page folder to one level of PAGE_LEVELS. The check fails when
+  - a source file includes a file of a higher layer, or a page includes a page folder of its own
+    or a higher level (an include in quotes or in angle brackets: `<x/y.h>` that names a file of
+    the source tree is a project include, as the source root is on the include path),
   - headers include each other in a circle, or folders of one layer use each other in a circle (a
     folder here is an entry of LAYER_OF_PATH: a subsystem, or a part of one that the table names),
-  - a layer includes a system header it must not use (the engine no Qt, the lower layers no
-    Qt widgets),
-  - a CMake library mixes files of several layers,
-  - a CMake target links a target of a higher layer, or the links form a circle,
-  - a lower layer links a Qt module it must not use,
+  - a file includes a system header its place must not use (the engine no Qt; Qt widgets only
+    from the UI kit up and in WIDGET_FOLDERS),
+  - a CMake library mixes files of several layers or of several page folders,
+  - a CMake target links a target of a higher layer or page level, or the links form a circle,
+  - a target links a Qt module its place must not use,
   - a simulator under tools/ includes or links anything of the client but the platform stand-ins,
-  - a source file lies in a folder that has no layer yet.
-It reads only the source tree (include lines and the CMakeLists.txt files), so it runs without a
-build. Exit status 0 when all holds, 1 with one line per fault otherwise.
+  - a source file lies in a folder that has no layer yet, or a page folder has no level.
+
+Includes are read from the source tree. Links are read from the target graph that CMake itself
+resolved (variables expanded, aliases followed), which every configure writes to
+<build>/omd_layer_graph.txt (cmake/OmdLayerGraph.cmake). With --graph the check reads that file
+of a configured tree; otherwise it configures a scratch tree (no build) in DIR (--scratch, kept
+for the next run) or in a temporary folder. Exit status 0 when all holds, 1 with one line per
+fault otherwise.
 """
 
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 
 # The layers, bottom first. A layer may use its own layer and any layer below it.
 LAYERS = [
@@ -32,7 +42,7 @@ LAYERS = [
     "engine",       # the camera engine: standard C++ and FFmpeg, no Qt
     "camera",       # camera sessions, live-view manager and logic, video widget, sound threads
     "uikit",        # popup base, window chrome, common widgets; knows no page
-    "pages",        # the pages and their logic objects
+    "pages",        # the pages and their logic objects, in the levels of PAGE_LEVELS
     "application",  # the main window, the application object, the program's start-up
     "tests",        # tests and benchmarks may use every layer
 ]
@@ -85,26 +95,61 @@ LAYER_OF_PATH = {
     "tools/": ISLAND,
 }
 
-# Qt modules a layer must not link (prefix match on the CMake target name).
-FORBIDDEN_LINKS = {
-    "foundation": ["Qt5::Widgets", "Qt5::WebEngine"],
-    "contracts": ["Qt5::Widgets", "Qt5::WebEngine"],
-    "services": ["Qt5::Widgets", "Qt5::WebEngine"],
-    "engine": ["Qt5::"],
-}
+# The page folders in their order, bottom first. A page folder uses only page folders of a lower
+# level (by an include line or a link), never one of its own level or above.
+PAGE_LEVELS = [
+    # windows and popups of their own, which the live view and the main window open: the sign-in
+    # window, the add-camera wizard, the purchase window, the update, feedback and ads popups
+    ["account/", "binddevice/", "cloudbuy/", "auxiliary/"],
+    # the right pane and its live-view pages: one camera, the group grid, their tips and menus
+    ["liveview/"],
+    # the device list and its groups, the alert list and the alert player: over the live view
+    ["devices/", "alertmsg/"],
+    # cloud playback, the cloud pictures and the cloud lists: over the live view and the devices
+    ["cloud/"],
+]
+PAGE_LEVEL = {folder: level for level, folders in enumerate(PAGE_LEVELS) for folder in folders}
+
+# Qt widgets (the QtWidgets headers, the widget modules' link targets) are used from the UI kit
+# up, and below it only in these folders: what puts pictures on a window.
+WIDGETS_FROM = "uikit"
+WIDGET_FOLDERS = [
+    "platform/d3d/",    # the Direct3D and DirectDraw stand-ins present on a widget's window
+    "camera/render/",   # the video widget and the windows the pictures are drawn to
+    "camera/showmgr/",  # the live-view manager, which places the views in their pages
+]
+WIDGET_LINKS = ("Qt5::Widgets", "Qt5::WebEngine")
+# The engine uses no Qt at all.
+QT_LINKS = ("Qt5::",)
 QT_INCLUDE_DIRS = ["/usr/include/x86_64-linux-gnu/qt5", "/usr/include/qt5"]
+WIDGET_MODULES = ["QtWidgets", "QtWebEngineWidgets"]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 SKIP_DIRS = {".git"}
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+GRAPH_FILE = "omd_layer_graph.txt"
+
+
+def longest_prefix(path, prefixes):
+    best = None
+    for prefix in prefixes:
+        if path.startswith(prefix) and (best is None or len(prefix) > len(best)):
+            best = prefix
+    return best
 
 
 def layer_of(path):
-    best = None
-    for prefix, layer in LAYER_OF_PATH.items():
-        if path.startswith(prefix) and (best is None or len(prefix) > len(best[0])):
-            best = (prefix, layer)
-    return best[1] if best else None
+    prefix = longest_prefix(path, LAYER_OF_PATH)
+    return LAYER_OF_PATH[prefix] if prefix else None
+
+
+def module_of(path):
+    """The longest LAYER_OF_PATH prefix of a path: the unit the circle check works on."""
+    return longest_prefix(path, LAYER_OF_PATH) or ""
+
+
+def page_folder(path):
+    return longest_prefix(path, PAGE_LEVEL) if layer_of(path) == "pages" else None
 
 
 def may_use(user, used):
@@ -115,13 +160,22 @@ def may_use(user, used):
     return RANK[used] <= RANK[user]
 
 
-def module_of(path):
-    """The longest LAYER_OF_PATH prefix of a path: the unit the circle check works on."""
-    best = ""
-    for prefix in LAYER_OF_PATH:
-        if path.startswith(prefix) and len(prefix) > len(best):
-            best = prefix
-    return best
+def page_fault(user_folder, used_folder):
+    """Why a page folder must not use another (None when it may)."""
+    if user_folder is None or used_folder is None or user_folder == used_folder:
+        return None
+    if PAGE_LEVEL[used_folder] < PAGE_LEVEL[user_folder]:
+        return None
+    where = "its own" if PAGE_LEVEL[used_folder] == PAGE_LEVEL[user_folder] else "a higher"
+    return (f"page {user_folder} (level {PAGE_LEVEL[user_folder] + 1}) uses {used_folder} of {where} level "
+            f"({PAGE_LEVEL[used_folder] + 1})")
+
+
+def may_use_widgets(path):
+    layer = layer_of(path)
+    if layer in ("tests", ISLAND) or (layer is not None and RANK[layer] >= RANK[WIDGETS_FROM]):
+        return True
+    return path.startswith(tuple(WIDGET_FOLDERS))
 
 
 def is_build_dir(root, rel):
@@ -146,16 +200,31 @@ def source_files(root):
 
 
 def widget_headers():
-    for base in QT_INCLUDE_DIRS:
-        d = os.path.join(base, "QtWidgets")
-        if os.path.isdir(d):
-            return {n for n in os.listdir(d) if n.startswith("Q")}
-    return set()
+    names = set()
+    for module in WIDGET_MODULES:
+        for base in QT_INCLUDE_DIRS:
+            d = os.path.join(base, module)
+            if os.path.isdir(d):
+                names |= {n for n in os.listdir(d) if n.startswith("Q")}
+                break
+    return names
 
 
 def read(root, path):
     with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
         return f.read()
+
+
+def project_file(root, path, kind, name):
+    """The file of the source tree an include line names, or None for a system or generated header.
+    Quotes look beside the including file first; both forms then look in the source root, which
+    is on every target's include path."""
+    candidates = [name] if kind == "<" else [os.path.join(os.path.dirname(path), name), name]
+    for candidate in candidates:
+        target = os.path.normpath(candidate).replace(os.sep, "/")
+        if not target.startswith("../") and os.path.isfile(os.path.join(root, target)):
+            return target
+    return None
 
 
 def check_includes(root, files, faults):
@@ -175,20 +244,15 @@ def check_includes(root, files, faults):
             if not m:
                 continue
             kind, name = m.groups()
-            if kind == "<":
-                base = name.split("/")[-1]
-                if user == "engine" and (name.startswith("Q") or name.startswith("qt")):
-                    faults.append(f"{path}:{number}: the engine uses no Qt: <{name}>")
-                elif user in FORBIDDEN_LINKS and (base in widgets or name.startswith("QtWidgets")):
-                    faults.append(f"{path}:{number}: the {user} layer uses no Qt widgets: <{name}>")
-                continue
-            here = os.path.normpath(os.path.join(os.path.dirname(path), name)).replace(os.sep, "/")
-            if os.path.isfile(os.path.join(root, here)):
-                target = here
-            elif os.path.isfile(os.path.join(root, name)):
-                target = os.path.normpath(name).replace(os.sep, "/")
-            else:
-                continue  # generated (ui_*.h, moc) or a system header in quotes
+            target = project_file(root, path, kind, name)
+            if target is None:
+                if kind == "<":
+                    base = name.split("/")[-1]
+                    if user == "engine" and (name.startswith("Q") or name.startswith("qt")):
+                        faults.append(f"{path}:{number}: the engine uses no Qt: <{name}>")
+                    elif not may_use_widgets(path) and (base in widgets or name.startswith(tuple(WIDGET_MODULES))):
+                        faults.append(f"{path}:{number}: the {user} layer uses no Qt widgets here: <{name}>")
+                continue  # generated (ui_*.h, moc), a system header, or a system header in quotes
             used = layer_of(target)
             if used is None:
                 continue
@@ -196,12 +260,21 @@ def check_includes(root, files, faults):
                 faults.append(f"{path}:{number}: {user} layer includes {target} of the {used} layer")
             elif used == user and user not in ("tests", ISLAND) and module_of(target) != module:
                 modules.setdefault(module, set()).add(module_of(target))
+                why = page_fault(page_folder(path), page_folder(target))
+                if why:
+                    faults.append(f"{path}:{number}: {why}: includes {target}")
             if not path.endswith((".cpp", ".cc", ".c")):
                 headers.setdefault(path, set()).add(target)
     for circle in cycles(headers):
         faults.append("header include circle: " + " -> ".join(circle + [circle[0]]))
     for circle in cycles(modules):
         faults.append("folders use each other: " + " <-> ".join(circle))
+
+
+def check_page_levels(faults):
+    for prefix, layer in sorted(LAYER_OF_PATH.items()):
+        if layer == "pages" and prefix not in PAGE_LEVEL:
+            faults.append(f"page folder {prefix} has no level; give it one in PAGE_LEVELS")
 
 
 def cycles(graph):
@@ -254,106 +327,177 @@ def cycles(graph):
 
 # ---- the CMake target graph ----
 
-COMMAND_RE = re.compile(r"\b([A-Za-z_][A-Za-z0-9_]*)\s*\(")
-KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "OBJECT", "MODULE", "ALIAS",
-            "EXCLUDE_FROM_ALL", "IMPORTED", "GLOBAL", "WIN32", "MACOSX_BUNDLE"}
+NAME_RE = re.compile(r"[A-Za-z0-9_.+/-]+(?:::[A-Za-z0-9_.+-]+)*")
 
 
-def commands(text):
-    """(name, arguments, line) of every command of a CMakeLists.txt."""
-    text = re.sub(r"#[^\n]*", "", text)
-    pos = 0
-    while True:
-        m = COMMAND_RE.search(text, pos)
-        if not m:
-            return
-        depth, i = 1, m.end()
-        while i < len(text) and depth:
-            depth += {"(": 1, ")": -1}.get(text[i], 0)
-            i += 1
-        args = re.findall(r'"[^"]*"|[^\s()]+', text[m.end():i - 1])
-        yield m.group(1), [a.strip('"') for a in args], text.count("\n", 0, m.start()) + 1
-        pos = i
+class TargetGraph:
+    """The targets of a configured tree, their sources (relative to the source root) and links."""
+
+    def __init__(self):
+        self.targets = {}   # name -> (type, folder of its CMakeLists.txt)
+        self.sources = {}   # name -> set of paths relative to the source root
+        self.links = {}     # name -> list of library names as CMake resolved them
 
 
-def resolve_source(root, cmake_dir, name):
-    name = name.replace("${CMAKE_SOURCE_DIR}/", "").replace("${CMAKE_CURRENT_SOURCE_DIR}/", cmake_dir + "/" if cmake_dir else "")
-    if "${" in name or "$<" in name:
+def configure_scratch(root, scratch):
+    """Configures the source tree in scratch (no build) and returns the path of its graph file.
+    The graph is written at the end of the configure step: when CMake then refuses to generate
+    the build files (as it does for some circles of links), the graph is still the tree's."""
+    graph_file = os.path.join(scratch, GRAPH_FILE)
+    if os.path.exists(graph_file):
+        os.remove(graph_file)
+    command = ["cmake", "-S", root, "-B", scratch, "-DOMD_BUILD_MODE=main"]
+    if not os.path.exists(os.path.join(scratch, "CMakeCache.txt")) and shutil.which("ninja"):
+        command += ["-G", "Ninja"]
+    try:
+        done = subprocess.run(command, capture_output=True, text=True)
+    except OSError as e:
+        raise RuntimeError(f"cannot run cmake to read the link graph: {e}")
+    if not os.path.exists(graph_file):
+        tail = "\n".join((done.stdout + done.stderr).splitlines()[-30:])
+        raise RuntimeError(f"configuring a scratch tree to read the link graph failed:\n{tail}")
+    return graph_file
+
+
+def read_graph(graph_file, root):
+    graph = TargetGraph()
+    graph_root = root
+    real_root = os.path.realpath(root)
+    with open(graph_file, encoding="utf-8", errors="replace") as f:
+        records = [line.rstrip("\n").split("\t") for line in f]
+    for record in records:
+        if record[0] == "root" and len(record) > 1:
+            graph_root = record[1]
+    real_graph_root = os.path.realpath(graph_root)
+
+    def relative(path):
+        for base in (graph_root, real_graph_root, root, real_root):
+            rel = os.path.relpath(os.path.normpath(path), base)
+            if not rel.startswith(".."):
+                return rel.replace(os.sep, "/")
         return None
-    path = name if name.startswith(tuple(LAYER_OF_PATH)) and os.path.exists(os.path.join(root, name)) else \
-        os.path.normpath(os.path.join(cmake_dir, name)).replace(os.sep, "/")
-    return path
 
-
-def check_targets(root, files, faults):
-    sources, links, where = {}, {}, {}
-    for cm in files:
-        if not cm.endswith("CMakeLists.txt"):
+    for record in records:
+        if len(record) < 3:
             continue
-        cmake_dir = os.path.dirname(cm)
-        for name, args, line in commands(read(root, cm)):
-            if name in ("add_library", "add_executable") and args and "${" not in args[0]:
-                if "ALIAS" in args or "IMPORTED" in args:
-                    continue
-                target = args[0]
-                where.setdefault(target, f"{cm}:{line}")
-                sources.setdefault(target, set()).update(
-                    s for s in (resolve_source(root, cmake_dir, a) for a in args[1:] if a not in KEYWORDS) if s)
-                links.setdefault(target, set())
-            elif name == "target_sources" and args:
-                sources.setdefault(args[0], set()).update(
-                    s for s in (resolve_source(root, cmake_dir, a) for a in args[1:] if a not in KEYWORDS) if s)
-            elif name == "target_link_libraries" and args:
-                links.setdefault(args[0], set()).update(a for a in args[1:] if a not in KEYWORDS)
-            elif name in ("omd_test", "omd_fuzzer", "omd_benchmark") and args and "${" not in args[0]:
-                target = args[0]
-                where.setdefault(target, f"{cm}:{line}")
-                section, srcs, libs = None, set(), set()
-                for a in args[1:]:
-                    if a.isupper() and a.replace("_", "").isalpha():
-                        section = a
-                    elif section == "SOURCES":
-                        s = resolve_source(root, cmake_dir, a)
-                        if s:
-                            srcs.add(s)
-                    elif section == "LIBS":
-                        libs.add(a)
-                sources.setdefault(target, set()).update(srcs)
-                links.setdefault(target, set()).update(libs)
-            elif name == "omd_finish_program":
-                sources.setdefault("OMDeskClient", set()).add("app/main.cpp")
-                links.setdefault("OMDeskClient", set())
-    ours = {t for t in sources if sources[t] or t in where}
-    layer = {}
-    for target in sorted(ours):
-        layers = {layer_of(s) for s in sources[target] if layer_of(s)}
+        kind, target, value = record[0], record[1], record[2]
+        if kind == "target":
+            folder = relative(record[3]) if len(record) > 3 else None
+            graph.targets[target] = (value, folder)
+            graph.sources.setdefault(target, set())
+            graph.links.setdefault(target, [])
+        elif kind == "source":
+            # a generator expression names its files inside it
+            paths = [p for p in re.split(r"[$<>:,;]+", value) if p.startswith("/")] if "$<" in value else [value]
+            for p in paths:
+                rel = relative(p)
+                if rel is not None and not is_build_dir(root, rel):
+                    graph.sources.setdefault(target, set()).add(rel)
+        elif kind == "link":
+            # a generator expression ($<LINK_ONLY:x>, a condition) counts as a link to each name in it
+            names = NAME_RE.findall(value) if "$<" in value else [value]
+            for name in names:
+                if name not in graph.links.setdefault(target, []):
+                    graph.links[target].append(name)
+    return graph
+
+
+def check_targets(graph, faults):
+    def where(target):
+        folder = graph.targets.get(target, (None, None))[1]
+        return f"{folder}/CMakeLists.txt" if folder else "CMakeLists.txt"
+
+    layer, folder = {}, {}
+    for target in sorted(graph.targets):
+        srcs = graph.sources.get(target, set())
+        layers = {layer_of(s) for s in srcs if layer_of(s)}
         if len(layers) > 1 and "tests" not in layers:
-            detail = ", ".join(f"{l}: {min(s for s in sources[target] if layer_of(s) == l)}" for l in sorted(layers, key=RANK.get))
-            faults.append(f"{where.get(target, target)}: target {target} mixes layers ({detail})")
+            detail = ", ".join(f"{l}: {min(s for s in srcs if layer_of(s) == l)}" for l in sorted(layers, key=RANK.get))
+            faults.append(f"{where(target)}: target {target} mixes layers ({detail})")
         if layers:
             layer[target] = max(layers, key=lambda l: RANK.get(l, len(LAYERS)))
-    graph = {}
-    for target in sorted(layer):
-        for dep in sorted(links.get(target, ())):
-            for banned in FORBIDDEN_LINKS.get(layer[target], []):
-                if dep.startswith(banned):
-                    faults.append(f"{where.get(target, target)}: {target} of the {layer[target]} layer links {dep}")
-            if dep in layer:
-                graph.setdefault(target, set()).add(dep)
-                if not may_use(layer[target], layer[dep]):
-                    faults.append(f"{where.get(target, target)}: {target} of the {layer[target]} layer links "
-                                  f"{dep} of the {layer[dep]} layer")
-    for circle in cycles(graph):
+        pages = {page_folder(s) for s in srcs if page_folder(s)}
+        if len(pages) > 1 and "tests" not in layers:
+            faults.append(f"{where(target)}: target {target} mixes page folders ({', '.join(sorted(pages))})")
+        if len(pages) == 1 and layer.get(target) == "pages":
+            folder[target] = pages.pop()
+
+    def reached(target):
+        """The libraries a target links, looking through targets of no layer (an interface
+        library of the build's own, a target made of generated files) to what they link."""
+        out, seen, todo = [], {target}, [(n, "") for n in graph.links.get(target, [])]
+        while todo:
+            name, via = todo.pop(0)
+            if name in seen:
+                continue
+            seen.add(name)
+            out.append((name, via))
+            if name in graph.targets and name not in layer:
+                todo.extend((n, f"{via} through {name}") for n in graph.links.get(name, []))
+        return out
+
+    own = {}
+    for target in sorted(graph.targets):
+        own[target] = {n for n in graph.links.get(target, []) if n in graph.targets and n != target}
+        if target not in layer:
+            continue
+        user = layer[target]
+        widgets_here = user in ("tests", ISLAND) or RANK[user] >= RANK[WIDGETS_FROM] or any(
+            s.startswith(tuple(WIDGET_FOLDERS)) for s in graph.sources[target])
+        for dep, via in reached(target):
+            if user == "engine" and dep.startswith(QT_LINKS):
+                faults.append(f"{where(target)}: {target} of the engine layer links {dep}{via}; the engine uses no Qt")
+            elif not widgets_here and dep.startswith(WIDGET_LINKS):
+                faults.append(f"{where(target)}: {target} of the {user} layer links {dep}{via}; "
+                              f"it uses no Qt widgets")
+            if dep not in layer:
+                continue
+            if not may_use(user, layer[dep]):
+                faults.append(f"{where(target)}: {target} of the {user} layer links {dep} of the {layer[dep]} layer{via}")
+            elif user == layer[dep] == "pages":
+                why = page_fault(folder.get(target), folder.get(dep))
+                if why:
+                    faults.append(f"{where(target)}: {why}: {target} links {dep}{via}")
+    for circle in cycles(own):
         faults.append("link circle: " + " -> ".join(circle + [circle[0]]))
-    return layer
 
 
 def main(argv):
-    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    args = argv[1:]
+    graph_file = scratch = None
+    positional = []
+    while args:
+        a = args.pop(0)
+        if a in ("--graph", "--scratch") and args:
+            if a == "--graph":
+                graph_file = os.path.abspath(args.pop(0))
+            else:
+                scratch = os.path.abspath(args.pop(0))
+        elif a.startswith("-"):
+            print(__doc__, file=sys.stderr)
+            return 2
+        else:
+            positional.append(a)
+    root = os.path.abspath(positional[0] if positional else os.path.join(os.path.dirname(__file__), ".."))
     files = source_files(root)
     faults = []
+    check_page_levels(faults)
     check_includes(root, files, faults)
-    check_targets(root, files, faults)
+    temporary = None
+    try:
+        if graph_file is None:
+            if scratch is None:
+                temporary = tempfile.mkdtemp(prefix="omd-layer-graph-")
+                scratch = temporary
+            graph_file = configure_scratch(root, scratch)
+        elif not os.path.exists(graph_file):
+            raise RuntimeError(f"{graph_file} is missing: configure that tree again (cmake <its folder>)")
+        check_targets(read_graph(graph_file, root), faults)
+    except (RuntimeError, OSError) as e:
+        faults.append(f"links not checked: {e}")
+    finally:
+        if temporary:
+            shutil.rmtree(temporary, ignore_errors=True)
     for f in faults:
         print(f)
     if faults:

@@ -1,8 +1,17 @@
 // On a real X server: every page and popup whose layout comes from a Designer form, built in
-// its main states. Each state is written as a picture and as a text dump of its widget tree
-// (form_snapshots/<name>.png and .txt), so that two builds of the same screens compare
-// pixel by pixel and property by property; the checks here hold the object names that style
+// its main states, and each state's picture compared with its reference picture
+// (tests/forms/pictures/<name>.png). The checks here also hold the object names that style
 // sheets, tests and code look up.
+//
+// A picture that differs from its reference (a pixel's channel by more than kPixelTolerance, or
+// another size) fails the test; the picture taken is saved in form_snapshots/ of the test's
+// build folder, with a text dump of its widget tree, to look at and, when the change is meant,
+// to copy over the reference. OMD_UPDATE_FORM_PICTURES=1 writes every picture taken as its
+// reference instead of comparing.
+//
+// The pictures hold still: the cursor does not blink, the mouse pointer rests outside every
+// window, the window is active when its picture is taken and the time zone is fixed (the SD card
+// ruler reads local time).
 
 #include "FormDump.h"
 
@@ -17,6 +26,7 @@
 #include "liveview/cell/CameraShowGroupItem.h"
 #include "liveview/cell/CameraShowGroupWidgets.h"
 #include "liveview/menus/MenuSelectValue.h"
+#include "liveview/overlay/VideoShowFailTexts.h"
 #include "liveview/overlay/VideoShowFailWidgetOne.h"
 #include "liveview/page/UICameraShowMainWidget.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
@@ -32,12 +42,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -55,8 +71,44 @@ public:
     IVQInterface* GetInterface(int) override { return nullptr; }
 };
 
-// Shows the widget, lets it settle, and writes its picture and tree.
-void Snapshot(QWidget* w, const QString& name) {
+// How far a channel of a pixel may stray from the reference (of 255): room for rounding in the
+// blending of anti-aliased edges, far below any change of colour, text or place.
+constexpr int kPixelTolerance = 16;
+
+QString ReferencePath(const QString& name) {
+    return QString(OMD_SOURCE_DIR "/tests/forms/pictures/%1.png").arg(name);
+}
+
+QString Hex(QRgb p) { return QString("#%1").arg(p, 8, 16, QChar('0')); }
+
+// What the picture differs in from the reference; empty when it matches.
+QString Difference(const QImage& reference, const QImage& now) {
+    if (reference.size() != now.size())
+        return QString("its size is %1x%2, the reference's %3x%4")
+            .arg(now.width()).arg(now.height()).arg(reference.width()).arg(reference.height());
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < now.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+        for (int x = 0; x < now.width(); ++x) {
+            if (std::abs(qRed(a[x]) - qRed(b[x])) > kPixelTolerance ||
+                std::abs(qGreen(a[x]) - qGreen(b[x])) > kPixelTolerance ||
+                std::abs(qBlue(a[x]) - qBlue(b[x])) > kPixelTolerance ||
+                std::abs(qAlpha(a[x]) - qAlpha(b[x])) > kPixelTolerance) {
+                if (count++ == 0) first = QPoint(x, y);
+            }
+        }
+    }
+    if (count == 0) return QString();
+    return QString("%1 of its %2 pixels differ by more than %3 (the first at %4,%5: %6 where the reference has %7)")
+        .arg(count).arg(now.width() * now.height()).arg(kPixelTolerance).arg(first.x()).arg(first.y())
+        .arg(Hex(now.pixel(first)), Hex(reference.pixel(first)));
+}
+
+// Shows the widget, lets it settle, and compares its picture with the reference. `still`, when
+// given, puts a running animation back to its first picture right before the picture is taken.
+void Snapshot(QWidget* w, const QString& name, const std::function<void()>& still = nullptr) {
     if (!w->isVisible()) {
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w->window()));
@@ -64,14 +116,31 @@ void Snapshot(QWidget* w, const QString& name) {
     QCoreApplication::processEvents();
     QTest::qWait(100);
     QCoreApplication::processEvents();
+    // the window's focus shows (a text cursor, a selection) as it does in an active window,
+    // whether or not the X server has given the window its focus by now
+    QApplication::setActiveWindow(w->window());
+    if (still) still();
+    const QImage now = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (qEnvironmentVariableIntValue("OMD_UPDATE_FORM_PICTURES") == 1) {
+        ASSERT_TRUE(now.save(ReferencePath(name), "PNG", 0)) << ReferencePath(name).toStdString();
+        return;
+    }
+    const QImage reference = QImage(ReferencePath(name)).convertToFormat(QImage::Format_ARGB32);
+    const QString difference = reference.isNull() ? QString("there is no reference picture") : Difference(reference, now);
+    if (difference.isEmpty()) return;
     QDir().mkpath("form_snapshots");
-    w->grab().save("form_snapshots/" + name + ".png");
-    QFile f("form_snapshots/" + name + ".txt");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(formdump::Dump(w).toUtf8());
+    const QString saved = QDir("form_snapshots").absoluteFilePath(name);
+    now.save(saved + ".png");
+    QFile f(saved + ".txt");
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(formdump::Dump(w).toUtf8());
+    ADD_FAILURE() << "form picture " << name.toStdString() << ": " << difference.toStdString()
+                  << ".\n  reference: " << ReferencePath(name).toStdString()
+                  << "\n  taken now: " << saved.toStdString() << ".png (its widget tree in " << saved.toStdString()
+                  << ".txt)\n  Look at both; when the change is meant, copy the picture over the reference"
+                  << " (OMD_UPDATE_FORM_PICTURES=1 rewrites every reference).";
 }
 
-// Every page of every stacked widget in the tree, one at a time.
+// Every page of every stacked widget shown in the tree, one at a time.
 void SnapshotPages(QWidget* w, const QString& name) {
     Snapshot(w, name);
     QSet<QString> used;  // stacked widgets of the same name inside the pages get a number
@@ -79,6 +148,7 @@ void SnapshotPages(QWidget* w, const QString& name) {
         QString prefix = QString("%1_%2").arg(name, s->objectName());
         for (int n = 2; used.contains(prefix); ++n) prefix = QString("%1_%2%3").arg(name, s->objectName()).arg(n);
         used.insert(prefix);
+        if (!s->isVisibleTo(w)) continue;  // its pages do not show in this state
         const int old = s->currentIndex();
         for (int i = 0; i < s->count(); ++i) {
             if (i == old) continue;
@@ -128,10 +198,13 @@ TEST_F(FormSnapshots, SingleCameraPage) {
 TEST_F(FormSnapshots, SingleCameraOverlay) {
     CVideoShowFailWidgetOne overlay;
     overlay.resize(761, 460);
+    auto* spinner = overlay.findChild<QLabel*>("label_connect_img");
+    ASSERT_NE(spinner, nullptr);
     for (int p = 0; p < 12; ++p) {
         overlay.ShowStatePage(p);
         if (overlay.CurrentPage() != p) continue;
-        Snapshot(&overlay, QString("overlay_page_%1").arg(p));
+        Snapshot(&overlay, QString("overlay_page_%1").arg(p),
+                 [spinner] { spinner->setStyleSheet(liveview::ConnectImgStyle(0)); });
     }
     ExpectNamed(&overlay,
                 {"stackedWidget_videoconnectstate", "pushButton_retry", "widget_pincode", "label_pincode_msg"});
@@ -174,7 +247,10 @@ TEST_F(FormSnapshots, Rows) {
     QListWidget list;
     list.resize(195, 300);
     auto* row = new CListWidgetItemShowDevice(&list);
-    row->resize(195, 60);
+    row->SetItemType(CListWidgetItemShowDevice::TypeCamera);
+    row->SetDeviceName("Front door");
+    row->SetOnlineState(true, 0);
+    row->resize(178, 102);  // the size the device list gives its rows
     Snapshot(row, "device_row");
     delete row;
     CListWidgetItemShowDeviceGroup candidate(true);
@@ -285,6 +361,8 @@ int main(int argc, char** argv) {
     QTemporaryDir root;
     omdtest::UsePrivateDataRoot(root.path());
     QApplication app(argc, argv);
+    QApplication::setCursorFlashTime(0);  // a text cursor that shows stays shown
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());  // hovers nothing
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
