@@ -1,5 +1,6 @@
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
@@ -280,7 +281,14 @@ void CCloudStorageDownloadMgr::OnV5CloudVideosResult(QString uid, QDateTime star
     if (running == m_running.end() || running->second.serial != serial) return;
 
     if (purpose == PurposePlaylist) {
-        if (!ok || playlistUrl.isEmpty()) {
+        QString why;
+        const bool allowed = ok && !playlistUrl.isEmpty() &&
+                             CheckCloudAddress(QUrl::fromEncoded(playlistUrl.toUtf8(), QUrl::TolerantMode),
+                                               ECloudAddressUse::Fetch, &why);
+        if (!why.isEmpty())
+            VQ_LOG(kLog, 3, "CCloudStorageDownloadMgr::OnV5CloudVideosResult", "playlist address refused: %s",
+                   why.toUtf8().constData());
+        if (!allowed) {
             StopDownloader(running->second);
             m_running.erase(running);
             FailRecord(key);
