@@ -19,8 +19,6 @@ namespace {
 
 const wchar_t kLog[] = L"logicVideoShowCloudStorage.log";
 const char kSavePathKey[] = "CloudStorageVideoSavePath";
-// Longest camera-name part of a file name, in characters.
-const int kMaxNameLength = 80;
 
 QDateTime Local(uint seconds) { return QDateTime::fromSecsSinceEpoch(qint64(seconds)); }
 
@@ -43,24 +41,6 @@ CCloudStorageDownloadMgr::CCloudStorageDownloadMgr() {
 
 // ---- file names ----
 
-QString CCloudStorageDownloadMgr::SafeFileName(const QString& cameraName) {
-    // Camera names come from the cloud: no folder separators, no control characters, nothing
-    // that hides the file (a leading dot) or climbs out of the folder ("..").
-    QString out;
-    out.reserve(cameraName.size());
-    for (const QChar c : cameraName) {
-        const bool unsafe = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-                            c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                            c == '>' || c == '|';
-        out += unsafe ? QChar('_') : c;
-    }
-    out = out.trimmed();
-    while (out.startsWith('.')) out.remove(0, 1);
-    if (out.size() > kMaxNameLength) out.truncate(kMaxNameLength);
-    if (out.isEmpty()) out = QStringLiteral("_");
-    return out;
-}
-
 QString CCloudStorageDownloadMgr::MakeDownloadFilePath(const STRU_CLOUDSTORAGEDOWNLOAD_KEY& key) {
     QString folder;
     if (ReadSetIni(kSavePathKey, folder) && !folder.isEmpty() && !QFileInfo(folder).isDir()) {
@@ -75,7 +55,7 @@ QString CCloudStorageDownloadMgr::MakeDownloadFilePath(const STRU_CLOUDSTORAGEDO
     const QString name = CVQUserInfoMgr::GetInstance()->GetDeviceInfo(key.cameraId, &device)
                              ? device.name
                              : QCoreApplication::translate("CCloudStorageDownloadMgr", "lang_keyword_defaultcameraname");
-    const QString base = SafeFileName(name);
+    const QString base = ShownNameAsFileName(name);
     const QString from = Local(key.startTime).toString("MMdd_hhmmss");
     const QString to = Local(key.endTime).toString("MMdd_hhmmss");
     QString path = folder + QStringLiteral("%1(%2-%3).mp4").arg(base, from, to);
