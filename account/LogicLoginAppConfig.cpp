@@ -3,6 +3,7 @@
 // Both are unsigned GETs of the maker's cloud; neither can undo the sign-in.
 #include "account/LogicLogin.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/common/CommonHelpers.h"
 #include "app/common/JsonHelpers.h"
 #include "app/region/LocationLanguage.h"
@@ -163,9 +164,9 @@ void CLogicLogin::DealADSRequest(cJSON* root) {
         } else {
             store->SetAd(slot, ad);
             const QUrl url = QUrl::fromEncoded(ad.imgUrl.toUtf8(), QUrl::StrictMode);
-            const QString scheme = url.scheme().toLower();
-            if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-                Log("DealADSRequest", "picture address refused, slot ", QString::number(slot));
+            QString why;
+            if (!CheckCloudAddress(url, ECloudAddressUse::Fetch, &why)) {
+                Log("DealADSRequest", "picture address refused, slot ", QString::number(slot) + QStringLiteral(": ") + why);
                 continue;
             }
             SendRequest(url, DEF_VQHTTP_REQUEST_URL_ombragetADImage, false,

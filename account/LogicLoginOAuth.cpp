@@ -5,6 +5,7 @@
 // address) reaches a log line: only the routing key and the address without its query do.
 #include "account/LogicLogin.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/common/CommonHelpers.h"
 #include "app/common/JsonHelpers.h"
 #include "app/paths/DataPaths.h"
@@ -53,9 +54,12 @@ void ShowProfileError(const QString& text) {
     }
 }
 
-bool IsWebUrl(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+// A photo address (or where one redirects to) the client may fetch from.
+bool IsPhotoAddress(const QUrl& url) {
+    QString why;
+    if (CheckCloudAddress(url, ECloudAddressUse::Fetch, &why)) return true;
+    Log("SendGetUserPhotoRequest", "photo address refused", why);
+    return false;
 }
 
 }  // namespace
@@ -206,10 +210,7 @@ void CLogicLogin::SendGetUserPhotoRequest(QString url, int kind) {
 }
 
 void CLogicLogin::SendUserPhotoRequest(const QUrl& url, const QString& owner, int redirects) {
-    if (!IsWebUrl(url)) {
-        Log("SendGetUserPhotoRequest", "not a web address, no photo requested");
-        return;
-    }
+    if (!IsPhotoAddress(url)) return;
     SendRequest(url, DEF_VQHTTP_REQUEST_URL_getuserphoto, false, STRU_HTTP_REQUEST_PARAM(owner, redirects));
 }
 
@@ -224,7 +225,7 @@ void CLogicLogin::DealGetUserPhoto(QNetworkReply* reply, const STRU_HTTP_REQUEST
             const QUrl target = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
             if (redirects > kMaxPhotoRedirects) {
                 Log("DealGetUserPhoto", "too many redirects");
-            } else if (!IsWebUrl(target)) {
+            } else if (!IsPhotoAddress(target)) {
                 Log("DealGetUserPhoto", "redirect to a non-web address refused");
             } else {
                 SendUserPhotoRequest(target, param.var0.toString(), redirects);

@@ -2,6 +2,7 @@
 // their fixed order, the event loop, and the teardown in its fixed order.
 
 #include "app/GlobalApplication.h"
+#include "app/common/LocalTimeZone.h"
 #include "app/crash/ExceptionReporter.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
@@ -44,6 +45,7 @@ void ApplyCameraProtocolSettings() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    UseSystemTimeZoneOnce();
     TuneMallocForCameraThreads();
     const int cef = InitCef(argc, argv);
     if (cef >= 0) return cef;

@@ -2,6 +2,7 @@
 
 #include "alertmsg/logic/AlertRequestAttempts.h"
 #include "alertmsg/logic/LogicAlertMsgFun.h"
+#include "app/common/CloudAddress.h"
 #include "app/common/JsonHelpers.h"
 #include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
@@ -18,6 +19,10 @@ using alertmsg::AttemptsLeft;
 using alertmsg::NextAttempt;
 
 const std::wstring kLog = L"alertmsglogic.log";
+
+void RefusedAddress(const char* tag, const char* what, const QString& why) {
+    VQ_LOG(kLog, 3, tag, "%s address refused: %s", what, why.toUtf8().constData());
+}
 
 bool Expired(uint expiry) { return static_cast<quint64>(QDateTime::currentSecsSinceEpoch()) >= expiry; }
 
@@ -87,10 +92,16 @@ void CLogicAlertMsgHttp::GetAlertMsgImage(QString url, QString key, uint expiry,
         emit signal_httpGetAlertImgResult(url, key, expiry, 3, QByteArray());
         return;
     }
+    const QUrl target(url, QUrl::TolerantMode);
+    QString why;
+    if (!CheckCloudAddress(target, ECloudAddressUse::Fetch, &why)) {
+        RefusedAddress("CLogicAlertMsgHttp::GetAlertMsgImage", "picture", why);
+        emit signal_httpGetAlertImgResult(url, key, expiry, 1, QByteArray());
+        return;
+    }
     const STRU_HTTP_REQUEST_PARAM param(QStringLiteral("0"), key, expiry, url);
     CVQHttpManager* transport = secondTransport ? m_pPlayerTransport.get() : m_pListTransport.get();
-    transport->HttpGet(QUrl(QString::fromUtf8(url.toUtf8()), QUrl::TolerantMode), this,
-                       QStringLiteral(DEF_VQHTTP_REQUEST_URL_getAlertMsgImg), false, param);
+    transport->HttpGet(target, this, QStringLiteral(DEF_VQHTTP_REQUEST_URL_getAlertMsgImg), false, param);
 }
 
 void CLogicAlertMsgHttp::GetAlertMsgVideo(QString url, QString key, uint expiry, QString localPath) {
@@ -99,6 +110,15 @@ void CLogicAlertMsgHttp::GetAlertMsgVideo(QString url, QString key, uint expiry,
         return;
     }
     const QUrl target(url, QUrl::TolerantMode);
+    QString why;
+    if (!CheckCloudAddress(target, ECloudAddressUse::Fetch, &why)) {
+        // the clip asked for last: no reply of an earlier clip is passed on after this
+        m_strCurrentVideoUrl.clear();
+        m_strCurrentVideoUrlText.clear();
+        RefusedAddress("CLogicAlertMsgHttp::GetAlertMsgVideo", "clip", why);
+        emit signal_httpGetAlertVideoResult(url, key, localPath, expiry, 1, QByteArray());
+        return;
+    }
     m_strCurrentVideoUrl = target.toString(QUrl::FullyEncoded);
     m_strCurrentVideoUrlText = url;
     const STRU_HTTP_REQUEST_PARAM param(key, localPath, expiry, url);

@@ -28,8 +28,10 @@ public:
     CLogicAlertMsgHttp();
     ~CLogicAlertMsgHttp() override;
 
-    // Result 3 at once when now is at or after expiry; otherwise a raw GET on the second
-    // transport (the player's) or the first (the list's).
+    // Result 3 at once when now is at or after expiry, result 1 at once when the address is not
+    // one the client fetches from (CheckCloudAddress, use Fetch: a local file, another scheme, no
+    // host, plain http across the network); otherwise a raw GET on the second transport (the
+    // player's) or the first (the list's).
     void GetAlertMsgImage(QString url, QString key, uint expiry, bool secondTransport);
     // The same for a clip, on the second transport; only the reply of the last clip asked for
     // is passed on.

@@ -2,7 +2,9 @@
 
 #include "alertmsg/logic/AlertRequestAttempts.h"
 #include "alertmsg/logic/LogicAlertMsgFun.h"
+#include "app/common/CloudAddress.h"
 #include "app/common/JsonHelpers.h"
+#include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
 
 #include <QDateTime>
@@ -15,6 +17,7 @@ using alertmsg::AttemptsLeft;
 using alertmsg::NextAttempt;
 
 const int kConfirm = 2;
+const std::wstring kMotionClipLog = L"alertmsglogic.log";
 
 bool IsListKey(const QString& key) { return key == QLatin1String(DEF_VQHTTP_REQUEST_URL_vq_v5cloudvazezuruvas); }
 bool IsDeleteKey(const QString& key) {
@@ -142,6 +145,13 @@ void CLogicVazezuruvaHttp::DownloadVazezuruvaVideo(QString url, uint expire, QSt
         return;
     }
     StopDownloadVazezuruvaVideo();
+    QString why;
+    if (!CheckCloudAddress(QUrl::fromEncoded(url.toUtf8(), QUrl::TolerantMode), ECloudAddressUse::Fetch, &why)) {
+        VQ_LOG(kMotionClipLog, 3, "CLogicVazezuruvaHttp::DownloadVazezuruvaVideo", "clip address refused: %s",
+               why.toUtf8().constData());
+        emit signal_downloadVazezuruvaVideoResult(url, 1, filePath);
+        return;
+    }
     m_strCurrentUrl = url;
     m_strCurrentPath = filePath;
     // The downloader writes a temporary file and renames it over filePath only when the whole

@@ -515,10 +515,8 @@ void CUIVideoShowAlertMsg::slot_btnClickAlertMsgVideoSaveAs() {
         if (folder.isEmpty()) return;
     }
     if (!folder.endsWith('/')) folder += '/';
-    // The camera's name comes from the cloud: it never leaves the chosen folder, and a name
-    // that starts with dots does not make a hidden file.
-    QString camera = SafeFileName(ui->label_videocameraname->text());
-    while (camera.startsWith('.')) camera.replace(0, 1, QStringLiteral("%2E"));
+    // The camera's name as shown; it comes from the cloud, so it is made safe for a file name.
+    const QString camera = ShownNameAsFileName(ui->label_videocameraname->text());
     const QString base = QStringLiteral("%1_%2").arg(
         camera,
         QDateTime::fromSecsSinceEpoch(m_alert.time).toString(QStringLiteral("yyyyMMddhhmmss")));

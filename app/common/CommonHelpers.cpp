@@ -1,5 +1,6 @@
 #include "app/common/CommonHelpers.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/region/LocationLanguage.h"
 
 #include <QDBusConnection>
@@ -105,8 +106,7 @@ bool OpenCloudStorageBuyPage() {
 bool OpenUrl(const QUrl& url) {
     // Addresses come from the cloud and from settings: only web pages are opened, never a
     // local file, a program or another scheme's handler.
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) return false;
+    if (!CheckCloudAddress(url, ECloudAddressUse::Web)) return false;
     if (!QDesktopServices::openUrl(url)) {
         QProcess::startDetached("xdg-open", QStringList{QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded))});
     }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <climits>
@@ -33,6 +34,64 @@ QString SafeFileName(const QString& name) {
     QByteArray encoded = QUrl::toPercentEncoding(name);
     if (!encoded.isEmpty() && encoded.count('.') == encoded.size()) encoded.replace(".", "%2E");
     return QString::fromLatin1(encoded);
+}
+
+namespace {
+
+bool IsUnsafeInFileName(char32_t c) {
+    switch (c) {
+    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|': return true;
+    case 0x200C: case 0x200D: return false;  // zero-width non-joiner and joiner
+    default: break;
+    }
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate;
+}
+
+}  // namespace
+
+QString ShownNameAsFileName(const QString& shownName, int maxBytes) {
+    QString name;
+    name.reserve(shownName.size());
+    bool leading = true;
+    for (int i = 0; i < shownName.size(); ++i) {
+        char32_t c = shownName.at(i).unicode();
+        int units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < shownName.size() && shownName.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(shownName.at(i), shownName.at(i + 1));
+            units = 2;
+        }
+        if (IsUnsafeInFileName(c) || (leading && c == '.')) {
+            name += QLatin1Char('_');
+        } else {
+            name += shownName.midRef(i, units);
+        }
+        leading = leading && c == '.';
+        i += units - 1;
+    }
+    if (name.toUtf8().size() > maxBytes) {
+        // the longest run of whole graphemes that fits; code points where a grapheme alone is too long
+        int cut = 0;
+        int bytes = 0;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+        for (int at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+            bytes += name.midRef(cut, at - cut).toUtf8().size();
+            if (bytes > maxBytes) break;
+            cut = at;
+        }
+        if (cut == 0) {
+            bytes = 0;
+            while (cut < name.size()) {
+                const int units = name.at(cut).isHighSurrogate() && cut + 1 < name.size() ? 2 : 1;
+                bytes += name.midRef(cut, units).toUtf8().size();
+                if (bytes > maxBytes) break;
+                cut += units;
+            }
+        }
+        name.truncate(cut);
+    }
+    if (name.isEmpty()) name = QStringLiteral("_");
+    return name;
 }
 
 QString GetTempDirPath() { return makeDir(QDir::tempPath() + "/OMDeskClient/"); }

@@ -64,12 +64,27 @@ QString GetCloudImagesDbPath(qint64 uid);
 // <root>Set.ini
 QString GetSetIniPath();
 
-// One file or folder name made from an outside value (camera id, device id, name from the
-// cloud). Letters, digits and "-", ".", "_", "~" stay as they are (real camera ids are
+// One file or folder name of the client's own files made from an outside value (camera id,
+// device id, account name); the names of files the user saves are made by ShownNameAsFileName. Letters, digits and "-", ".", "_", "~" stay as they are (real camera ids are
 // unchanged); every other byte of the UTF-8 text becomes "%XX", and a name of only dots has
 // its dots encoded too, so the result never contains "/" and is never "." or "..".
 // Distinct inputs give distinct names.
 QString SafeFileName(const QString& name);
+
+// The part of a file name that carries a name from the cloud as the user sees it (a camera's
+// name in the names of snapshots, recordings, cloud downloads and saved alert clips). The name
+// stays as shown, spaces and letters of every script included; only what a file name cannot
+// hold, or what makes it unsafe, is replaced by "_":
+//   - path separators "/" and "\", NUL and the other control characters, unpaired surrogates;
+//   - the characters Windows file systems cannot hold (: * ? " < > |), as save folders may
+//     lie on such a drive;
+//   - invisible format characters (direction overrides and the like, which can disguise a
+//     file's type), but not the zero-width joiner and non-joiner that scripts and emoji use;
+//   - every leading dot (no hidden file, never "." or "..").
+// An empty result becomes "_". A name longer than maxBytes bytes of UTF-8 is cut at the end of
+// the last whole character (grapheme) that fits.
+constexpr int kMaxShownNameBytes = 150;
+QString ShownNameAsFileName(const QString& shownName, int maxBytes = kMaxShownNameBytes);
 
 // Set.ini: keys at the top level, values as text; the file is opened anew for each call.
 // True with out = the value when the key holds one (an empty value counts); false with out

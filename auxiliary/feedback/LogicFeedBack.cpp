@@ -1,5 +1,6 @@
 #include "auxiliary/feedback/LogicFeedBack.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/common/CommonHelpers.h"
 #include "app/common/JsonHelpers.h"
 #include "app/paths/DataPaths.h"
@@ -90,10 +91,11 @@ QByteArray CLogicFeedBack::MakeFeedBackDocument() const {
 
 void CLogicFeedBack::UploadFeedBack(const QString& uploadUrl) {
     const QUrl url(uploadUrl, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    // the address comes from the cloud: the document goes to a web address only
-    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
-        VQ_LOG(kLog, 3, kAddressTag, "uploadUrl is no web address");
+    // the address comes from the cloud: the document (with the client's log) goes only where the
+    // client may send data
+    QString why;
+    if (!CheckCloudAddress(url, ECloudAddressUse::Fetch, &why)) {
+        VQ_LOG(kLog, 3, kAddressTag, "uploadUrl refused: %s", why.toUtf8().constData());
         ReportResult(false);
         return;
     }

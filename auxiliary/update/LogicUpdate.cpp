@@ -1,5 +1,6 @@
 #include "auxiliary/update/LogicUpdate.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/common/CommonHelpers.h"
 #include "app/common/JsonHelpers.h"
 #include "app/crypto/CryptoHelpers.h"
@@ -232,8 +233,8 @@ void CLogicUpdate::RunDecision(bool force, bool byUser) {
     ReadEnvOrSetIni(QStringLiteral("OMDESK_UPDATE_PUBLIC_KEY"), keyText);
     if (m_strSignature.isEmpty() || keyText.trimmed().isEmpty()) {
         Log(2, "DealCompleteUpdate", QStringLiteral("unsigned offer: the download page opens in the browser"));
-        const QUrl page(m_strUploadUrl);
-        if (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http")) OpenUrl(page);
+        if (!OpenUrl(QUrl(m_strUploadUrl)))
+            Log(3, "DealCompleteUpdate", QStringLiteral("the download page is no web address"));
         if (host) host->SetActivateEnable(true);
         return;
     }
@@ -252,8 +253,9 @@ void CLogicUpdate::SendDownLoad() {
     const QUrl url(m_strUploadUrl);
     delete m_pFile;
     m_pFile = nullptr;
-    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-        Log(3, "SendDownLoad", QStringLiteral("refused: the installer must come over https"));
+    QString why;
+    if (!CheckCloudAddress(url, ECloudAddressUse::Installer, &why)) {
+        Log(3, "SendDownLoad", QStringLiteral("installer address refused: ") + why);
         DealCompleteDownload(false);
         return;
     }

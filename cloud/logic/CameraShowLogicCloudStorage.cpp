@@ -1,5 +1,6 @@
 #include "cloud/logic/CameraShowLogicCloudStorage.h"
 
+#include "app/common/CloudAddress.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "logdll/VQLog.h"
 #include "services/analytics/VQClientDAMgr.h"
@@ -309,6 +310,13 @@ void CCameraShowLogicCloudStorage::OnV5CloudVideosResult(QString uid, bool ok, C
 }
 
 void CCameraShowLogicCloudStorage::OpenPlayer(const QString& url, int startOffset, float rate) {
+    QString why;
+    if (!CheckCloudAddress(QUrl::fromEncoded(url.toUtf8(), QUrl::TolerantMode), ECloudAddressUse::Fetch, &why)) {
+        VQ_LOG(L"logicVideoShowCloudStorage.log", 3, "CCameraShowLogicCloudStorage::OpenPlayer",
+               "playlist address refused: %s", why.toUtf8().constData());
+        SetState(StateOpenFailed);
+        return;
+    }
     m_player = std::make_unique<pbase::VQPlayView>(url.toUtf8().constData());
     pbase::VQPlayView::setPlayViewHandler(this);
     m_player->setStartTime(startOffset);

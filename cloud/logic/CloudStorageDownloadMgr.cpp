@@ -1,5 +1,6 @@
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
@@ -18,8 +19,6 @@ namespace {
 
 const wchar_t kLog[] = L"logicVideoShowCloudStorage.log";
 const char kSavePathKey[] = "CloudStorageVideoSavePath";
-// Longest camera-name part of a file name, in characters.
-const int kMaxNameLength = 80;
 
 QDateTime Local(uint seconds) { return QDateTime::fromSecsSinceEpoch(qint64(seconds)); }
 
@@ -42,24 +41,6 @@ CCloudStorageDownloadMgr::CCloudStorageDownloadMgr() {
 
 // ---- file names ----
 
-QString CCloudStorageDownloadMgr::SafeFileName(const QString& cameraName) {
-    // Camera names come from the cloud: no folder separators, no control characters, nothing
-    // that hides the file (a leading dot) or climbs out of the folder ("..").
-    QString out;
-    out.reserve(cameraName.size());
-    for (const QChar c : cameraName) {
-        const bool unsafe = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-                            c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                            c == '>' || c == '|';
-        out += unsafe ? QChar('_') : c;
-    }
-    out = out.trimmed();
-    while (out.startsWith('.')) out.remove(0, 1);
-    if (out.size() > kMaxNameLength) out.truncate(kMaxNameLength);
-    if (out.isEmpty()) out = QStringLiteral("_");
-    return out;
-}
-
 QString CCloudStorageDownloadMgr::MakeDownloadFilePath(const STRU_CLOUDSTORAGEDOWNLOAD_KEY& key) {
     QString folder;
     if (ReadSetIni(kSavePathKey, folder) && !folder.isEmpty() && !QFileInfo(folder).isDir()) {
@@ -74,7 +55,7 @@ QString CCloudStorageDownloadMgr::MakeDownloadFilePath(const STRU_CLOUDSTORAGEDO
     const QString name = CVQUserInfoMgr::GetInstance()->GetDeviceInfo(key.cameraId, &device)
                              ? device.name
                              : QCoreApplication::translate("CCloudStorageDownloadMgr", "lang_keyword_defaultcameraname");
-    const QString base = SafeFileName(name);
+    const QString base = ShownNameAsFileName(name);
     const QString from = Local(key.startTime).toString("MMdd_hhmmss");
     const QString to = Local(key.endTime).toString("MMdd_hhmmss");
     QString path = folder + QStringLiteral("%1(%2-%3).mp4").arg(base, from, to);
@@ -280,7 +261,14 @@ void CCloudStorageDownloadMgr::OnV5CloudVideosResult(QString uid, QDateTime star
     if (running == m_running.end() || running->second.serial != serial) return;
 
     if (purpose == PurposePlaylist) {
-        if (!ok || playlistUrl.isEmpty()) {
+        QString why;
+        const bool allowed = ok && !playlistUrl.isEmpty() &&
+                             CheckCloudAddress(QUrl::fromEncoded(playlistUrl.toUtf8(), QUrl::TolerantMode),
+                                               ECloudAddressUse::Fetch, &why);
+        if (!why.isEmpty())
+            VQ_LOG(kLog, 3, "CCloudStorageDownloadMgr::OnV5CloudVideosResult", "playlist address refused: %s",
+                   why.toUtf8().constData());
+        if (!allowed) {
             StopDownloader(running->second);
             m_running.erase(running);
             FailRecord(key);

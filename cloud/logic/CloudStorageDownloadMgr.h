@@ -102,10 +102,9 @@ public:
     void OnV5CloudVideosResult(QString uid, QDateTime start, QDateTime end, bool ok, QString playlistUrl, int purpose,
                                uint serial);
 
-    // The file a new download of the key would get now.
+    // The file a new download of the key would get now: "<name>(MMdd_hhmmss-MMdd_hhmmss).mp4" in
+    // the save folder, the camera's name made safe by ShownNameAsFileName.
     static QString MakeDownloadFilePath(const STRU_CLOUDSTORAGEDOWNLOAD_KEY& key);
-    // The camera name made fit for a file name.
-    static QString SafeFileName(const QString& cameraName);
 
     // Downloader reports (the downloader's worker thread).
     void onDownloadProgress(const char* url, int percent) override;

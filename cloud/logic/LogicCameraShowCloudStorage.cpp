@@ -5,6 +5,7 @@
 #include "app/common/JsonHelpers.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "cloud/logic/CloudPlaylistParser.h"
+#include "app/common/CloudAddress.h"
 #include "cloud/logic/LogicCloudStorageImage.h"
 #include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
@@ -70,8 +71,9 @@ CLogicCameraShowCloudStorage::CLogicCameraShowCloudStorage()
 
 CLogicCameraShowCloudStorage::~CLogicCameraShowCloudStorage() {
     m_pCloudImage.reset();
-    // a reading still in progress ends before the object it reports to; what it posted goes
-    // with m_gui
+    // a reading still in progress stops at its next check and ends before the object it
+    // reports to; what it posted goes with m_gui
+    m_pReadingStop->store(true);
     m_readers.clear();
     m_readers.waitForDone();
 }
@@ -119,19 +121,23 @@ void CLogicCameraShowCloudStorage::SetDownloadSegments(QString uid, QVector<QStr
     m_playlistUrls = urls;
     if (urls.isEmpty()) return;
     ++m_playlistGeneration;
-    SendCloudVideosM3U8Request(uid, urls.first(), m_playlistGeneration);
+    // a reading of an earlier run is of no use any more
+    m_pReadingStop->store(true);
+    m_pReadingStop = std::make_shared<std::atomic_bool>(false);
+    SendCloudVideosM3U8Request(uid, urls.first(), m_playlistGeneration, 0);
 }
 
-void CLogicCameraShowCloudStorage::SendCloudVideosM3U8Request(QString uid, QString url, int generation) {
+void CLogicCameraShowCloudStorage::SendCloudVideosM3U8Request(QString uid, QString url, int generation, int index) {
     const QUrl address = QUrl::fromEncoded(url.toUtf8(), QUrl::TolerantMode);
-    // Recordings come from the cloud's web servers only.
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        VQ_LOG(kLog, 3, "CLogicCameraShowCloudStorage::SendCloudVideosM3U8Request", "%s", "refused playlist address");
+    QString why;
+    if (!CheckCloudAddress(address, ECloudAddressUse::Fetch, &why)) {
+        VQ_LOG(kLog, 3, "CLogicCameraShowCloudStorage::SendCloudVideosM3U8Request", "playlist address refused: %s",
+               why.toUtf8().constData());
         FailPlaylistRun(uid);
         return;
     }
-    SendRequest(address, DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8, false, STRU_HTTP_REQUEST_PARAM(uid, generation));
+    SendRequest(address, DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8, false,
+                STRU_HTTP_REQUEST_PARAM(uid, generation, index));
 }
 
 void CLogicCameraShowCloudStorage::FailPlaylistRun(const QString& uid) {
@@ -145,34 +151,40 @@ void CLogicCameraShowCloudStorage::DealHttpReplayData(QString requestKey, QNetwo
     if (requestKey != QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8)) return;
     if (param.var1.toInt() != m_playlistGeneration) return;  // a reply of a superseded run
     const QString uid = param.var0.toString();
-    const QString url = QString::fromUtf8(reply->url().toEncoded(QUrl::FullyEncoded));
+    // The reply belongs to the playlist its request was sent for: the normal and the four-times
+    // playlist may have the same address.
+    const int index = param.var2.toInt();
     const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    if (body.isEmpty()) {
+    if (body.isEmpty() || index < 0 || index >= m_playlistUrls.size()) {
         FailPlaylistRun(uid);
         return;
     }
+    const QString url = QString::fromUtf8(reply->request().url().toEncoded(QUrl::FullyEncoded));
     const int generation = param.var1.toInt();
-    m_readers.start([this, uid, generation, url, body] {
+    const std::shared_ptr<std::atomic_bool> stop = m_pReadingStop;
+    m_readers.start([this, uid, generation, index, url, body, stop] {
         STRU_CLOUDSTORAGE_M3U8_INFO info;
         info.url = url;
-        ParseCloudPlaylist(body, &info.runs, &info.parts);
+        if (!ParseCloudPlaylist(body, &info.runs, &info.parts, stop.get())) return;  // stopped
         QMetaObject::invokeMethod(
-            &m_gui, [this, uid, generation, info] { OnPlaylistRead(uid, generation, info); }, Qt::QueuedConnection);
+            &m_gui, [this, uid, generation, index, info] { OnPlaylistRead(uid, generation, index, info); },
+            Qt::QueuedConnection);
     });
 }
 
-void CLogicCameraShowCloudStorage::OnPlaylistRead(const QString& uid, int generation,
+void CLogicCameraShowCloudStorage::OnPlaylistRead(const QString& uid, int generation, int index,
                                                   const STRU_CLOUDSTORAGE_M3U8_INFO& info) {
     if (generation != m_playlistGeneration) return;  // a new run began while it was read
-    m_playlistResults.append(info);
-    const int index = m_playlistUrls.indexOf(info.url);
-    if (index < 0) {
+    if (index != m_playlistResults.size()) {
         FailPlaylistRun(uid);
-    } else if (index == m_playlistUrls.size() - 1) {
+        return;
+    }
+    m_playlistResults.append(info);
+    if (index == m_playlistUrls.size() - 1) {
         if (ILogicCameraShowCloudStorage* receiver = PlaybackReceiver())
             receiver->OnCloudVideosM3U8Result(uid, true, m_playlistResults);
     } else {
-        SendCloudVideosM3U8Request(uid, m_playlistUrls.at(index + 1), generation);
+        SendCloudVideosM3U8Request(uid, m_playlistUrls.at(index + 1), generation, index + 1);
     }
 }
 

@@ -6,13 +6,15 @@
 //
 // Threads: every operation and every result on the GUI thread. A downloaded playlist is read on
 // a worker thread of this object's own (a day's playlist takes longer than a frame); the reading
-// hands its result back to the GUI thread, and the destructor waits for a reading in progress.
+// hands its result back to the GUI thread. A new playlist run and the destructor stop a reading
+// in progress (it checks a stop flag as it goes), and the destructor waits for it to end.
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/ILogicCameraShowCloudStorageHttp.h"
 
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 class CLogicCloudStorageImage;
@@ -26,8 +28,9 @@ public:
     void DealHttpReplayJson(QString url, QString requestKey, cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) override;
     void DealHttpReplayJsonError(QString url, QString requestKey, int networkError,
                                  const STRU_HTTP_REQUEST_PARAM& param) override;
-    // The raw GET of one playlist of the run with the given generation.
-    virtual void SendCloudVideosM3U8Request(QString uid, QString url, int generation);
+    // The raw GET of playlist number index of the run with the given generation; an address the
+    // client may not fetch from (CheckCloudAddress, use Fetch) fails the run at once.
+    virtual void SendCloudVideosM3U8Request(QString uid, QString url, int generation, int index);
 
     void SendV5CloudStats(QString uid) override;
     void SendV5CloudVideosQuickview(QString uid, int daysBack) override;
@@ -46,12 +49,14 @@ private:
     void DealV5CloudVideosDeleteWithUid(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
     void DeliverVideos(const STRU_HTTP_REQUEST_PARAM& param, bool ok, const CloudStoragePlaylistUrls& urls);
     void FailPlaylistRun(const QString& uid);
-    // A playlist of the run with the given generation has been read (GUI thread).
-    void OnPlaylistRead(const QString& uid, int generation, const STRU_CLOUDSTORAGE_M3U8_INFO& info);
+    // Playlist number index of the run with the given generation has been read (GUI thread).
+    void OnPlaylistRead(const QString& uid, int generation, int index, const STRU_CLOUDSTORAGE_M3U8_INFO& info);
 
     int m_playlistGeneration = 0;
     QVector<QString> m_playlistUrls;
     QVector<STRU_CLOUDSTORAGE_M3U8_INFO> m_playlistResults;
+    // set when the reading of the current run is no longer wanted (a new run, the destructor)
+    std::shared_ptr<std::atomic_bool> m_pReadingStop = std::make_shared<std::atomic_bool>(false);
     QThreadPool m_readers;  // one thread that reads playlists
     QObject m_gui;          // receives the readings on the GUI thread
     // the cloud-picture logic, made with this object and gone before its other members

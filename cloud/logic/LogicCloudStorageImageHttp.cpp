@@ -1,6 +1,8 @@
 #include "cloud/logic/LogicCloudStorageImageHttp.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/crypto/CryptoHelpers.h"
+#include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
 
 #include <QDateTime>
@@ -83,9 +85,10 @@ void CLogicCloudStorageImageHttp::DownloadCloudImage(QString url, QString passwo
 
 void CLogicCloudStorageImageHttp::SendDownload(QString url, QString password, uint expire, int attempt) {
     const QUrl address = QUrl::fromEncoded(url.toUtf8(), QUrl::TolerantMode);
-    // pictures come from the cloud's web servers only
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    QString why;
+    if (!CheckCloudAddress(address, ECloudAddressUse::Fetch, &why)) {
+        VQ_LOG(L"logicVideoShowCloudStorage.log", 3, "CLogicCloudStorageImageHttp::SendDownload",
+               "picture address refused: %s", why.toUtf8().constData());
         emit signal_httpGetCloudImagegResult(url, password, expire, QByteArray());
         return;
     }

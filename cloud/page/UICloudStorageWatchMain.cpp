@@ -675,7 +675,7 @@ void CUICloudStorageWatchMain::slot_cloudimageshowCloseMe(uint auiTime) {
 
 QString CUICloudStorageWatchMain::SnapshotFileName(const QString& cameraName, const QDateTime& when) {
     return QStringLiteral("%1_CloudStorage_%2_Snapshot.jpg")
-        .arg(LocalSaveBaseName(cameraName), when.toString(QStringLiteral("yyyyMMddhhmmss")));
+        .arg(ShownNameAsFileName(cameraName), when.toString(QStringLiteral("yyyyMMddhhmmss")));
 }
 
 void CUICloudStorageWatchMain::slot_btnClickCloudStorageSnapshot() {

@@ -80,7 +80,7 @@ public:
     CMenuSelectCloudStoragePlaySpeed* SpeedMenu() const { return m_pSpeedMenu; }
     // The largest 16:9 rectangle centred in an area of that size.
     static QRect OverlayRect(const QSize& area);
-    // "<name>_CloudStorage_yyyyMMddhhmmss_Snapshot.jpg", the name made safe for a file name.
+    // "<name>_CloudStorage_yyyyMMddhhmmss_Snapshot.jpg", the name made safe by ShownNameAsFileName.
     static QString SnapshotFileName(const QString& cameraName, const QDateTime& when);
 
 public slots:

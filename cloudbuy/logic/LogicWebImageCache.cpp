@@ -1,5 +1,6 @@
 #include "cloudbuy/logic/LogicWebImageCache.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
 #include "services/stores/DatCodings.h"
@@ -110,6 +111,12 @@ void CLogicWebImageCache::ConnectWebImageDownloadResult(QObject* receiver, const
 }
 
 void CLogicWebImageCache::DownloadWebImage(const QString& url) {
+    QString why;
+    if (!CheckCloudAddress(QUrl(url, QUrl::TolerantMode), ECloudAddressUse::Fetch, &why)) {
+        VQ_LOG(kLog, 3, "CLogicWebImageCache::DownloadWebImage", "picture address refused: %s", why.toUtf8().constData());
+        emit signal_WebImageDownloadResult(false, url, QImage());
+        return;
+    }
     m_cache[url].downloading = true;
     Request(url, 0);
 }

@@ -1,5 +1,6 @@
 #include "liveview/single/LocalSaveFiles.h"
 
+#include "app/paths/DataPaths.h"
 #include "shell/common/WidgetHelpers.h"
 #include "shell/popup/VQCommonShowDlg.h"
 
@@ -7,33 +8,16 @@
 
 namespace {
 
-constexpr int kMaxNameLength = 64;
-
 QString Stamp(const QDateTime& when) { return when.toString("yyyyMMddhhmmss"); }
 
 }  // namespace
 
-QString LocalSaveBaseName(const QString& cameraName) {
-    QString name;
-    name.reserve(cameraName.size());
-    for (const QChar c : cameraName) {
-        const bool unsafe = c == '/' || c == '\\' || c.category() == QChar::Other_Control;
-        name.append(unsafe ? QChar('_') : c);
-    }
-    if (name.size() > kMaxNameLength) {
-        name.truncate(kMaxNameLength);
-        if (name.at(name.size() - 1).isHighSurrogate()) name.chop(1);  // never half a character
-    }
-    if (name.isEmpty() || name == "." || name == "..") name = "_";
-    return name;
-}
-
 QString LocalRecordFileName(const QString& cameraName, const QDateTime& when) {
-    return QString("%1_%2_Record.mp4").arg(LocalSaveBaseName(cameraName), Stamp(when));
+    return QString("%1_%2_Record.mp4").arg(ShownNameAsFileName(cameraName), Stamp(when));
 }
 
 QString LocalSnapshotFileName(const QString& cameraName, const QDateTime& when) {
-    return QString("%1_%2_Snapshot.jpg").arg(LocalSaveBaseName(cameraName), Stamp(when));
+    return QString("%1_%2_Snapshot.jpg").arg(ShownNameAsFileName(cameraName), Stamp(when));
 }
 
 QString LocalSavedMessageText(const QString& sentence, const QString& filePath) {

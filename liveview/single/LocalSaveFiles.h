@@ -7,11 +7,8 @@
 
 class QWidget;
 
-// The camera's name (it comes from the cloud) as the first part of a file name: path
-// separators and control characters become "_", a name that is empty, "." or ".." becomes "_",
-// and it is cut to 64 characters.
-QString LocalSaveBaseName(const QString& cameraName);
-// "<name>_yyyyMMddhhmmss_Record.mp4" or "<name>_yyyyMMddhhmmss_Snapshot.jpg" (local time).
+// "<name>_yyyyMMddhhmmss_Record.mp4" or "<name>_yyyyMMddhhmmss_Snapshot.jpg" (local time), the
+// camera's name (it comes from the cloud) made safe by ShownNameAsFileName (app/paths/DataPaths.h).
 QString LocalRecordFileName(const QString& cameraName, const QDateTime& when);
 QString LocalSnapshotFileName(const QString& cameraName, const QDateTime& when);
 // The rich text of the "saved to" messages: the sentence and the file's folder, centred.

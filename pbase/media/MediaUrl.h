@@ -1,14 +1,12 @@
 #pragma once
-// Which URLs the media code (player and HLS downloader) may open over the network: https
-// anywhere, http only to the loopback host. Called from any thread.
+// Which URLs the media code (player and HLS downloader) may open over the network: the rule for
+// addresses the client fetches from the cloud (app/common/CloudAddressRule.h, use Fetch: https
+// anywhere, http only to the loopback host), applied to the scheme and host that FFmpeg's own
+// URL reader finds. Called from any thread.
 
 namespace pbase {
 
-// "localhost", 127.0.0.0/8 or ::1 (without brackets).
-bool isLoopbackHost(const char* host);
-
-// An "https" URL, or an "http" URL of the loopback host; a leading "crypto+" (encrypted
-// segments) names the same carrier.
+// A URL the rule allows; a leading "crypto+" (encrypted segments) names the same carrier.
 bool isAllowedNetworkUrl(const char* url);
 
 }  // namespace pbase

@@ -1,5 +1,6 @@
 #include "services/http/VQHttpManager.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/common/CommonHelpers.h"
 #include "app/sysinfo/SystemInfo.h"
 #include "logdll/VQLog.h"
@@ -78,6 +79,14 @@ void CVQHttpManager::Send(EMethod method, const QUrl& url, const QByteArray& bod
     m_mapRequests[id] = item;
 
     QNetworkRequest request(url);
+    // The transport speaks HTTP(S) only: whatever a caller hands it, nothing local (file:, qrc:,
+    // data:) and no other protocol is read. Such a request ends as a failed reply (an unknown
+    // protocol) without going anywhere.
+    QString why;
+    if (!CheckCloudAddress(url, ECloudAddressUse::Web, &why)) {
+        VQ_LOG(kNetworkLog, 3, "CVQHttpManager", "address refused: %s", why.toUtf8().constData());
+        request.setUrl(QUrl(QStringLiteral("refused:")));
+    }
     SetRequestHeaders(&request);
     request.setTransferTimeout(m_nTransferTimeoutMs);
     request.setAttribute(kSessionAttribute, CVQUserInfoMgr::GetInstance()->GetSessionGeneration());

@@ -2,6 +2,9 @@
 // The HTTP(S) transport behind every cloud request and plain download: numbers
 // each request, remembers its handler and routing data under that number and
 // hands the finished reply to the handler. GUI thread only.
+//
+// Only web addresses are requested (http or https with a host, CheckCloudAddress use Web); any
+// other address is not opened, and its handler gets a failed reply (ProtocolUnknownError).
 #include "services/http/HttpReplay.h"
 
 #include <QByteArray>

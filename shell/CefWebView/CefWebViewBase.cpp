@@ -1,5 +1,6 @@
 #include "shell/CefWebView/CefWebViewBase.h"
 
+#include "app/common/CloudAddress.h"
 #include "app/common/CommonHelpers.h"
 #include "logdll/VQLog.h"
 #include "platform/d3d/SharedGLContext.h"
@@ -45,7 +46,7 @@ CCefWebViewBase::~CCefWebViewBase() {
 }
 
 bool CCefWebViewBase::LoadUrl(const QUrl& url) {
-    if (!m_pPage || url.isEmpty() || !url.isValid()) return false;
+    if (!m_pPage || !CheckCloudAddress(url, ECloudAddressUse::Web)) return false;
     m_pPage->Load(url);
     return true;
 }

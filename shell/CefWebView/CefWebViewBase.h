@@ -26,8 +26,8 @@ public:
     explicit CCefWebViewBase(QWidget* parent = nullptr);
     ~CCefWebViewBase() override;
 
-    // Loads url in the view; an empty or invalid address, or a view without engine, is
-    // dropped (false).
+    // Loads url in the view; an address that is no web page (CheckCloudAddress, use Web: http or
+    // https with a host), or a view without engine, is dropped (false).
     bool LoadUrl(const QUrl& url);
     // The main frame's address; empty without engine.
     QUrl Url() const;

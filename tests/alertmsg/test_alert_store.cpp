@@ -7,7 +7,9 @@
 #include "alertmsg/logic/LogicVazezuruvaDataBase.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
+#include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
+#include "services/http/VQHttpManager.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/alertmsg/AlertTestSupport.h"
 #include "tests/support/CloudSimProcess.h"
@@ -16,14 +18,18 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -402,6 +408,91 @@ TEST_F(AlertStoreTest, PicturesAndClipsAreDecrypted) {
     ASSERT_EQ(clips.size(), 0u);  // result 3 reaches the store first
     ASSERT_TRUE(WaitFor([this] { return !clips.empty(); }));
     EXPECT_EQ(clips[0].result, 3);
+}
+
+// The cloud's own bytes of a clip or picture (still enciphered), as a plain GET gets them.
+QByteArray RawBody(const QString& url) {
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
+}
+
+TEST_F(AlertStoreTest, ClipAndPictureAddressesOtherThanTheCloudsAreRefused) {
+    QTemporaryDir logs;
+    LogInit((logs.path() + "/").toStdWString());
+    const qint64 now = Now();
+    ASSERT_FALSE(g_sim->AlertsControl({{"own", QJsonArray{QJsonObject{{"uid", kCamera}, {"time", now - 10}}}}}).isEmpty());
+    EXPECT_EQ(Total(0), 4);
+    const typeAlertMsgInfo list = List({kCamera}, {}, {0}, QDateTime::fromSecsSinceEpoch(now - 10).date());
+    ASSERT_EQ(list.size(), 1);
+    const STRU_ALERTMSG_INFO& alert = list[0];
+    ASSERT_FALSE(alert.videoImageUrls.isEmpty());
+
+    // The cloud's clip and picture kept in local files: a client that read a local address would
+    // decipher them as the real thing and save the clip.
+    QTemporaryDir local;
+    const QByteArray clipBytes = RawBody(alert.videoUrl);
+    const QByteArray pictureBytes = RawBody(alert.videoImageUrls[0]);
+    ASSERT_FALSE(clipBytes.isEmpty());
+    ASSERT_FALSE(pictureBytes.isEmpty());
+    for (const auto& file : {std::make_pair(QStringLiteral("clip.bin"), clipBytes),
+                             std::make_pair(QStringLiteral("picture.bin"), pictureBytes)}) {
+        QFile out(local.filePath(file.first));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.second);
+    }
+    const QString clipFile = local.filePath("clip.bin"), pictureFile = local.filePath("picture.bin");
+    const struct {
+        QString clip, picture, reason;
+    } cases[] = {
+        {QUrl::fromLocalFile(clipFile).toString(), QUrl::fromLocalFile(pictureFile).toString(), "scheme refused"},
+        {"FILE://" + clipFile, "FILE://" + pictureFile, "scheme refused"},
+        {"data:application/octet-stream;base64," + QString::fromLatin1(clipBytes.toBase64()),
+         "data:application/octet-stream;base64," + QString::fromLatin1(pictureBytes.toBase64()), "scheme refused"},
+        {"ftp://127.0.0.1/clip.bin", "ftp://127.0.0.1/picture.bin", "scheme refused"},
+        {"http://" + clipFile, "http://" + pictureFile, "web address without a host"},
+        {"http://192.0.2.1/clip.bin", "http://192.0.2.1/picture.bin", "plain http refused"},
+    };
+    const QString path = GetAlertMsgVideoPath(kUser);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip.left(40).toStdString());
+        QFile::remove(path);
+        clips.clear();
+        images.clear();
+        http->GetAlertMsgVideo(c.clip, alert.video_pwd, alert.videoExpire, path);
+        http->GetAlertMsgImage(c.picture, alert.pic_pwds[0], alert.videoExpire, false);
+        // nothing was asked for: the failures are told at once
+        EXPECT_EQ(http->PlayerTransport()->GetPendingCount(), 0u);
+        EXPECT_EQ(http->ListTransport()->GetPendingCount(), 0u);
+        ASSERT_TRUE(WaitFor([this] { return !clips.empty() && !images.empty(); }));
+        EXPECT_EQ(clips[0].result, 1);
+        EXPECT_EQ(clips[0].url, c.clip);
+        EXPECT_EQ(images[0].result, 1);
+        EXPECT_TRUE(images[0].image.isNull());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+
+    // The log says why, per address.
+    QFile log(logs.filePath("alertmsglogic.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    for (const auto& c : cases) {
+        EXPECT_TRUE(text.contains("clip address refused: " + c.reason.toUtf8())) << c.reason.toStdString();
+        EXPECT_TRUE(text.contains("picture address refused: " + c.reason.toUtf8())) << c.reason.toStdString();
+    }
+    EXPECT_FALSE(text.contains(clipFile.toUtf8())) << "no local path in the log";
+
+    // The cloud's own address still works.
+    clips.clear();
+    http->GetAlertMsgVideo(alert.videoUrl, alert.video_pwd, alert.videoExpire, path);
+    ASSERT_TRUE(WaitFor([this] { return !clips.empty(); }));
+    EXPECT_EQ(clips[0].result, 0);
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(AlertStoreTest, FailedRequestsEndTheirChainAfterFourSends) {

@@ -355,7 +355,7 @@ TEST_F(AlertPlayer, ThumbnailStripSwitchesBetweenClipAndPictures) {
     QTemporaryDir dir;
     WriteSetIni("AlertMsgVideoSavePath", dir.path());
     QTest::mouseClick(Button("pushButton_SaveAlertMsgVideo"), Qt::LeftButton);
-    const QString base = dir.path() + "/Front%20door_" +
+    const QString base = dir.path() + "/Front door_" +
                          QDateTime::fromSecsSinceEpoch(a.time).toString("yyyyMMddhhmmss");
     EXPECT_TRUE(QFile::exists(base + ".mp4"));
     EXPECT_TRUE(QFile::exists(base + "_1.jpg"));
@@ -366,17 +366,37 @@ TEST_F(AlertPlayer, ThumbnailStripSwitchesBetweenClipAndPictures) {
     EXPECT_EQ(page->Strip(), nullptr);
 }
 
-TEST_F(AlertPlayer, SaveAsKeepsHostileNamesInTheFolder) {
+TEST_F(AlertPlayer, SaveAsNamesTheFileAfterTheCameraAsShownAndKeepsItInTheFolder) {
+    const struct {
+        QString camera, file;  // the file without the alert's time and suffix
+    } cases[] = {
+        {QString::fromUtf8("前门 摄像头"), QString::fromUtf8("前门 摄像头_")},
+        {"Front door", "Front door_"},
+        {"../../evil/..", "___.._evil_.._"},
+    };
+    uint time = 1700000600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.camera.toStdString());
+        QTemporaryDir dir;
+        WriteSetIni("AlertMsgVideoSavePath", dir.path());
+        ++time;
+        const STRU_ALERTMSG_INFO a = Alert("CAM-1", time, 1, "http://x/save" + QString::number(time));
+        page->ShowAlertMsg(Camera("CAM-1", c.camera), QPixmap(), a);
+        logic.FinishDownload(0, MediaFile("alertclip.mp4"));
+        QTest::mouseClick(Button("pushButton_SaveAlertMsgVideo"), Qt::LeftButton);
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files, QStringList{c.file + QDateTime::fromSecsSinceEpoch(time).toString("yyyyMMddhhmmss") + ".mp4"});
+        EXPECT_TRUE(page->Toast() != nullptr);  // "Success" or "Failed"
+    }
+
     QTemporaryDir dir;
     WriteSetIni("AlertMsgVideoSavePath", dir.path());
-    const STRU_ALERTMSG_INFO a = Alert("CAM-1", 1700000600, 1, "http://x/save");
-    page->ShowAlertMsg(Camera("CAM-1", "../../evil/.."), QPixmap(), a);
+    const STRU_ALERTMSG_INFO a = Alert("CAM-1", 1700000650, 1, "http://x/save-last");
+    page->ShowAlertMsg(Camera("CAM-1", "Garage"), QPixmap(), a);
     logic.FinishDownload(0, MediaFile("alertclip.mp4"));
     QTest::mouseClick(Button("pushButton_SaveAlertMsgVideo"), Qt::LeftButton);
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
-    EXPECT_FALSE(files[0].startsWith('.')) << files[0].toStdString();
-    EXPECT_TRUE(files[0].endsWith(".mp4"));
     ASSERT_NE(page->Toast(), nullptr);  // "Success" or "Failed"
     // ffprobe reads the copy as the clip it is.
     QProcess probe;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -160,6 +161,32 @@ TEST_F(HttpTransportTest, ARequestWithoutAnswerEndsAfterTheTransferTimeOut) {
     ASSERT_TRUE(WaitFor([&] { return handler.seen.size() == 1; }, 4000));
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_NE(handler.seen[0].error, QNetworkReply::NoError);
+}
+
+TEST_F(HttpTransportTest, OnlyWebAddressesAreOpened) {
+    // a local file the transport must not read, whoever asks
+    QTemporaryDir dir;
+    QFile secret(dir.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("local secret");
+    secret.close();
+    const QByteArray encoded = QByteArray("local secret").toBase64();
+    const QString addresses[] = {QUrl::fromLocalFile(secret.fileName()).toString(),
+                                 "data:text/plain;base64," + QString::fromLatin1(encoded), "qrc:/VQClient/none",
+                                 "ftp://127.0.0.1:1/secret.txt", "http:" + secret.fileName()};
+    Recorder handler;
+    for (const QString& address : addresses) {
+        handler.seen.clear();
+        transport_.HttpGet(QUrl(address), &handler, "refused", false, {});
+        ASSERT_TRUE(WaitFor([&] { return handler.seen.size() == 1; })) << address.toStdString();
+        EXPECT_NE(handler.seen[0].error, QNetworkReply::NoError) << address.toStdString();
+        EXPECT_TRUE(handler.seen[0].body.isEmpty()) << address.toStdString();
+    }
+    // a web address still goes out
+    handler.seen.clear();
+    transport_.HttpGet(Url("v9/plain"), &handler, "plain", false, {});
+    ASSERT_TRUE(WaitFor([&] { return handler.seen.size() == 1; }));
+    EXPECT_EQ(handler.seen[0].path, "/v9/plain");
 }
 
 TEST(HttpTransportTls, ACertificateErrorAbortsTheRequest) {

@@ -400,8 +400,10 @@ TEST_F(CloudDownloads, FileNames) {
     cam.name = QStringLiteral("Cam");
     STRU_DEVICE_INFO odd = Device(QStringLiteral("ODD"));
     odd.name = QStringLiteral("../up\\a:b*?\x01\n.mp4");
+    STRU_DEVICE_INFO wide = Device(QStringLiteral("WIDE"));
+    wide.name = QString::fromUtf8("前门 camera");
     CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
-    session->AddPendingDevices({{cam.uid, cam}, {odd.uid, odd}});
+    session->AddPendingDevices({{cam.uid, cam}, {odd.uid, odd}, {wide.uid, wide}});
     session->CommitPendingDevices();
 
     EXPECT_EQ("Cam(0531_093000-0531_094500).mp4", name("CAM"));
@@ -414,8 +416,9 @@ TEST_F(CloudDownloads, FileNames) {
     // A name from the cloud never leaves the folder or hides the file.
     const QString path = CCloudStorageDownloadMgr::MakeDownloadFilePath(Key{"ODD", start, end});
     EXPECT_EQ(QDir(folder.path()).absolutePath(), QFileInfo(path).absolutePath());
-    EXPECT_EQ("_up_a_b____.mp4(0531_093000-0531_094500).mp4", QFileInfo(path).fileName());
-    EXPECT_EQ("_", CCloudStorageDownloadMgr::SafeFileName(" .. "));
+    EXPECT_EQ("___up_a_b____.mp4(0531_093000-0531_094500).mp4", QFileInfo(path).fileName());
+    // The name as shown: spaces and every script stay.
+    EXPECT_EQ(QString::fromUtf8("前门 camera(0531_093000-0531_094500).mp4"), name("WIDE"));
 
     // A save folder that no longer exists is forgotten; the movies folder takes its place.
     WriteSetIni("CloudStorageVideoSavePath", folder.path() + "/gone");

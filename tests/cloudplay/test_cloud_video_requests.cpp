@@ -291,6 +291,13 @@ TEST_F(CloudVideoRequests, DeleteRemovesTheWindowFromTheCloud) {
 
 class PlaylistRuns : public CloudVideoRequests {
 protected:
+    // Requests of playlists that reached the simulator.
+    static int PlaylistRequests() {
+        int count = 0;
+        for (const QJsonValue& v : g_sim->Requests())
+            count += v.toObject().value("path").toString().startsWith("cloudvideo/") ? 1 : 0;
+        return count;
+    }
     // The two playlist addresses of the day of today's recordings (the day they were made on,
     // should midnight pass during the run).
     CloudStoragePlaylistUrls DayUrls() {
@@ -326,6 +333,23 @@ TEST_F(PlaylistRuns, BothPlaylistsArriveTogetherInRequestOrder) {
     EXPECT_EQ(r.playlists[1].parts[0].first().duration, 2.f);
 }
 
+TEST_F(PlaylistRuns, TheSameAddressForBothPlaylistsIsFetchedOncePerPlaylist) {
+    const CloudStoragePlaylistUrls urls = DayUrls();
+    const int before = PlaylistRequests();
+    logic->SetDownloadSegments(kCamera, {urls[0].url, urls[0].url});
+    ASSERT_TRUE(WaitResults(1));
+    omdtest::Pump(300);
+    ASSERT_EQ(receiver.results.size(), 1u);
+    const Result& r = receiver.results[0];
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.playlists.size(), 2);
+    for (const STRU_CLOUDSTORAGE_M3U8_INFO& playlist : r.playlists) {
+        EXPECT_EQ(playlist.url, urls[0].url);
+        EXPECT_EQ(playlist.parts.size(), 2);
+    }
+    EXPECT_EQ(PlaylistRequests(), before + 2);
+}
+
 TEST_F(PlaylistRuns, ASecondPlaylistThatFailsDeliversNothingOfTheFirst) {
     const CloudStoragePlaylistUrls urls = DayUrls();
     ASSERT_GT(g_sim->AddFault({{"path", "cloudvideo/*"}, {"kind", "status"}, {"status", 404}, {"skip", 1}}), 0);
@@ -356,10 +380,17 @@ TEST_F(PlaylistRuns, RepliesOfAnOlderRunAreIgnored) {
     EXPECT_TRUE(receiver.results.empty());
 }
 
-TEST_F(PlaylistRuns, AnAddressOtherThanTheWebsIsNotFetched) {
-    logic->SetDownloadSegments(kCamera, {QStringLiteral("file:///etc/passwd")});
-    ASSERT_TRUE(WaitResults(1));
-    EXPECT_FALSE(receiver.results[0].ok);
+TEST_F(PlaylistRuns, AddressesTheClientMayNotFetchFromAreNotFetched) {
+    const CloudStoragePlaylistUrls urls = DayUrls();
+    for (const QString& refused : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1/a.m3u8"),
+                                   QStringLiteral("http://192.0.2.1/a.m3u8"), QStringLiteral("http:///a.m3u8")}) {
+        receiver.results.clear();
+        const int before = PlaylistRequests();
+        logic->SetDownloadSegments(kCamera, {urls[0].url, refused});
+        ASSERT_TRUE(WaitResults(1)) << refused.toStdString();
+        EXPECT_FALSE(receiver.results[0].ok) << refused.toStdString();
+        EXPECT_EQ(PlaylistRequests(), before + 1);
+    }
 }
 
 }  // namespace

@@ -165,8 +165,10 @@ TEST(WatchPageGeometry, TheOverlayTakesTheLargestCentredSixteenByNine) {
 TEST(WatchPageFiles, SnapshotNamesKeepOnlySafeCharacters) {
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
     EXPECT_EQ(CUICloudStorageWatchMain::SnapshotFileName("Door", when), "Door_CloudStorage_20240305140709_Snapshot.jpg");
-    EXPECT_EQ(CUICloudStorageWatchMain::SnapshotFileName("../../etc/x", when), ".._.._etc_x_CloudStorage_20240305140709_Snapshot.jpg");
-    EXPECT_EQ(CUICloudStorageWatchMain::SnapshotFileName("..", when), "__CloudStorage_20240305140709_Snapshot.jpg");
+    EXPECT_EQ(CUICloudStorageWatchMain::SnapshotFileName(QString::fromUtf8("前门 Door"), when),
+              QString::fromUtf8("前门 Door_CloudStorage_20240305140709_Snapshot.jpg"));
+    EXPECT_EQ(CUICloudStorageWatchMain::SnapshotFileName("../../etc/x", when), "___.._etc_x_CloudStorage_20240305140709_Snapshot.jpg");
+    EXPECT_EQ(CUICloudStorageWatchMain::SnapshotFileName("..", when), "___CloudStorage_20240305140709_Snapshot.jpg");
 }
 
 TEST_F(WatchPage, TheOverlayFollowsTheVideoArea) {

@@ -150,6 +150,55 @@ TEST_F(DataPathsTest, OutsideNamesNeverLeaveTheirFolder) {
     EXPECT_FALSE(QFileInfo::exists(root.path() + "/etc"));
 }
 
+TEST(ShownNameAsFileName, KeepsTheNameAsShownAndReplacesOnlyWhatIsUnsafe) {
+    const QString chinese = QString::fromUtf8("前门摄像头");
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9");  // man ZWJ woman
+    const struct {
+        QString name, expected;
+    } table[] = {
+        {"Front door", "Front door"},
+        {chinese, chinese},
+        {QString::fromUtf8("Café Ünter 카메라"), QString::fromUtf8("Café Ünter 카메라")},
+        {"100% garage (old)", "100% garage (old)"},
+        {"a/b\\c", "a_b_c"},
+        {"../../Front", "___.._Front"},
+        {"..", "__"},
+        {".", "_"},
+        {".hidden cam", "_hidden cam"},
+        {"cam.v2.", "cam.v2."},
+        {"", "_"},
+        {QString("x") + QChar(0x07) + "\ty\n", "x__y_"},
+        {QString::fromLatin1("nul\0x", 5), "nul_x"},
+        {QString("del") + QChar(0x7f) + QChar(0x85), "del__"},
+        {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h"},
+        // a right-to-left override would show "Cam_gpj.exe" as "Cam_exe.jpg"
+        {QString("Cam") + QChar(0x202E) + "gpj.exe", "Cam_gpj.exe"},
+        {QString("zero") + QChar(0x200B) + "width" + QChar(0xFEFF), "zero_width_"},
+        {family, family},
+        {QString("half") + QChar(0xD83D), "half_"},
+        {QString(QChar(0xDC00)) + "low", "_low"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name.toStdString());
+        EXPECT_EQ(ShownNameAsFileName(row.name), row.expected);
+    }
+
+    // Over-long names are cut by UTF-8 bytes at the end of a whole character.
+    EXPECT_EQ(ShownNameAsFileName(QString(200, 'k')), QString(kMaxShownNameBytes, 'k'));
+    const QString longChinese = QString(60, chinese.at(0));  // 3 bytes each: 180 bytes
+    EXPECT_EQ(ShownNameAsFileName(longChinese), QString(kMaxShownNameBytes / 3, chinese.at(0)));
+    EXPECT_EQ(ShownNameAsFileName("ab" + chinese, 4), "ab");
+    const QString accented = "e" + QString(QChar(0x0301));  // e and a combining acute: 3 bytes
+    EXPECT_EQ(ShownNameAsFileName("x" + accented, 3), "x");  // never the e without its mark
+    EXPECT_EQ(ShownNameAsFileName(accented + "x", 3), accented);
+    EXPECT_EQ(ShownNameAsFileName(accented, 2), "e");  // no whole character fits: cut between code points
+    for (const QString& name : {QString(1000, QChar(0x00E9)), QString(3000, '/') + "..", QString(500, QChar(0xD83D))}) {
+        const QString out = ShownNameAsFileName(name);
+        EXPECT_LE(out.toUtf8().size(), kMaxShownNameBytes);
+        EXPECT_FALSE(out.contains('/') || out.startsWith('.') || out.isEmpty());
+    }
+}
+
 TEST_F(DataPathsTest, SetIniReadsAndWrites) {
     QString out = "untouched";
     EXPECT_FALSE(ReadSetIni("NeverWritten", out));

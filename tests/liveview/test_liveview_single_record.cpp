@@ -122,23 +122,23 @@ protected:
 
 int SingleRecord::counter = 0;
 
-TEST(LocalSaveFiles, CameraNamesBecomeSafeFileNames) {
-    const struct {
-        QString name, expected;
-    } cases[] = {
-        {"Front door", "Front door"},
-        {"a/b\\c", "a_b_c"},
-        {QString("x") + QChar(0x07) + "\ny", "x__y"},
-        {"..", "_"},
-        {".", "_"},
-        {"", "_"},
-        {QString(80, 'k'), QString(64, 'k')},
-        {QString::fromUtf8("客厅"), QString::fromUtf8("客厅")},
-    };
-    for (const auto& c : cases) EXPECT_EQ(LocalSaveBaseName(c.name), c.expected) << c.name.toStdString();
+TEST(LocalSaveFiles, FilesAreNamedAfterTheCameraAsShown) {
     const QDateTime when(QDate(2026, 3, 4), QTime(15, 6, 7));
-    EXPECT_EQ(LocalRecordFileName("../up", when), ".._up_20260304150607_Record.mp4");
-    EXPECT_EQ(LocalSnapshotFileName("Cam", when), "Cam_20260304150607_Snapshot.jpg");
+    const struct {
+        QString name, record, snapshot;
+    } cases[] = {
+        {"Cam", "Cam_20260304150607_Record.mp4", "Cam_20260304150607_Snapshot.jpg"},
+        {QString::fromUtf8("客厅 Front"), QString::fromUtf8("客厅 Front_20260304150607_Record.mp4"),
+         QString::fromUtf8("客厅 Front_20260304150607_Snapshot.jpg")},
+        // no hidden file, nothing outside the folder
+        {"../../Front", "___.._Front_20260304150607_Record.mp4", "___.._Front_20260304150607_Snapshot.jpg"},
+        {"", "__20260304150607_Record.mp4", "__20260304150607_Snapshot.jpg"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalRecordFileName(c.name, when), c.record) << c.name.toStdString();
+        EXPECT_EQ(LocalSnapshotFileName(c.name, when), c.snapshot) << c.name.toStdString();
+    }
+    EXPECT_EQ(LocalRecordFileName(QString(300, 'k'), when), QString(kMaxShownNameBytes, 'k') + "_20260304150607_Record.mp4");
     const QString text = LocalSavedMessageText("Saved to", "C:\\a<b\\clip.mp4");
     EXPECT_TRUE(text.contains("C:/a&lt;b")) << text.toStdString();
 }
