@@ -16,6 +16,7 @@
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "logdll/VQLog.h"
 #include "pbase/p2p/CameraAuth.h"
+#include "platform/d3d/Direct3D9.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
 #include "shell/CefWebView/CefApp.h"
@@ -41,6 +42,18 @@ void ApplyCameraProtocolSettings() {
     if (qEnvironmentVariableIsEmpty("OMDESK_P2P_DIRECTORY") && ReadEnvOrSetIni("OMDESK_P2P_DIRECTORY", value) &&
         !value.isEmpty())
         qputenv("OMDESK_P2P_DIRECTORY", value.toUtf8());
+}
+
+// How live video is drawn: "auto" (OpenGL on a graphics device, the software painter on a
+// software rasterizer), "opengl" or "software"; the environment first, then Set.ini.
+void ApplyVideoRendererSetting() {
+    QString value;
+    if (!ReadEnvOrSetIni("OMDESK_VIDEO_RENDERER", value) || value.trimmed().isEmpty()) return;
+    d3d::RendererChoice choice = d3d::RendererChoice::Automatic;
+    if (!d3d::ParseRendererChoice(value, &choice))
+        VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "OMDESK_VIDEO_RENDERER: unknown value \"%s\", auto taken",
+               value.toUtf8().constData());
+    d3d::SetRendererChoice(choice);
 }
 }  // namespace
 
@@ -75,6 +88,7 @@ int main(int argc, char* argv[]) {
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client starting");
         CLocationLanguageMgr::GetInstance()->ApplyStoredLocation();
         ApplyCameraProtocolSettings();
+        ApplyVideoRendererSetting();
         // Analytics requests leave once the login window is on screen; until then they are kept
         // in the order recorded (the exit wait sends them if the program closes before).
         CVQClientDAMgr::GetInstance()->HoldRequests();

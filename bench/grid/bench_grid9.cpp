@@ -30,6 +30,12 @@
 //   QT_QPA_PLATFORM=xcb scripts/with-xvfb.sh build/bench/grid/bench_grid9   OpenGL where the
 //                                                        display has it (Mesa: on the CPU)
 //
+// The grid runs under each choice of the video path (d3d::RendererChoice): auto (as the
+// program chooses: the software painter on a software rasterizer such as Mesa's llvmpipe),
+// software and opengl (forced). Each run's label names the path its cells took and why; the
+// counter opengl_path is 1 for OpenGL, and opengl_cells_in_cells_phases counts the cells drawing
+// through OpenGL at the end of each cells phase (mean over the phases).
+//
 // The cells of the grid come from a CellFactory: the program's grid cells with their logic, made
 // by the live-view factory as the live-view manager makes them, each frame handed to the cell's
 // logic under the manager's lock as the camera-session adapter does; for comparison, the bare
@@ -75,6 +81,7 @@ extern "C" {
 #include <fstream>
 #include <future>
 #include <thread>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -510,14 +517,21 @@ public:
     std::unique_ptr<PBaseImpl> engine;
 };
 
-// Chooses the drawing path and starts camsim; false (the benchmark skipped) when either fails.
-bool prepare(benchmark::State& state, bool openGL, CamSimProcess& sim) {
+// Sets the choice of the drawing path, reports the path it gives and starts camsim; false (the
+// benchmark skipped) when either fails.
+bool prepare(benchmark::State& state, d3d::RendererChoice choice, CamSimProcess& sim) {
     av_log_set_level(AV_LOG_QUIET);
-    if (openGL && !d3d::ProbeOpenGL()) {
+    d3d::SetRendererChoice(choice);
+    const d3d::VideoPath videoPath = d3d::ChooseVideoPath();
+    const std::string pathText = std::string(videoPath.openGL ? "OpenGL" : "software painter") + " (" +
+                                 d3d::RendererChoiceName(choice) + "): " + videoPath.reason.toStdString();
+    std::fprintf(stderr, "bench_grid9: video path %s\n", pathText.c_str());
+    if (choice == d3d::RendererChoice::OpenGL && !videoPath.openGL) {
         state.SkipWithError("no OpenGL context on this display");
         return false;
     }
-    d3d::SetOpenGLEnabled(openGL);
+    state.SetLabel("path=" + pathText);
+    state.counters["opengl_path"] = videoPath.openGL ? 1 : 0;
     const std::string path = "/tmp/bench_grid9_" + std::to_string(::getpid()) + ".json";
     CamSimProcess::writeFile(path, dataSet());
     const bool started = sim.start(path);
@@ -526,9 +540,15 @@ bool prepare(benchmark::State& state, bool openGL, CamSimProcess& sim) {
     return started;
 }
 
-void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& makeCell) {
+int openGLCells(const GridRun& run) {
+    int n = 0;
+    for (auto& c : run.cells) n += !c->software();
+    return n;
+}
+
+void BM_Grid9Live720p(benchmark::State& state, d3d::RendererChoice choice, const CellFactory& makeCell) {
     CamSimProcess sim;
-    if (!prepare(state, openGL, sim)) return;
+    if (!prepare(state, choice, sim)) return;
 
     for (auto _ : state) {
         GridRun run(makeCell, sim);
@@ -547,6 +567,7 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         double cellsCpu = 0, engineCpu = 0, bareCpu = 0, pacedCpu = 0, pacedDecodeCpu = 0, cellsWall = 0;
         double pacedLateMs = 0;
         int64_t drawn = 0, handedInCells = 0, handedInEngine = 0, decoded = 0, pacedDecoded = 0;
+        int openGLCellsInCellsPhases = 0;
         std::array<double, kThreadKinds> cellsThreads{}, engineThreads{};
         // Per round: cells per drawn picture against bare per decoded picture, and against the
         // engine per handed picture (the median is what other work on the machine disturbs least).
@@ -575,6 +596,7 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
                     rCells = cpu;
                     cellsWall += double(wall.nsecsElapsed()) * 1e-9;
                     rDrawn = int64_t(run.drawn() - drawn0);
+                    openGLCellsInCellsPhases += openGLCells(run);
                     handedInCells += handed;
                     for (int k = 0; k < kThreadKinds; ++k) cellsThreads[size_t(k)] += threads[size_t(k)];
                     // The same frames, decoded with nothing around them, right away (with the
@@ -659,15 +681,16 @@ void BM_Grid9Live720p(benchmark::State& state, bool openGL, const CellFactory& m
         state.counters["drawn_per_handed"] = handedInCells > 0 ? double(drawn) / double(handedInCells) : 0;
         state.counters["drawn_fps_per_camera"] = cellsWall > 0 ? double(drawn) / cellsWall / kCameras : 0;
         state.counters["software_cells"] = softwareCells;
+        state.counters["opengl_cells_in_cells_phases"] = double(openGLCellsInCellsPhases) / kRounds;
         state.counters["playing_cells"] = playingCells;
         state.SetIterationTime(cellsWall);
     }
 }
 
 // One cell's picture held for 15 s by a lender that does not let go (the lock its painting takes).
-void BM_Grid9Stall(benchmark::State& state, bool openGL) {
+void BM_Grid9Stall(benchmark::State& state, d3d::RendererChoice choice) {
     CamSimProcess sim;
-    if (!prepare(state, openGL, sim)) return;
+    if (!prepare(state, choice, sim)) return;
     const CellFactory groupItem = [](QWidget* parent, const std::string& id) {
         return std::make_unique<GroupItemCell>(parent, id);
     };
@@ -747,23 +770,26 @@ int main(int argc, char** argv) {
     const CellFactory videoWidget = [](QWidget* parent, const std::string&) {
         return std::make_unique<VideoWidgetCell>(parent);
     };
+    using d3d::RendererChoice;
     const struct {
         const char* name;
-        bool openGL;
+        RendererChoice choice;
         const CellFactory* cell;
     } runs[] = {
-        {"BM_Grid9Live720p/software", false, &groupItem},
-        {"BM_Grid9Live720p/opengl", true, &groupItem},
-        {"BM_Grid9Live720p/software/videowidget", false, &videoWidget},
-        {"BM_Grid9Live720p/opengl/videowidget", true, &videoWidget},
+        {"BM_Grid9Live720p/auto", RendererChoice::Automatic, &groupItem},
+        {"BM_Grid9Live720p/software", RendererChoice::Software, &groupItem},
+        {"BM_Grid9Live720p/opengl", RendererChoice::OpenGL, &groupItem},
+        {"BM_Grid9Live720p/software/videowidget", RendererChoice::Software, &videoWidget},
+        {"BM_Grid9Live720p/opengl/videowidget", RendererChoice::OpenGL, &videoWidget},
     };
     for (const auto& run : runs)
-        benchmark::RegisterBenchmark(run.name, BM_Grid9Live720p, run.openGL, *run.cell)
+        benchmark::RegisterBenchmark(run.name, BM_Grid9Live720p, run.choice, *run.cell)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-    for (bool openGL : {false, true})
-        benchmark::RegisterBenchmark(openGL ? "BM_Grid9Stall/opengl" : "BM_Grid9Stall/software", BM_Grid9Stall, openGL)
+    for (RendererChoice choice : {RendererChoice::Software, RendererChoice::OpenGL})
+        benchmark::RegisterBenchmark(
+            choice == RendererChoice::OpenGL ? "BM_Grid9Stall/opengl" : "BM_Grid9Stall/software", BM_Grid9Stall, choice)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -3,9 +3,11 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QScreen>
 #include <QThread>
 
+#include "logdll/VQLog.h"
 #include "platform/d3d/PresentWindow.h"
 #include "platform/d3d/SharedGLContext.h"
 
@@ -15,7 +17,25 @@ namespace {
 std::atomic<bool> g_openGLEnabled{true};
 std::atomic<bool> g_yv12Enabled{true};
 std::atomic<int> g_probe{-1};  // -1 not probed, 0 no context, 1 contexts work
+std::atomic<bool> g_softwareRasterizer{false};  // what the probe found
 std::atomic<int> g_displayWidth{0}, g_displayHeight{0};
+std::atomic<int> g_choice{-1};  // a RendererChoice, or -1: the environment's
+
+std::mutex g_stringsLock;
+OpenGLStrings g_strings;      // the probe's, under g_stringsLock
+bool g_logged = false;        // GUI thread: the path logged last
+VideoPath g_loggedPath;
+
+const char* const kChoiceVariable = "OMDESK_VIDEO_RENDERER";
+
+QString GLString(QOpenGLFunctions* f, GLenum name) {
+    const GLubyte* text = f->glGetString(name);
+    return text ? QString::fromLatin1(reinterpret_cast<const char*>(text)).trimmed() : QString();
+}
+
+QString Described(const OpenGLStrings& s) {
+    return QStringLiteral("renderer \"%1\", vendor \"%2\"").arg(s.renderer, s.vendor);
+}
 
 Result LockStore(PixelStore& s, LockedRect* out, bool doNotWait, bool& locked) {
     if (!out || locked) return Result::InvalidCall;
@@ -68,7 +88,16 @@ bool ProbeOpenGL() {
         surface.create();
         QOpenGLContext ctx;
         ok = surface.isValid() && ctx.create() && ctx.makeCurrent(&surface);
-        if (ok) ctx.doneCurrent();
+        if (ok) {
+            OpenGLStrings strings;
+            strings.renderer = GLString(ctx.functions(), GL_RENDERER);
+            strings.vendor = GLString(ctx.functions(), GL_VENDOR);
+            ctx.doneCurrent();
+            g_softwareRasterizer = IsSoftwareRasterizer(strings.renderer, strings.vendor,
+                                                        qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE"));
+            std::lock_guard<std::mutex> g(g_stringsLock);
+            g_strings = std::move(strings);
+        }
         if (QScreen* s = QGuiApplication::primaryScreen()) {
             g_displayWidth = s->size().width();
             g_displayHeight = s->size().height();
@@ -78,8 +107,96 @@ bool ProbeOpenGL() {
     return ok;
 }
 
+OpenGLStrings ProbedOpenGL() {
+    std::lock_guard<std::mutex> g(g_stringsLock);
+    return g_strings;
+}
+
+bool IsSoftwareRasterizer(const QString& renderer, const QString& vendor, const QString& libglAlwaysSoftware) {
+    // Mesa reads the variable as a truth value; an older Mesa took any value as true.
+    const QString always = libglAlwaysSoftware.trimmed().toLower();
+    if (!always.isEmpty() && always != "0" && always != "false" && always != "no" && always != "n") return true;
+    static const char* const kSoftware[] = {
+        "llvmpipe", "softpipe", "swrast", "software rasterizer", "software renderer", "lavapipe",
+        "swiftshader", "gdi generic", "microsoft basic render",
+    };
+    const QString both = renderer + QLatin1Char('\n') + vendor;
+    for (const char* word : kSoftware)
+        if (both.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool ParseRendererChoice(const QString& text, RendererChoice* out) {
+    const QString t = text.trimmed().toLower();
+    RendererChoice c;
+    if (t == "auto") c = RendererChoice::Automatic;
+    else if (t == "opengl") c = RendererChoice::OpenGL;
+    else if (t == "software") c = RendererChoice::Software;
+    else return false;
+    if (out) *out = c;
+    return true;
+}
+
+const char* RendererChoiceName(RendererChoice choice) {
+    switch (choice) {
+    case RendererChoice::OpenGL: return "opengl";
+    case RendererChoice::Software: return "software";
+    default: return "auto";
+    }
+}
+
+void SetRendererChoice(RendererChoice choice) { g_choice = static_cast<int>(choice); }
+void ClearRendererChoice() { g_choice = -1; }
+
+RendererChoice GetRendererChoice() {
+    const int c = g_choice.load();
+    if (c >= 0) return static_cast<RendererChoice>(c);
+    RendererChoice fromEnvironment = RendererChoice::Automatic;
+    ParseRendererChoice(qEnvironmentVariable(kChoiceVariable), &fromEnvironment);
+    return fromEnvironment;
+}
+
+VideoPath ChooseVideoPath() {
+    const RendererChoice choice = GetRendererChoice();
+    VideoPath path;
+    if (choice == RendererChoice::Software) {
+        path.reason = QStringLiteral("chosen by the setting %1=software").arg(kChoiceVariable);
+    } else if (!ProbeOpenGL()) {
+        path.reason = QStringLiteral("no OpenGL context can be made");
+    } else {
+        const OpenGLStrings strings = ProbedOpenGL();
+        const QString always = qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE");
+        if (choice == RendererChoice::OpenGL) {
+            path.openGL = true;
+            path.reason = QStringLiteral("chosen by the setting %1=opengl; %2").arg(kChoiceVariable, Described(strings));
+        } else if (g_softwareRasterizer) {
+            path.reason = QStringLiteral("%1 is a software rasterizer%2")
+                              .arg(Described(strings),
+                                   IsSoftwareRasterizer(QString(), QString(), always)
+                                       ? QStringLiteral(" (LIBGL_ALWAYS_SOFTWARE=%1)").arg(always)
+                                       : QString());
+        } else {
+            path.openGL = true;
+            path.reason = QStringLiteral("%1 is a graphics device").arg(Described(strings));
+        }
+    }
+    if (!g_logged || g_loggedPath.openGL != path.openGL || g_loggedPath.reason != path.reason) {
+        g_logged = true;
+        g_loggedPath = path;
+        VQ_LOG(L"video.log", 4, "d3d::ChooseVideoPath", "video path: %s (%s)",
+               path.openGL ? "OpenGL" : "software painter", path.reason.toUtf8().constData());
+    }
+    return path;
+}
+
+bool VideoPathIsOpenGL() {
+    const RendererChoice choice = GetRendererChoice();
+    if (choice == RendererChoice::Software || g_probe.load() != 1) return false;
+    return choice == RendererChoice::OpenGL || !g_softwareRasterizer;
+}
+
 PresentWindow* CreatePresentWindow(QWidget* parent) {
-    if (!g_openGLEnabled || !ProbeOpenGL()) return nullptr;
+    if (!g_openGLEnabled || !ChooseVideoPath().openGL) return nullptr;
     auto* w = new PresentWindow(parent);
     w->hide();
     return w;
@@ -95,7 +212,7 @@ void Texture::UnlockRect() { UnlockStore(*m_store, m_locked); }
 // ---- Direct3D9 ----
 
 std::unique_ptr<Direct3D9> Direct3D9::Create() {
-    if (!g_openGLEnabled || g_probe.load() != 1) return nullptr;
+    if (!g_openGLEnabled || !VideoPathIsOpenGL()) return nullptr;
     return std::unique_ptr<Direct3D9>(new Direct3D9());
 }
 

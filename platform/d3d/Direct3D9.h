@@ -6,9 +6,10 @@
 //
 // The render thread records a scene between Clear and Present; Present hands it to the
 // device's PresentWindow, a QOpenGLWidget that draws it on the GUI thread (YV12
-// surfaces through a shader, everything else through QPainter's OpenGL engine). When no
-// OpenGL context can be made, Direct3D9::Create returns null and the caller falls back
-// to its own software drawing.
+// surfaces through a shader, everything else through QPainter's OpenGL engine). The device
+// stands for a graphics card: when no OpenGL context can be made, or the display's OpenGL is a
+// software rasterizer (ChooseVideoPath below), Direct3D9::Create returns null and the caller
+// falls back to its own software drawing, which costs far less than rasterizing on the CPU.
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -62,12 +63,52 @@ bool IsOpenGLEnabled();
 void SetYV12Enabled(bool enabled);
 // Whether an OpenGL context can be made on this display. The first call probes and must
 // be made on the GUI thread (PresentWindow's constructor does it); later calls read the
-// stored answer from any thread.
+// stored answer from any thread. The probe also reads the context's GL_RENDERER and
+// GL_VENDOR strings (ProbedOpenGL).
 bool ProbeOpenGL();
+
+struct OpenGLStrings {
+    QString renderer;
+    QString vendor;
+};
+// What the probe read; empty before the probe or when no context could be made. Any thread.
+OpenGLStrings ProbedOpenGL();
+// Whether a context with these strings rasterizes on the CPU (Mesa's llvmpipe, softpipe and
+// swrast, "Software Rasterizer", SwiftShader, the GDI Generic and Basic Render drivers, ...),
+// or Mesa is told to by LIBGL_ALWAYS_SOFTWARE (its value given here; empty when unset).
+bool IsSoftwareRasterizer(const QString& renderer, const QString& vendor, const QString& libglAlwaysSoftware);
+
+// How the video path chooses its renderer. Automatic: OpenGL when a context can be made on a
+// device that is no software rasterizer, else the software painter. OpenGL: OpenGL whenever a
+// context can be made. Software: the software painter, OpenGL left untouched.
+enum class RendererChoice { Automatic, OpenGL, Software };
+// The setting's text: "auto", "opengl" or "software" (case and surrounding blanks ignored);
+// false for anything else, with out untouched.
+bool ParseRendererChoice(const QString& text, RendererChoice* out);
+const char* RendererChoiceName(RendererChoice choice);
+// The choice in force, any thread: the one set last, or while none is set the environment
+// variable OMDESK_VIDEO_RENDERER (tests, benchmarks; Automatic when unset or unknown). The
+// program sets it at start-up from its setting OMDESK_VIDEO_RENDERER (environment, else Set.ini).
+void SetRendererChoice(RendererChoice choice);
+// Back to the environment's choice.
+void ClearRendererChoice();
+RendererChoice GetRendererChoice();
+
+struct VideoPath {
+    bool openGL = false;  // false: the software painter
+    QString reason;
+};
+// The path the video widgets take under the choice in force, and why. GUI thread: probes
+// OpenGL when the choice needs it, and logs the path (once for each new answer).
+VideoPath ChooseVideoPath();
+// What ChooseVideoPath answers under the choice in force, from the stored probe (false while
+// OpenGL has not been probed). Any thread: the render threads' devices ask it.
+bool VideoPathIsOpenGL();
 
 class PresentWindow;
 // The window a device presents to, as a hidden child of `parent`; null when OpenGL is
-// switched off or no context can be made (the caller then has no device either). GUI thread.
+// switched off or the video path is the software painter (ChooseVideoPath; the caller then
+// has no device either). GUI thread.
 PresentWindow* CreatePresentWindow(QWidget* parent);
 
 // Pixels shared between a surface or texture and the scenes that refer to it. The
@@ -212,7 +253,7 @@ private:
 
 class Direct3D9 {
 public:
-    // Null when OpenGL is switched off or no context can be made.
+    // Null when OpenGL is switched off or the video path is the software painter.
     static std::unique_ptr<Direct3D9> Create();
     Result GetAdapterDisplayMode(DisplayMode* mode) const;
     bool CheckDeviceFormat(Format format) const;

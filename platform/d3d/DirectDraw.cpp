@@ -23,6 +23,16 @@ d3d::Format DisplayFormat() {
     return depth >= 32 ? d3d::Format::X8R8G8B8 : depth >= 24 ? d3d::Format::R8G8B8 : d3d::Format::R5G6B5;
 }
 
+// A stretch of `pixels` over (0, 0, width, height) of the surface it lands on.
+d3d::SceneItem WholeSurface(std::shared_ptr<d3d::PixelStore> pixels, int width, int height) {
+    d3d::SceneItem item;
+    item.kind = d3d::SceneItem::Stretch;
+    item.pixels = std::move(pixels);
+    item.target = QRectF(0, 0, width, height);
+    item.filter = d3d::Filter::Linear;
+    return item;
+}
+
 int BytesPerPixel(d3d::Format f) {
     switch (f) {
     case d3d::Format::R8G8B8: return 3;
@@ -82,7 +92,7 @@ void Surface::Unlock() {
 }
 
 std::unique_ptr<DirectDraw7> DirectDraw7::Create() {
-    if (!d3d::IsOpenGLEnabled() || !d3d::ProbeOpenGL()) return nullptr;
+    if (!d3d::IsOpenGLEnabled() || !d3d::VideoPathIsOpenGL()) return nullptr;
     std::unique_ptr<DirectDraw7> dd(new DirectDraw7());
     dd->m_restored = g_generation.load();
     return dd;
@@ -181,12 +191,13 @@ Result DirectDraw7::Blt(Surface* dest, const QRect& destRect, Surface* source) {
         return Result::Ok;
     }
     if (source->IsYV12() && !source->m_standsFor && !g_yv12Stretch) return Result::Unsupported;
-    d3d::SceneItem item;
-    item.kind = d3d::SceneItem::Stretch;
-    item.pixels = SourcePixels(source);
-    item.target = QRectF(destRect);
-    item.filter = d3d::Filter::Linear;
-    dest->m_record.items.push_back(std::move(item));
+    // A blit onto part of a surface that holds a 1:1 copy lands on that copy.
+    if (dest->m_standsFor) {
+        dest->m_record.items.push_back(WholeSurface(dest->m_standsFor, dest->Width(), dest->Height()));
+        dest->m_standsFor.reset();
+    }
+    dest->m_record.items.push_back(WholeSurface(SourcePixels(source), 0, 0));
+    dest->m_record.items.back().target = QRectF(destRect);
     return Result::Ok;
 }
 
@@ -200,6 +211,9 @@ Result DirectDraw7::BltToPrimary(Surface* primary, const QPoint& screenOrigin, S
     auto scene = std::make_shared<d3d::Scene>(backBuffer->m_record);
     scene->width = backBuffer->Width();
     scene->height = backBuffer->Height();
+    // A back buffer that holds a 1:1 copy of a picture shows that picture.
+    if (backBuffer->m_standsFor)
+        scene->items.insert(scene->items.begin(), WholeSurface(backBuffer->m_standsFor, scene->width, scene->height));
     {
         std::lock_guard<std::mutex> g(m_link->sceneLock);
         m_link->scene = std::move(scene);

@@ -8,8 +8,9 @@
 // source pixels), and the blit of a back buffer onto the primary surface hands that record to
 // the device's PresentWindow as one scene, which the window draws on the GUI thread. A 1:1 blit
 // of a whole surface onto an equal one (the intermediate surface of a YV12 frame) makes the
-// destination stand for the source's pixels. When no OpenGL context can be made, Create returns
-// null and the caller falls back to its own software drawing.
+// destination stand for the source's pixels. When the video path is the software painter (no
+// OpenGL context, or a software rasterizer: d3d::ChooseVideoPath), Create returns null and the
+// caller falls back to its own software drawing.
 //
 // Threads: the object and its surfaces belong to one thread (the render thread); only
 // CreatePresentWindow and the window itself belong to the GUI thread.

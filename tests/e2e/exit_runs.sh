@@ -10,6 +10,10 @@
 # which its sign-in builds once (the program logs when it builds it). Each run opens the front
 # door's live view (TNP) by clicking its row, waits until camsim counts sessions of a TNP and a
 # TUTK camera, and closes the program the way the desktop does on log-out (SIGTERM).
+#
+# The live view's video path (the program logs it) comes from the setting OMDESK_VIDEO_RENDERER,
+# in turn: unset (automatic: the software painter on the X server's software rasterizer),
+# "opengl" in the environment, and "opengl" in Set.ini.
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 runs=${2:-20}
@@ -43,10 +47,30 @@ wait_for() {  # wait_for <seconds> <command...>
 has_sessions() { [ "$(sessions "$1")" -ge 1 ] 2>/dev/null; }
 mapped() { grep -q "/$2" "/proc/$1/maps" 2>/dev/null; }  # mapped <pid> <library file name prefix>
 frame_builds() { cat "$TMPDIR"/OMDeskClient/logs/OMDeskClient*.log 2>/dev/null | grep -c "building the main frame"; }
+path_lines() { cat "$TMPDIR"/OMDeskClient/logs/*.log 2>/dev/null | grep -c "$1"; }
+more_path_lines() { [ "$(path_lines "$1")" -gt "$2" ]; }
+set_ini=$XDG_DATA_HOME/OMDeskClient/Set.ini
+set_ini_renderer() {  # set_ini_renderer <value>: the key in Set.ini's top level; empty removes it
+  mkdir -p "$(dirname "$set_ini")"
+  touch "$set_ini"
+  sed -i '/^OMDESK_VIDEO_RENDERER=/d' "$set_ini"
+  [ -n "$1" ] || return 0
+  if grep -q '^\[General\]' "$set_ini"; then
+    sed -i "/^\[General\]/a OMDESK_VIDEO_RENDERER=$1" "$set_ini"
+  else
+    printf '[General]\nOMDESK_VIDEO_RENDERER=%s\n' "$1" >> "$set_ini"
+  fi
+}
 
 failures=0
 for run in $(seq "$runs"); do
   log=$work/run-$run.txt
+  case $((run % 3)) in
+    1) unset OMDESK_VIDEO_RENDERER; set_ini_renderer ""; want="video path: software painter (renderer" ;;
+    2) export OMDESK_VIDEO_RENDERER=opengl; want="video path: OpenGL (chosen by the setting" ;;
+    0) unset OMDESK_VIDEO_RENDERER; set_ini_renderer opengl; want="video path: OpenGL (chosen by the setting" ;;
+  esac
+  paths_before=$(path_lines "$want")
   "$build/bin/OMDeskClient" > "$log" 2>&1 &
   pid=$!
   lazy=1
@@ -74,6 +98,7 @@ for run in $(seq "$runs"); do
   wait_for 60 has_sessions DEMO-TNP-000001-ABCDE || { echo "run $run: no TNP session"; ok=0; }
   # the live view's video has opened FFmpeg by now
   wait_for 20 mapped "$pid" libavcodec || { echo "run $run: FFmpeg never opened"; ok=0; }
+  wait_for 20 more_path_lines "$want" "$paths_before" || { echo "run $run: no log line \"$want\""; ok=0; }
   sleep 2
   kill -TERM "$pid"
   wait "$pid"
@@ -89,5 +114,6 @@ for run in $(seq "$runs"); do
   # The cameras see the sessions end before the next run.
   wait_for 20 test "$(sessions DEMOIOTC00000002YZAB)" = 0
 done
+unset OMDESK_VIDEO_RENDERER
 echo "$((runs - failures)) of $runs runs exited 0 with no dump"
 [ "$failures" -eq 0 ]

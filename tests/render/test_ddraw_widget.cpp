@@ -43,6 +43,10 @@ protected:
     void SetUp() override {
         const Mode m = GetParam();
         if (!d3d::ProbeOpenGL() && m != Mode::Software) GTEST_SKIP() << "no OpenGL context on this display";
+        if (m != Mode::Software) {
+            // on a software rasterizer only when forced (the test's OMDESK_VIDEO_RENDERER=opengl)
+            ASSERT_TRUE(d3d::ChooseVideoPath().openGL) << "OpenGL is not the video path";
+        }
         d3d::SetOpenGLEnabled(m != Mode::Software);
         ddraw::SetYV12Supported(m == Mode::YV12 || m == Mode::YV12Intermediate);
         ddraw::SetYV12StretchSupported(m != Mode::YV12Intermediate);
@@ -103,6 +107,18 @@ TEST_P(DDrawWidget, PatternIsLetterBoxedInItsPlaces) {
     EXPECT_EQ(widget->Renderer().UsesIntermediate(), GetParam() == Mode::YV12Intermediate);
 }
 
+// A picture of the window's own size is copied 1:1 onto the back buffer, which then stands for
+// the picture's pixels: the window must still show them.
+TEST_P(DDrawWidget, PictureOfTheWindowsSizeIsShown) {
+    const auto f = QuadFrame(400, 300, kRed, kGreen, kBlue, kWhite);
+    Deliver(*widget, f, 400, 300);
+    const QImage img = GrabWhen(QPoint(100, 75), Want(kRed));
+    EXPECT_LE(Diff(img.pixel(100, 75), Want(kRed)), Tolerance());
+    EXPECT_LE(Diff(img.pixel(300, 75), Want(kGreen)), Tolerance());
+    EXPECT_LE(Diff(img.pixel(100, 225), Want(kBlue)), Tolerance());
+    EXPECT_LE(Diff(img.pixel(300, 225), Want(kWhite)), Tolerance());
+}
+
 TEST_P(DDrawWidget, ClearedFrameLeavesNoPicture) {
     Deliver(*widget, QuadFrame(640, 360, kGreen, kGreen, kGreen, kGreen), 640, 360);
     GrabWhen(QPoint(200, 150), Want(kGreen));
@@ -122,6 +138,8 @@ class DDrawDriver : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!d3d::ProbeOpenGL()) GTEST_SKIP() << "no OpenGL context on this display";
+        // on a software rasterizer only when forced (the test's OMDESK_VIDEO_RENDERER=opengl)
+        ASSERT_TRUE(d3d::ChooseVideoPath().openGL) << "OpenGL is not the video path";
         top.setWindowFlags(Qt::FramelessWindowHint);
         top.setFixedSize(320, 240);
         widget = new CUICameraShowWidgetDDraw(&top);

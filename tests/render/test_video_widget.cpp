@@ -44,6 +44,10 @@ class VideoWidget : public ::testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
         if (!d3d::ProbeOpenGL() && GetParam() != Mode::Software) { GTEST_SKIP() << "no OpenGL context on this display"; }
+        if (GetParam() != Mode::Software) {
+            // on a software rasterizer only when forced (the test's OMDESK_VIDEO_RENDERER=opengl)
+            ASSERT_TRUE(d3d::ChooseVideoPath().openGL) << "OpenGL is not the video path";
+        }
         d3d::SetOpenGLEnabled(GetParam() != Mode::Software);
         d3d::SetYV12Enabled(GetParam() == Mode::OpenGLYV12);
         top.setWindowFlags(Qt::FramelessWindowHint);
@@ -426,6 +430,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenGLWidget, ::testing::Values(Mode::OpenGLYV12
 // pixel: drawing YV12 frames must leave the GL state the text drawing relies on.
 TEST(OpenGLText, SameOverYV12AndRgbSurfaces) {
     if (!d3d::ProbeOpenGL()) { GTEST_SKIP() << "no OpenGL context on this display"; }
+    // on a software rasterizer only when forced (the test's OMDESK_VIDEO_RENDERER=opengl)
+    ASSERT_TRUE(d3d::ChooseVideoPath().openGL) << "OpenGL is not the video path";
     QImage grabs[2];
     for (int i = 0; i < 2; ++i) {
         d3d::SetYV12Enabled(i == 0);
