@@ -155,7 +155,7 @@ protected:
         adapter_.reset();
         showMgr_.reset();
         engine_.reset();
-        Drain();
+        omdtest::Settle();
     }
 
     int RequestsFor(const QString& path, const QString& uid) {
@@ -317,7 +317,7 @@ TEST_F(AdapterTest, AViewSeesProgressVideoStartCameraInfoRecordsAndFramesOnTheRi
     ASSERT_TRUE(WaitFor([&] { return view->logic.Count("cameraOff") == 1 && engine_->Count("getVideoRecordInfo") == 1; }));
     // Progress no longer reaches a view whose camera is off.
     FromEngineThread([&] { adapter_->onCameraState(kKind2, 90); });
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(view->logic.Count("progress"), 2u);
 
     // TNP layout: two records, one with an impossible date.
@@ -384,7 +384,7 @@ TEST_F(AdapterTest, AViewSeesProgressVideoStartCameraInfoRecordsAndFramesOnTheRi
     EXPECT_EQ(engine_->Count("stopVideo", kKind2), 1u);
     EXPECT_EQ(view->logic.Count("state2"), 1u);
     FromEngineThread([&] { engine_->Answer("startVideo", kKind2, -5); });
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(view->logic.Count("failed"), 0u);
     adapter_->StopVideo(&view->param);
     EXPECT_EQ(engine_->Count("disconnect", kKind2), 1u);
@@ -397,7 +397,7 @@ TEST_F(AdapterTest, AConnectionMadeForAnotherReasonStartsNoVideoForAViewThatHasN
     // The engine connected the camera for an online check and reports the session.
     engine_->OpenSession(kKind2);
     FromEngineThread([&] { adapter_->onConnectResult(kKind2, 0, true); });
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(engine_->Count("startLive", kKind2), 0u);
     EXPECT_EQ(view->param.m_ePBaseStartVideoResult, 0);
 
@@ -604,7 +604,7 @@ TEST_F(CredentialTest, RetryBudgetsAndOutcomes) {
         CLogicCameraThread logic(this);
         logic.SendRequestGetTNPServerInfo(c.camera, c.budget);
         ASSERT_TRUE(WaitFor([&] { return !tnp.empty(); }));
-        Drain();
+        omdtest::Settle();
         ASSERT_EQ(tnp.size(), 1u);
         EXPECT_EQ(tnp[0].ok, c.ok);
         EXPECT_EQ(tnp[0].code, c.code);
@@ -636,8 +636,8 @@ TEST_F(CredentialTest, CancelledAndClearedRequestsReportNothing) {
     logic.CancelCamera(kKind2);
     logic.ClearPending();
     EXPECT_FALSE(logic.IsPasswordRequestPending(kPinCamera));
-    QThread::msleep(600);
-    Drain();
+    QThread::msleep(600);  // checks that no answer of the cancelled requests comes in this time
+    omdtest::Settle();
     EXPECT_TRUE(tnp.empty());
     EXPECT_TRUE(passwords.empty());
     // The next request goes out again.
