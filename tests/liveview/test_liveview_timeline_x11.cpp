@@ -53,7 +53,7 @@ TEST_P(TimelineOnX11, BarWithRecordingsOnScreen) {
     bar.SetRecordInfo(records, true);
     bar.SetCursorTime(L(2026, 6, 10, 10, 0));
     bar.SetPlaying(true);
-    QTest::qWait(100);
+    omdtest::Settle();  // what is due to be painted reaches the server before it is read back
 
     QWidget* ruler = bar.findChild<QWidget*>("widget_showRecord");
     const QPixmap shot = bar.screen()->grabWindow(bar.winId());
