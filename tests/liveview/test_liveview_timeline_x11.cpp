@@ -2,6 +2,7 @@
 // screenshots/, and its colours checked where the ruler draws them.
 
 #include "liveview/timeline/CameraShowSDCardControl.h"
+#include "tests/support/WaitFor.h"
 #include "timeline_test_support.h"
 
 #include <gtest/gtest.h>
