@@ -10,6 +10,7 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/adapter/AdapterTestSupport.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/DemoAccount.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,7 @@ void SignIn() {
     user.token = QString::fromLatin1(kToken).toStdWString();
     user.token_secret = QString::fromLatin1(kSecret).toStdWString();
     CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
-    STRU_BR_OAUTH_TOKEN token;
-    token.access_token = L"partnerDemoAccessToken01";
-    CVQUserInfoMgr::GetInstance()->SetBROAuthToken(token);
+    omdtest::SignInDemoPartner();
 }
 
 // What the device-list page would do with the online answers.
