@@ -4,6 +4,7 @@
 #include "ui_UIVQLogin.h"
 
 #include "account/UILoginQRCode.h"
+#include "app/common/LogicTimers.h"
 #include "account/UISelectLocation.h"
 #include "shell/common/WidgetHelpers.h"
 #include "account/UIVQForgotPassword.h"
@@ -37,13 +38,13 @@ static void InitLoginResources() {
 
 namespace {
 
-int g_errorShowMs = 5000;
+const int kErrorShowMs = 5000;  // how long an error stays shown
 
 }  // namespace
 
-void CUIVQLogin::SetErrorShowTimeMs(int ms) { g_errorShowMs = ms > 0 ? ms : 5000; }
 
-CUIVQLogin::CUIVQLogin(QWidget* parent) : QWidget(parent), ui(new Ui::CUIVQLogin()) {
+CUIVQLogin::CUIVQLogin(QWidget* parent)
+    : QWidget(parent), m_pTimers(GetLogicTimerSource()), ui(new Ui::CUIVQLogin()) {
     InitLoginResources();
     omdshell::InitShellLook();
     ui->setupUi(this);
@@ -117,7 +118,9 @@ CUIVQForgotPassword* CUIVQLogin::ForgotPasswordPage() {
     return m_pForgotPassword;
 }
 
-CUIVQLogin::~CUIVQLogin() = default;
+CUIVQLogin::~CUIVQLogin() {
+    if (m_nErrorTimerId) m_pTimers->StopTimer(this, m_nErrorTimerId);
+}
 
 // Texts made of a translated part and a quotation mark, which the form cannot hold.
 void CUIVQLogin::RetranslateComposedTexts() {
@@ -169,12 +172,12 @@ void CUIVQLogin::ShowLoginError(QString text) {
     ShowPage(PageLogin);
     ui->label_loginerrorshow->setText(text);
     ui->widget_loginerror->show();
-    if (m_nErrorTimerId) killTimer(m_nErrorTimerId);
-    m_nErrorTimerId = startTimer(g_errorShowMs, Qt::CoarseTimer);
+    if (m_nErrorTimerId) m_pTimers->StopTimer(this, m_nErrorTimerId);
+    m_nErrorTimerId = m_pTimers->StartTimer(this, kErrorShowMs);
 }
 
 void CUIVQLogin::HideLoginError() {
-    if (m_nErrorTimerId) killTimer(m_nErrorTimerId);
+    if (m_nErrorTimerId) m_pTimers->StopTimer(this, m_nErrorTimerId);
     m_nErrorTimerId = 0;
     ui->label_loginerrorshow->clear();
     ui->widget_loginerror->hide();
@@ -280,7 +283,7 @@ void CUIVQLogin::timerEvent(QTimerEvent* event) {
             logic->SendHttpVQLoginRequest(account, ui->lineEdit_password->text());
         return;
     }
-    if (event->timerId() == m_nErrorTimerId) {
+    if (m_nErrorTimerId && event->timerId() == m_nErrorTimerId) {
         HideLoginError();
         return;
     }

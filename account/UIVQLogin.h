@@ -12,6 +12,7 @@
 #include <memory>
 
 class CUILoginQRCode;
+class ILogicTimerSource;
 class CUIVQForgotPassword;
 class CUIVQRegister;
 
@@ -54,8 +55,6 @@ public:
     // become "*".
     static QString MaskAccountName(const QString& name);
 
-    // How long an error stays shown (5000 ms; tests shorten it).
-    static void SetErrorShowTimeMs(int ms);
 
     // pages 3 and 4 (built here when they are not yet)
     CUIVQRegister* RegisterPage();
@@ -101,6 +100,7 @@ private:
     void HideLoginError();
     void FocusAccountOrPassword();
 
+    ILogicTimerSource* m_pTimers;  // the error row's timer (5 s); the source in force when made
     int m_nErrorTimerId = 0;
     int m_nLoginTimerId = 0;
     // The remembered account: while m_bAccountEdited is false the account field shows

@@ -1,7 +1,7 @@
 #include "camera/showlogic/CameraShowLogicGroupItem.h"
 
 #include "camera/showlogic/DeviceAbilityCheck.h"
-#include "camera/showlogic/LogicTimers.h"
+#include "app/common/LogicTimers.h"
 #include "camera/showlogic/ShowLogicShared.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"

@@ -1,6 +1,6 @@
 #include "camera/showlogic/ShowLogicShared.h"
 
-#include "camera/showlogic/LogicTimers.h"
+#include "app/common/LogicTimers.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "logdll/VQLog.h"
 #include "services/session/DeviceInfo.h"

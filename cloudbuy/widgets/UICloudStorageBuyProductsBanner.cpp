@@ -1,5 +1,6 @@
 #include "cloudbuy/widgets/UICloudStorageBuyProductsBanner.h"
 
+#include "app/common/LogicTimers.h"
 #include "cloudbuy/CloudBuyResources.h"
 #include "services/session/DeviceInfo.h"
 #include "shell/interface/ILogicWebImageCache.h"
@@ -25,7 +26,7 @@ ILogicWebImageCache* Cache() { return QueryInterface<ILogicWebImageCache>(GetInt
 }  // namespace
 
 CUICloudStorageBuyProductsBanner::CUICloudStorageBuyProductsBanner(QWidget* parent)
-    : QWidget(parent), m_pLayout(new QHBoxLayout(this)) {
+    : QWidget(parent), m_pTimers(GetLogicTimerSource()), m_pLayout(new QHBoxLayout(this)) {
     InitCloudBuyResources();
     resize(486, 247);
     m_pLayout->setSpacing(10);
@@ -113,22 +114,22 @@ void CUICloudStorageBuyProductsBanner::hideEvent(QHideEvent* event) {
 }
 
 void CUICloudStorageBuyProductsBanner::StopTimers() {
-    if (m_nDwellTimer) killTimer(m_nDwellTimer);
-    if (m_nSlideTimer) killTimer(m_nSlideTimer);
+    if (m_nDwellTimer) m_pTimers->StopTimer(this, m_nDwellTimer);
+    if (m_nSlideTimer) m_pTimers->StopTimer(this, m_nSlideTimer);
     m_nDwellTimer = m_nSlideTimer = 0;
 }
 
 void CUICloudStorageBuyProductsBanner::StartDwell() {
     m_nSliding = 0;
-    if (m_nDwellTimer) killTimer(m_nDwellTimer);
-    m_nDwellTimer = startTimer(kDwellMs, Qt::CoarseTimer);
+    if (m_nDwellTimer) m_pTimers->StopTimer(this, m_nDwellTimer);
+    m_nDwellTimer = m_pTimers->StartTimer(this, kDwellMs);
 }
 
 void CUICloudStorageBuyProductsBanner::StartSlide() {
     m_nSliding = 1;
     m_nStep = 0;
-    if (m_nSlideTimer) killTimer(m_nSlideTimer);
-    m_nSlideTimer = startTimer(kSlideTickMs);
+    if (m_nSlideTimer) m_pTimers->StopTimer(this, m_nSlideTimer);
+    m_nSlideTimer = m_pTimers->StartTimer(this, kSlideTickMs);
 }
 
 // Exactly the button of index is checked (auto-exclusive buttons cannot be unchecked one by one).
@@ -143,16 +144,16 @@ void CUICloudStorageBuyProductsBanner::CheckOnly(int index) {
 }
 
 void CUICloudStorageBuyProductsBanner::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_nDwellTimer) {
-        killTimer(m_nDwellTimer);
+    if (m_nDwellTimer && event->timerId() == m_nDwellTimer) {
+        m_pTimers->StopTimer(this, m_nDwellTimer);
         m_nDwellTimer = 0;
         StartSlide();
-    } else if (event->timerId() == m_nSlideTimer) {
+    } else if (m_nSlideTimer && event->timerId() == m_nSlideTimer) {
         if (m_pictures.isEmpty()) return;
         ++m_nStep;
         update();
         if (m_nStep >= kSlideSteps) {
-            killTimer(m_nSlideTimer);
+            m_pTimers->StopTimer(this, m_nSlideTimer);
             m_nSlideTimer = 0;
             StartDwell();
             m_nCurrent = (m_nCurrent + 1) % m_pictures.size();

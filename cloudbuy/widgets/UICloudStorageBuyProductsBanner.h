@@ -4,12 +4,14 @@
 // before the last dot of its URL, loaded through the web-picture cache (interface 24). While
 // visible it shows one picture for 3 s, then slides the next one in from the right in 50 ticks
 // of 10 ms. Round page buttons at the bottom right mark the current picture; hovering one shows
-// its picture and stops the rotation until the mouse leaves. GUI thread.
+// its picture and stops the rotation until the mouse leaves. Its timers come from the timer source
+// (GetLogicTimerSource) in force when it is made. GUI thread.
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+class ILogicTimerSource;
 class QHBoxLayout;
 class QPushButton;
 
@@ -50,6 +52,7 @@ private:
     void StopTimers();
     void CheckOnly(int index);
 
+    ILogicTimerSource* m_pTimers;
     QHBoxLayout* m_pLayout;
     QList<STRU_BANNER_PICTURE> m_pictures;
     int m_nSliding = 0;

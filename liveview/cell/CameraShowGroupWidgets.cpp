@@ -3,7 +3,7 @@
 #include "ui_CameraShowGroupItemEmpty.h"
 #include "ui_CameraShowGroupTopHelp.h"
 
-#include "camera/showlogic/LogicTimers.h"
+#include "app/common/LogicTimers.h"
 #include "camera/showlogic/ShowLogicShared.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"

@@ -1,7 +1,7 @@
 #include "liveview/ptz/UICameraPTZDirection.h"
 #include "ui_UICameraPTZDirection.h"
 
-#include "camera/showlogic/LogicTimers.h"
+#include "app/common/LogicTimers.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowUsage.h"
 #include "liveview/LiveViewResources.h"

@@ -1,7 +1,7 @@
 #include "liveview/timeline/CameraShowSDCardControl.h"
 #include "ui_CameraShowSDCardControl.h"
 
-#include "camera/showlogic/LogicTimers.h"
+#include "app/common/LogicTimers.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowUsage.h"
 #include "camera/showmgr/ILogicCameraShowOne.h"

@@ -4,6 +4,7 @@
 #include "ui_UICameraShowNotifyPauseVideo.h"
 #include "ui_UICameraVideoShowCommonTip.h"
 
+#include "app/common/LogicTimers.h"
 #include "liveview/LiveViewResources.h"
 
 #include <QEvent>
@@ -39,13 +40,15 @@ QString TwoDigits(qint64 value) { return QString::number(value).rightJustified(2
 // ---- toast ----
 
 CUICameraVideoShowCommonTip::CUICameraVideoShowCommonTip(QWidget* parent)
-    : CUIDlgPopupParentOwner(parent), ui(new Ui::CUICameraVideoShowCommonTip()) {
+    : CUIDlgPopupParentOwner(parent), m_pTimers(GetLogicTimerSource()), ui(new Ui::CUICameraVideoShowCommonTip()) {
     InitLiveViewResources();
     ui->setupUi(this);
     SetTipWindow(this, false);
 }
 
-CUICameraVideoShowCommonTip::~CUICameraVideoShowCommonTip() = default;
+CUICameraVideoShowCommonTip::~CUICameraVideoShowCommonTip() {
+    if (m_nHideTimerId != 0) m_pTimers->StopTimer(this, m_nHideTimerId);
+}
 
 void CUICameraVideoShowCommonTip::RetranslateUi() {
     ui->retranslateUi(this);
@@ -72,13 +75,13 @@ void CUICameraVideoShowCommonTip::ShowSeekTime(QDateTime time, bool forward, boo
 QSize CUICameraVideoShowCommonTip::GetTipSize() const { return QSize(qMax(ui->label->sizeHint().width(), 400), 50); }
 
 void CUICameraVideoShowCommonTip::StartHideTimer(int milliseconds) {
-    if (m_nHideTimerId != 0) killTimer(m_nHideTimerId);
-    m_nHideTimerId = startTimer(milliseconds, Qt::CoarseTimer);
+    if (m_nHideTimerId != 0) m_pTimers->StopTimer(this, m_nHideTimerId);
+    m_nHideTimerId = m_pTimers->StartTimer(this, milliseconds);
 }
 
 void CUICameraVideoShowCommonTip::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_nHideTimerId && m_nHideTimerId != 0) {
-        killTimer(m_nHideTimerId);
+        m_pTimers->StopTimer(this, m_nHideTimerId);
         m_nHideTimerId = 0;
         emit signal_DestoryMe();
         return;

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <memory>
 
+class ILogicTimerSource;
 class QLabel;
 class QPushButton;
 
@@ -35,7 +36,8 @@ public:
     void ShowSeekTime(QDateTime time, bool forward, bool atLimit);
     // The preferred width of the text, at least 400, by 50.
     QSize GetTipSize() const;
-    // Restarts the countdown after which signal_DestoryMe is emitted once.
+    // Restarts the countdown after which signal_DestoryMe is emitted once (a timer of the source
+    // in force when the tip was made, GetLogicTimerSource).
     void StartHideTimer(int milliseconds);
     bool IsHideTimerRunning() const { return m_nHideTimerId != 0; }
 
@@ -49,6 +51,7 @@ protected:
 private:
     void RetranslateUi();
 
+    ILogicTimerSource* m_pTimers;
     int m_nHideTimerId = 0;
     bool m_atLimit = false;
 

@@ -2,6 +2,7 @@
 // policy handed to the live view (and its text is kept), the advertisements are stored with their
 // pictures, and a failure of either never turns the sign-in into a failed one.
 #include "AccountTestSupport.h"
+#include "tests/support/CloudIdle.h"
 
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
@@ -167,7 +168,7 @@ TEST_F(AfterLoginTest, ANumericCodeOrNoDataIsKeptAsTextAndAppliesNothing) {
     ASSERT_FALSE(sim_->AppConfigControl({{"configData", QJsonValue::Null}}).isEmpty());
     SignedIn();
     ASSERT_TRUE(WaitFor([] { return !g_strAppConfigJson.isEmpty(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_TRUE(recorder.policies.empty());
 }
 
@@ -180,7 +181,7 @@ TEST_F(AfterLoginTest, FailuresAfterASuccessfulSignInAreOnlyLogged) {
         usage.events.clear();
         login.calls.clear();
         SignedIn();
-        QTest::qWait(200);  // both failures have been handled by now
+        ASSERT_TRUE(omdtest::WaitForCloudReplies());  // both failures have been handled
         EXPECT_TRUE(login.errors.isEmpty()) << login.errors.join("|").toStdString();
         EXPECT_FALSE(login.calls.contains("ShowPage(0)"));
         EXPECT_FALSE(usage.events.filter("LoginResult(").filter(",1,").size() > 0)
@@ -219,7 +220,7 @@ TEST_F(AfterLoginTest, AdvertisementsAreStoredWithTheirPicturesAndReusedWhenUnch
     CADSShowMgr::GetInstance()->Clear();
     SignedIn();
     ASSERT_TRUE(WaitFor([&] { return CADSShowMgr::GetInstance()->GetAd(2, nullptr); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_EQ(ImageDownloads(), 2);
 
     // The banner's show time has passed: its stored ad and picture go; the other slot stays.
@@ -240,7 +241,7 @@ TEST_F(AfterLoginTest, AFailedPictureLeavesTheAdAnnouncedButNotReady) {
     CADSShowMgr::GetInstance()->Clear();
     SignedIn();
     ASSERT_TRUE(WaitFor([&] { return sim_->RequestsTo("ads/images/paused_100x80.png").size() == 1; }));
-    QTest::qWait(200);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(1, nullptr));
     STRU_ADS_INFO stored;
     EXPECT_FALSE(CADSDataMgr::GetInstance()->GetValidAd(1, &stored));

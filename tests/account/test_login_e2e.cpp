@@ -2,6 +2,7 @@
 // simulator, on an X server: typing and pressing the sign-in button, the refusal texts, the
 // session-expiry message, and the automatic sign-in at the next start within seven days.
 #include "AccountTestSupport.h"
+#include "tests/support/CloudIdle.h"
 
 #include "account/UILoginQRCode.h"
 #include "account/UIVQForgotPassword.h"
@@ -272,12 +273,12 @@ TEST_F(LoginE2ETest, LoginWindowPicture) {
     window->resize(1024, 700);
     Find<QCheckBox>("checkBox_AutoLogin");
     window->LoginWindow()->ShowLoginError("Invalid user id or password");
-    QTest::qWait(100);
+    omdtest::Settle();
     const QImage shot = window->grab().toImage();
     const QString path = QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("login_window.png");
     EXPECT_TRUE(shot.save(path));
     window->LoginWindow()->ShowPage(1);
-    QTest::qWait(50);
+    omdtest::Settle();
     EXPECT_TRUE(window->grab().toImage().save(
         QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("login_window_waiting.png")));
     window->LoginWindow()->ShowPage(0);
@@ -414,7 +415,7 @@ TEST_F(LoginE2ETest, QRCodeOnScreenSignsInWhenThePhoneConfirms) {
         ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateShown; })) << c.kind;
         const QJsonObject code = sim_->QRCodeControl({{"checkAfter", 1}});
         ASSERT_FALSE(code.value("token").toString().isEmpty());
-        QTest::qWait(100);
+        omdtest::Settle();
         const QImage shot = qr->grab().toImage();
         shot.save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath(QString("qrcode_screen_%1.png").arg(c.kind)));
         EXPECT_EQ(ReadQRCode(shot), "1&" + code.value("token").toString()) << c.kind;
@@ -434,8 +435,12 @@ TEST_F(LoginE2ETest, QRCodeOnScreenSignsInWhenThePhoneConfirms) {
     ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateShown; }));
     ASSERT_TRUE(sim_->QRCodeControl({{"action", "expire"}}).value("ok").toBool());
     ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateExpired; }, 10000));
+    // no further check is due or on its way
+    EXPECT_FALSE(qr->IsCheckPending());
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
+    EXPECT_FALSE(qr->IsCheckPending());
     const int checks = sim_->QRCodeControl({}).value("checks").toInt();
-    QTest::qWait(2500);
+    omdtest::Settle();
     EXPECT_EQ(sim_->QRCodeControl({}).value("checks").toInt(), checks);
     QTest::mouseClick(Find<QPushButton>("pushButton_QRCodeRefresh"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return qr->State() == CUILoginQRCode::StateShown; }));

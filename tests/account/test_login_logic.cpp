@@ -2,6 +2,7 @@
 // the reply codes, the common end of a sign-in, cancelling, the log, and the automatic
 // sign-in with an injected clock.
 #include "AccountTestSupport.h"
+#include "tests/support/CloudIdle.h"
 
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
@@ -204,7 +205,7 @@ TEST_F(LoginLogicTest, ACancelledSignInSignsNobodyInAndRepliesOfEarlierAttemptsA
     ASSERT_TRUE(WaitFor([&] { return !login.errors.isEmpty(); }));
     EXPECT_EQ(login.errors, QStringList({"Invalid user id or password"}));
     ASSERT_TRUE(WaitFor([&] { return sim_->RequestsTo("v4/users/login").size() == 2; }));
-    QTest::qWait(300);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_EQ(usage.events, QStringList({"LoginResult(1,1,20261)", "PageHome"}));
     EXPECT_EQ(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid, 77);
     EXPECT_TRUE(main.calls.isEmpty());
@@ -337,7 +338,7 @@ TEST_F(QRCodeLoginTest, UnusableOrFailedChecksBackOffAndStopOffThePage) {
     const int before = login.scheduled.size();
     logic.SendCheckQRCodeTokenRequest(token);
     ASSERT_TRUE(WaitFor([&] { return sim_->RequestsTo("v4/users/check_auth_token").size() == 6; }));
-    QTest::qWait(200);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_EQ(login.scheduled.size(), before);
 
     // with the cloud gone, the checks of a minute (each scheduled delay taken as passed)

@@ -10,6 +10,7 @@
 #include "app/common/CommonHelpers.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
+#include "tests/support/ManualLogicTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,6 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    void TearDown() override { CUIVQLogin::SetErrorShowTimeMs(5000); }
 
     template <class T>
     T* Find(const char* name) {
@@ -64,6 +64,7 @@ protected:
     bool ErrorShown() { return Find<QWidget>("widget_loginerror")->isVisible(); }
 
     RecordingLogic logic;
+    InstalledManualTimers timers;  // before the window, which takes its timers when made
     CUIVQLogin window;
     FakeMainUi main;
     FakeRegistry registry{&logic, &window, &main};
@@ -165,7 +166,7 @@ TEST_F(LoginWindowTest, EmptyFieldsAreRefusedAndEnterOnlySubmitsFromThePassword)
     EXPECT_EQ(window.GetCurrentPage(), 1);
     ASSERT_TRUE(WaitFor([&] { return !logic.calls.isEmpty(); }));
     EXPECT_EQ(logic.calls, QStringList({"SendHttpVQLoginRequest(demo@example.com,Demo#2024)"}));
-    QTest::qWait(50);
+    omdtest::Settle();
     EXPECT_EQ(logic.calls.size(), 1);
 
     // cancel: back to the account page, then the logic is told
@@ -175,19 +176,24 @@ TEST_F(LoginWindowTest, EmptyFieldsAreRefusedAndEnterOnlySubmitsFromThePassword)
 }
 
 TEST_F(LoginWindowTest, EachErrorStaysItsOwnFullTimeThenTheRowHides) {
-    CUIVQLogin::SetErrorShowTimeMs(400);
     window.ShowPage(1);
     window.ShowLoginError("first");
     EXPECT_EQ(window.GetCurrentPage(), 0);
     EXPECT_TRUE(ErrorShown());
-    QTest::qWait(250);
+    EXPECT_EQ(timers.RunningInterval(&window), 5000);
+    const int firstTimer = timers.running.begin()->first;
     window.ShowLoginError("second");
     EXPECT_EQ(ErrorText(), "second");
-    QTest::qWait(250);  // past the first error's time
+    EXPECT_EQ(timers.RunningInterval(&window), 5000);  // the second error's own full time
+    EXPECT_EQ(timers.running.count(firstTimer), 0u);
+    QTimerEvent firstTimeUp(firstTimer);  // the first error's time, had its timer still run
+    QCoreApplication::sendEvent(&window, &firstTimeUp);
     EXPECT_TRUE(ErrorShown());
     EXPECT_EQ(ErrorText(), "second");
-    ASSERT_TRUE(WaitFor([&] { return !ErrorShown(); }, 2000));
+    ASSERT_TRUE(timers.FireOnly(&window));
+    EXPECT_FALSE(ErrorShown());
     EXPECT_EQ(ErrorText(), "");
+    EXPECT_EQ(timers.RunningInterval(&window), 0);
 }
 
 TEST_F(LoginWindowTest, PagesAndTheKeepLoggedInBox) {

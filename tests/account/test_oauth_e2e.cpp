@@ -214,8 +214,8 @@ TEST_F(OAuthE2ETest, PartnerSignInThroughTheProvidersPageReachesTheMainFrameWith
         return false;
     };
     EXPECT_TRUE(orange(QImage(GetUserPhotoDirPath("vq") + "1234.png")));
-    EXPECT_TRUE(WaitFor([&] { return orange(photo->pixmap(Qt::ReturnByValue).toImage()); }, 5000));
-    QTest::qWait(200);
+    EXPECT_TRUE(WaitFor([&] { return orange(photo->pixmap(Qt::ReturnByValue).toImage()); }));
+    omdtest::Settle();
     Shot(window, "oauth-partner-mainframe");
     EXPECT_EQ(usage.events.first(), "LoginResult(2,0,)");
 }
@@ -299,7 +299,9 @@ TEST_F(OAuthE2ETest, PopupsGoToTheDesktopOnlyForWebAddresses) {
                           "window.open('https://help.example/a?b=1');"
                           "window.open('file:///etc/hostname');"
                           "window.open('ftp://127.0.0.1/x'); 'ok'");
-            WaitFor([&] { return desktop.opened.size() >= 2; }, 10000);
+            WaitFor([&] { return desktop.opened.size() >= 2; });
+            // the page runs in the engine's own process: a navigation it might start has no
+            // sign here, so this checks that none comes in this time
             QTest::qWait(300);
             // the view itself stays on the sign-in page
             EXPECT_EQ(dialog->GetWebView()->Url().path(), "/partner/account/oauth2/authorize");

@@ -2,6 +2,7 @@
 // cloud simulator over HTTPS: the provider's profile, v2/auth/login and its items, the error
 // texts, the photo's redirects; and the sign-in dialog's redirect and fragment rules.
 #include "AccountTestSupport.h"
+#include "tests/support/CloudIdle.h"
 #include "OAuthTestSupport.h"
 
 #include "account/LoginSessionHost.h"
@@ -234,7 +235,7 @@ TEST_F(OAuthLogicTest, ValuesAreEncodedNoneReachesALogAndThePhotoStopsAfterFiveR
 
     // six hops away: the first request and five redirects, then no photo
     ASSERT_TRUE(WaitFor([&] { return RequestsUnder(*sim_, "photo/").size() >= 6; }));
-    QTest::qWait(300);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_EQ(RequestsUnder(*sim_, "photo/").size(), 6);
     EXPECT_TRUE(frame.photos.isEmpty());
 
@@ -254,7 +255,7 @@ TEST_F(OAuthLogicTest, PhotoRedirectsOnlyToWebAddressesAndAFailureShowsTheKeptFi
     // a redirect to a file: address is not followed
     logic.SendGetUserPhotoRequest(sim_->BaseUrl() + "/photo/file/x.png", 0);
     ASSERT_TRUE(WaitFor([&] { return RequestsUnder(*sim_, "photo/").size() == 1; }));
-    QTest::qWait(300);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_EQ(RequestsUnder(*sim_, "photo/").size(), 1);
     EXPECT_TRUE(frame.photos.isEmpty());
     // other schemes are never asked for

@@ -5,6 +5,7 @@
 
 #include "account/LogicRegister.h"
 #include "app/region/LocationLanguage.h"
+#include "tests/support/CloudIdle.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST_F(RegisterLogicTest, RequestsCarryTheirItemsEncodedAndOnlyThePasswordDigest
     ASSERT_TRUE(WaitFor([&] { return sim_->RequestsTo("v4/users/resend_activation_code").size() == 1; }));
     ASSERT_GT(sim_->AddFault({{"path", "v4/users/resend_activation_code"}, {"kind", "close"}, {"times", 1}}), 0);
     logic.SendResendActivationCodeRequest("new+user@example.com", "Pass word/1");
-    QTest::qWait(300);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_EQ(reg.calls.size(), 2);  // the picture and the registration only
     EXPECT_TRUE(forgot.calls.isEmpty());
     EXPECT_GE(sim_->Mailbox("new+user@example.com").value("activationMails").toInt(), 2);

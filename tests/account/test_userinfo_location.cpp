@@ -303,7 +303,7 @@ TEST_F(RegionMoveTest, ANewRegionIsStoredAndTheNextRequestsGoToItsServer) {
 void Shoot(QWidget* w, const QString& name) {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    QTest::qWait(50);
+    omdtest::Settle();
     EXPECT_TRUE(w->grab().save(ShotPath(name)));
 }
 

@@ -45,10 +45,6 @@ inline void SetUpTestMain(omdtest::TestMainOptions& options) {
     };
 }
 
-inline void Drain() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 struct Call {
     std::string op;
     std::string id;

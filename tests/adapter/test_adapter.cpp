@@ -10,6 +10,7 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/adapter/AdapterTestSupport.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/DemoAccount.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,7 @@ void SignIn() {
     user.token = QString::fromLatin1(kToken).toStdWString();
     user.token_secret = QString::fromLatin1(kSecret).toStdWString();
     CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
-    STRU_BR_OAUTH_TOKEN token;
-    token.access_token = L"partnerDemoAccessToken01";
-    CVQUserInfoMgr::GetInstance()->SetBROAuthToken(token);
+    omdtest::SignInDemoPartner();
 }
 
 // What the device-list page would do with the online answers.
@@ -155,7 +154,7 @@ protected:
         adapter_.reset();
         showMgr_.reset();
         engine_.reset();
-        Drain();
+        omdtest::Settle();
     }
 
     int RequestsFor(const QString& path, const QString& uid) {
@@ -317,7 +316,7 @@ TEST_F(AdapterTest, AViewSeesProgressVideoStartCameraInfoRecordsAndFramesOnTheRi
     ASSERT_TRUE(WaitFor([&] { return view->logic.Count("cameraOff") == 1 && engine_->Count("getVideoRecordInfo") == 1; }));
     // Progress no longer reaches a view whose camera is off.
     FromEngineThread([&] { adapter_->onCameraState(kKind2, 90); });
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(view->logic.Count("progress"), 2u);
 
     // TNP layout: two records, one with an impossible date.
@@ -384,7 +383,7 @@ TEST_F(AdapterTest, AViewSeesProgressVideoStartCameraInfoRecordsAndFramesOnTheRi
     EXPECT_EQ(engine_->Count("stopVideo", kKind2), 1u);
     EXPECT_EQ(view->logic.Count("state2"), 1u);
     FromEngineThread([&] { engine_->Answer("startVideo", kKind2, -5); });
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(view->logic.Count("failed"), 0u);
     adapter_->StopVideo(&view->param);
     EXPECT_EQ(engine_->Count("disconnect", kKind2), 1u);
@@ -397,7 +396,7 @@ TEST_F(AdapterTest, AConnectionMadeForAnotherReasonStartsNoVideoForAViewThatHasN
     // The engine connected the camera for an online check and reports the session.
     engine_->OpenSession(kKind2);
     FromEngineThread([&] { adapter_->onConnectResult(kKind2, 0, true); });
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(engine_->Count("startLive", kKind2), 0u);
     EXPECT_EQ(view->param.m_ePBaseStartVideoResult, 0);
 
@@ -604,7 +603,7 @@ TEST_F(CredentialTest, RetryBudgetsAndOutcomes) {
         CLogicCameraThread logic(this);
         logic.SendRequestGetTNPServerInfo(c.camera, c.budget);
         ASSERT_TRUE(WaitFor([&] { return !tnp.empty(); }));
-        Drain();
+        omdtest::Settle();
         ASSERT_EQ(tnp.size(), 1u);
         EXPECT_EQ(tnp[0].ok, c.ok);
         EXPECT_EQ(tnp[0].code, c.code);
@@ -636,8 +635,8 @@ TEST_F(CredentialTest, CancelledAndClearedRequestsReportNothing) {
     logic.CancelCamera(kKind2);
     logic.ClearPending();
     EXPECT_FALSE(logic.IsPasswordRequestPending(kPinCamera));
-    QThread::msleep(600);
-    Drain();
+    QThread::msleep(600);  // checks that no answer of the cancelled requests comes in this time
+    omdtest::Settle();
     EXPECT_TRUE(tnp.empty());
     EXPECT_TRUE(passwords.empty());
     // The next request goes out again.

@@ -42,7 +42,7 @@ protected:
         adapter_.reset();
         engine_.reset();
         video_.reset();
-        Drain();
+        omdtest::Settle();
     }
     void SignInWith(const std::vector<QString>& ids) {
         DeviceInfoMap map;
@@ -165,7 +165,7 @@ TEST_F(AdapterCamSim, VideoComesBackAfterADropAndAShortOutage) {
     sims_->cameras.control("online " + id + " 0");  // its sessions end; lookups say offline
     ASSERT_TRUE(WaitFor([&] { return sims_->cameras.control("status " + id).find("\"sessions\":0") !=
                                      std::string::npos; }, 10000));
-    omdtest::Pump(4000);  // a restart of a few seconds, whatever the tree
+    omdtest::Pump(4000);  // the outage under test: a camera restarting for a few seconds
     before = view->logic.frames.load();
     sims_->cameras.control("online " + id + " 1");
     ASSERT_TRUE(WaitFor([&] { return view->logic.frames.load() >= before + 5; }, 30000));

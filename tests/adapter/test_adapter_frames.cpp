@@ -61,14 +61,14 @@ TEST(AdapterFrames, ClosingEveryViewWhileFramesArriveIsSafe) {
         else
             openAll();
         QCoreApplication::processEvents();
-        if (round % 20 == 0) QThread::msleep(1);
+        if (round % 20 == 0) QThread::msleep(1);  // lets the decoder threads meet the switches at varied points
     }
     stop = true;
     for (std::thread& d : decoders) d.join();
-    Drain();
+    omdtest::Settle();
     EXPECT_GT(delivered.load(), 0);
     showMgr.CloseAll();
-    Drain();
+    omdtest::Settle();
 }
 
 }  // namespace

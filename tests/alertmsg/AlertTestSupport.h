@@ -5,6 +5,7 @@
 #include "services/http/CloudRequest.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/DemoAccount.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,8 @@ inline CloudSimProcess* StartCloud(const CloudSimProcess::Options& options = {})
     qputenv("OMDESK_PARTNER_OPENAPI_BASE", sim->PartnerOpenApiBaseUrl().toUtf8());
     qputenv("OMDESK_PARTNER_CLIENT_ID", sim->PartnerClientId().toUtf8());
     ReloadPartnerSettings();
-    STRU_VQ_USER_INFO user;
-    user.userid = kUser;
-    user.token = L"demoToken0123456789abcdef";
-    user.token_secret = L"demoSecret0123456789abcdef";
-    CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
-    STRU_BR_OAUTH_TOKEN partner;
-    partner.access_token = L"partnerDemoAccessToken01";
-    CVQUserInfoMgr::GetInstance()->SetBROAuthToken(partner);
+    omdtest::SignInDemoUser();  // user kUser
+    omdtest::SignInDemoPartner();
     CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginVQ);
     return sim;
 }

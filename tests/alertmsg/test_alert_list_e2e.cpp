@@ -81,7 +81,6 @@ protected:
     }
 
     void Shot(const QString& name) {
-        QTest::qWait(150);
         EXPECT_TRUE(ScreenShot(window).save(ShotPath(name)));
     }
 
@@ -159,11 +158,20 @@ TEST_F(AlertListE2E, TodaysAlertsListedWithLazyPicturesAndASelectedOneOpensTheAl
     QScrollBar* bar = page->ListView()->verticalScrollBar();
     for (int step = 0; step < 30 && bar->value() < bar->maximum(); ++step) {
         bar->setValue(bar->value() + 300);
-        QTest::qWait(30);
+        omdtest::Settle();  // the tiles now in view are laid out and painted
     }
     ASSERT_TRUE(WaitFor([&] { return PictureRequests().size() == kTodayAlerts; }, 15000))
         << PictureRequests().size();
-    QTest::qWait(300);
+    // every tile has its picture: all replies are in, none asks again
+    ASSERT_TRUE(WaitFor([&] {
+        for (int row = 0; row < kTodayAlerts; ++row) {
+            QImage image;
+            page->ListModel()->GetAlertMsgAt(row, nullptr, &image, nullptr);
+            if (image.isNull()) return false;
+        }
+        return true;
+    }, 15000));
+    omdtest::Settle();
     const QStringList all = PictureRequests();
     EXPECT_EQ(all.size(), kTodayAlerts);
     EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), kTodayAlerts);

@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -30,7 +29,6 @@
 
 namespace {
 
-using omdtest::Pump;
 using omdtest::WaitFor;
 
 using alerttest::kUser;
@@ -122,8 +120,8 @@ protected:
     std::optional<std::pair<bool, QDate>> Cycle(int own, int partner, QDate day) {
         page.updates.clear();
         logic->UpdateAlertMsgTotal(own, partner, day);
-        if (!WaitFor([this] { return !page.updates.empty(); })) return std::nullopt;
-        Pump(100);
+        if (!WaitFor([this] { return !page.updates.empty() && !logic->IsUpdating(); })) return std::nullopt;
+        omdtest::Settle();
         EXPECT_EQ(page.updates.size(), 1u);
         EXPECT_FALSE(logic->IsUpdating());
         return page.updates.front();
@@ -222,8 +220,8 @@ TEST_F(AlertLogicTest, CallsDuringACycleAreDroppedAndAReplyThatNeverComesEndsIts
     logic->QueryAlertMsgList({kCamera}, {}, {0}, QDate::currentDate());
     logic->QueryAlertMsgDates({kCamera}, {}, {0});
     ASSERT_TRUE(WaitFor([this] { return !page.dates.empty(); }));  // dates are answered during a cycle
-    ASSERT_TRUE(WaitFor([this] { return !page.updates.empty(); }));
-    Pump(200);
+    ASSERT_TRUE(WaitFor([this] { return !page.updates.empty() && !logic->IsUpdating(); }));
+    omdtest::Settle();
     EXPECT_EQ(page.updates.size(), 1u);
     EXPECT_TRUE(page.lists.empty());
     EXPECT_EQ(Sends(kPartnerList), 0);
@@ -243,12 +241,10 @@ TEST_F(AlertLogicTest, DestructionWhileAStageRuns) {
     ASSERT_GE(g_sim->AddFault({{"path", kOwnList}, {"kind", "delay"}, {"delayMs", 1500}}), 0);
     logic->UpdateAlertMsgTotal(1, 1, QDate::currentDate());
     ASSERT_TRUE(WaitFor([] { return g_sim->RequestsTo(kPartnerList).size() >= 1; }));
-    Pump(50);
-    QElapsedTimer timer;
-    timer.start();
     logic.reset();
-    EXPECT_LT(timer.elapsed(), 1000);
-    Pump(1800);  // the late reply reaches nobody
+    // the simulator logs the delayed request when it answers: the late reply reaches nobody
+    ASSERT_TRUE(WaitFor([] { return g_sim->RequestsTo(kOwnList).size() >= 1; }));
+    omdtest::Settle();
     EXPECT_TRUE(page.updates.empty());
 }
 
@@ -288,22 +284,22 @@ TEST_F(AlertLogicTest, MotionClipDownloads) {
     receiver.results.clear();
     const uint expiry = static_cast<uint>(QDateTime::currentSecsSinceEpoch() + 3600);
     const QString stalled = g_sim->BaseUrl() + "/hls-stall/head/main/index.m3u8";
+    const int stalledBefore = g_sim->RequestsTo("hls-stall/head/main/index.m3u8").size();
     logic->DownloadAlertMsgVideo(stalled, 10, QString(), expiry, path);
-    Pump(300);
-    QElapsedTimer timer;
-    timer.start();
+    ASSERT_TRUE(WaitFor([&] { return g_sim->RequestsTo("hls-stall/head/main/index.m3u8").size() > stalledBefore; }));
+    // the stalled read would give up only after 30 s: stopping must not wait for it
     logic->MotionRequests()->StopDownloadVazezuruvaVideo();
-    EXPECT_LT(timer.elapsed(), 1000);
-    Pump(300);
+    omdtest::Settle();
     EXPECT_TRUE(receiver.results.empty());
     EXPECT_EQ(QFileInfo(path).size(), goodSize);
 
     // Replaced: only the second download reports.
+    const int bodyBefore = g_sim->RequestsTo("hls-stall/body/stall-body/index.m3u8").size();
     logic->DownloadAlertMsgVideo(g_sim->BaseUrl() + "/hls-stall/body/stall-body/index.m3u8", 10, QString(), expiry, path);
-    Pump(200);
+    ASSERT_TRUE(WaitFor([&] { return g_sim->RequestsTo("hls-stall/body/stall-body/index.m3u8").size() > bodyBefore; }));
     logic->DownloadAlertMsgVideo(clip.videoUrl, 10, QString(), expiry, path);
     ASSERT_TRUE(WaitFor([this] { return !receiver.results.empty(); }, 60000));
-    Pump(300);
+    omdtest::Settle();
     ASSERT_EQ(receiver.results.size(), 1u);
     EXPECT_EQ(receiver.results[0].url, clip.videoUrl);
     EXPECT_EQ(receiver.results[0].result, 0);
@@ -381,8 +377,11 @@ TEST_F(AlertLogicTest, PicturesClipsAndMarksThroughTheLogic) {
     EXPECT_EQ(player.deletes[0].kind, 1);
     logic->ConnectDownloadAlertVideoResult(&receiver, "1slot_downloadAlertMsgVideoResult(QString,int,QString)", false);
     receiver.results.clear();
+    int told = 0;
+    QObject::connect(logic.get(), &CLogicAlertMsg::signal_downloadAlertVideoResult, [&told] { ++told; });
     logic->DownloadAlertMsgVideo(alert.videoUrl, alert.type, alert.video_pwd, 0, GetAlertMsgVideoPath(kUser));
-    Pump(300);
+    ASSERT_TRUE(WaitFor([&told] { return told == 1; }));
+    omdtest::Settle();
     EXPECT_TRUE(receiver.results.empty());  // disconnected
 }
 

@@ -11,6 +11,7 @@
 #include "services/http/CloudRequest.h"
 #include "services/http/VQHttpManager.h"
 #include "services/session/VQUserInfoMgr.h"
+#include "services/http/VQHttpManager.h"
 #include "tests/alertmsg/AlertTestSupport.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/WaitFor.h"
@@ -399,8 +400,8 @@ TEST_F(AlertStoreTest, PicturesAndClipsAreDecrypted) {
     clips.clear();
     http->GetAlertMsgVideo(list[0].videoUrl, list[0].video_pwd, list[0].videoExpire, GetAlertMsgVideoPath(kUser));
     http->GetAlertMsgVideo(list[1].videoUrl, list[1].video_pwd, list[1].videoExpire, GetAlertMsgVideoPath(kUser));
-    ASSERT_TRUE(WaitFor([this] { return !clips.empty(); }));
-    omdtest::Pump(300);
+    ASSERT_TRUE(WaitFor([this] { return !clips.empty() && http->PlayerTransport()->GetPendingCount() == 0; }));
+    omdtest::Settle();  // both replies have been taken in
     ASSERT_EQ(clips.size(), 1u);
     EXPECT_EQ(clips[0].url, list[1].videoUrl);
     clips.clear();
@@ -563,8 +564,10 @@ TEST_F(AlertStoreTest, AFileThatDoesNotOpenEndsEveryChainWithFailure) {
     db->slot_SetAlertMsgWatched(kCamera, 1, 1, user);
     db->slot_GetAllAlertMsgList({kCamera}, {}, {0}, QDate::currentDate(), user);
     EXPECT_TRUE(lists.empty());
-    omdtest::Pump(200);
-    EXPECT_EQ(g_sim->Requests().size(), 0);  // nothing was asked of the cloud
+    omdtest::Settle();
+    // nothing was asked of the cloud
+    EXPECT_EQ(http->ListTransport()->GetPendingCount(), 0u);
+    EXPECT_EQ(g_sim->Requests().size(), 0);
 }
 
 }  // namespace

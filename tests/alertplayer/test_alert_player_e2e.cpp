@@ -78,7 +78,6 @@ protected:
         return child;
     }
     void Shot(const QString& name) {
-        QTest::qWait(200);
         EXPECT_TRUE(ScreenShot(window).save(ShotPath(name)));
     }
     void OpenAlertTab() {

@@ -85,6 +85,7 @@ TEST_F(AlertPlayerThreads, ReportsOfReplacedPlayersAreDropped) {
         logic.FinishDownload(0, MediaFile(round % 2 ? "alertclip-short.mp4" : "alertclip.mp4"));
         // Let a few reports queue up, then replace the player before they are handled.
         WaitFor([&] { return page->LastPosition() >= 0 && page->HasPlayer(); });
+        // a different number of reports queued in each round, left unhandled on purpose
         std::this_thread::sleep_for(std::chrono::milliseconds(150 + round * 40));
     }
     // The last clip plays on to its end undisturbed by what the earlier ones left queued.

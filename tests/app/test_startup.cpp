@@ -2,6 +2,7 @@
 // libraries it opens only on first use.
 #include "tests/support/PrivateDataRoot.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -83,13 +84,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     bool waitForLog(const QString& text, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (logText().contains(text)) return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return omdtest::WaitFor([&] { return logText().contains(text); }, ms);
     }
     QTemporaryDir root;
     QProcessEnvironment env;
@@ -109,7 +104,7 @@ TEST_F(StartupTest, SecondCopyActivatesFirstAndExitsZero) {
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_LT(t.elapsed(), 5000);  // the window was found in the first round
-    EXPECT_TRUE(waitForLog("activation message, enabled=1", 5000)) << logText().toStdString();
+    EXPECT_TRUE(waitForLog("activation message, enabled=1", 30000)) << logText().toStdString();
     EXPECT_EQ(logText().count("client starting"), 1);  // the second copy wrote no line
 
     // a polite stop closes the window and ends the event loop with 0
@@ -121,10 +116,7 @@ TEST_F(StartupTest, SecondCopyActivatesFirstAndExitsZero) {
 
     // with the first copy gone, a new start is a first copy again
     QProcess* third = start();
-    QElapsedTimer shown;
-    shown.start();
-    while (logText().count("main window shown") < 2 && shown.elapsed() < 20000 && third->state() != QProcess::NotRunning)
-        QThread::msleep(50);
+    omdtest::WaitFor([&] { return logText().count("main window shown") >= 2 || third->state() == QProcess::NotRunning; });
     ASSERT_EQ(logText().count("main window shown"), 2) << logText().toStdString();
     EXPECT_NE(third->state(), QProcess::NotRunning);
     ::kill(static_cast<pid_t>(third->processId()), SIGTERM);

@@ -211,12 +211,12 @@ TEST_F(DesktopHelpersTest, ShowFileSelectsItInTheFileManagerOrOpensItsFolder) {
     QStringList shown;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !(shown = services->fm.take()).isEmpty(); }, 5000));
     EXPECT_EQ(shown, QStringList{"file:///tmp/omd%20videos/clip%201.mp4"});
-    QTest::qWait(50);
+    QTest::qWait(50);  // checks that the folder is not opened as well in this time
     EXPECT_TRUE(recorder.opened.isEmpty());
     services->Own("org.freedesktop.FileManager1", false);
 
     ShowFileInExplorer(QString());
-    QTest::qWait(50);
+    QTest::qWait(50);  // checks that nothing is shown in this time
     EXPECT_TRUE(services->fm.take().isEmpty());
     EXPECT_TRUE(recorder.opened.isEmpty());
 }

@@ -34,8 +34,7 @@ namespace {
 const QString kFixtures = QStringLiteral(OMD_AUXILIARY_FIXTURES);
 
 void Shot(QWidget* w, const QString& name) {
-    QCoreApplication::processEvents();
-    QTest::qWait(150);
+    omdtest::Settle();  // what is due to be painted reaches the server before it is read back
     QDir().mkpath("screenshots");
     QGuiApplication::primaryScreen()->grabWindow(0).save("screenshots/" + name + ".png");
     (void)w;

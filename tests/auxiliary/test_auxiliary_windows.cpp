@@ -12,11 +12,13 @@
 #include "auxiliary/feedback/UIFeedBack.h"
 #include "auxiliary/settings/UIVQClientCommonSet.h"
 #include "services/stores/ADSDataMgr.h"
+#include "services/http/VQHttpManager.h"
 #include "shell/interface/IUIMainFrame.h"
 #include "tests/support/BrowserCatcher.h"
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/DemoAccount.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/FinishedReplies.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -135,7 +137,8 @@ TEST_F(FeedbackTest, EmptyInputIsRefusedWithATipAndNothingIsSent) {
     // ticking the box hides the tip
     QTest::mouseClick(Child<QCheckBox>(frame.dialog, "checkBox"), Qt::LeftButton, Qt::NoModifier, QPoint(8, 10));
     EXPECT_FALSE(TipShown());
-    QTest::qWait(100);
+    omdtest::Settle();
+    EXPECT_EQ(CVQHttpManager::GetInstance()->GetPendingCount(), 0u);  // nothing sent
     EXPECT_EQ(sim_->RequestsTo("v3/devices/upload_log").size(), 0);
 }
 
@@ -282,10 +285,13 @@ TEST_F(FeedbackTest, FailedAddressRepliesAndUploadsShowTheErrorTip) {
 TEST_F(FeedbackTest, ClosingTheDialogDropsTheSubmissionUnderWay) {
     ASSERT_GT(sim_->AddFault({{"path", "v3/devices/upload_log"}, {"kind", "delay"}, {"delayMs", 400}, {"times", 1}}), 0);
     Fill("Thanks", "me@example.com");
+    omdtest::FinishedReplies replies(CVQHttpManager::GetInstance()->GetNetworkAccessManager());
     Submit();
     QTest::mouseClick(Child<QPushButton>(frame.dialog, "pushButton_close"), Qt::LeftButton);
     EXPECT_TRUE(frame.dialog.isNull());
-    QTest::qWait(900);
+    // the simulator logs the held-back request when it answers; then its reply has come in
+    ASSERT_TRUE(WaitFor([&] { return sim_->RequestsTo("v3/devices/upload_log").size() == 1; }));
+    ASSERT_TRUE(replies.WaitForCount(1));
     EXPECT_TRUE(frame.results.isEmpty());
     EXPECT_TRUE(sim_->FeedbackUploads().isEmpty());
 }

@@ -136,7 +136,7 @@ TEST_F(UpdateTest, KindOneMarksTheNewVersionAndAnEmptyOfferDoesNothing) {
     CLogicUpdate checker(nullptr, &window);
     checker.SendUpgrade();
     ASSERT_TRUE(WaitFor([&] { return VersionChecks() == 1; }));
-    QTest::qWait(300);
+    QTest::qWait(300);  // checks that no second check comes in this time
     EXPECT_FALSE(window.newVersion);
     EXPECT_EQ(answers.prompts, 0);
     EXPECT_EQ(VersionChecks(), 1);  // a success is not repeated
@@ -167,7 +167,7 @@ TEST_F(UpdateTest, AnOptionalVersionIsOfferedOnceAForcedOneEveryTime) {
     CLogicUpdate afterLogin(nullptr, &window);
     afterLogin.SendUpgrade();
     ASSERT_TRUE(WaitFor([&] { return VersionChecks() == 2; }));
-    QTest::qWait(300);
+    QTest::qWait(300);  // checks that no further check comes in this time
     EXPECT_EQ(answers.prompts, 1);
     EXPECT_TRUE(window.activate);
 
@@ -188,7 +188,7 @@ TEST_F(UpdateTest, FailedChecksAreSentThreeTimesAtMost) {
     CLogicUpdate checker(nullptr, &window);
     checker.SendUpgrade();
     ASSERT_TRUE(WaitFor([&] { return VersionChecks() == 3; }));
-    QTest::qWait(500);
+    QTest::qWait(500);  // checks that no fourth check comes in this time
     EXPECT_EQ(VersionChecks(), 3);
     EXPECT_EQ(answers.prompts, 0);
 }

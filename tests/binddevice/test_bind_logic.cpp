@@ -6,10 +6,12 @@
 #include "binddevice/logic/LogicBindDevice.h"
 #include "logdll/VQLog.h"
 #include "services/http/RequestKeys.h"
+#include "services/http/VQHttpManager.h"
 #include "shell/interface/IUIBindDevice.h"
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/DemoAccount.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/FinishedReplies.h"
 #include "tests/support/QRCodeReader.h"
 #include "tests/support/WaitFor.h"
 
@@ -32,7 +34,6 @@
 
 namespace {
 
-using omdtest::Pump;
 using omdtest::WaitFor;
 
 const QString kKey = QStringLiteral("tAQZswbzdLKsDiySss6crr95HpqFFfzE2l3VjXSDrU0OBFAoqBcgSNXbALHF1Rcq4asN5f");
@@ -152,6 +153,7 @@ protected:
         CLogicBindDevice::SetClock(TestClock);
         window.Add<IUIBindDevice>(&page);
         logic = std::make_unique<CLogicBindDevice>();
+        logBase = sim_->Requests().size();
     }
     void TearDown() override {
         logic.reset();
@@ -171,10 +173,20 @@ protected:
     }
     // Fires the poll timer as its time-out would.
     void FirePoll() { QMetaObject::invokeMethod(logic.get(), "slot_timerPollBindResult"); }
+    // Waits until every reply the simulator has given (it logs a request when it answers) has
+    // reached the client, and what came of it has run.
+    bool AnsweredRepliesTakenIn() { return replies.WaitForCount(sim_->Requests().size() - logBase); }
+    // Nothing was sent, or what was sent has been answered.
+    void ExpectNothingInFlight() {
+        omdtest::Settle();
+        EXPECT_EQ(CVQHttpManager::GetInstance()->GetPendingCount(), 0u);
+    }
 
     omdtest::FakeMainWindow window;
     RecordingPage page;
     std::unique_ptr<CLogicBindDevice> logic;
+    omdtest::FinishedReplies replies{CVQHttpManager::GetInstance()->GetNetworkAccessManager()};
+    int logBase = 0;
 };
 
 TEST_F(BindLogic, BindKeyMakesTheQRCodeThatACameraReads) {
@@ -241,7 +253,7 @@ TEST_F(BindLogic, FailedOrOverlongRequestsReportNoCode) {
     logic->SendGetBindkeyWithTimestamp("Home", QString(65, 'p'));
     ASSERT_EQ(page.Count("qr"), 1);
     EXPECT_FALSE(page.reports[0].result);
-    Pump(200);
+    ExpectNothingInFlight();
     EXPECT_EQ(sim_->RequestsTo("v2/qrcode/get_bindkey").size(), sent);
 }
 
@@ -279,7 +291,7 @@ TEST_F(BindLogic, PollTimingWithTheInjectedClock) {
     ASSERT_EQ(page.Count("check"), 1);
     EXPECT_EQ(page.Last("check")->result, IUIBindDevice::BindFailed);
     EXPECT_TRUE(page.Last("check")->uid.isEmpty());
-    Pump(200);
+    ExpectNothingInFlight();
     EXPECT_EQ(Checks(), 4);
     EXPECT_FALSE(logic->PollTimer().isActive());
 
@@ -339,7 +351,7 @@ TEST_F(BindLogic, RepliesForAnOlderKeyOrAfterStoppingAreIgnored) {
     const QString b = GetKey();
     ASSERT_NE(a, b);
     ASSERT_TRUE(WaitFor([&] { return Key({{"bindkey", a}}).value("checks").toInt() == 1; }, 10000));
-    Pump(300);
+    ASSERT_TRUE(AnsweredRepliesTakenIn());
     EXPECT_EQ(page.Count("check"), 0);
     EXPECT_FALSE(logic->PollTimer().isActive());
 
@@ -348,11 +360,11 @@ TEST_F(BindLogic, RepliesForAnOlderKeyOrAfterStoppingAreIgnored) {
     sim_->AddFault({{"path", "v2/qrcode/check_bindkey"}, {"kind", "delay"}, {"delayMs", 600}, {"times", 1}});
     g_offset = 1;
     FirePoll();
-    Pump(50);
+    omdtest::Settle();  // the check leaves
     logic->StopBind();
     EXPECT_TRUE(logic->BindKey().isEmpty());
     ASSERT_TRUE(WaitFor([&] { return Checks() >= 2; }, 10000));
-    Pump(800);
+    ASSERT_TRUE(AnsweredRepliesTakenIn());
     EXPECT_EQ(page.Count("check"), 0);
     EXPECT_FALSE(logic->PollTimer().isActive());
 
@@ -360,15 +372,15 @@ TEST_F(BindLogic, RepliesForAnOlderKeyOrAfterStoppingAreIgnored) {
     ASSERT_FALSE(GetKey().isEmpty());
     sim_->AddFault({{"path", "v2/qrcode/check_bindkey"}, {"kind", "delay"}, {"delayMs", 400}, {"times", 2}});
     logic->StartCheckBindkey();
-    Pump(50);
+    omdtest::Settle();  // the check leaves
     logic->StopCheckBindkey();
     ASSERT_TRUE(WaitFor([&] { return Checks() == 1; }, 10000));
-    Pump(600);
+    ASSERT_TRUE(AnsweredRepliesTakenIn());
     EXPECT_FALSE(logic->PollTimer().isActive());
     EXPECT_EQ(page.Count("check"), 0);
     Key({{"action", "bind"}, {"uid", "DEMO-TNP-000010-NEWCM"}});
     logic->StartCheckBindkey();
-    Pump(50);
+    omdtest::Settle();  // the check leaves
     logic->StopCheckBindkey();
     ASSERT_TRUE(WaitFor([&] { return page.Count("check") == 1; }, 10000));
     EXPECT_EQ(page.Last("check")->result, IUIBindDevice::BindOk);
@@ -377,7 +389,7 @@ TEST_F(BindLogic, RepliesForAnOlderKeyOrAfterStoppingAreIgnored) {
     logic->StopBind();
     const int checks = sim_->RequestsTo("v2/qrcode/check_bindkey").size();
     logic->StartCheckBindkey();
-    Pump(200);
+    ExpectNothingInFlight();
     EXPECT_EQ(sim_->RequestsTo("v2/qrcode/check_bindkey").size(), checks);
     EXPECT_EQ(page.Count("check"), 1);
 }

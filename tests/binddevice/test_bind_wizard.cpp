@@ -402,7 +402,7 @@ TEST_F(BindWizard, PicturesOfEveryPage) {
     wizard->OnGetBindQRCodeResult(true, TestCode());
     for (int i = 0; i < stack->count(); ++i) {
         stack->setCurrentIndex(i);
-        QTest::qWait(20);
+        omdtest::Settle();
         const QImage shot = wizard->grab().toImage();
         EXPECT_TRUE(shot.save(ShotPath(QString("%1_%2").arg(i, 2, 10, QLatin1Char('0')).arg(stack->widget(i)->objectName()))));
         // a page is mostly white with something drawn on it

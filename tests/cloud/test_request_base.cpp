@@ -8,6 +8,7 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "tests/cloud/CloudTestSupport.h"
 #include "tests/support/CloudSimSuite.h"
+#include "tests/support/DemoAccount.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -184,9 +185,7 @@ protected:
         qputenv("OMDESK_PARTNER_CLIENT_ID", sim_->PartnerClientId().toUtf8());
         ReloadPartnerSettings();
         CVQUserInfoMgr::GetInstance()->SetVQUserInfo(DemoUser());
-        STRU_BR_OAUTH_TOKEN token;
-        token.access_token = L"partnerDemoAccessToken01";
-        CVQUserInfoMgr::GetInstance()->SetBROAuthToken(token);
+        omdtest::SignInDemoPartner();
         window_ = std::make_unique<FakeMainWindow>(&ui_);
     }
     void TearDown() override {

@@ -369,7 +369,9 @@ TEST_F(PayPopupTest, ExpiresAndRefreshesWithANewSignature) {
     EXPECT_LT(darkest, 255);
     popup.grab().save(ShotPath("pay_qrcode_expired.png"));
 
-    QTest::qWait(2);  // a later timestamp
+    // a later timestamp
+    const qint64 firstStamp = Query(first).queryItemValue("timestamp").toLongLong();
+    ASSERT_TRUE(omdtest::WaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > firstStamp; }));
     static_cast<QPushButton*>(refresh)->click();
     EXPECT_FALSE(popup.IsExpired());
     EXPECT_FALSE(refresh->isVisible());

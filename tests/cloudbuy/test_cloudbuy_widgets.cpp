@@ -9,6 +9,7 @@
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/ManualLogicTimers.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -131,8 +132,12 @@ protected:
     void SetUp() override {
         CloudSimSuite::SetUp();
         window.Add<ILogicWebImageCache>(&cache);
+        SetLogicTimerSource(&timers);  // the test moves the banner's time on
     }
-    void TearDown() override { g_strAppConfigJson.clear(); }
+    void TearDown() override {
+        SetLogicTimerSource(nullptr);
+        g_strAppConfigJson.clear();
+    }
     static QString Url(const QString& name) { return sim_->BaseUrl() + "/banner/" + name; }
     static void Configure(const QStringList& urls) {
         QStringList images;
@@ -152,8 +157,14 @@ protected:
         return checked;
     }
 
+    // Fires the banner's running timer count times.
+    void Fire(CUICloudStorageBuyProductsBanner& banner, int count) {
+        for (int i = 0; i < count; ++i) ASSERT_TRUE(timers.FireOnly(&banner)) << i;
+    }
+
     CLogicWebImageCache cache;
     omdtest::FakeMainWindow window;
+    ManualLogicTimers timers;
 };
 
 TEST_F(BannerTest, NoConfigurationMeansAWhiteBannerWithoutButtons) {
@@ -178,7 +189,8 @@ TEST_F(BannerTest, PicturesFromTheConfigurationThroughTheCache) {
     EXPECT_EQ(banner.findChildren<QPushButton*>("pushButton").size(), 3);
     // the repeated URL is downloaded once and fills only the first entry
     ASSERT_TRUE(omdtest::WaitFor([&] { return !banner.Pictures()[0].image.isNull() && !banner.Pictures()[1].image.isNull(); }));
-    omdtest::Pump(100);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return !cache.IsDownloading(Url("one_pc.jpg")) && !cache.IsDownloading(Url("two_pc.jpg")); }));
+    omdtest::Settle();
     EXPECT_TRUE(banner.Pictures()[2].image.isNull());
     EXPECT_EQ(sim_->RequestsTo("banner/one_pc.jpg").size(), 1);
 
@@ -202,12 +214,19 @@ TEST_F(BannerTest, RotatesAfterTheDwellInFiftySlideTicks) {
 
     TickCounter counter;
     banner.installEventFilter(&counter);
-    ASSERT_TRUE(omdtest::WaitFor([&] { return banner.IsSliding(); }, 10000));
-    EXPECT_EQ(counter.ticks, 1);  // the dwell timer
-    ASSERT_TRUE(omdtest::WaitFor([&] { return banner.SlideStep() >= 25; }));
+    EXPECT_EQ(timers.RunningInterval(&banner), 3000);  // the dwell
+    Fire(banner, 1);
+    EXPECT_TRUE(banner.IsSliding());
+    EXPECT_EQ(counter.ticks, 1);
+    EXPECT_EQ(timers.RunningInterval(&banner), 10);  // the slide's ticks
+    Fire(banner, 25);
+    EXPECT_EQ(banner.SlideStep(), 25);
+    EXPECT_TRUE(banner.IsSliding());
     banner.grab().save(ShotPath("banner_sliding.png"));
-    ASSERT_TRUE(omdtest::WaitFor([&] { return !banner.IsSliding(); }));
+    Fire(banner, 25);
+    EXPECT_FALSE(banner.IsSliding());
     EXPECT_EQ(counter.ticks, 51);  // and 50 slide ticks
+    EXPECT_EQ(timers.RunningInterval(&banner), 3000);  // the next dwell
     EXPECT_EQ(banner.CurrentIndex(), 1);
     EXPECT_EQ(Checked(banner), 1);
 
@@ -218,20 +237,18 @@ TEST_F(BannerTest, RotatesAfterTheDwellInFiftySlideTicks) {
     EXPECT_EQ(banner.CurrentIndex(), 2);
     EXPECT_EQ(Checked(banner), 2);
     EXPECT_FALSE(banner.IsSliding());
-    counter.ticks = 0;
-    omdtest::Pump(3300);
-    EXPECT_EQ(counter.ticks, 0);
+    EXPECT_EQ(timers.RunningInterval(&banner), 0);  // no timer runs while it is held
     EXPECT_EQ(banner.CurrentIndex(), 2);
     // leaving starts the dwell again; after it the first picture follows the last
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(third, &leave);
-    ASSERT_TRUE(omdtest::WaitFor([&] { return banner.CurrentIndex() == 0; }, 10000));
+    EXPECT_EQ(timers.RunningInterval(&banner), 3000);
+    Fire(banner, 51);
+    EXPECT_EQ(banner.CurrentIndex(), 0);
     EXPECT_EQ(Checked(banner), 0);
 
     banner.hide();
-    counter.ticks = 0;
-    omdtest::Pump(3300);
-    EXPECT_EQ(counter.ticks, 0);
+    EXPECT_EQ(timers.RunningInterval(&banner), 0);
 }
 
 TEST_F(BannerTest, ASinglePictureSlidesOntoItself) {
@@ -239,8 +256,10 @@ TEST_F(BannerTest, ASinglePictureSlidesOntoItself) {
     CUICloudStorageBuyProductsBanner banner;
     ASSERT_TRUE(omdtest::WaitFor([&] { return Loaded(banner); }));
     banner.show();
-    ASSERT_TRUE(omdtest::WaitFor([&] { return banner.IsSliding(); }, 10000));
-    ASSERT_TRUE(omdtest::WaitFor([&] { return !banner.IsSliding(); }));
+    Fire(banner, 1);
+    EXPECT_TRUE(banner.IsSliding());
+    Fire(banner, 50);
+    EXPECT_FALSE(banner.IsSliding());
     EXPECT_EQ(banner.CurrentIndex(), 0);
     EXPECT_EQ(Checked(banner), 0);
 }

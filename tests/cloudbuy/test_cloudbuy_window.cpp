@@ -17,6 +17,7 @@
 #include "services/session/AcceptedPinCodes.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicCloudStorageBuyHttp.h"
+#include "tests/support/CloudIdle.h"
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/DemoAccount.h"
 #include "tests/support/HttpGet.h"
@@ -118,7 +119,9 @@ protected:
     void TearDown() override {
         main_.pane.SetPage(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        omdtest::Pump(50);  // analytics replies of this test
+        // the analytics requests of this test reach the simulator before the next test resets it
+        // (their sender gives no sign of it)
+        omdtest::Pump(50);
         CVQUserInfoMgr::GetInstance()->ClearDevices();
         CAcceptedPinCodes::Clear();
         LogBaseUrl.reset();
@@ -136,7 +139,7 @@ protected:
     // The data texts of the analytics requests that arrived, once count of them have.
     static QString Events(int count) {
         EXPECT_TRUE(omdtest::WaitFor([count] { return sim_->RequestsTo("info.gif").size() >= count; }));
-        omdtest::Pump(50);
+        omdtest::Pump(50);  // checks that no further event arrives in this time
         QStringList texts;
         for (const QJsonValue& entry : sim_->RequestsTo("info.gif"))
             for (const QJsonValue& pair : entry.toObject().value("items").toArray())
@@ -430,7 +433,9 @@ protected:
     void TearDown() override {
         main_.pane.SetPage(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        omdtest::Pump(100);  // analytics replies of this test
+        // the analytics requests of this test reach the simulator before the next test resets it
+        // (their sender gives no sign of it)
+        omdtest::Pump(100);
         CVQUserInfoMgr::GetInstance()->ClearDevices();
         CVQUserInfoMgr::GetInstance()->SetVQUserInfo(STRU_VQ_USER_INFO());
         ApiBaseUrl.reset();
@@ -450,6 +455,14 @@ protected:
         return fault;
     }
     int Requests(const char* path) const { return sim_->RequestsTo(path).size(); }
+    // Waits until the requests the row's faults are for have reached the simulator.
+    void FaultsTaken() {
+        ASSERT_TRUE(omdtest::WaitFor([&] {
+            for (int id : faultIds_)
+                if (!sim_->FaultTaken(id)) return false;
+            return true;
+        }));
+    }
     // The phone pays the order the confirmation page holds, with the amount it shows.
     static QString PayOnPhone(const CUICloudStorageBuyProductConfirm* page) {
         const QUrl url = MakeVQSessionUrl(
@@ -463,6 +476,7 @@ protected:
     CLogicCloudStorageBuy logic_;
     BuyMainWindow main_;
     MessageAnswerer answers_;
+    std::vector<int> faultIds_;
 };
 
 TEST_F(BuyWindowSimTest, TransitionsDrivenByTheSimulatorWithLateAnswersOutOfOrder) {
@@ -506,7 +520,7 @@ TEST_F(BuyWindowSimTest, TransitionsDrivenByTheSimulatorWithLateAnswersOutOfOrde
          {Late(kProducts, refused)},
          [&] {
              main_.pane.SetPage(4);
-             omdtest::Pump(100);
+             FaultsTaken();  // the held-back request is on its way
              main_.pane.SetPage(4);
              main_.Window()->SetDevice(kCamera);
          },
@@ -523,7 +537,7 @@ TEST_F(BuyWindowSimTest, TransitionsDrivenByTheSimulatorWithLateAnswersOutOfOrde
          {Late(kGenerate, {{"kind", "code"}, {"code", "51001"}})},
          [&] {
              window()->GenerateOrder(kOther, 7, 1);
-             omdtest::Pump(100);
+             FaultsTaken();  // the held-back request is on its way
              window()->GenerateOrder(kCamera, 7, 12);
          },
          Buy::PageOrderConfirm, {}, kGenerate, 4},
@@ -540,7 +554,7 @@ TEST_F(BuyWindowSimTest, TransitionsDrivenByTheSimulatorWithLateAnswersOutOfOrde
          {Late(kOrders, refused)},
          [&] {
              window()->QueryOrders();
-             omdtest::Pump(100);
+             FaultsTaken();  // the held-back request is on its way
              EXPECT_TRUE(PayOnPhone(window()->OrderConfirmPage()).contains("\"20000\""));
              window()->QueryOrders();
          },
@@ -559,7 +573,7 @@ TEST_F(BuyWindowSimTest, TransitionsDrivenByTheSimulatorWithLateAnswersOutOfOrde
          [&] {
              answers_.cancel = true;
              redeem("111111111111111111");
-             omdtest::Pump(100);
+             FaultsTaken();  // the held-back request is on its way
              redeem("123456789012345678");
          },
          Buy::PageChargeConvert, {confirmUse}, kCheck, 4},
@@ -576,7 +590,11 @@ TEST_F(BuyWindowSimTest, TransitionsDrivenByTheSimulatorWithLateAnswersOutOfOrde
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         answers_.messages.clear();
-        for (const QJsonObject& fault : row.faults) ASSERT_GE(sim_->AddFault(fault), 0);
+        faultIds_.clear();
+        for (const QJsonObject& fault : row.faults) {
+            faultIds_.push_back(sim_->AddFault(fault));
+            ASSERT_GE(faultIds_.back(), 0);
+        }
         row.act();
         w = window();
         ASSERT_NE(w, nullptr);
@@ -586,7 +604,7 @@ TEST_F(BuyWindowSimTest, TransitionsDrivenByTheSimulatorWithLateAnswersOutOfOrde
         ASSERT_TRUE(omdtest::WaitFor(
             [&] { return w->CurrentPage() == row.page && answers_.messages.size() >= row.messages.size(); }))
             << "page " << w->CurrentPage();
-        omdtest::Pump(300);  // whatever else arrives in the meantime
+        ASSERT_TRUE(omdtest::WaitForCloudReplies());  // and whatever else comes of the replies
         EXPECT_EQ(w->CurrentPage(), row.page);
         ASSERT_EQ(answers_.messages.size(), row.messages.size()) << answers_.messages.join('\n').toStdString();
         for (int i = 0; i < row.messages.size(); ++i) {
@@ -654,7 +672,7 @@ TEST_F(BuyWindowTest, LoadingDotsTurnEveryTickWhileTheLoadingPageShows) {
     EXPECT_EQ(picture(2), 2);
     w->OnProductsResult(false, {}, http_.LastSerial());  // the loading page hides: the dots stop
     const QString frozen = dots[0]->styleSheet();
-    omdtest::Pump(700);
+    omdtest::Pump(700);  // checks that no tick comes in this time (several tick intervals)
     EXPECT_EQ(dots[0]->styleSheet(), frozen);
     main_.pane.host.setParent(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/popup/VQCommonShowDlg.h"
+#include "tests/support/CloudIdle.h"
 #include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
@@ -54,7 +55,6 @@ protected:
         ProgramWindowSuite::TearDown();
     }
     void Shot(const QString& name) {
-        QTest::qWait(150);
         EXPECT_TRUE(ScreenShot(window).save(omdtest::E2EShotPath("cloudbuy_" + name + ".png")));
     }
     CUICloudStorageBuy* Buy() { return host->BuyWidget(); }
@@ -140,9 +140,10 @@ TEST_F(BuyWindowE2E, OpenedFromTheShopAndFromACameraShowsPlansAndAChoiceLeadsToT
 TEST_F(BuyWindowE2E, HeldBackRepliesArriveLateAndChangeNothing) {
     // the first window's products reply is held back; the window is left and opened again
     sims_->cloud.ClearLog();
-    sims_->cloud.AddFault({{"path", "v5/orderpayment/products"}, {"kind", "delay"}, {"delayMs", 1500}, {"times", 1}});
+    const int heldProducts =
+        sims_->cloud.AddFault({{"path", "v5/orderpayment/products"}, {"kind", "delay"}, {"delayMs", 1500}, {"times", 1}});
     pane->SetPage(IUIVQVideoShowMain::PageCloudBuy);
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitFor([&] { return sims_->cloud.FaultTaken(heldProducts); }));  // held back at the simulator
     pane->SetPage(IUIVQVideoShowMain::PageCloudBuy);
     ASSERT_TRUE(WaitPage(CUICloudStorageBuy::PageProducts));
     ASSERT_TRUE(WaitFor([&] {
@@ -150,15 +151,15 @@ TEST_F(BuyWindowE2E, HeldBackRepliesArriveLateAndChangeNothing) {
         return all.size() == 2 && all[0].toObject().value("status").toInt() == 200 &&
                all[1].toObject().value("status").toInt() == 200;
     }));
-    QTest::qWait(500);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_EQ(Requests("v5/cloud/stats"), 1) << "the late reply passed for the new window's";
     EXPECT_EQ(Buy()->CurrentPage(), CUICloudStorageBuy::PageProducts);
 
     // two orders in flight: the first one's reply comes after the second one's
-    sims_->cloud.AddFault(
+    const int heldOrder = sims_->cloud.AddFault(
         {{"path", "v5/orderpayment/order/generate"}, {"kind", "delay"}, {"delayMs", 1500}, {"times", 1}});
     Buy()->GenerateOrder(kFrontDoor, 7, 1);
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitFor([&] { return sims_->cloud.FaultTaken(heldOrder); }));
     Buy()->GenerateOrder(kLivingRoom, 7, 3);
     ASSERT_TRUE(WaitPage(CUICloudStorageBuy::PageOrderConfirm));
     ASSERT_TRUE(WaitFor([&] {
@@ -166,7 +167,7 @@ TEST_F(BuyWindowE2E, HeldBackRepliesArriveLateAndChangeNothing) {
         return all.size() == 2 && all[0].toObject().value("status").toInt() == 200 &&
                all[1].toObject().value("status").toInt() == 200;
     }));
-    QTest::qWait(500);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_EQ(Requests("v5/cloudstoragecharge/coupon"), 1);
     EXPECT_EQ(Buy()->CurrentPage(), CUICloudStorageBuy::PageOrderConfirm);
     EXPECT_EQ(Buy()->OrderConfirmPage()->GetDeviceId(), kLivingRoom);

@@ -184,8 +184,8 @@ TEST_F(WebImageCacheTest, FourFailedAttemptsGiveOneFailure) {
     QSignalSpy spy(&cache, &CLogicWebImageCache::signal_WebImageDownloadResult);
     cache.DownloadWebImage(url);
     EXPECT_TRUE(cache.IsDownloading(url));
-    ASSERT_TRUE(omdtest::WaitFor([&] { return spy.count() > 0; }));
-    omdtest::Pump(200);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return spy.count() > 0 && !cache.IsDownloading(url); }));
+    omdtest::Settle();
     ASSERT_EQ(spy.count(), 1);
     EXPECT_FALSE(spy[0][0].toBool());
     EXPECT_EQ(spy[0][1].toString(), url);

@@ -6,6 +6,7 @@
 #include "app/paths/DataPaths.h"
 #include "cloud/logic/LogicCloudStorageImage.h"
 #include "tests/cloudpics/CloudPicsTestSupport.h"
+#include "tests/support/CloudIdle.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
@@ -134,7 +135,7 @@ TEST_F(CloudImagesLogic, FillsTheStoreDayByDayAndAnswersTheViewer) {
     // a disconnected receiver hears nothing more
     logic->ConnectLoadCloudImgResult(&receiver, QStringLiteral("1slot_loadCloudImageResult(QString,int,QImage)"), false);
     logic->LoadCloudImage(list.last().imageUrl, list.last().image_pwd, list.last().imageExpire);
-    omdtest::Pump(300);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_EQ(receiver.results.size(), 3u);
 
     // the next update fetches today only, then the shown day it did not fetch
@@ -215,6 +216,8 @@ TEST_F(CloudImagesLogic, ResultsWithoutAViewerAreDropped) {
     logic->UpdateCloudImageTotal(kCamera, QString(), today, today);
     ASSERT_TRUE(WaitFor([&] { return !logic->IsUpdating(); }));
     logic->QueryCloudImageDates(kCamera);
+    // the answer comes back from the store's thread and, with no viewer, leaves no sign: this
+    // checks that nothing reaches the old viewer in this time
     omdtest::Pump(200);
     EXPECT_TRUE(viewer.updates.empty());
     EXPECT_TRUE(viewer.calendars.empty());

@@ -30,7 +30,7 @@ namespace {
 
 // What the screen shows of the window and the popups over it.
 bool SaveScreen(QWidget* window, const QString& name) {
-    QCoreApplication::processEvents();
+    omdtest::Settle();  // what is due to be painted reaches the server before it is read back
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
@@ -114,11 +114,9 @@ TEST(CloudPictureScreens, GridCalendarAndSeek) {
     // the calendar of the days with pictures
     viewer->findChild<QPushButton*>("pushButton_selectDate")->click();
     ASSERT_TRUE(WaitFor([&] { return viewer->CalendarOverlay() != nullptr; }));
-    omdtest::Pump(100);
     EXPECT_TRUE(SaveScreen(&window, "cloud-pictures-calendar.png"));
     emit viewer->CalendarOverlay()->Calendar()->signal_clickOneDay(first.addDays(-1));  // nothing stored there
     ASSERT_TRUE(WaitFor([&] { return Page(viewer) == "page_empty"; }));
-    omdtest::Pump(100);
     EXPECT_TRUE(SaveScreen(&window, "cloud-pictures-empty.png"));
     // before the first day the back arrow is pale: seen, but not dark
     EXPECT_FALSE(pre->isEnabled());
@@ -134,7 +132,7 @@ TEST(CloudPictureScreens, GridCalendarAndSeek) {
     EXPECT_EQ(closed[0].at(0).toUInt(), uint(QDateTime(first, QTime(23, 59, 59)).toSecsSinceEpoch()));
     page.viewer = nullptr;
     viewer->CloseDlg();
-    omdtest::Pump(50);
+    omdtest::Settle();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/interface/IUIVQVideoShowOneCloudStorageControl.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/DemoAccount.h"
 #include "tests/support/WaitFor.h"
 
 #include <QDateTime>
@@ -109,13 +110,8 @@ struct CloudWithRecordings {
 };
 
 inline void SignIn() {
-    STRU_VQ_USER_INFO user;
-    user.userid = 1234;
-    user.token = L"demoToken0123456789abcdef";
-    user.token_secret = L"demoSecret0123456789abcdef";
-    CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
-    session->SetVQUserInfo(user);
-    session->SetLoginType(CVQUserInfoMgr::LoginVQ);
+    omdtest::SignInDemoUser();
+    CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginVQ);
 }
 
 inline STRU_DEVICE_INFO Device(const QString& uid, bool pin = false) {

@@ -223,7 +223,7 @@ TEST_F(CloudCameraList, TilesBadgesAndSelection) {
     EXPECT_EQ(QColor(Qt::red), tiles[2]->GetFrameImage().pixelColor(0, 0));
 
     tiles[2]->slot_updateDeviceListItemBKImg("D", frames.MakeFrameImage(2));
-    QTest::qWait(100);
+    omdtest::Settle();
     list->grab().save(qEnvironmentVariable("OMD_BINARY_DIR", ".") + "/tests/cloudplay/cloud_camera_list.png");
 
     list->SelectCloudStorageItem("A");

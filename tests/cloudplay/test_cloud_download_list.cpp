@@ -157,7 +157,7 @@ TEST_F(CloudDownloadList, EmptyListShowsItsPageAndNoClearButton) {
     EXPECT_EQ("page_empty", stack->currentWidget()->objectName());
     EXPECT_FALSE(dialog.findChild<QPushButton*>("pushButton_ClearAll")->isEnabled());
     EXPECT_EQ("No video waiting to be downloaded", dialog.findChild<QLabel*>("label")->text());
-    QTest::qWait(100);
+    omdtest::Settle();
     dialog.grab().save(ShotPath("cloud_download_list_empty.png"));
     dialog.CloseDlg();
 }
@@ -182,7 +182,7 @@ TEST_F(CloudDownloadList, RowsFollowTheManagerAndClearKeepsWhatRuns) {
     STRU_CLOUDSTORAGEDOWNLOAD_DOWNLOADING_INFO info;
     info.progress = 45;
     emit mgr->signal_downloadItemDownloadingChange(rows[2]->GetKey(), info);
-    QTest::qWait(100);
+    omdtest::Settle();
     dialog.grab().save(ShotPath("cloud_download_list_rows.png"));
 
     // Open folder of the finished row: the file manager is handed the file's folder as an

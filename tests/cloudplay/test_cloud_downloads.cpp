@@ -349,7 +349,7 @@ TEST_F(CloudDownloads, LateReportsOfAStoppedDownloadLeaveItsNextRunAlone) {
     mgr->OnV5CloudVideosResult(kCamera, QDateTime::fromSecsSinceEpoch(a.startTime),
                                QDateTime::fromSecsSinceEpoch(a.endTime), true, url,
                                CCloudStorageDownloadMgr::PurposePlaylist, tap.lastSerial);
-    omdtest::Pump(50);
+    omdtest::Settle();  // now the queued reports
     EXPECT_EQ(Record::StateDownloading, State(a));
     EXPECT_EQ(0, frame.marks);
     for (size_t i = reportedBeforeStop; i < progressOf[a.startTime].size(); ++i)

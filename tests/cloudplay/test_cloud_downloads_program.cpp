@@ -115,7 +115,6 @@ TEST_F(ProgramDownloads, ADownloadRunningAtSignOutResumesAfterSignInAndShowsInTh
         auto* list = dialog->findChild<QListWidget*>("listWidget");
         if (list && list->count() == 1)
             shown = list->itemWidget(list->item(0))->findChild<QLabel*>("label_downloadState")->text();
-        QTest::qWait(100);
         omdtest::ScreenShot(dialog).save(omdtest::E2EShotPath("cloud_download_list_program.png"));
         QMetaObject::invokeMethod(dialog, "slot_btnClickClose");
     });

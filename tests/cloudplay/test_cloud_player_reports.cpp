@@ -135,12 +135,12 @@ protected:
         logic.SeekToTime(Today(time));
         AnswerGroup();
         logic.onVideoFrame(frame.data(), 4, 2);
-        omdtest::Pump(0);
+        omdtest::Settle();
         ASSERT_EQ(logic.GetState(), Logic::StatePlaying);
     }
     void EndReport(bool error) {
         std::thread([&] { error ? logic.onVideoPlayError(1) : logic.onVideoPlayEnd(); }).join();
-        omdtest::Pump(0);
+        omdtest::Settle();
     }
 
     omdtest::FakeMainWindow window;
@@ -173,7 +173,7 @@ TEST_F(PlayerReports, PositionsAreForwardedOnlyWhenTheyAdvance) {
     std::thread([&] {
         for (double ms : {1500.0, 1400.0, 2000.0, 2000.0, -10.0}) logic.onPlayPositionChanged(ms, 0);
     }).join();
-    omdtest::Pump(0);
+    omdtest::Settle();
     EXPECT_EQ(page.ruler.cursors,
               (std::vector<QDateTime>{Today("10:00:00").addMSecs(1500), Today("10:00:00").addMSecs(2000)}));
     EXPECT_FLOAT_EQ(logic.GetLastPosition(), 2.0f);
@@ -198,7 +198,7 @@ TEST_F(PlayerReports, TheEndOfTheLastGroupEndsTheDay) {
     LoadDay();
     AnswerGroup();
     logic.onVideoFrame(frame.data(), 4, 2);
-    omdtest::Pump(0);
+    omdtest::Settle();
     EndReport(false);
     EXPECT_EQ(page.ruler.cursor, Today("12:00:10"));
     EXPECT_FALSE(page.ruler.playing);
@@ -236,11 +236,11 @@ TEST_F(PlayerReports, FasterSpeedsPlayTheFourTimesPlaylistInRecordedTime) {
     EXPECT_EQ(logic.opens.back().url, QStringLiteral("http://127.0.0.1/group/x4.m3u8"));
     EXPECT_FLOAT_EQ(logic.opens.back().rate, 2.0f);
     logic.onVideoFrame(frame.data(), 4, 2);
-    omdtest::Pump(0);
+    omdtest::Settle();
     // 1 s of the four-times playlist is 4 s of recording
     page.ruler.cursors.clear();
     logic.onPlayPositionChanged(1000.0 * (logic.GetLastPosition() + 1.0f), 0);
-    omdtest::Pump(0);
+    omdtest::Settle();
     ASSERT_EQ(page.ruler.cursors.size(), 1u);
     // the group ends at its last entry's start + 2 whole seconds x 4
     EndReport(false);
@@ -468,7 +468,7 @@ TEST_F(PlayerReports, ReportsFromSeveralThreadsAtOnce) {
     for (std::thread& t : threads) t.join();
     done = true;
     watcher.join();
-    omdtest::Pump(50);
+    omdtest::Settle();  // what the joined threads queued
     const float last = logic.GetLastPosition();
     std::lock_guard<std::mutex> lock(mutex);
     ASSERT_FALSE(forwarded.empty());

@@ -52,7 +52,7 @@ protected:
         control.SetWatchAndLogic(&page, &logic);
         control.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&control) || true);
-        omdtest::Pump(0);
+        omdtest::Settle();
     }
     // Runs 10:00 (600 s), 12:00 (60 s) and 14:00 (3600 s) on a day.
     void LoadDay(const QDate& day) {

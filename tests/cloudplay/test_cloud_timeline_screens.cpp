@@ -29,7 +29,7 @@ TEST(TimelineScreens, FourZooms) {
     control.SetCursorTime(QDateTime(day, QTime(9, 0, 10)), true);
     control.slot_btnClickLarge();  // 1 s per pixel
     for (int zoom = 0; zoom < 4; ++zoom) {
-        omdtest::Pump(50);
+        omdtest::Settle();
         const QImage picture = control.grab().toImage();
         const QString name = QStringLiteral("cloud-timeline-%1s.png").arg(control.Scale());
         EXPECT_TRUE(picture.save(name));

@@ -6,6 +6,7 @@
 #include "tests/cloudplay/CloudPlayTestSupport.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/CloudIdle.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -265,14 +266,13 @@ TEST_F(CloudVideoRequests, ResultsGoWhereTheyBelong) {
     const QDateTime start = QDateTime::fromSecsSinceEpoch(g_recordings.first);
     for (int purpose : {2, 3, 5}) logic->SendV5CloudVideos(kCamera, start, start.addSecs(10), QString(), purpose, 0, 0, 0);
     // another page shown: dropped
-    omdtest::Pump(0);
     ASSERT_TRUE(WaitFor([&] { return g_sim->RequestsTo("v5/cloud/videos").size() == 3; }));
-    omdtest::Pump(300);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_TRUE(receiver.results.empty());
     pane.page = IUIVQVideoShowMain::PageLiveView;
     logic->SendV5CloudStats(kCamera);
     ASSERT_TRUE(WaitFor([&] { return g_sim->RequestsTo("v5/cloud/stats").size() == 1; }));
-    omdtest::Pump(300);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_TRUE(receiver.results.empty());
 }
 
@@ -315,7 +315,7 @@ TEST_F(PlaylistRuns, BothPlaylistsArriveTogetherInRequestOrder) {
     const CloudStoragePlaylistUrls urls = DayUrls();
     logic->SetDownloadSegments(kCamera, {urls[0].url, urls[1].url});
     ASSERT_TRUE(WaitResults(1));
-    omdtest::Pump(200);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     ASSERT_EQ(receiver.results.size(), 1u);
     const Result& r = receiver.results[0];
     ASSERT_TRUE(r.ok);
@@ -366,7 +366,7 @@ TEST_F(PlaylistRuns, RepliesOfAnOlderRunAreIgnored) {
     logic->SetDownloadSegments(kCamera, {urls[0].url});
     logic->SetDownloadSegments(kCamera, {urls[0].url, urls[1].url});
     ASSERT_TRUE(WaitResults(1));
-    omdtest::Pump(1500);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());  // the older run's late replies too
     ASSERT_EQ(receiver.results.size(), 1u);
     EXPECT_TRUE(receiver.results[0].ok);
     EXPECT_EQ(receiver.results[0].playlists.size(), 2);
@@ -375,7 +375,8 @@ TEST_F(PlaylistRuns, RepliesOfAnOlderRunAreIgnored) {
     receiver.results.clear();
     const int generation = logic->PlaylistGeneration();
     logic->SetDownloadSegments(kCamera, {});
-    omdtest::Pump(300);
+    omdtest::Settle();
+    EXPECT_EQ(CVQHttpManager::GetInstance()->GetPendingCount(), 0u);
     EXPECT_EQ(logic->PlaylistGeneration(), generation);
     EXPECT_TRUE(receiver.results.empty());
 }

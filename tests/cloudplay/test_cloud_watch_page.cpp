@@ -136,7 +136,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return page->VideoWidget()->HasVideoFrame(); }));
     }
     void Shot(const char* name) {
-        omdtest::Pump(50);
+        omdtest::Settle();
         page->grab().save(ShotPath(QLatin1String(name)));
     }
 
@@ -175,7 +175,7 @@ TEST_F(WatchPage, TheOverlayFollowsTheVideoArea) {
     QWidget* area = Child<QWidget>("page_2");
     EXPECT_EQ(page->Overlay()->geometry(), CUICloudStorageWatchMain::OverlayRect(area->size()));
     page->resize(700, 620);
-    omdtest::Pump(20);
+    omdtest::Settle();
     EXPECT_EQ(page->Overlay()->geometry(), CUICloudStorageWatchMain::OverlayRect(area->size()));
 }
 
@@ -474,7 +474,7 @@ TEST_F(WatchPage, SelectionBarDragsAndPlaces) {
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(35, 10));
     EXPECT_EQ(bar->DragEdge(), 1);
     QTest::mouseMove(bar, QPoint(45, 10));
-    omdtest::Pump(10);
+    omdtest::Settle();
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(45, 10));
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(36, 10));
     EXPECT_EQ(bar->DragEdge(), 2);

@@ -93,7 +93,7 @@ TEST_F(DeviceListCamSim, SignInListsTheCamerasAndTheirCoversSurviveARestart) {
             if (args.at(1).toString() == kFrontDoor) return true;
         return false;
     }));
-    Drain();
+    omdtest::Settle();
     for (const QList<QVariant>& args : online) {
         CListWidgetItemShowDevice* row = page->RowById(args.at(1).toString());
         ASSERT_NE(row, nullptr);

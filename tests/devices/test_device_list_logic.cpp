@@ -17,18 +17,18 @@
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIMainFrame.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
+#include "tests/support/CloudIdle.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/FinishedReplies.h"
 #include "tests/support/NullDeviceList.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <QWidget>
 
 #include <map>
@@ -45,15 +45,6 @@ const QString kOddCamera = QStringLiteral("odd+id/0007");           // PIN 4321,
 const QString kPartnerPinCamera = QStringLiteral("OMBRDEMO000000000009");  // PIN 2468
 
 using omdtest::WaitFor;
-
-void Spin(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-}
 
 struct FakePage : NullDeviceList {
     std::vector<int> states;
@@ -386,7 +377,7 @@ TEST_F(DeviceListTest, FailureOfEitherListShowsTheFailedStateAndCommitsNothing) 
         ASSERT_TRUE(WaitFor([&] { return page.states.size() == 2; }));
         const int expected = c.loginType == CVQUserInfoMgr::LoginBR ? 2 : 1;
         ASSERT_TRUE(WaitFor([&] { return Requests(kOwnList) + Requests(kPartnerList) == expected; }));
-        Spin(100);
+        ASSERT_TRUE(omdtest::WaitForCloudReplies());
         EXPECT_EQ(page.states, std::vector<int>({1, 3}));
         EXPECT_EQ(sessions.uninits, 1);
         EXPECT_EQ(show.closeAll, std::vector<bool>({false}));
@@ -398,12 +389,13 @@ TEST_F(DeviceListTest, FailureOfEitherListShowsTheFailedStateAndCommitsNothing) 
 TEST_F(DeviceListTest, LateRepliesOfAnEarlierRefreshOrAccountAreDropped) {
     // A second refresh while the first list is still on its way: only the second counts.
     ASSERT_GE(g_sim->AddFault({{"path", kOwnList}, {"kind", "delay"}, {"delayMs", 500}, {"times", 1}}), 0);
+    omdtest::FinishedReplies replies(CVQHttpManager::GetInstance()->GetNetworkAccessManager());
     logic->SendGetDeviceList();
-    Spin(50);
+    ASSERT_TRUE(WaitFor([&] { return Requests(kOwnList) == 1; }));
     logic->SendGetDeviceList();
     ASSERT_TRUE(WaitFor([&] { return sessions.updates.size() == 1; }));
     ASSERT_TRUE(WaitFor([&] { return Requests(kOwnList) == 2; }));
-    Spin(200);
+    ASSERT_TRUE(replies.WaitForCount(2));  // the late first reply too
     EXPECT_EQ(sessions.updates.size(), 1u);
     EXPECT_EQ(page.fills, 1);
 
@@ -412,8 +404,9 @@ TEST_F(DeviceListTest, LateRepliesOfAnEarlierRefreshOrAccountAreDropped) {
     page.fills = 0;
     ASSERT_TRUE(g_sim->Reset());
     ASSERT_GE(g_sim->AddFault({{"path", kOwnList}, {"kind", "delay"}, {"delayMs", 500}, {"times", 1}}), 0);
+    const int repliesBefore = replies.Count();
     logic->SendGetDeviceList();
-    Spin(50);
+    ASSERT_TRUE(WaitFor([&] { return Requests(kOwnList) == 1; }));
     logic->OnSignedOut();
     CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginNone);
     CVQUserInfoMgr::GetInstance()->ClearDevices();
@@ -421,7 +414,7 @@ TEST_F(DeviceListTest, LateRepliesOfAnEarlierRefreshOrAccountAreDropped) {
     logic->SendGetDeviceList();
     ASSERT_TRUE(WaitFor([&] { return sessions.updates.size() == 1; }));
     ASSERT_TRUE(WaitFor([&] { return Requests(kOwnList) == 2; }));
-    Spin(200);
+    ASSERT_TRUE(replies.WaitForCount(repliesBefore + 2));
     EXPECT_EQ(sessions.updates, std::vector<QStringList>({{"OTHER000000000000011"}}));
     EXPECT_EQ(Ids(), QStringList({"OTHER000000000000011"}));
     EXPECT_EQ(page.fills, 1);
@@ -464,7 +457,7 @@ TEST_F(DeviceListTest, PinCheckUpdatesTheStoreAndGoesToThePageShown) {
             const bool storeDone = c.countAfter >= 0 ? stored && count == c.countAfter : !stored;
             return storeDone && (c.page != 1 || !views.results.empty()) && (c.page != 3 || !cloudPlay.results.empty());
         });
-        Spin(50);  // and nothing else arrives
+        ASSERT_TRUE(omdtest::WaitForCloudReplies());  // and nothing else arrives
         const PinResult expected{c.camera, true, c.matched, 0};
         EXPECT_EQ(views.results, c.page == 1 ? std::vector<PinResult>{expected} : std::vector<PinResult>{});
         EXPECT_EQ(cloudPlay.results, c.page == 3 ? std::vector<PinResult>{expected} : std::vector<PinResult>{});
@@ -540,7 +533,7 @@ TEST_F(DeviceListTest, HasPinQueryAndDeviceInformation) {
     for (const QString& id : cameras) session->SetDeviceHasPincode(id, !session->IsDeviceHasPincode(id));
     for (const QString& id : cameras) logic->SendIsHavePinCode(id);
     ASSERT_TRUE(WaitFor([&] { return Requests(kPinVQ) == 3 && Requests(kPinBR) == 2; }));
-    Spin(100);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_TRUE(session->IsDeviceHasPincode(kPinCamera));
     EXPECT_TRUE(session->IsDeviceHasPincode(kOddCamera));
     EXPECT_FALSE(session->IsDeviceHasPincode("DEMO-TNP-000001-ABCDE"));
@@ -568,7 +561,7 @@ TEST_F(DeviceListTest, NothingIsCalledWithoutAMainWindow) {
     EXPECT_EQ(page.fills, 0);
     logic->SendCheckPinCode(kPinCamera, "0000");
     ASSERT_TRUE(WaitFor([&] { return Requests(kPinVQ) == 1; }));
-    Spin(50);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
     EXPECT_TRUE(views.results.empty());
     CPinCodeErrorCountMgr::GetInstance()->RemoveErrorInfo(kPinCamera);
 }

@@ -56,7 +56,6 @@ protected:
         return Child<QStackedWidget>(wizard, "stackedWidget")->currentWidget()->objectName();
     }
     void Shot(const QString& name) {
-        QTest::qWait(100);
         EXPECT_TRUE(ScreenShot(window).save(ShotPath(name)));
     }
 
@@ -92,7 +91,6 @@ TEST_F(AddCameraE2E, QRCodeReadByTheCameraBindsItAndItPlaysUnderItsNewName) {
     Shot("2_wifi");
     QTest::mouseClick(Child<QPushButton>(wizard, "pushButton_inputWifiInfoNext"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return WizardPage() == "page_scanQRCode"; }, 15000)) << WizardPage().toStdString();
-    QTest::qWait(200);
     Shot("3_qrcode");
 
     // the camera's lens sees the window
@@ -143,7 +141,7 @@ TEST_F(AddCameraE2E, QRCodeReadByTheCameraBindsItAndItPlaysUnderItsNewName) {
     CUICameraShowWidget* video = page->VideoWidget();
     ASSERT_TRUE(WaitFor([&] { return video->HasVideoFrame() && video->isVisible(); }, 30000));
     EXPECT_EQ(video->GrabVideoFrame().size(), QSize(640, 360));
-    QTest::qWait(300);
+    QTest::qWait(300);  // the video is presented by its own thread: a picture for people, it asserts nothing
     Shot("7_playing");
     QTest::mouseClick(Child<QPushButton>(page, "pushButton_videoclose"), Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return window->findChild<CCameraShowOne*>() == nullptr; }));

@@ -67,7 +67,6 @@ QList<T*> InOrder(QWidget* parent) {
 class CloudBuyE2E : public ProgramWindowSuite<::testing::Test> {
 protected:
     void Shot(const QString& name) {
-        QTest::qWait(150);
         EXPECT_TRUE(ScreenShot(window).save(ShotPath(name)));
     }
     // The right-hand pane on its purchase page, the camera named as the cloud playback page does.
@@ -164,7 +163,6 @@ TEST_F(CloudBuyE2E, PlanCouponPaymentBySuccessPageAndPlayback) {
     // the payment code, read from the screen and paid on the phone
     QString scanned, paid;
     omdtest::WhenModal<CUICloudStorageBuyScanQRCode>([&](CUICloudStorageBuyScanQRCode* popup) {
-        QTest::qWait(150);
         Shot("3_payment");
         scanned = QString::fromUtf8(omdtest::ReadQRCode(ScreenShot(popup->findChild<QWidget*>("widget_qrcode"))));
         paid = OpenOnPhone(scanned);

@@ -154,7 +154,7 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     EXPECT_EQ(Child<QStackedWidget>(page, "stackedWidget_video")->currentIndex(), 0);
     const uint64_t drawn = video->DrawnFrameCount();
     EXPECT_TRUE(WaitFor([&] { return video->DrawnFrameCount() > drawn + 2; }, 30000));
-    omdtest::Pump(100);
+    omdtest::Pump(100);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_playing.png")));
 
     // sound: the unmute button sends the player's sound to the speaker
@@ -177,7 +177,6 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying && speed->isEnabled(); }, 20000));
     QTest::mouseClick(speed, Qt::LeftButton);
     ASSERT_NE(page->SpeedMenu(), nullptr);
-    omdtest::Pump(100);
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_speed_menu.png")));
     QTest::mouseClick(page->SpeedMenu()->pushButton_X4, Qt::LeftButton);
     EXPECT_EQ(Logic()->GetPlaySpeed(), 4);
@@ -189,7 +188,7 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     auto* pane = window->findChild<CUIVideoShowMainWidget*>();
     QTest::mouseClick(Child<QPushButton>(page, "pushButton_ShowFullScreen"), Qt::LeftButton);
     EXPECT_TRUE(pane->IsFullScreen());
-    omdtest::Pump(300);
+    omdtest::Pump(300);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(ScreenShot(page).save(ShotPath("cloud_fullscreen.png")));
     QTest::mouseClick(Child<QPushButton>(page, "pushButton_ShowNormal"), Qt::LeftButton);
     EXPECT_FALSE(pane->IsFullScreen());
@@ -231,7 +230,6 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
                 chosen = yesterday;
             }
         }
-        QTest::qWait(100);
         ScreenShot(dialog).save(ShotPath("cloud_calendar.png"));
         QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_Ok"), Qt::LeftButton);
     });
@@ -239,7 +237,7 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     ASSERT_EQ(chosen, yesterday);
     EXPECT_TRUE(WaitFor([&] { return Logic()->GetPlayDay() == yesterday && State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000))
         << State();
-    omdtest::Pump(200);
+    omdtest::Pump(200);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_yesterday.png")));
 
     // a download window: queued with the download manager
@@ -256,7 +254,7 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorageDel"), Qt::LeftButton);
     ASSERT_NE(page->Timeline()->SelectTimeBar(), nullptr);
     ASSERT_NE(page->SelectTimeTip(), nullptr);
-    omdtest::Pump(200);
+    omdtest::Pump(200);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_delete_window.png")));
     omdtest::WhenModal<CVQCommonShowDlg>(
         [](CVQCommonShowDlg* d) { QTest::mouseClick(d->findChild<QPushButton*>("pushButton_OK"), Qt::LeftButton); });
@@ -281,7 +279,6 @@ TEST_F(CloudPlaybackE2E, AnExpiredPlanShowsTheRenewPrompt) {
     EXPECT_EQ(page->LeadBuyDialog()->Type(), 0);
     EXPECT_TRUE(page->LeadBuyDialog()->IsRenewVisible());
     EXPECT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StateNoRecordings; }, 20000)) << State();
-    omdtest::Pump(300);
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_expired_renew.png")));
 }
 

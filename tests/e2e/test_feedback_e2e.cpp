@@ -8,6 +8,7 @@
 #include "auxiliary/feedback/UIFeedBack.h"
 #include "shell/ProgramMainWindowServices.h"
 #include "logdll/VQLog.h"
+#include "tests/support/CloudIdle.h"
 #include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/TestMain.h"
 
@@ -42,7 +43,7 @@ TEST_F(FeedbackE2E, TheLogTailAndTheLogsHoldNoSecret) {
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(omdtest::WaitFor([&] { return banner->isVisible(); }, 15000));
     ASSERT_TRUE(omdtest::WaitFor([&] { return sims_->cloud.RequestsTo("v4/devices/list").size() > 0; }));
-    QTest::qWait(500);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());
 
     QTest::mouseClick(Child<QPushButton>(window, "pushButton_feedback"), Qt::LeftButton);
     QPointer<CUIFeedBack> dialog = window->findChild<CUIFeedBack*>();

@@ -204,14 +204,16 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     // The online cameras play: two grabs of each video a second apart, both with a picture, and
     // the picture moves.
     ASSERT_TRUE(WaitFor([&] { return Playing(front) && Playing(kitchen); }, 30000));
-    QTest::qWait(300);
     QImage first[2], second[2];
     CCameraShowGroupItem* online[2] = {front, kitchen};
     for (int i = 0; i < 2; ++i)
         first[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QTest::qWait(1000);
+    EXPECT_TRUE(WaitFor([&] {
+        for (int i = 0; i < 2; ++i)
+            second[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return MeanDifference(first[0], second[0]) > 0.5 && MeanDifference(first[1], second[1]) > 0.5;
+    }));
     for (int i = 0; i < 2; ++i) {
-        second[i] = online[i]->VideoWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const char* name = i == 0 ? "Front door" : "Kitchen";
         EXPECT_GT(first[i].width(), 100) << name;
         EXPECT_GT(Spread(first[i]), 8.0) << name;
@@ -255,7 +257,7 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
         << nursery->findChild<QLabel*>("label_camerastate")->text().toStdString();
     for (CCameraShowGroupItem* cell : {front, kitchen}) EXPECT_TRUE(Playing(cell));
     EXPECT_EQ(garage->Overlay()->CurrentPage(), CameraShowFailPageConnectFail);
-    QTest::qWait(500);
+    QTest::qWait(500);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(Pane()->grab().toImage().save(ShotPath("group_grid_playing")));
 
     // A double click shows a cell alone; another brings the grid back.
@@ -266,7 +268,7 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     EXPECT_TRUE(front->isVisible());
     for (CCameraShowGroupItem* cell : {kitchen, nursery, garage}) EXPECT_FALSE(cell->isVisible());
     ASSERT_TRUE(WaitFor([&] { return front->width() > frontGeometry.width() + 100; }, 5000));
-    QTest::qWait(200);
+    QTest::qWait(200);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(Pane()->grab().toImage().save(ShotPath("group_cell_alone")));
     QTest::mouseDClick(front->VideoWidget(), Qt::LeftButton, {}, front->VideoWidget()->rect().center());
     ASSERT_TRUE(WaitFor([&] { return !LivePage()->IsMaximized(); }, 5000));
@@ -293,7 +295,7 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
             << cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex() << " frame "
             << cell->VideoWidget()->HasVideoFrame() << " "
             << cell->findChild<QLabel*>("label_camerastate")->text().toStdString();
-    QTest::qWait(300);
+    QTest::qWait(300);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(Pane()->grab().toImage().save(ShotPath("group_full_screen")));
 
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : Pane();

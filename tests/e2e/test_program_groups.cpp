@@ -83,17 +83,15 @@ protected:
         program.start(QString::fromLocal8Bit(qgetenv("OMD_BINARY_DIR")) + "/bin/OMDeskClient", QStringList());
         EXPECT_TRUE(program.waitForStarted(10000));
         int reported = -1;
-        QElapsedTimer timer;
-        timer.start();
-        while (reported < 0 && timer.elapsed() < 60000 && program.state() == QProcess::Running) {
+        omdtest::WaitFor([&] {
             QFile file(log);
             if (file.open(QIODevice::ReadOnly)) {
                 const QString text = QString::fromUtf8(file.readAll());
                 const int at = text.indexOf(mark);
                 if (at >= 0) reported = qMax(0, text.mid(at + mark.size()).section('\n', 0, 0).trimmed().toInt());
             }
-            QThread::msleep(50);
-        }
+            return reported >= 0 || program.state() != QProcess::Running;
+        }, 60000);
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         EXPECT_TRUE(program.waitForFinished(omdtest::ScaledTimeout(30000)));
         if (program.state() != QProcess::NotRunning) {

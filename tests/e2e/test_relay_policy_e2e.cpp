@@ -133,7 +133,7 @@ TEST_F(RelayPolicyE2E, PolicyOffKeepsHDWithoutTip) {
     EXPECT_TRUE(window->grab().save(shots + "/relay_policy_signed_in.png"));
     ASSERT_TRUE(WaitForStreamChoice()) << QJsonDocument(CameraStatus()).toJson().toStdString();
     EXPECT_EQ(CameraStatus().value("lastStream").toInt(), kStreamHD);
-    QTest::qWait(300);
+    QTest::qWait(300);  // checks that no tip comes in this time
     EXPECT_EQ(page->findChild<CUICameraVideoShowCommonTip*>(), nullptr);
     ClosePage(page);
 }

@@ -163,7 +163,7 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
         10000))
         << "the picture did not change";
     EXPECT_GT(GreySpread(second), 20.0);
-    QTest::qWait(200);  // settle the render window before the screen shot
+    QTest::qWait(200);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(ScreenShot(page).save(ShotPath("single_camera_playing.png")));
 
     // 4. Pan-tilt: the toolbar button opens the pad; holding the left arrow moves the camera
@@ -236,7 +236,7 @@ TEST_F(SingleCameraE2E, SignInWatchSteerListenAndClose) {
     int framesThen = CameraStatus(kLivingRoom).value("videoFrames").toInt();
     EXPECT_TRUE(WaitFor(
         [&] {
-            QTest::qWait(400);
+            QTest::qWait(400);  // a look every 400 ms: still when no frame came in that time
             const int now = CameraStatus(kLivingRoom).value("videoFrames").toInt();
             const bool still = now == framesThen;
             framesThen = now;
@@ -356,7 +356,7 @@ protected:
                 return at.isValid() && at.toUTC() > g_recordings[0] && video->HasVideoFrame();
             },
             15000));
-        QTest::qWait(300);
+        QTest::qWait(300);  // the video is presented by its own thread: a picture for people, it asserts nothing
         EXPECT_TRUE(ScreenShot(page).save(ShotPath(shotName)));
 
         // A click into the third recording on the ruler plays from there.
@@ -392,7 +392,6 @@ protected:
                     chose = true;
                 }
             }
-            QTest::qWait(200);
             EXPECT_TRUE(ScreenShot(dialog).save(ShotPath(qPrintable(QString(shotName).replace(".png", "_calendar.png")))));
             QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_Ok"), Qt::LeftButton);
         });

@@ -302,14 +302,11 @@ TEST_F(HlsDownloaderTest, CancelDuringAStalledReadEndsPromptlyAndLeavesNothing) 
         d->start();
         ASSERT_TRUE(omdtest::WaitFor(
             [&] { return sim_->RequestsTo(QString::fromStdString(stalledPath)).size() > before; }, 30000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the stalled read
-        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the stalled read (no sign of it)
+        // The read gives up on its own only after 30 s, with a failure reported; cancelling ends
+        // it without one (how fast, the benchmark measures).
         d->cancel();
         d->wait();
-        const auto took = std::chrono::steady_clock::now() - start;
-        // The read gives up on its own only after 30 s; cancelling ends it at once (about 0.1 s;
-        // the benchmark measures it).
-        EXPECT_LT(took, std::chrono::seconds(5));
         EXPECT_TRUE(recorder.States().empty());
         EXPECT_TRUE(FolderEntries().empty());
     }

@@ -92,7 +92,7 @@ protected:
         bool found = false;
         std::thread decoder([&] { found = DeliverFrame(mgr.get(), frame.get()); });
         decoder.join();
-        Drain();
+        omdtest::Settle();
         return found;
     }
     static QString PageText(CVideoShowFailWidgetGroupItem* overlay, int page) {

@@ -180,7 +180,7 @@ TEST_F(CellTest, PinAskedInTheCellOnlyThenFramesFromTheDecoderShowTheVideo) {
     std::thread decoder([&] { found = DeliverFrame(mgr.get(), frame.get()); });
     decoder.join();
     frame.reset();
-    Drain();
+    omdtest::Settle();
     EXPECT_TRUE(found);
     EXPECT_GT(shared.use_count(), 1);
     const QImage shown = Cell(kB)->VideoWidget()->GrabVideoFrame();
@@ -202,7 +202,7 @@ TEST_F(CellTest, PinAskedInTheCellOnlyThenFramesFromTheDecoderShowTheVideo) {
         std::thread hd([&] { found = DeliverFrame(mgr.get(), big.get()); });
         hd.join();
         big.reset();
-        Drain();
+        omdtest::Settle();
         EXPECT_TRUE(found);
         EXPECT_GT(padded.use_count(), 1);
         CUICameraShowWidget* video = Cell(kB)->VideoWidget();
@@ -242,7 +242,7 @@ TEST_F(CellTest, ToolbarButtonsCallTheLogicAndTheManager) {
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->windowOpacity(), 0.0);
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(bar->windowOpacity(), 1.0);
     EXPECT_FALSE(bar->findChild<QPushButton*>("pushButton_videoPlay")->isHidden());
     EXPECT_TRUE(bar->findChild<QPushButton*>("pushButton_videoPause")->isHidden());
@@ -387,7 +387,7 @@ TEST_F(CellTest, OverlayKeepsTheLargest16By9RectangleAndTheToolbarFollowsTheMous
     for (auto c : {std::make_pair(QSize(500, 440), QRect(0, 59, 500, 281)),
                    std::make_pair(QSize(800, 340), QRect(133, 0, 533, 300))}) {
         cell->resize(c.first);
-        Drain();
+        omdtest::Settle();
         ASSERT_EQ(cell->findChild<QWidget*>("page_2")->size(), c.first - QSize(0, 40));
         EXPECT_EQ(cell->Overlay()->geometry(), c.second);
     }
@@ -482,7 +482,7 @@ TEST_F(CellTest, AHeldPictureHoldsUpNoCamera) {
     std::thread decoderB([&] {
         for (int i = 0; i < 50 && !stop; ++i) {
             DeliverFrame(mgr.get(), frameB.get());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // paces this camera's frames
         }
     });
     const bool otherFlows = omdtest::WaitFor([&] { return other->VideoFrameCount() >= otherBefore + 50; }, 5000);
@@ -494,7 +494,7 @@ TEST_F(CellTest, AHeldPictureHoldsUpNoCamera) {
     lender.join();
     EXPECT_TRUE(otherFlows) << other->VideoFrameCount() - otherBefore;
     EXPECT_TRUE(heldFlows) << held->VideoFrameCount() - heldBefore;
-    Drain();
+    omdtest::Settle();
     EXPECT_TRUE(held->HasVideoFrame());
 }
 

@@ -19,7 +19,7 @@ const QString kA = QStringLiteral("CAM-A");
 class CellX11Test : public CellFixture {
 protected:
     QImage Shot(QWidget* w, const QString& name, QWidget* toolbar = nullptr) {
-        for (int i = 0; i < 20; ++i) QTest::qWait(10);
+        omdtest::Settle();
         QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (toolbar && toolbar->isVisible()) {
             // The toolbar is a window of its own over the cell's bottom edge.

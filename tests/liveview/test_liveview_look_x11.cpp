@@ -22,8 +22,7 @@
 namespace {
 
 QImage GrabScreen(const QString& name) {
-    QCoreApplication::processEvents();
-    QTest::qWait(200);
+    omdtest::Settle();  // what is due to be painted reaches the server before it is read back
     QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     QDir().mkpath("screenshots");
     image.save("screenshots/" + name + ".png");

@@ -36,7 +36,7 @@ protected:
     void ActivateMain() {
         main.activateWindow();
         ASSERT_TRUE(WaitActive(&main));
-        QTest::qWait(100);  // let queued reports arrive
+        omdtest::Settle();  // the queued reports arrive
     }
     QWidget main;
 };
@@ -88,7 +88,7 @@ TEST_F(MenusOnX11, EscapeAndPlainCloseLeaveTheMenuOpen) {
     QTest::keyClick(menu, Qt::Key_Escape);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_FALSE(menu->close());
-    QTest::qWait(50);
+    omdtest::Settle();
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(spy.count(), 0);
     QTest::mouseClick(menu->pushButton_X16, Qt::LeftButton);

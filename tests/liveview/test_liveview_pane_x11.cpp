@@ -139,7 +139,7 @@ void CheckGrid(FrameFixture& f, int gridType, const QString& shotName) {
     QWidget* selected = cells[columns + 1 < count ? columns : 0];
     page->UpdateGroupCell(selected, true);
     ASSERT_TRUE(WaitFor([&] { return selected->isVisible() && selected->width() > 50; }));
-    QTest::qWait(50);
+    omdtest::Settle();
 
     const QImage shot = pane->grab().toImage();
     QDir().mkpath("screenshots");
@@ -182,7 +182,7 @@ TEST(PaneOnX11, ThreeByThreeGridOfColouredCells) {
 TEST(PaneOnX11, WelcomePage) {
     FrameFixture f;
     EXPECT_EQ(f.Pane()->GetPage(), 0);
-    QTest::qWait(50);
+    omdtest::Settle();
     const QImage shot = f.Pane()->grab().toImage();
     QDir().mkpath("screenshots");
     shot.save("screenshots/pane_welcome.png");

@@ -274,7 +274,9 @@ TEST_F(SingleRecord, SnapshotIsAJpegOfTheFrameSizeAndRemindsUntilTicked) {
     if (!QFileInfo(folder).isWritable()) {
         WhenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });  // in case the name is taken
         Answer(true);
-        QTest::qWait(1100);  // a new second: a new name
+        // a new second: a new name
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        ASSERT_TRUE(WaitFor([&] { return QDateTime::currentSecsSinceEpoch() > second; }));
         QTest::mouseClick(Button("pushButton_snapCamera"), Qt::LeftButton);
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_TRUE(boxes[1].text.startsWith("Taking photo failed"));

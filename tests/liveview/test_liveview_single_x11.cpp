@@ -26,8 +26,7 @@
 namespace {
 
 QImage GrabScreen(const QString& name) {
-    QCoreApplication::processEvents();
-    QTest::qWait(150);
+    omdtest::Settle();  // what is due to be painted reaches the server before it is read back
     QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     QDir().mkpath("screenshots");
     image.save("screenshots/" + name + ".png");

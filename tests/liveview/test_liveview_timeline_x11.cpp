@@ -2,6 +2,7 @@
 // screenshots/, and its colours checked where the ruler draws them.
 
 #include "liveview/timeline/CameraShowSDCardControl.h"
+#include "tests/support/WaitFor.h"
 #include "timeline_test_support.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST_P(TimelineOnX11, BarWithRecordingsOnScreen) {
     bar.SetRecordInfo(records, true);
     bar.SetCursorTime(L(2026, 6, 10, 10, 0));
     bar.SetPlaying(true);
-    QTest::qWait(100);
+    omdtest::Settle();  // what is due to be painted reaches the server before it is read back
 
     QWidget* ruler = bar.findChild<QWidget*>("widget_showRecord");
     const QPixmap shot = bar.screen()->grabWindow(bar.winId());

@@ -3,6 +3,7 @@
 
 #include "liveview/tips/UICameraShowTips.h"
 #include "liveview_test_support.h"
+#include "tests/support/ManualLogicTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -127,21 +128,18 @@ TEST(Tips, Sizes) {
 }
 
 TEST(Tips, ToastCountdownRestartsAndFiresOnce) {
+    InstalledManualTimers timers;
     QWidget owner;
     auto* toast = new CUICameraVideoShowCommonTip(&owner);
     QSignalSpy spy(toast, &CUICameraVideoShowCommonTip::signal_DestoryMe);
-    QElapsedTimer clock;
-    qint64 firedAt = -1;
-    QObject::connect(toast, &CUICameraVideoShowCommonTip::signal_DestoryMe, [&] { firedAt = clock.elapsed(); });
     toast->StartHideTimer(50);
-    clock.start();
     toast->StartHideTimer(300);  // a second seek step restarts the countdown
     EXPECT_TRUE(toast->IsHideTimerRunning());
-    ASSERT_TRUE(spy.wait(2000));
-    EXPECT_GE(firedAt, 280);
+    EXPECT_EQ(timers.RunningInterval(toast), 300);  // one countdown, of the new time
+    ASSERT_TRUE(timers.FireOnly(toast));
+    EXPECT_EQ(spy.count(), 1);
     EXPECT_FALSE(toast->IsHideTimerRunning());
-    QTest::qWait(150);
-    EXPECT_EQ(spy.count(), 1) << "the timer stops when it fires";
+    EXPECT_EQ(timers.RunningInterval(toast), 0) << "the timer stops when it fires";
 }
 
 TEST(Tips, ButtonsReportClicks) {

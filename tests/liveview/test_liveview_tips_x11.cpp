@@ -35,15 +35,15 @@ TEST_F(TipsOnX11, NoActivateTipsLeaveTheMainWindowActive) {
         tip->move(main.mapToGlobal(QPoint((main.width() - tip->width()) / 2, y)));
         y += tip->height() + 5;
         tip->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
     }
-    QTest::qWait(200);
+    QTest::qWait(200);  // checks that no tip takes the activation in this time (the window manager gives no sign)
     EXPECT_TRUE(main.isActiveWindow());
     EXPECT_EQ(QApplication::activeWindow(), &main);
 
     QTest::mouseClick(notice->findChild<QPushButton*>("pushButton_continuewatch"), Qt::LeftButton);
     QTest::mouseClick(rec->TextLabel(), Qt::LeftButton);
-    QTest::qWait(200);
+    QTest::qWait(200);  // likewise after the clicks
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(QApplication::activeWindow(), &main);
     rec->CloseDlg();

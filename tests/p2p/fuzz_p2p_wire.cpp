@@ -31,6 +31,7 @@ void frames(const uint8_t* data, size_t size) {
         sent += size_t(n);
     }
     ::shutdown(fds[1], SHUT_WR);
+    // a fuzz run has no event loop: a short bounded wait for the session to take the input
     for (int i = 0; i < 2000 && session.alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<uint8_t> buffer(1 << 16);
     for (int ch = 0; ch < 8; ++ch) {

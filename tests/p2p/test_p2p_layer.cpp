@@ -5,6 +5,7 @@
 #include "platform/p2p/IotcApi.h"
 #include "platform/p2p/P2PDevice.h"
 #include "platform/p2p/PpppApi.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -188,8 +189,8 @@ TEST_F(P2PLayer, ForceCloseReleasesSixBlockedReaders) {
             return PPPP_Read(h, ch, buf, &size, -1);
         }));
     }
-    while (started < 6) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(50ms);
+    omdtest::WaitFor([&] { return started >= 6; });
+    std::this_thread::sleep_for(50ms);  // the readers are then inside their blocking reads, which give no sign
     for (auto& r : readers) EXPECT_EQ(r.wait_for(0ms), std::future_status::timeout);
     auto t = std::chrono::steady_clock::now();
     ASSERT_EQ(PPPP_ForceClose(h), 0);
@@ -348,11 +349,11 @@ TEST_F(P2PLayer, OnlineCheckAsksTheRendezvous) {
     EXPECT_LE(result, int(std::time(nullptr)));
     device.endpoint->setOnline(false);
     int online = 1;
-    for (int i = 0; i < 100 && online != 0; ++i) {
-        std::this_thread::sleep_for(10ms);
+    omdtest::WaitFor([&] {
         online = PPPP_Check_DevOnline("TEST-ONLN-000001", directory.c_str(), 5, &result);
-        ASSERT_GE(online, 0);
-    }
+        return online <= 0;
+    });
+    ASSERT_GE(online, 0);
     EXPECT_EQ(online, 0);
     EXPECT_EQ(result, 0);  // never seen before: no last time
     EXPECT_EQ(PPPP_Connect("TEST-ONLN-000001", 0x49, 0, directory.c_str(), ""), PPPP_ERR_DEVICE_NOT_ONLINE);
@@ -419,7 +420,7 @@ TEST_F(P2PLayer, AvLoginControlFramesAndTalk) {
     int talk = -1;
     for (int i = 0; i < 3 && talk < 0; ++i) {
         talk = avServStart(sid, nullptr, nullptr, 0, 0, 4);
-        if (talk < 0) std::this_thread::sleep_for(50ms);
+        if (talk < 0) std::this_thread::sleep_for(50ms);  // the device side's pause between two tries
     }
     ASSERT_GE(talk, 0);
 
@@ -437,10 +438,10 @@ TEST_F(P2PLayer, AvLoginControlFramesAndTalk) {
     EXPECT_EQ(std::memcmp(buf, &payload, 4), 0);
     for (int i = 0; i < 3; ++i) {
         int r = AV_ERR_DATA_NOREADY;
-        for (int tries = 0; tries < 200 && r == AV_ERR_DATA_NOREADY; ++tries) {
+        omdtest::WaitFor([&] {
             r = avRecvFrameData2(av, buf, sizeof buf, &actual, &expected, info, 24, &infoSize, &index);
-            if (r == AV_ERR_DATA_NOREADY) std::this_thread::sleep_for(10ms);
-        }
+            return r != AV_ERR_DATA_NOREADY;
+        });
         ASSERT_EQ(r, 100 + i);
         EXPECT_EQ(infoSize, 24);
         EXPECT_EQ(info[0], i);
@@ -448,12 +449,12 @@ TEST_F(P2PLayer, AvLoginControlFramesAndTalk) {
     }
     char talkInfo[16] = {1};
     EXPECT_EQ(avSendAudioData(talk, "talkdata", 8, talkInfo, 16), 0);
-    for (int i = 0; i < 200 && talkBytes == 0; ++i) std::this_thread::sleep_for(10ms);
+    omdtest::WaitFor([&] { return talkBytes != 0; });
     EXPECT_EQ(talkBytes.load(), 24);
 
     // A receive waiting for control messages is released by closing the session.
     auto waiting = std::async(std::launch::async, [&] { return avRecvIOCtrl(av, &type, buf, sizeof buf, 10000); });
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(50ms);  // the receive is then waiting, which gives no sign
     EXPECT_EQ(IOTC_Session_Close(sid), 0);
     ASSERT_EQ(waiting.wait_for(3s), std::future_status::ready);
     int r = waiting.get();

@@ -4,6 +4,7 @@
 
 #include "platform/p2p/P2PSession.h"
 #include "platform/p2p/PpppApi.h"
+#include "tests/support/WaitFor.h"
 
 #include <sys/socket.h>
 
@@ -29,14 +30,10 @@ struct Pair {
     }
 };
 
-// Waits up to 20 s for a condition that another thread makes true.
+// Waits for a condition that another thread makes true.
 template <typename F>
 bool eventually(F f) {
-    for (int i = 0; i < 2000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return f();
+    return omdtest::WaitFor(f);
 }
 
 std::vector<uint8_t> record(uint32_t bodySize, uint8_t fill) {
@@ -140,7 +137,7 @@ TEST(P2PSession, RecordsAreReadWholeInOneCall) {
     EXPECT_EQ(p.local->readRecord(2, buffer.data(), size, 8, 4, 20000), Status::Ok);
     // A close releases a blocked record reader.
     std::thread closer([&] {
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(50ms);  // the reader is then blocked, which gives no sign
         p.local->close();
     });
     size = buffer.size();

@@ -177,7 +177,7 @@ TEST(LatestPicture, WriterNeverWaitsForReadersAndReadersSeeWholePictures) {
                     }
                 ++seen;
             }
-            if (holdUs) std::this_thread::sleep_for(std::chrono::microseconds(holdUs));
+            if (holdUs) std::this_thread::sleep_for(std::chrono::microseconds(holdUs));  // a reader that holds the picture a while
         }
     };
     std::thread painter(read, 0), lender(read, 20000);

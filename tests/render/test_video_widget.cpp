@@ -319,12 +319,12 @@ TEST_P(OpenGLWidget, LostDeviceIsWaitedOutAndReset) {
     const int resets = r.ResetCount();
     r.Window()->LoseDevice();
     Deliver(*widget, SolidFrame(640, 360, kGreen), 640, 360);
-    QTest::qWait(300);
+    QTest::qWait(300);  // checks that nothing is presented in this time
     // the window system may ask for the window again meanwhile: it still shows what was presented
     const int paints = r.Window()->PaintCount();
     r.Window()->update();
     EXPECT_TRUE(WaitFor([&] { return r.Window()->PaintCount() > paints; }));
-    QTest::qWait(100);
+    omdtest::Settle();
     EXPECT_EQ(Grab().pixel(200, 150), Expected(kRed)) << "nothing is presented while the device is lost";
     EXPECT_EQ(r.ResetCount(), resets);
     r.Window()->RestoreDevice();
@@ -373,7 +373,7 @@ TEST_P(OpenGLWidget, FailedDeviceFallsBackToSoftwareForGood) {
     EXPECT_EQ(widget->FitRect(), QRect(0, 37, 400, 225));
     // Starting again keeps the software path.
     widget->StartVideoRender();
-    QTest::qWait(200);
+    QTest::qWait(200);  // checks that it does not switch paths in this time
     EXPECT_FALSE(widget->IsD3DMode());
     widget->StopVideoRender();
 }
@@ -413,9 +413,9 @@ TEST_P(OpenGLWidget, PictureAfterAResetWithoutAPictureIsDrawn) {
 TEST_P(OpenGLWidget, SurfaceThatCannotBeMadeDoesNotSpin) {
     std::vector<uint8_t> wide(20000 * 2 * 3 / 2, 100);
     Deliver(*widget, wide, 20000, 2);
-    QTest::qWait(100);
+    QTest::qWait(100);  // the render thread has taken the frame (it gives no sign of it)
     const std::clock_t before = std::clock();
-    QTest::qWait(400);
+    QTest::qWait(400);  // the window in which the process's CPU time is measured
     const double cpuMs = double(std::clock() - before) * 1000 / CLOCKS_PER_SEC;
     EXPECT_LT(cpuMs, 200) << "the render thread busy-loops";
     Deliver(*widget, SolidFrame(640, 360, kWhite), 640, 360);
@@ -452,7 +452,7 @@ TEST(OpenGLText, SameOverYV12AndRgbSurfaces) {
             return w->Renderer().BitRateText() == "64KB/s" && qGreen(grabs[i].pixel(200, 150)) == 0 &&
                    w->Renderer().RenderCount() > 3;
         }));
-        QTest::qWait(250);  // one more forced present with everything in place
+        QTest::qWait(250);  // one more forced present with everything in place (the render thread gives no sign)
         grabs[i] = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         w->StopVideoRender();
     }

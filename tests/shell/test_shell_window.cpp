@@ -28,8 +28,7 @@ protected:
 
     // What the X server shows of the window, saved under screenshots/.
     QImage Screenshot(const QString& name) {
-        QTest::qWait(200);  // let the compositor-less server finish painting
-        QApplication::processEvents();
+        omdtest::Settle();  // what is due to be painted reaches the server before it is read back
         QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         QDir().mkpath("screenshots");
         shot.save("screenshots/" + name + ".png");
@@ -88,7 +87,8 @@ TEST_F(WindowTest, ClosingDuringATestRecordingAsksAndCanBeRefused) {
     QImage box;
     QRect boxGeometry;
     AnswerNextMessageBox("pushButton_Cancel", &asked, [&](CVQCommonShowDlg* dlg) {
-        QTest::qWait(200);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        omdtest::Settle();
         boxGeometry = dlg->geometry();
         box = dlg->screen()->grabWindow(0, boxGeometry.x(), boxGeometry.y(), boxGeometry.width(), boxGeometry.height()).toImage();
         QDir().mkpath("screenshots");

@@ -24,7 +24,8 @@ QColor At(const QImage& image, int x, int y) { return QColor(image.pixel(x, y));
 // The pointer, through the X server (what a window manager reacts to).
 void Pointer(const QStringList& args) {
     ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString();
-    QTest::qWait(120);  // the program (and the window manager) take the event in
+    // the window manager, another process, takes the event in: it leaves no sign to wait for
+    QTest::qWait(120);
 }
 
 class WindowStates : public ShownMainWindowTest {
@@ -34,7 +35,7 @@ protected:
         OpenWindow(&at);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
-        QTest::qWait(200);
+        QTest::qWait(200);  // the window manager's placement, which leaves no sign to wait for
         // A window manager that places a new window may leave Qt with a stale position; a move
         // it carries out tells Qt again where the window is.
         window->move(120, 90);
@@ -44,8 +45,8 @@ protected:
     }
     // What the X server shows on the whole screen.
     QImage Screen(const QString& name) {
-        QTest::qWait(250);
-        QApplication::processEvents();
+        QTest::qWait(250);  // the window manager draws its frames in its own time: no sign to wait for
+        omdtest::Settle();
         QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
         QDir().mkpath("screenshots");
         shot.save("screenshots/" + Prefix() + name + ".png");
@@ -120,7 +121,7 @@ TEST_F(WindowStates, FullScreenPaneCoversTheScreenAndComesBack) {
     ASSERT_NE(pane, nullptr);
     pane->SetPage(1);  // the live-view page, in its own colour
     QWidget* paneWidget = pane->GetWidget();
-    QTest::qWait(200);
+    omdtest::Settle();
     const QRect inWindow(paneWidget->mapTo(window, QPoint()), paneWidget->size());
     const QColor paneColour(63, 55, 46);
     EXPECT_EQ(At(Screen("pane_in_window"), normal.x() + inWindow.center().x(), normal.y() + inWindow.center().y()),

@@ -62,7 +62,7 @@ protected:
 
     void TearDown() override {
         mgr.reset();
-        Drain();
+        omdtest::Settle();
         backend.mgr = nullptr;
         SetCameraShowViewFactory(nullptr);
         SetCameraShowBackend(nullptr);
@@ -137,7 +137,7 @@ protected:
         // On a thread of its own, as the engine's decode thread does.
         std::thread decoder([&] { found = DeliverFrame(mgr.get(), frame.get()); });
         decoder.join();
-        Drain();
+        omdtest::Settle();
         return found;
     }
 

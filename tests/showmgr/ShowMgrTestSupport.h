@@ -5,8 +5,9 @@
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/ManualLogicTimers.h"
 #include "tests/support/NullVideoShowOne.h"
+#include "tests/support/WaitFor.h"
 #include "app/GlobalApplication.h"
-#include "camera/showlogic/LogicTimers.h"
+#include "app/common/LogicTimers.h"
 #include "camera/showmgr/CameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
 #include "camera/showmgr/CameraShowUsage.h"
@@ -74,10 +75,6 @@ private:
 };
 
 inline std::string S(const QString& text) { return text.toStdString(); }
-
-inline void Drain() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 // ---- the single page
 

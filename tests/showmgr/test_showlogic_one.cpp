@@ -340,7 +340,7 @@ TEST_F(ShowLogicOneTest, NoSoundOutputDeviceSwitchesListeningOffWithOneMessage) 
     CAudioPlayDSoundThread* speaker = CAudioPlayDSoundThread::GetInstance();
     std::thread([speaker] { emit speaker->signal_OutputUnavailable("PB-CAM-1"); }).join();
     EXPECT_FALSE(page->log.Has("SetListenState:0")) << "nothing before the GUI thread runs";
-    Drain();
+    omdtest::Settle();
     EXPECT_TRUE(page->log.Has("SetListenState:0"));
     EXPECT_TRUE(mgr->GetListenDeviceID().isEmpty());
     EXPECT_TRUE(backend.log.Has("StopListen:CAM-1"));
@@ -350,7 +350,7 @@ TEST_F(ShowLogicOneTest, NoSoundOutputDeviceSwitchesListeningOffWithOneMessage) 
 
     // A late second report changes nothing: listening is already off.
     emit speaker->signal_OutputUnavailable("PB-CAM-1");
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(g_messages.size(), 1u);
     // Nor does a resume ask for sound again.
     Logic(kCam)->PauseVideo();
@@ -394,7 +394,7 @@ TEST_F(ShowLogicOneTest, APauseBeforeTheFirstFrameIsHandledKeepsThePagePaused) {
     std::thread decoder([&] { DeliverFrame(mgr.get(), frame.get()); });
     decoder.join();
     Logic(kCam)->UserPause();
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(page->LastState(), CameraShowPaused);
     EXPECT_EQ(Logic(kCam)->GetState(), CameraShowPaused);
     EXPECT_FALSE(page->log.Has("Tip:1:Online"));
@@ -406,7 +406,7 @@ TEST_F(ShowLogicOneTest, APauseBeforeTheFirstFrameIsHandledKeepsThePagePaused) {
     Item(kCam).pParam->m_strPBaseID = "PB-CAM-1";  // the adapter has not let go yet
     const int shown = page->framesShown;
     ASSERT_TRUE(DeliverFrame(mgr.get(), frame.get()));
-    Drain();
+    omdtest::Settle();
     EXPECT_EQ(page->framesShown.load(), shown);
     EXPECT_NE(page->LastState(), CameraShowPlaying);
 }

@@ -80,8 +80,8 @@ TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     Logic(kFrontDoor)->UserPause();
     EXPECT_EQ(page->LastState(), CameraShowPaused);
     const int paused = page->framesShown;
-    QThread::msleep(300);
-    Drain();
+    QThread::msleep(300);  // checks that no more frames come in this time
+    omdtest::Settle();
     EXPECT_LE(page->framesShown.load(), paused + 1);  // one frame may be on its way
     Logic(kFrontDoor)->Resume();
     ASSERT_TRUE(WaitFor([&] { return page->framesShown.load() >= paused + 3; }));
@@ -92,8 +92,8 @@ TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     sims_->cameras.control("fault " + kFrontDoor.toStdString() + " stallMs 0");
     // Looks until one finds no frame since the previous look (a frame may still be on its way).
     for (int look = 0; look < 10 && page->LastState() == CameraShowPlaying; ++look) {
-        QThread::msleep(300);
-        Drain();
+        QThread::msleep(300);  // the time between two of the watchdog's looks (fired by hand)
+        omdtest::Settle();
         ASSERT_TRUE(Fire(One(kFrontDoor)->NoVideoTimer()));
     }
     EXPECT_EQ(page->LastState(), CameraShowConnecting);

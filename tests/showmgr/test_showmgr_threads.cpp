@@ -2,7 +2,7 @@
 // and closes views: no frame reaches a deleted view or logic.
 #include "tests/showmgr/ShowMgrFixture.h"
 
-#include <QElapsedTimer>
+#include "tests/support/WaitFor.h"
 
 #include <chrono>
 #include <thread>
@@ -37,18 +37,15 @@ TEST_F(ShowMgrThreadsTest, OpeningAndClosingWhileFramesArrive) {
                 frame->timestamp = ++t;
                 if (DeliverFrame(mgr.get(), frame)) ++delivered;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // paces the stream of frames
         }
     });
     // Pumps the GUI thread until a few frames more than `before` have reached an open view.
     const auto waitForFrames = [&](int before) {
-        QElapsedTimer clock;
-        clock.start();
-        while (delivered < before + 5 && clock.elapsed() < 30000) {
-            Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return delivered >= before + 5;
+        return omdtest::WaitFor([&] {
+            omdtest::Settle();
+            return delivered >= before + 5;
+        });
     };
 
     for (int round = 0; round < 60; ++round) {
@@ -62,14 +59,14 @@ TEST_F(ShowMgrThreadsTest, OpeningAndClosingWhileFramesArrive) {
             mgr->CloseAllCameraShow(true);
             break;
         }
-        Drain();
+        omdtest::Settle();
         if (round % 3 == 0) {
             Logic(id)->PauseVideo();
             Logic(id)->Resume();
         }
         if (round % 5 == 0) {
             mgr->OpenCameraShowGroup(QStringLiteral("1"), group);
-            Drain();
+            omdtest::Settle();
         }
         mgr->CloseAllCameraShow(round % 2 == 0);
     }

@@ -100,7 +100,7 @@ public:
                     pid_ = -1;
                     break;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polls for the exit, at most 5 s
             }
             if (pid_ > 0) {
                 ::kill(pid_, SIGKILL);

@@ -89,7 +89,7 @@ bool CloudSimProcess::Start(std::string* error) {
             std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
             return fail("cloudsim ended: " + text);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polls for the port's report
     }
     Stop();
     return fail("cloudsim did not report its port");
@@ -153,6 +153,14 @@ QJsonArray CloudSimProcess::Requests() const {
     std::string reply;
     if (!Control("GET", "log", "", &reply)) return QJsonArray();
     return QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object().value("requests").toArray();
+}
+
+bool CloudSimProcess::FaultTaken(int id) const {
+    std::string reply;
+    if (!Control("GET", "faults", "", &reply)) return false;
+    for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object().value("faults").toArray())
+        if (v.toObject().value("id").toInt() == id) return false;
+    return true;
 }
 
 QJsonArray CloudSimProcess::RequestsTo(const QString& path) const {

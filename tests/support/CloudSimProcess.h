@@ -52,6 +52,9 @@ public:
     bool ClearLog();
     int AddFault(const QJsonObject& fault);            // the fault's id, -1 on failure
     bool ClearFaults();
+    // Whether the fault is used up: the requests it was for have arrived (a delayed one is then
+    // still being held back). False when the simulator does not answer.
+    bool FaultTaken(int id) const;
     // The client update on offer (see tools/cloudsim/README.md); the reply, empty on failure.
     QJsonObject UpdateControl(const QJsonObject& body);
     // The alerts and motion clips the clouds hold (see tools/cloudsim/RoutesAlerts.cpp): each of

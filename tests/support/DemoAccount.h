@@ -1,6 +1,7 @@
 #pragma once
 // The demo account of the simulated cloud (tools/cloudsim/data/demo.json), signed in: the
-// session holds its user id, token and token secret.
+// session holds its user id, token and token secret (and, for the partner cloud, the demo
+// partner's access token).
 #include "services/session/VQUserInfoMgr.h"
 
 namespace omdtest {
@@ -11,6 +12,13 @@ inline void SignInDemoUser() {
     user.token = L"demoToken0123456789abcdef";
     user.token_secret = L"demoSecret0123456789abcdef";
     CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+}
+
+// The demo partner account's access token (partner@example.com).
+inline void SignInDemoPartner() {
+    STRU_BR_OAUTH_TOKEN partner;
+    partner.access_token = L"partnerDemoAccessToken01";
+    CVQUserInfoMgr::GetInstance()->SetBROAuthToken(partner);
 }
 
 }  // namespace omdtest

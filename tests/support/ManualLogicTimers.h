@@ -1,7 +1,7 @@
 #pragma once
 // Timers that run only when the test fires them; firing delivers the QTimerEvent the owner
 // would get from Qt. Install with SetLogicTimerSource before creating the owners.
-#include "camera/showlogic/LogicTimers.h"
+#include "app/common/LogicTimers.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -41,4 +41,14 @@ public:
         QCoreApplication::sendEvent(owner, &event);
         return true;
     }
+};
+
+// Manual timers installed for as long as they live: a member declared before the objects that
+// take their timers when made.
+class InstalledManualTimers : public ManualLogicTimers {
+public:
+    InstalledManualTimers() { SetLogicTimerSource(this); }
+    ~InstalledManualTimers() override { SetLogicTimerSource(nullptr); }
+    InstalledManualTimers(const InstalledManualTimers&) = delete;
+    InstalledManualTimers& operator=(const InstalledManualTimers&) = delete;
 };

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include "tests/support/WaitFor.h"
+
 namespace omdtest {
 
 // <build>/tests/e2e/<name>
@@ -21,6 +23,7 @@ inline QString E2EShotPath(const QString& name) {
 
 // What the screen shows of a widget (the video is drawn by a window of its own over it).
 inline QImage ScreenShot(QWidget* w) {
+    omdtest::Settle();  // what is due to be painted reaches the server before it is read back
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
     return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
 }

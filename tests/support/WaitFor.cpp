@@ -48,6 +48,13 @@ void Pump(int ms) {
     } while (timer.elapsed() < ms);
 }
 
+void Settle() {
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents();
+        Turn();
+    }
+}
+
 bool WaitClearOfMidnight(int afterSeconds, int beforeSeconds) {
     auto clear = [&] {
         const QDateTime now = QDateTime::currentDateTime();

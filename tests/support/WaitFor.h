@@ -12,8 +12,13 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
 // A time limit of a test's own wait (a process's exit, a socket), stretched like WaitFor's.
 int ScaledTimeout(int timeoutMs);
 
-// Runs the event loop for about ms milliseconds.
+// Runs the event loop for about ms milliseconds. Only for a test that checks that nothing
+// happens in a time (say so where it is called); to let work finish, wait for its sign.
 void Pump(int ms);
+
+// Lets what is already queued run (queued signals and calls, deferred deletes, zero-time timers,
+// the events those post in turn), without waiting for time to pass.
+void Settle();
 
 // For tests whose data are "today's": waits (running the event loop) until the clock is at least
 // afterSeconds past midnight and at least beforeSeconds before the next one, so that data placed

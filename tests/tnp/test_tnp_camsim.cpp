@@ -10,6 +10,7 @@
 #include "pbase/video/VideoEngine.h"
 #include "tests/support/CamSimProcess.h"
 #include "tests/support/EngineEventLog.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -143,10 +144,7 @@ TEST_F(TnpCamSim, ConnectStatesAndCommandsRoundTrip) {
     ASSERT_EQ(pb->ctrlPTZDirection(kCamA, 3, 0, nullptr), 0);
     ASSERT_EQ(pb->stopCtrlPTZDirection(kCamA, nullptr), 0);
     bool counted = false;
-    for (int i = 0; i < 100 && !counted; ++i) {
-        counted = status(kCamA).find("\"commands\":2") != std::string::npos;
-        if (!counted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    omdtest::WaitFor([&] { return counted = status(kCamA).find("\"commands\":2") != std::string::npos; });
     EXPECT_TRUE(counted) << status(kCamA);
     EXPECT_EQ(status(kCamA).find("\"authFailures\":0") != std::string::npos, true);
 }
@@ -190,8 +188,7 @@ TEST_F(TnpCamSim, WrongPasswordIsRefused) {
 // session's worth while connected, none once disconnected.
 TEST_F(TnpCamSim, DroppedSessionIsReportedAndConnectsAgain) {
     auto eventually = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return done();
+        return omdtest::WaitFor(done);
     };
     auto buffersBecome = [&](int count) { return eventually([&] { return PageBuffer::liveCount() == count; }); };
     const std::string errors = std::string("error:") + kCamOpen + ":-3012";
@@ -223,7 +220,7 @@ TEST_F(TnpCamSim, DisconnectDuringAConnectReturnsPromptly) {
     add(kCamSleepy, "Rj2Nf6Ua8Ce4Wp7", 1);  // woken by the connect, which takes 6 s
     ASSERT_EQ(pb->connectCamera(kCamSleepy, false), 0);
     ASSERT_TRUE(recorder.waitFor(std::string("state:") + kCamSleepy + ":30"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // inside the connect, which gives no sign of it
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(pb->disconnectCamera(kCamSleepy), 0);
     ASSERT_TRUE(recorder.waitFor(std::string("connect:") + kCamSleepy, 3000));
@@ -318,7 +315,7 @@ TEST_F(TnpCamSim, EveryCommandReplyReachesItsOwnCallback) {
             got = g_routed;
         }
         if (got.size() >= rows.size()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polls the replies routed so far
     }
     ASSERT_EQ(got.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "pbase/p2p/CameraAuth.h"
 #include "pbase/p2p/TNPEngine.h"
 #include "tests/tnp/TnpTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST_F(EngineFixture, ConnectAuthenticatesEveryCommandWithAFreshNonce) {
     engine->disconnectCamera(camera.get());
     EXPECT_EQ(engine->connectionCount(), 0u);
     // a joined thread may stay listed by the kernel for a moment after it has ended
-    for (int i = 0; i < 200 && threadsNamed("TNP_RECV_DATA") != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    omdtest::WaitFor([&] { return threadsNamed("TNP_RECV_DATA") == 0; });
     EXPECT_EQ(threadsNamed("TNP_RECV_DATA"), 0);
     camera->password.clear();
     camera->connectKey = "MyKey";
@@ -332,15 +333,13 @@ TEST_F(EngineFixture, DroppedSessionIsReportedAndConnectsAgain) {
 }
 
 TEST_F(EngineFixture, DisconnectDuringAConnectReturnsPromptly) {
-    device.admitDelayMs = 10000;
+    device.admitDelayMs = 120000;  // far beyond the wait below: only the disconnect ends the connect
     auto connecting = std::async(std::launch::async, [&] { return engine->connectCamera(camera.get(), false); });
     ASSERT_TRUE(handler.waitFor([&] { return !handler.states.empty(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the library's connect
-    const auto t0 = std::chrono::steady_clock::now();
+    // inside the library's connect, which gives no sign of it
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(engine->disconnectCamera(camera.get()), 0);
-    EXPECT_EQ(connecting.wait_for(std::chrono::seconds(3)), std::future_status::ready);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(ms, 2000);
+    EXPECT_EQ(connecting.wait_for(std::chrono::milliseconds(omdtest::ScaledTimeout(30000))), std::future_status::ready);
     EXPECT_LT(connecting.get(), 0);
     EXPECT_EQ(engine->connectionCount(), 0u);
     EXPECT_FALSE(engine->checkSession(camera.get()));

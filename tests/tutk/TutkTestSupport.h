@@ -59,7 +59,7 @@ public:
         log("connect:" + std::to_string(sid));
         if (blockConnect) {
             std::unique_lock<std::mutex> lock(m);
-            cv.wait_for(lock, std::chrono::seconds(20), [&] { return connectStopped; });
+            cv.wait_for(lock, std::chrono::seconds(120), [&] { return connectStopped; });
             return -27;
         }
         if (connectResult.load() < 0) return connectResult.load();
@@ -100,7 +100,7 @@ public:
         if (resend) *resend = 0;
         if (blockLogin) {
             std::unique_lock<std::mutex> lock(m);
-            cv.wait_for(lock, std::chrono::seconds(20), [&] { return exited; });
+            cv.wait_for(lock, std::chrono::seconds(120), [&] { return exited; });
             return -20017;
         }
         return loginResult.load();
@@ -127,11 +127,12 @@ public:
     int recvIOCtrl(int, uint32_t* type, char* buffer, int maxSize, uint32_t timeoutMs) override {
         Answer a;
         if (!next(commandScript, commandCalls, a)) {
+            // the fake library blocks for the call's time-out, as the real one does
             std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
             return -20011;
         }
         if (a.code < 0) {
-            if (a.code == -20011) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+            if (a.code == -20011) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));  // likewise
             return a.code;
         }
         *type = a.type;

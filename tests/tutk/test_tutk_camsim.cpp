@@ -11,6 +11,7 @@
 #include "tests/pbase/PBaseFakes.h"
 #include "tests/support/CamSimProcess.h"
 #include "tests/support/EngineEventLog.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -91,12 +92,8 @@ protected:
         ASSERT_TRUE(recorder.waitFor("connect:" + id));
     }
     std::string status(const std::string& id) { return sim->control("status " + id); }
-    bool simShows(const std::string& command, const std::string& text, int timeoutMs = 5000) {
-        for (int i = 0; i < timeoutMs / 20; ++i) {
-            if (sim->control(command).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+    bool simShows(const std::string& command, const std::string& text) {
+        return omdtest::WaitFor([&] { return sim->control(command).find(text) != std::string::npos; });
     }
 
     static CamSimProcess* sim;
@@ -189,7 +186,7 @@ TEST_F(TutkCamSim, TalkAudioReachesTheCameraOnceItHasJoined) {
         pb->onTalkFrameEncoded(frame, true);
         delete frame;
         taken = sim->control(std::string("talk ") + kCamA).find("\"frames\":0") == std::string::npos;
-        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // paces the talk frames sent
     }
     ASSERT_TRUE(taken) << sim->control(std::string("talk ") + kCamA);
     const std::string talk = sim->control(std::string("talk ") + kCamA);
@@ -215,18 +212,15 @@ TEST_F(TutkCamSim, ADroppedSessionEndsTheReceiveThreadsWithAnError) {
     for (size_t round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         sim->control(std::string("drop ") + kCamOpen);
-        for (int i = 0; i < 500 && recorder.matching(std::string("error:") + kCamOpen + ":-20016").size() < round; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        omdtest::WaitFor([&] { return recorder.matching(std::string("error:") + kCamOpen + ":-20016").size() >= round; });
         ASSERT_GE(recorder.matching(std::string("error:") + kCamOpen + ":-20016").size(), round);
         EXPECT_FALSE(pb->checkSession(kCamOpen));
         // Connects again.
         ASSERT_EQ(pb->connectCamera(kCamOpen, false), 0);
-        for (int i = 0; i < 300 && recorder.matching(std::string("connect:") + kCamOpen).size() < round + 1; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        omdtest::WaitFor([&] { return recorder.matching(std::string("connect:") + kCamOpen).size() >= round + 1; });
         EXPECT_TRUE(pb->checkSession(kCamOpen));
     }
-    for (int i = 0; i < 500 && PageBuffer::liveCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    omdtest::WaitFor([] { return PageBuffer::liveCount() != 0; });
     EXPECT_GT(PageBuffer::liveCount(), 0);
     pb->disconnectCamera(kCamOpen);
     EXPECT_EQ(PageBuffer::liveCount(), 0);

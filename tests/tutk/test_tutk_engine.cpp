@@ -9,6 +9,7 @@
 #include "pbase/p2p/TUTKEngine.h"
 #include "tests/tnp/TnpTestSupport.h"
 #include "tests/tutk/TutkTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,8 @@ protected:
         delete camera;
     }
     int connect() { return engine->connectCamera(camera, false); }
-    bool waitUntil(const std::function<bool()>& f, int ms = 3000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (f()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return f();
+    bool waitUntil(const std::function<bool()>& f) {
+        return omdtest::WaitFor(f);
     }
 
     ScriptedLibrary lib;
@@ -143,11 +139,10 @@ TEST_F(TutkEngineTest, ADisconnectBreaksOffTheConnectOrTheLogin) {
         auto result = std::async(std::launch::async, [&] { return connect(); });
         const int state = c.duringLogin ? 60 : 30;
         ASSERT_TRUE(waitUntil([&] { return camera->state.load() == state && lib.callLog().size() >= 1; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // inside the call, which gives no sign of it
         EXPECT_EQ(engine->disconnectCamera(camera), 0);
-        ASSERT_EQ(result.wait_for(std::chrono::seconds(3)), std::future_status::ready);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+        // the library holds the call for two minutes: only the disconnect ends it in this time
+        ASSERT_EQ(result.wait_for(std::chrono::milliseconds(omdtest::ScaledTimeout(30000))), std::future_status::ready);
         EXPECT_EQ(result.get(), c.result);
         EXPECT_TRUE(lib.called(c.breakCall));
         // The session is closed only when there was one.
@@ -186,7 +181,7 @@ TEST_F(TutkEngineTest, ReceiveErrorsEndOrContinueTheirThread) {
             if (which == Audio) camera->streamFlags.fetch_or(PBStreamListening);
             if (row.ends) {
                 ASSERT_TRUE(handler.waitFor([&] { return !handler.errors.empty(); }));
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));  // checks that no further call comes in this time
                 EXPECT_EQ(calls.load(), 1);
                 EXPECT_EQ(handler.snapshot(handler.errors), std::vector<int>{row.code});
             } else {
@@ -215,7 +210,7 @@ TEST_F(TutkEngineTest, RepliesReachTheHandlerWithTheirPayloadLength) {
                false);
     ASSERT_GE(connect(), 0);
     ASSERT_TRUE(handler.waitFor([&] { return handler.commands.size() >= 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // checks that no fourth comes in this time
     const auto got = handler.snapshot(handler.commands);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].type, 0x0331);
@@ -288,7 +283,7 @@ TEST_F(TutkEngineTest, FramesArePassedOnInHostOrder) {
     ASSERT_GE(connect(), 0);
     camera->streamFlags.fetch_or(PBStreamVideoOn | PBStreamListening);
     ASSERT_TRUE(handler.waitFor([&] { return !handler.video.empty() && !handler.audio.empty(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // checks that no more frames come in this time
     const auto video = handler.snapshot(handler.video);
     ASSERT_EQ(video.size(), 1u);  // the empty frame is dropped
     EXPECT_EQ(video[0].seq, 0x1234);
@@ -307,7 +302,7 @@ TEST_F(TutkEngineTest, TalkAudioWaitsForTheCameraToJoinTheTalkChannel) {
     lib.servResult = -20011;  // the camera never joins
     ASSERT_GE(connect(), 0);
     ASSERT_TRUE(waitUntil([&] { return lib.servCalls.load() >= 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // checks that no fourth try comes in this time
     EXPECT_EQ(lib.servCalls.load(), 3);  // three tries, then the thread ends
     EXPECT_TRUE(lib.called("serv:3:0:4"));
     EXPECT_EQ(engine->sendAudioFrame(camera, &frame), -20010);

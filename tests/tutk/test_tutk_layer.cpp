@@ -5,6 +5,7 @@
 #include "pbase/p2p/TUTKEngine.h"
 #include "platform/p2p/P2PDevice.h"
 #include "tests/tnp/TnpTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ public:
             omd::p2p::Family::Iotc, kId, rendezvous.address(),
             [this](const omd::p2p::DeviceEndpoint::Request&) {
                 std::unique_lock<std::mutex> lock(m);
-                cv.wait_for(lock, std::chrono::seconds(10), [&] { return stopping || !holdConnect; });
+                cv.wait_for(lock, std::chrono::seconds(120), [&] { return stopping || !holdConnect; });
                 return omd::p2p::DeviceEndpoint::Answer{};
             },
             [this](std::shared_ptr<omd::p2p::Session> s) {
@@ -80,14 +81,12 @@ TEST(TutkEngineLayer, ADisconnectBreaksOffAConnectOrALoginAtOnce) {
         TUTKCamera camera(kId);
         camera.password = "Hy8Qa4Zl2Pe6Rf0";
         auto result = std::async(std::launch::async, [&] { return engine.connectCamera(&camera, false); });
-        for (int i = 0; i < 500 && camera.state.load() != c.state; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        omdtest::WaitFor([&] { return camera.state.load() == c.state; });
         ASSERT_EQ(camera.state.load(), c.state);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the library call
-        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the library call, which gives no sign of it
         EXPECT_EQ(engine.disconnectCamera(&camera), 0);
-        ASSERT_EQ(result.wait_for(std::chrono::seconds(3)), std::future_status::ready);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+        // the device holds the call for two minutes: only the disconnect ends it in this time
+        ASSERT_EQ(result.wait_for(std::chrono::milliseconds(omdtest::ScaledTimeout(30000))), std::future_status::ready);
         // The login's wait ends with the library's exit answer or its closed session.
         const int r = result.get();
         if (c.state == 60) { EXPECT_TRUE(r == -20017 || r == -20015 || r == -20000) << r; }

@@ -94,7 +94,7 @@ public:
             m_sleeps.push_back(ms);
         }
         m_now += static_cast<uint32_t>(ms > 0 ? ms : 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // the fake clock's wait still yields the thread
     }
     void set(uint32_t now) { m_now = now; }
     std::vector<int> sleeps() {

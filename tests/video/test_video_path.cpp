@@ -185,7 +185,7 @@ TEST(VideoProcessor, IntakeStaysBoundedWhileNothingIsDecoded) {
 class WakeOnlyClock : public VideoClock {
 public:
     uint32_t tickMs() override { return pbase::tickCountMs(); }
-    void sleep(int) override { std::this_thread::sleep_for(std::chrono::seconds(5)); }
+    void sleep(int) override { std::this_thread::sleep_for(std::chrono::seconds(5)); }  // only a wake-up ends a wait in time
     void wait(int, VideoWakeUp& wake) override { wake.wait(5000); }
 };
 
@@ -218,12 +218,12 @@ TEST(VideoProcessor, AnIdleDecodeThreadWaitsForTheNextFrameOrTheStop) {
     processor->start();
     for (int i = 0; i < 4; ++i) {
         // Frames far apart in time with equal timestamps: each reaches an empty queue.
-        omdtest::Pump(30);
+        omdtest::Pump(30);  // the gap between two frames the test is about
         ASSERT_EQ(processor->processVideoFrame(makeFrame("cam", stream[i], uint16_t(i + 1), 0, 320, 240, kH264)), 0);
         ASSERT_TRUE(pictures.waitForCount("cam", size_t(i + 1), std::chrono::milliseconds(omdtest::ScaledTimeout(2000))))
             << i;
     }
-    omdtest::Pump(30);
+    omdtest::Pump(30);  // the decode thread is then waiting on the empty queue, which gives no sign
     processor->stop();
     EXPECT_FALSE(processor->isStarted());
     EXPECT_EQ(processor->queuedFrames(), 0u);
@@ -318,7 +318,7 @@ TEST(VideoEngine, DecodesEachCameraOnItsOwnThread) {
         for (size_t i = 0; i < s.size(); ++i) {
             engine.processVideoFrame(makeFrame(id, s[i], static_cast<uint16_t>(i + 1),
                                                static_cast<uint32_t>(i * 40), 320, 240, codec));
-            if (i % 5 == 4) std::this_thread::sleep_for(2ms);
+            if (i % 5 == 4) std::this_thread::sleep_for(2ms);  // paces this camera's frames against the other's
         }
     };
     std::thread a(feed, "A", std::cref(h264), kH264);

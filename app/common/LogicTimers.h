@@ -1,7 +1,8 @@
 #pragma once
-// Where the view logics get their repeating timers. The default source uses the owner's own
-// QObject timers (coarse precision), which arrive as QTimerEvents in the owner's timerEvent;
-// tests install a source that fires them on demand with the same event.
+// Where timed behaviour (the view logics' refreshes, a widget's rotation or expiry) gets its
+// repeating timers. The default source uses the owner's own QObject timers (coarse precision),
+// which arrive as QTimerEvents in the owner's timerEvent; tests install a source that fires them
+// on demand with the same event, so that they advance time instead of waiting for it. GUI thread.
 class QObject;
 
 class ILogicTimerSource {
