@@ -2,6 +2,7 @@
 
 #include "alertmsg/logic/LogicAlertMsgFun.h"
 #include "app/common/AtomicFile.h"
+#include "app/common/PictureGuard.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 
@@ -144,7 +145,7 @@ void CLogicAlertMsgDatabase::SetUserFile(qint64 userId) { Connection()->setDatab
 bool CLogicAlertMsgDatabase::Open() {
     QSqlDatabase* db = Connection();
     if (db->isOpen()) return true;
-    if (!db->open()) return false;
+    if (!m_fileCheck.Open(*db)) return false;
     // SQLite made the file (if new) with the umask's mode: the alerts are the user's alone.
     QFile::setPermissions(db->databaseName(), QFile::ReadOwner | QFile::WriteOwner);
     return true;
@@ -486,8 +487,8 @@ void CLogicAlertMsgDatabase::slot_decodeAlertImage(QString astrUrl, QString astr
         return;
     }
     const QByteArray plain = Decrypt(aobyteImge, astrPassword);
-    QImage image;
-    if (!plain.isEmpty()) image.loadFromData(plain);
+    // a picture whose header tells a size beyond the limits is not decoded
+    const QImage image = plain.isEmpty() ? QImage() : DecodePicture(plain);
     emit signal_decodeAlertImageResult(astrUrl, image.isNull() ? 2 : 0, image);
 }
 
