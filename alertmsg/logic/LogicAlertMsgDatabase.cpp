@@ -33,6 +33,9 @@ const char kCreateAlertTable[] =
 const char kCreateMarkTable[] =
     "create table IF NOT EXISTS alarm_list_read_new (id integer primary key autoincrement,deviceId text, type "
     "text,time text)";
+// The total updates under way: per alert table, the start of the chain's window. A row stays
+// until its chain has stored its last page.
+const char kCreateChainTable[] = "create table IF NOT EXISTS alarm_update_chain (tableName text, fromTime text)";
 const char kCreateMarkIndex[] =
     "create index IF NOT EXISTS alarm_list_read_new_key on alarm_list_read_new (deviceId, time, type)";
 const char kInsert[] =
@@ -208,6 +211,23 @@ void CLogicAlertMsgDatabase::StartTotal(int deviceType, bool restarted) {
     }
     QSqlDatabase& db = *Connection();
     CreateAlertTable(db, table);
+    Exec(db, QString::fromLatin1(kCreateChainTable));
+    {
+        // A chain that never stored its last page (the program ended, or a page failed) stored
+        // its newest pages only; resuming after them would lose the older ones for good. Its
+        // rows go, and this chain asks for its whole window again.
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("select min(fromTime) from alarm_update_chain where tableName=?"));
+        query.addBindValue(table);
+        QString start;
+        if (query.exec() && query.next()) start = query.value(0).toString();
+        query.finish();
+        bool ok = false;
+        start.toLongLong(&ok);
+        if (ok)
+            Exec(db, QStringLiteral("delete from %1 where type != ? and time >= ?").arg(table), {kMotionKind, start});
+        Exec(db, QStringLiteral("delete from alarm_update_chain where tableName=?"), {table});
+    }
     const uint purge = PurgeInstant();
     Exec(db, QStringLiteral("delete from  %1  where time <= ?").arg(table), {Num(purge)});
     QString from = Num(purge);
@@ -222,6 +242,7 @@ void CLogicAlertMsgDatabase::StartTotal(int deviceType, bool restarted) {
             if (ok) from = Num(newest + 1);
         }
     }
+    Exec(db, QStringLiteral("insert into alarm_update_chain(tableName,fromTime) values (?,?)"), {table, from});
     Close();
     emit signal_updatetotalSendHttpGetNewAlertMsg(deviceType, from, to, Num(kPageSize));
 }
@@ -265,6 +286,10 @@ void CLogicAlertMsgDatabase::slot_updatetotalSendHttpGetNewAlertMsgResult(int ai
         return;
     }
     InsertRecords(table, records, 0);
+    // the chain's pages are all stored
+    Open();
+    Exec(*Connection(), QStringLiteral("delete from alarm_update_chain where tableName=?"), {table});
+    Close();
     if (LinksExpired(table) && !m_bRestarted[cloud]) {
         // Fresh links for the whole kept period, once per chain.
         Open();
