@@ -68,7 +68,7 @@ void CUICloudStorageBuyProductsBanner::LoadPictures() {
     for (STRU_BANNER_PICTURE& picture : m_pictures) {
         QString file;
         if (cache->GetCachedImagePath(picture.url, &file)) {
-            picture.image = LoadPictureFile(file);  // a stored file of the cache: within the limits
+            picture.image = LoadPictureFile(file);  // the cache's file, decoded only within the limits
         } else if (!cache->IsDownloading(picture.url)) {
             cache->DownloadWebImage(picture.url);
         }

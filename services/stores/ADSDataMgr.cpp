@@ -103,8 +103,7 @@ void CADSDataMgr::SetAd(int slot, const STRU_ADS_INFO& ad) {
 STRU_ADS_IMAGE PrepareADSImage(const QString& imgUrl, const QByteArray& bytes) {
     STRU_ADS_IMAGE image;
     image.bytes = bytes;
-    QSize size;
-    image.check = CheckPicture(bytes, &size);
+    image.check = CheckPicture(bytes);
     if (image.check == PictureCheck::TooLarge || bytes.isEmpty()) return image;
     const QString suffix = ADSImageSuffix(imgUrl);
     if (suffix.isEmpty()) return image;
