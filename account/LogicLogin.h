@@ -3,9 +3,12 @@
 // sign-in, cancelling, and the automatic sign-in of a sign-in of the last seven days. The
 // main window owns the one object and answers it as interface 1. GUI thread only.
 
+#include "app/common/BackgroundJobs.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/ILogicLogin.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <string>
@@ -87,6 +90,9 @@ private:
     void DealFaceBookGetUserInfo(cJSON* root);
     void SendUserPhotoRequest(const QUrl& url, const QString& owner, int redirects);
     void DealGetUserPhoto(QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param);
+    // The decoded photo of the user (null: none came) is stored and shown; without one, the one
+    // stored before is shown. Dropped when another user has signed in meanwhile.
+    void ShowUserPhoto(qint64 user, const QImage& image, const QByteArray& png);
     void DealGetQRCodeTokenRequest(cJSON* root);
     void DealCheckQRCodeTokenRequest(cJSON* root, const STRU_HTTP_REQUEST_PARAM& param);
     // An unusable or failed check: the next one after the back-off, while the QR page shows.
@@ -108,4 +114,7 @@ private:
     int m_nLoginAttempt = 0;
     // Back-off of the QR checks; 0 after a usable reply and for a new code.
     int m_nQRRetryDelay = 0;
+    // Decodes the downloaded pictures (advertisements, the user photo) off the GUI thread. Last
+    // member: it goes first, with the results it has not handed back.
+    CBackgroundJobs m_pictureJobs;
 };

@@ -182,5 +182,14 @@ void CLogicLogin::DealGetADImage(QNetworkReply* reply, const STRU_HTTP_REQUEST_P
     if (!ok) return;
     const QByteArray body = reply->readAll();
     if (body.isEmpty()) return;
-    CADSDataMgr::GetInstance()->SaveAdImage(slot, body);
+    const auto announced = CADSDataMgr::GetInstance()->Ads().find(slot);
+    if (announced == CADSDataMgr::GetInstance()->Ads().end()) return;
+    const STRU_ADS_INFO ad = announced->second;
+    // The picture is read, decoded and encoded on a worker; the store takes it back here.
+    m_pictureJobs.Run([url = ad.imgUrl, body] { return PrepareADSImage(url, body); },
+                      [slot, ad](const STRU_ADS_IMAGE& image) {
+                          if (image.check == PictureCheck::TooLarge)
+                              Log("DealGetADImage", "picture refused, too large; slot ", QString::number(slot));
+                          CADSDataMgr::GetInstance()->SaveAdImage(slot, ad, image);
+                      });
 }

@@ -8,6 +8,7 @@
 #include "app/common/CloudAddress.h"
 #include "app/common/CommonHelpers.h"
 #include "app/common/JsonHelpers.h"
+#include "app/common/PictureGuard.h"
 #include "app/paths/DataPaths.h"
 #include "app/sysinfo/SystemInfo.h"
 #include "logdll/VQLog.h"
@@ -18,6 +19,7 @@
 #include "shell/interface/IUIMainFrame.h"
 #include "shell/interface/IVQInterface.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QNetworkReply>
@@ -215,9 +217,7 @@ void CLogicLogin::SendUserPhotoRequest(const QUrl& url, const QString& owner, in
 }
 
 void CLogicLogin::DealGetUserPhoto(QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param) {
-    const QString path = GetUserPhotoDirPath(QStringLiteral("vq")) +
-                         QString::number(CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid) + QStringLiteral(".png");
-    QPixmap photo;
+    const qint64 user = CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid;
     if (reply->error() == QNetworkReply::NoError) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 302) {
@@ -233,18 +233,47 @@ void CLogicLogin::DealGetUserPhoto(QNetworkReply* reply, const STRU_HTTP_REQUEST
             }
         } else {
             const QByteArray body = reply->readAll();
-            QImage image;
-            if (!body.isEmpty() && image.loadFromData(body)) {
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-                    Log("DealGetUserPhoto", "photo not saved");
-                photo = CreateRoundPixmap(QPixmap::fromImage(image), 52);
+            if (!body.isEmpty()) {
+                // decoded and encoded for the photo file on a worker
+                struct Photo {
+                    QImage image;
+                    QByteArray png;
+                    PictureCheck check = PictureCheck::NotAPicture;
+                };
+                m_pictureJobs.Run(
+                    [body] {
+                        Photo photo;
+                        photo.image = DecodePicture(body, &photo.check);
+                        QBuffer buffer(&photo.png);
+                        if (!photo.image.isNull() && (!buffer.open(QIODevice::WriteOnly) || !photo.image.save(&buffer, "PNG")))
+                            photo.png.clear();
+                        return photo;
+                    },
+                    [this, user](const Photo& photo) {
+                        if (photo.check == PictureCheck::TooLarge) Log("DealGetUserPhoto", "photo refused, too large");
+                        ShowUserPhoto(user, photo.image, photo.png);
+                    });
+                return;
             }
         }
     }
+    ShowUserPhoto(user, QImage(), QByteArray());
+}
+
+void CLogicLogin::ShowUserPhoto(qint64 user, const QImage& image, const QByteArray& png) {
+    // a photo of an earlier sign-in is dropped
+    if (user != CVQUserInfoMgr::GetInstance()->GetVQUserInfo().userid) return;
+    const QString path = GetUserPhotoDirPath(QStringLiteral("vq")) + QString::number(user) + QStringLiteral(".png");
+    QPixmap photo;
+    if (!image.isNull()) {
+        QSaveFile file(path);
+        if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+            Log("DealGetUserPhoto", "photo not saved");
+        photo = CreateRoundPixmap(QPixmap::fromImage(image), 52);
+    }
     if (photo.isNull()) {
-        QImage stored;
-        if (QFileInfo::exists(path) && stored.load(path)) photo = CreateRoundPixmap(QPixmap::fromImage(stored), 52);
+        const QImage stored = QFileInfo::exists(path) ? LoadPictureFile(path) : QImage();
+        if (!stored.isNull()) photo = CreateRoundPixmap(QPixmap::fromImage(stored), 52);
     }
     if (photo.isNull()) return;
     if (auto* frame = QueryInterface<IUIMainFrame>(GetInterfaceMgr())) frame->SetUserPhoto(photo);

@@ -1,6 +1,7 @@
 #include "account/LogicRegister.h"
 
 #include "app/common/JsonHelpers.h"
+#include "app/common/PictureGuard.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "logdll/VQLog.h"
 #include "services/http/CloudRequest.h"
@@ -114,18 +115,21 @@ void CLogicRegister::DealHttpReplayData(QString requestKey, QNetworkReply* reply
 }
 
 void CLogicRegister::DealSendHttpV4UsersValidationCode(QNetworkReply* reply, const STRU_HTTP_REQUEST_PARAM& param) {
-    QImage image;
-    if (reply && reply->error() == QNetworkReply::NoError) image = QImage::fromData(reply->readAll());
-    if (image.isNull()) VQ_LOG(kLog, 2, "DealSendHttpV4UsersValidationCode", "no picture code");
-    switch (param.var0.toInt()) {
-    case 0:
-        if (auto* page = Page<IUIRegister>()) page->OnGetValidationCodeResult(image);
-        break;
-    case 1:
-        if (auto* page = Page<IUIForgotPassword>()) page->OnGetValidationCodeResult(image);
-        break;
-    default: break;
-    }
+    const QByteArray body = reply && reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    const int target = param.var0.toInt();
+    m_pictureJobs.Run([body] { return DecodePicture(body); },
+                      [target](const QImage& image) {
+                          if (image.isNull()) VQ_LOG(kLog, 2, "DealSendHttpV4UsersValidationCode", "no picture code");
+                          switch (target) {
+                          case 0:
+                              if (auto* page = Page<IUIRegister>()) page->OnGetValidationCodeResult(image);
+                              break;
+                          case 1:
+                              if (auto* page = Page<IUIForgotPassword>()) page->OnGetValidationCodeResult(image);
+                              break;
+                          default: break;
+                          }
+                      });
 }
 
 void CLogicRegister::DealHttpReplayJson(QString url, QString requestKey, cJSON* root, const STRU_HTTP_REQUEST_PARAM& param) {

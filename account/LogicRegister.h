@@ -3,7 +3,9 @@
 // no session (nobody is signed in): no userid, no signature. The picture code and the later
 // registration or reset request belong together only through the cookies the cloud sets,
 // which the shared transport keeps for the life of the process. Each result is handed to
-// the page that asked, looked up when the reply arrives. Stateless; GUI thread only.
+// the page that asked, looked up when the result is ready (a picture code is decoded on a
+// worker first). GUI thread only.
+#include "app/common/BackgroundJobs.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/ILogicRegister.h"
 
@@ -38,4 +40,7 @@ private:
     void DealSendHttpV4UsersResetPwd(bool ok, int code);
     // PUT with an empty body; the query travels percent-encoded and never reaches a log.
     void PutUsersRequest(const QString& path, const QList<QPair<QString, QString>>& items, const char* key);
+
+    // Decodes the picture codes off the GUI thread; last member, it goes first.
+    CBackgroundJobs m_pictureJobs;
 };

@@ -2,6 +2,7 @@
 #include "ui_UIUserInfoShow.h"
 
 #include "app/common/CommonHelpers.h"
+#include "app/common/PictureGuard.h"
 #include "app/paths/DataPaths.h"
 #include "services/session/VQUserInfoMgr.h"
 
@@ -29,9 +30,9 @@ QString DisplayName(const STRU_VQ_USER_INFO& user) {
 // The photo the sign-in cached for the user, or the built-in picture; cut round.
 QPixmap UserPhoto(qint64 userid) {
     const int side = 134;
-    QImage cached;
     const QString path = GetUserPhotoDirPath(QStringLiteral("vq")) + QString::number(userid) + ".png";
-    if (QFileInfo(path).isFile() && cached.load(path) && !cached.isNull())
+    const QImage cached = QFileInfo(path).isFile() ? LoadPictureFile(path) : QImage();
+    if (!cached.isNull())
         return CreateRoundPixmap(QPixmap::fromImage(cached), side);
     return CreateRoundPixmap(QPixmap(QStringLiteral(":/VQClient/Resources/userphoto_134.png")), side);
 }

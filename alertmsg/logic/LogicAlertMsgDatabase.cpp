@@ -2,6 +2,7 @@
 
 #include "alertmsg/logic/LogicAlertMsgFun.h"
 #include "app/common/AtomicFile.h"
+#include "app/common/PictureGuard.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 
@@ -32,6 +33,9 @@ const char kCreateAlertTable[] =
 const char kCreateMarkTable[] =
     "create table IF NOT EXISTS alarm_list_read_new (id integer primary key autoincrement,deviceId text, type "
     "text,time text)";
+// The total updates under way: per alert table, the start of the chain's window. A row stays
+// until its chain has stored its last page.
+const char kCreateChainTable[] = "create table IF NOT EXISTS alarm_update_chain (tableName text, fromTime text)";
 const char kCreateMarkIndex[] =
     "create index IF NOT EXISTS alarm_list_read_new_key on alarm_list_read_new (deviceId, time, type)";
 const char kInsert[] =
@@ -144,7 +148,7 @@ void CLogicAlertMsgDatabase::SetUserFile(qint64 userId) { Connection()->setDatab
 bool CLogicAlertMsgDatabase::Open() {
     QSqlDatabase* db = Connection();
     if (db->isOpen()) return true;
-    if (!db->open()) return false;
+    if (!m_fileCheck.Open(*db)) return false;
     // SQLite made the file (if new) with the umask's mode: the alerts are the user's alone.
     QFile::setPermissions(db->databaseName(), QFile::ReadOwner | QFile::WriteOwner);
     return true;
@@ -207,6 +211,23 @@ void CLogicAlertMsgDatabase::StartTotal(int deviceType, bool restarted) {
     }
     QSqlDatabase& db = *Connection();
     CreateAlertTable(db, table);
+    Exec(db, QString::fromLatin1(kCreateChainTable));
+    {
+        // A chain that never stored its last page (the program ended, or a page failed) stored
+        // its newest pages only; resuming after them would lose the older ones for good. Its
+        // rows go, and this chain asks for its whole window again.
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("select min(fromTime) from alarm_update_chain where tableName=?"));
+        query.addBindValue(table);
+        QString start;
+        if (query.exec() && query.next()) start = query.value(0).toString();
+        query.finish();
+        bool ok = false;
+        start.toLongLong(&ok);
+        if (ok)
+            Exec(db, QStringLiteral("delete from %1 where type != ? and time >= ?").arg(table), {kMotionKind, start});
+        Exec(db, QStringLiteral("delete from alarm_update_chain where tableName=?"), {table});
+    }
     const uint purge = PurgeInstant();
     Exec(db, QStringLiteral("delete from  %1  where time <= ?").arg(table), {Num(purge)});
     QString from = Num(purge);
@@ -221,6 +242,7 @@ void CLogicAlertMsgDatabase::StartTotal(int deviceType, bool restarted) {
             if (ok) from = Num(newest + 1);
         }
     }
+    Exec(db, QStringLiteral("insert into alarm_update_chain(tableName,fromTime) values (?,?)"), {table, from});
     Close();
     emit signal_updatetotalSendHttpGetNewAlertMsg(deviceType, from, to, Num(kPageSize));
 }
@@ -264,6 +286,10 @@ void CLogicAlertMsgDatabase::slot_updatetotalSendHttpGetNewAlertMsgResult(int ai
         return;
     }
     InsertRecords(table, records, 0);
+    // the chain's pages are all stored
+    Open();
+    Exec(*Connection(), QStringLiteral("delete from alarm_update_chain where tableName=?"), {table});
+    Close();
     if (LinksExpired(table) && !m_bRestarted[cloud]) {
         // Fresh links for the whole kept period, once per chain.
         Open();
@@ -486,8 +512,8 @@ void CLogicAlertMsgDatabase::slot_decodeAlertImage(QString astrUrl, QString astr
         return;
     }
     const QByteArray plain = Decrypt(aobyteImge, astrPassword);
-    QImage image;
-    if (!plain.isEmpty()) image.loadFromData(plain);
+    // a picture whose header tells a size beyond the limits is not decoded
+    const QImage image = plain.isEmpty() ? QImage() : DecodePicture(plain);
     emit signal_decodeAlertImageResult(astrUrl, image.isNull() ? 2 : 0, image);
 }
 

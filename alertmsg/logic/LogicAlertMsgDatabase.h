@@ -11,16 +11,22 @@
 //                 after removing rows older than six days; when a stored link has expired, the
 //                 cloud's rows are dropped and fetched once more (once per chain). Ends with
 //                 4 / 8 (done) or 16 / 32 (the file did not open, or a page was not usable).
+//                 Pages come newest first and are stored one by one, so a chain that did not
+//                 store its last page (the program ended, or a page failed) is noted in the
+//                 table alarm_update_chain: the next total update drops that chain's rows and
+//                 asks for its window again.
 //   day refresh   removes from one day the alerts that the cloud no longer lists. Ends the same.
 //
 // The file: users/<id>/alertmsg/alertmsg.db under the data root, one SQLite connection of this
-// object (opened and closed around every operation, file mode 0600). Every value is text:
-// numbers in decimal, flags "1"/"0", lists joined with ",". Outside values (camera ids, kinds)
-// reach SQL only as bound parameters.
+// object (opened and closed around every operation, file mode 0600). A damaged file is moved
+// aside when first opened and a new one starts (services/stores/SqliteFileCheck.h). Every value
+// is text: numbers in decimal, flags "1"/"0", lists joined with ",". Outside values (camera ids,
+// kinds) reach SQL only as bound parameters.
 //
 // Threads: constructed on the GUI thread, then moved to the alert logic's worker thread; every
 // slot and ReleaseConnection run there, one at a time. The user id travels with each request
 // that opens the file, so no field is written from two threads.
+#include "services/stores/SqliteFileCheck.h"
 #include "shell/interface/AlertMsgTypes.h"
 
 #include <QByteArray>
@@ -107,5 +113,6 @@ private:
 
     QSqlDatabase m_db;
     QString m_strConnectionName;
+    CSqliteFileCheck m_fileCheck{L"alertmsglogic.log"};
     bool m_bRestarted[2] = {false, false};  // per cloud: the expired-link restart of this chain ran
 };

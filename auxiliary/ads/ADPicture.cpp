@@ -1,5 +1,6 @@
 #include "auxiliary/ads/ADPicture.h"
 
+#include "app/common/PictureGuard.h"
 #include "services/stores/ADSDataMgr.h"
 
 #include <QMovie>
@@ -31,14 +32,16 @@ bool CADPicture::Load() {
     if (!CADSShowMgr::GetInstance()->GetAd(m_position, &ad)) return Fail();
     m_strLink = ad.adsUrl;
     if (m_strLink.isEmpty()) return Fail();
-    if (!ad.localImagePath.isEmpty()) {
+    // The movie decodes on this thread: only a picture whose header tells a size within the
+    // limits is given to it.
+    if (!ad.localImagePath.isEmpty() && CheckPictureFile(ad.localImagePath) == PictureCheck::Ok) {
         m_pMovie = new QMovie(ad.localImagePath, QByteArray());
         if (m_pMovie->frameCount() <= 0) {
             delete m_pMovie;
             m_pMovie = nullptr;
         }
     }
-    if (!m_pMovie && !ad.imageBytes.isNull()) {
+    if (!m_pMovie && !ad.imageBytes.isNull() && CheckPicture(ad.imageBytes) == PictureCheck::Ok) {
         m_bytes = ad.imageBytes;
         m_buffer.setBuffer(&m_bytes);
         m_buffer.open(QIODevice::ReadOnly);

@@ -1,14 +1,13 @@
 #include "cloud/logic/LogicCloudStorageImageDatabase.h"
 
+#include "app/common/PictureGuard.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "cloud/logic/CloudImagesParser.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -89,7 +88,7 @@ void CLogicCloudStorageImageDatabase::ReleaseConnection() {
 bool CLogicCloudStorageImageDatabase::Open() {
     QSqlDatabase& db = Connection();
     if (db.isOpen()) return true;
-    if (db.databaseName().isEmpty() || !db.open()) return false;
+    if (db.databaseName().isEmpty() || !m_fileCheck.Open(db)) return false;
     // the pictures' passwords are the user's alone
     const QString path = db.databaseName();
     QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -334,17 +333,8 @@ int CLogicCloudStorageImageDatabase::DecodeImage(QByteArray bytes, const QString
     QByteArray body = bytes.mid(4);  // the header
     QByteArray plain;
     if (body.isEmpty() || !DecryptAesData(body, plain, password)) return DecodeBadImage;
-    QImage image;
-    if (Tuning().scaledDecode) {
-        QBuffer buffer(&plain);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        if (reader.supportsOption(QImageIOHandler::ScaledSize))
-            reader.setScaledSize(QSize(TileWidth, TileHeight));
-        image = reader.read();
-    } else {
-        image = QImage::fromData(plain);
-    }
+    // a picture whose header tells a size beyond the limits is not decoded
+    QImage image = DecodePicture(plain, nullptr, Tuning().scaledDecode ? QSize(TileWidth, TileHeight) : QSize());
     if (image.isNull()) return DecodeBadImage;
     if (image.size() != QSize(TileWidth, TileHeight))
         image = image.scaled(TileWidth, TileHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -14,11 +14,13 @@
 // at once for a day the preceding total update fetched, otherwise fetches the day.
 //
 // Outside values reach SQL only as bound parameters. The file is opened and closed around every
-// operation; it is created with mode 0600 in a folder of mode 0700.
+// operation; it is created with mode 0600 in a folder of mode 0700. A damaged file is moved aside
+// when first opened and a new one starts (services/stores/SqliteFileCheck.h).
 //
 // Threads: constructed on the GUI thread, then moved to the picture logic's worker thread;
 // every slot and ReleaseConnection run there, one at a time. SetUserId is the one call from
 // the GUI thread (the id is atomic).
+#include "services/stores/SqliteFileCheck.h"
 #include "shell/interface/CloudImageTypes.h"
 
 #include <QByteArray>
@@ -99,6 +101,7 @@ private:
 
     QSqlDatabase m_db;
     QString m_strConnectionName;
+    CSqliteFileCheck m_fileCheck{L"logicVideoShowCloudStorage.log"};
     std::atomic<qint64> m_userId{0};
     QDate m_firstDay;
     QSet<QDate> m_fetchedDays;

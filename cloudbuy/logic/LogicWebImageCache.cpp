@@ -1,10 +1,13 @@
 #include "cloudbuy/logic/LogicWebImageCache.h"
 
 #include "app/common/CloudAddress.h"
+#include "app/common/AtomicFile.h"
+#include "app/common/PictureGuard.h"
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
 #include "services/stores/DatCodings.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -78,7 +81,6 @@ bool CLogicWebImageCache::Save() {
         }
         return true;
     });
-    if (!ok) QFile::remove(IndexPath());
     return ok;
 }
 
@@ -126,17 +128,45 @@ void CLogicWebImageCache::Request(const QString& url, int attempt) {
                 STRU_HTTP_REQUEST_PARAM(attempt));
 }
 
-QString CLogicWebImageCache::StoreImage(const QString& text, const QByteArray&, const QImage& image) {
+namespace {
+
+// The file suffix of a picture's URL text, the dot included.
+QString PictureSuffix(const QString& text) {
     // the suffix of a URL whose only dots are in the host name would hold slashes and name a
     // folder that does not exist: such a picture is stored as ".jpg" too
     const int dot = text.lastIndexOf(QLatin1Char('.'));
     QString suffix = dot < 0 ? QStringLiteral(".jpg") : text.mid(dot);
-    if (suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\')))
-        suffix = QStringLiteral(".jpg");
+    if (suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\'))) suffix = QStringLiteral(".jpg");
+    return suffix;
+}
+
+struct STRU_WEB_PICTURE {
+    QImage image;
+    QByteArray fileBytes;
+    PictureCheck check = PictureCheck::NotAPicture;
+};
+
+// On the worker: the header, the decode, and the file's bytes in the type that the suffix names
+// (the type a save to the file would take from its name).
+STRU_WEB_PICTURE PreparePicture(const QString& text, const QByteArray& body) {
+    STRU_WEB_PICTURE picture;
+    picture.image = DecodePicture(body, &picture.check);
+    if (picture.image.isNull()) return picture;
+    const QByteArray format = PictureSuffix(text).mid(1).toLower().toLatin1();
+    QBuffer buffer(&picture.fileBytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.image.save(&buffer, format.constData()))
+        picture.fileBytes.clear();
+    return picture;
+}
+
+}  // namespace
+
+void CLogicWebImageCache::StoreImage(const QString& text, const QImage& image, const QByteArray& fileBytes) {
     QString name = QString::fromLatin1(text.toUtf8().toBase64());
     for (QChar c : QStringLiteral("\\/:\"?<>|")) name.remove(c);
     if (name.size() > 32) name = name.right(32);
     const QString folder = GetWebImageDownloadDirPath();
+    const QString suffix = PictureSuffix(text);
     QString path;
     for (int counter = 0; counter < 1000000; ++counter) {
         const QString candidate = folder + name + QString::number(counter) + suffix;
@@ -145,9 +175,14 @@ QString CLogicWebImageCache::StoreImage(const QString& text, const QByteArray&, 
             break;
         }
     }
-    if (path.isEmpty()) return path;
-    image.save(path);  // the format follows the suffix
-    return path;
+    // a picture that cannot be written is still handed on; its entry then names no file
+    if (!path.isEmpty() && !fileBytes.isEmpty())
+        SaveFileAtomically(path, [&](QIODevice* out) { return out->write(fileBytes) == fileBytes.size(); });
+    Entry& entry = m_cache[text];
+    entry.file = path;
+    entry.time = Now();
+    entry.downloading = false;
+    emit signal_WebImageDownloadResult(true, text, image);
 }
 
 void CLogicWebImageCache::DealHttpReplayData(QString requestKey, QNetworkReply* reply,
@@ -168,18 +203,17 @@ void CLogicWebImageCache::DealHttpReplayData(QString requestKey, QNetworkReply* 
         return;
     }
     const QByteArray body = reply->readAll();
-    QImage image;
-    if (body.isEmpty() || !image.loadFromData(body)) {
-        auto it = m_cache.find(text);
-        if (it != m_cache.end()) it->second.downloading = false;
-        return;
-    }
-    const QString path = StoreImage(text, body, image);
-    Entry& entry = m_cache[text];
-    entry.file = path;
-    entry.time = Now();
-    entry.downloading = false;
-    emit signal_WebImageDownloadResult(true, text, image);
+    m_pictureJobs.Run([text, body] { return PreparePicture(text, body); },
+                      [this, text](const STRU_WEB_PICTURE& picture) {
+                          if (picture.image.isNull()) {
+                              if (picture.check == PictureCheck::TooLarge)
+                                  VQ_LOG(kLog, 3, "CLogicWebImageCache::DealHttpReplayData", "%s", "picture refused, too large");
+                              auto it = m_cache.find(text);
+                              if (it != m_cache.end()) it->second.downloading = false;
+                              return;
+                          }
+                          StoreImage(text, picture.image, picture.fileBytes);
+                      });
 }
 
 void CLogicWebImageCache::DealHttpReplayJson(QString, QString, cJSON*, const STRU_HTTP_REQUEST_PARAM&) {}

@@ -6,7 +6,11 @@
 //   (seconds since 1970 when stored); strings as int32 byte length + UTF-8, little-endian.
 // Pictures stored seven days ago or more (or stamped in the future) are purged at start. A
 // failed download is tried again at once, four attempts in all, then reported as failed.
-// Results go out by signal_WebImageDownloadResult. GUI thread only.
+// A downloaded picture is read, decoded and encoded for its file on a worker thread; one whose
+// header tells a size beyond the limits of app/common/PictureGuard.h is refused undecoded, like a
+// body that is no picture. Results go out by signal_WebImageDownloadResult. The index is
+// replaced as a whole: a failed save keeps the older index. GUI thread only.
+#include "app/common/BackgroundJobs.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/ILogicWebImageCache.h"
 
@@ -40,7 +44,7 @@ public:
 
     // The index file's path.
     static QString IndexPath();
-    // Writes the index now; false when it could not be written (the file is then removed).
+    // Writes the index now; false when it could not be written (the older index then stays).
     bool Save();
     const std::map<QString, Entry>& Entries() const { return m_cache; }
 
@@ -50,7 +54,10 @@ signals:
 private:
     void Load();
     void Request(const QString& url, int attempt);
-    QString StoreImage(const QString& text, const QByteArray& body, const QImage& image);
+    // The decoded picture of text and its file's bytes (empty when its type cannot be written).
+    void StoreImage(const QString& text, const QImage& image, const QByteArray& fileBytes);
 
     std::map<QString, Entry> m_cache;
+    // Last member: it goes first, with the pictures it has not handed back.
+    CBackgroundJobs m_pictureJobs;
 };

@@ -1,6 +1,7 @@
 #include "cloudbuy/widgets/UICloudStorageBuyProductsBanner.h"
 
 #include "app/common/LogicTimers.h"
+#include "app/common/PictureGuard.h"
 #include "cloudbuy/CloudBuyResources.h"
 #include "services/session/DeviceInfo.h"
 #include "shell/interface/ILogicWebImageCache.h"
@@ -68,7 +69,7 @@ void CUICloudStorageBuyProductsBanner::LoadPictures() {
     for (STRU_BANNER_PICTURE& picture : m_pictures) {
         QString file;
         if (cache->GetCachedImagePath(picture.url, &file)) {
-            picture.image.load(file);
+            picture.image = LoadPictureFile(file);  // the cache's file, decoded only within the limits
         } else if (!cache->IsDownloading(picture.url)) {
             cache->DownloadWebImage(picture.url);
         }

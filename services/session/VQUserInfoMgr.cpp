@@ -1,6 +1,7 @@
 #include "services/session/VQUserInfoMgr.h"
 
 #include "app/common/CommonHelpers.h"
+#include "app/common/PictureGuard.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
@@ -45,8 +46,8 @@ void CVQUserInfoMgr::ShowUserPhoto() {
     if (m_nLoginType != LoginNone) {
         const QString path = GetUserPhotoDirPath(QStringLiteral("vq")) + QString::number(m_userInfo.userid) +
                              QStringLiteral(".png");
-        QPixmap cached;
-        if (QFileInfo::exists(path) && cached.load(path)) photo = CreateRoundPixmap(cached, kPhotoSide);
+        const QImage cached = QFileInfo::exists(path) ? LoadPictureFile(path) : QImage();
+        if (!cached.isNull()) photo = CreateRoundPixmap(QPixmap::fromImage(cached), kPhotoSide);
     }
     if (photo.isNull()) photo = CreateRoundPixmap(QPixmap(QString::fromLatin1(kDefaultPhoto)), kPhotoSide);
     if (m_pHost) m_pHost->SetUserPhoto(photo);

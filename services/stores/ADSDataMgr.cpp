@@ -6,6 +6,7 @@
 #include "shell/interface/IUIMain.h"
 #include "shell/interface/IVQInterface.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -99,32 +100,52 @@ void CADSDataMgr::SetAd(int slot, const STRU_ADS_INFO& ad) {
     m_ads[slot] = stored;
 }
 
+STRU_ADS_IMAGE PrepareADSImage(const QString& imgUrl, const QByteArray& bytes) {
+    STRU_ADS_IMAGE image;
+    image.bytes = bytes;
+    image.check = CheckPicture(bytes);
+    if (image.check == PictureCheck::TooLarge || bytes.isEmpty()) return image;
+    const QString suffix = ADSImageSuffix(imgUrl);
+    if (suffix.isEmpty()) return image;
+    if (suffix == QLatin1String("gif")) {
+        image.fileBytes = bytes;
+        return image;
+    }
+    const QImage decoded = DecodePicture(bytes, &image.check);
+    if (decoded.isNull()) return image;
+    QBuffer buffer(&image.fileBytes);
+    const QByteArray format = suffix.toLatin1();
+    if (!buffer.open(QIODevice::WriteOnly) || !decoded.save(&buffer, format.constData())) image.fileBytes.clear();
+    return image;
+}
+
 void CADSDataMgr::SaveAdImage(int slot, const QByteArray& imageBytes) {
     const auto it = m_ads.find(slot);
-    // An empty download is no image: the advertisement stays announced, not ready.
-    if (it == m_ads.end() || imageBytes.isEmpty()) return;
+    if (it == m_ads.end()) return;
+    const STRU_ADS_INFO ad = it->second;
+    SaveAdImage(slot, ad, PrepareADSImage(ad.imgUrl, imageBytes));
+}
+
+void CADSDataMgr::SaveAdImage(int slot, const STRU_ADS_INFO& announced, const STRU_ADS_IMAGE& image) {
+    const auto it = m_ads.find(slot);
+    // An empty download is no image: the advertisement stays announced, not ready; so does a
+    // picture refused for its size.
+    if (it == m_ads.end() || it->second != announced || image.bytes.isEmpty() || image.check == PictureCheck::TooLarge)
+        return;
     STRU_ADS_INFO& ad = it->second;
 
     bool saved = false;
     const QString suffix = ADSImageSuffix(ad.imgUrl);
-    if (!suffix.isEmpty()) {
+    if (!suffix.isEmpty() && !image.fileBytes.isEmpty()) {
         ad.localImagePath = QString("%1%2.%3").arg(GetADSImageDirPath(), QString::number(slot), suffix);
-        if (suffix == "gif") {
-            saved = SaveFileAtomically(ad.localImagePath,
-                                       [&](QIODevice* d) { return d->write(imageBytes) == imageBytes.size(); });
-        } else {
-            QImage image;
-            const QByteArray format = suffix.toLatin1();
-            saved = image.loadFromData(imageBytes) &&
-                    SaveFileAtomically(ad.localImagePath,
-                                       [&](QIODevice* d) { return image.save(d, format.constData()); });
-        }
+        saved = SaveFileAtomically(ad.localImagePath,
+                                   [&](QIODevice* d) { return d->write(image.fileBytes) == image.fileBytes.size(); });
     }
     if (!saved) ad.localImagePath.clear();
     Save();
 
     STRU_ADS_SHOW_INFO ready(ad);
-    if (!saved) ready.imageBytes = imageBytes;
+    if (!saved) ready.imageBytes = image.bytes;
     m_show->SetAd(slot, ready);
 }
 

@@ -10,7 +10,14 @@
 // list of image types taken from the image URL's path; an advertisement whose URL names none of
 // them is kept without image file (its bytes travel with the ready entry).
 // CADSShowMgr holds, in memory only, the advertisements whose image is ready, and tells the main
-// window when one for slot 0 or 2 arrives. GUI thread only.
+// window when one for slot 0 or 2 arrives. GUI thread only, but for PrepareADSImage.
+//
+// A downloaded image is prepared (PrepareADSImage: its header read, decoded, encoded) off the GUI
+// thread and then handed to CADSDataMgr::SaveAdImage. A picture whose header tells a size beyond
+// the limits of app/common/PictureGuard.h is refused there, never decoded: its advertisement stays
+// announced, not ready, as after a failed download.
+#include "app/common/PictureGuard.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -36,6 +43,19 @@ struct STRU_ADS_SHOW_INFO : STRU_ADS_INFO {
     explicit STRU_ADS_SHOW_INFO(const STRU_ADS_INFO& info) : STRU_ADS_INFO(info) {}
     QByteArray imageBytes;  // the image, only when it could not be written to disk
 };
+
+// A downloaded advertisement image made ready for its image file.
+struct STRU_ADS_IMAGE {
+    PictureCheck check = PictureCheck::NotAPicture;  // what its header told
+    QByteArray bytes;      // as downloaded
+    QByteArray fileBytes;  // what the image file gets; empty when it cannot be made
+};
+
+// Any thread. A picture too large for the limits is only marked (check TooLarge). Otherwise, for
+// the suffix of imgUrl: a GIF goes to the file as it came; the other types are decoded and encoded
+// in the type that the suffix names; an unknown suffix or a picture that does not decode makes no
+// file bytes.
+STRU_ADS_IMAGE PrepareADSImage(const QString& imgUrl, const QByteArray& bytes);
 
 // True for the position codes 2, 3 and 5.
 bool IsADSPositionSupported(int code);
@@ -77,8 +97,12 @@ public:
 
     // Removes the slot's advertisement, then keeps ad under the slot (in memory until its image arrives).
     void SetAd(int slot, const STRU_ADS_INFO& ad);
-    // Writes the image of the slot's advertisement, saves ADS.dat and hands it on as ready.
-    // Nothing happens for an empty slot or empty bytes.
+    // Writes the prepared image of the slot's advertisement, saves ADS.dat and hands it on as
+    // ready. Nothing happens for empty bytes, a refused picture (too large), or when the slot no
+    // longer holds ad (a newer list replaced it while the image was prepared).
+    void SaveAdImage(int slot, const STRU_ADS_INFO& ad, const STRU_ADS_IMAGE& image);
+    // PrepareADSImage on the calling thread, then the above for the slot's advertisement; for
+    // callers off the GUI thread and tests (the sign-in logic prepares on a worker).
     void SaveAdImage(int slot, const QByteArray& imageBytes);
     // False when the slot is empty or its advertisement is not valid (which stays stored).
     bool GetValidAd(int slot, STRU_ADS_INFO* out);

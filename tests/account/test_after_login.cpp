@@ -7,9 +7,11 @@
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "camera/showmgr/ICameraShowMgr.h"
+#include "logdll/VQLog.h"
 #include "services/session/DeviceInfo.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "services/stores/ADSDataMgr.h"
+#include "tests/support/PictureBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -245,6 +248,39 @@ TEST_F(AfterLoginTest, AFailedPictureLeavesTheAdAnnouncedButNotReady) {
     EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(1, nullptr));
     STRU_ADS_INFO stored;
     EXPECT_FALSE(CADSDataMgr::GetInstance()->GetValidAd(1, &stored));
+}
+
+// A picture bomb as an advertisement picture (20000 x 20000 pixels in about a megabyte) was
+// decoded and encoded again on the GUI thread: the window froze for minutes and took gigabytes.
+// It is refused by its header, off the GUI thread; the advertisement stays announced, not ready.
+TEST_F(AfterLoginTest, APictureBombIsRefusedWhileTheWindowKeepsAnswering) {
+    LogInit(GetLogDirPath().toStdWString());
+    const QString log = GetLogDirPath() + "logiclogin.log";
+    QFile::remove(log);
+    auto logged = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("picture refused, too large");
+    };
+    ASSERT_FALSE(sim_->AppConfigControl({{"ads", QJsonArray{Ad(31, 5, "/ads/images/welcome_bomb_20000x20000.png")}}})
+                     .isEmpty());
+    CADSShowMgr::GetInstance()->Clear();
+    ASSERT_TRUE(omdtest::ResetPeakResidentMemory());
+    omdtest::EventLoopWatch watch;
+    watch.Start();
+    SignedIn();
+    ASSERT_TRUE(WaitFor(logged, 60000));
+    watch.Stop();
+    const qint64 peak = omdtest::PeakResidentMemory();
+    std::printf("advertisement picture bomb: longest event-loop gap %lld ms over %d ticks, peak resident memory "
+                "%lld MB\n",
+                watch.LongestGapMs(), watch.Ticks(), peak >> 20);
+    EXPECT_EQ(sim_->RequestsTo("ads/images/welcome_bomb_20000x20000.png").size(), 1);
+    EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(2, nullptr));
+    EXPECT_FALSE(CADSDataMgr::GetInstance()->GetValidAd(2, nullptr));
+    EXPECT_FALSE(QFile::exists(GetADSImageDirPath() + "2.png"));
+    EXPECT_GT(watch.Ticks(), 0);
+    EXPECT_LT(watch.LongestGapMs(), 1000);
+    EXPECT_LT(peak, 1LL << 30);
 }
 
 }  // namespace

@@ -12,11 +12,15 @@
 #include "logdll/VQLog.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/IUIMainFrame.h"
+#include "tests/support/PictureBomb.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -275,6 +279,38 @@ TEST_F(OAuthLogicTest, PhotoRedirectsOnlyToWebAddressesAndAFailureShowsTheKeptFi
         for (int x = 0; x < shown.width() && !red; ++x) red = shown.pixelColor(x, y) == QColor(Qt::red);
     EXPECT_TRUE(red);
     EXPECT_EQ(RequestsUnder(*sim_, "photo/").size(), 2);
+}
+
+// A photo whose header tells 20000 x 20000 pixels was decoded and encoded again on the GUI
+// thread (1.6 GB, the window frozen): it is refused undecoded, and the photo kept from before
+// stays on disk and shows.
+TEST_F(OAuthLogicTest, APhotoBombIsRefusedAndTheKeptPhotoShows) {
+    STRU_VQ_USER_INFO user;
+    user.userid = 1234;
+    CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+    QImage kept(80, 80, QImage::Format_RGB32);
+    kept.fill(Qt::red);
+    const QString file = GetUserPhotoDirPath("vq") + "1234.png";
+    ASSERT_TRUE(kept.save(file));
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+    frame.photos.clear();
+    ASSERT_TRUE(omdtest::ResetPeakResidentMemory());
+    omdtest::EventLoopWatch watch;
+    watch.Start();
+    logic.SendGetUserPhotoRequest(sim_->BaseUrl() + "/photo/0/bomb_20000x20000.png", 0);
+    ASSERT_TRUE(WaitFor([&] { return !frame.photos.isEmpty(); }, 60000));
+    watch.Stop();
+    std::printf("photo bomb: longest event-loop gap %lld ms, peak resident memory %lld MB\n", watch.LongestGapMs(),
+                omdtest::PeakResidentMemory() >> 20);
+    EXPECT_EQ(frame.photos.first().width(), 52);
+    EXPECT_EQ(frame.photos.first().toImage().pixelColor(26, 26), QColor(Qt::red));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll() == before);
+    EXPECT_LT(watch.LongestGapMs(), 1000);
+    EXPECT_LT(omdtest::PeakResidentMemory(), 1LL << 30);
 }
 
 // ---- the dialog's rules, without a browser ----

@@ -14,10 +14,12 @@
 #include "services/http/VQHttpManager.h"
 #include "tests/alertmsg/AlertTestSupport.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/PictureBomb.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QDir>
@@ -32,6 +34,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -59,6 +65,24 @@ QStringList Rows(const QString& sql) {
 
 int Count(const QString& sql) { return Rows(sql).value(0, QStringLiteral("-1")).toInt(); }
 
+// AES-128-ECB of bytes under key (zero-filled to whole blocks), as the cloud enciphers pictures.
+QByteArray Enciphered(QByteArray plain, const QString& key) {
+    plain.append(QByteArray((16 - plain.size() % 16) % 16, '\0'));
+    QByteArray key16 = key.toUtf8().left(16);
+    key16.append(QByteArray(16 - key16.size(), '\0'));
+    QByteArray out(plain.size() + 16, '\0');
+    int length = 0;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key16.constData()),
+                       nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
+                      reinterpret_cast<const unsigned char*>(plain.constData()), plain.size());
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(length);
+    return out;
+}
+
 QJsonObject OwnAlert(const char* uid, qint64 time, int type = 0, int subType = 1) {
     return {{"uid", uid}, {"time", time}, {"type", type}, {"sub_type", subType}};
 }
@@ -72,9 +96,12 @@ protected:
         ASSERT_NE(g_sim, nullptr);
         ASSERT_TRUE(g_sim->Reset());
         QFile::remove(GetAlertMsgDbPath(kUser));
+        Make();
+    }
+    // The alert requests and the store, wired as the alert logic wires them (all on this thread).
+    void Make() {
         http = std::make_unique<CLogicAlertMsgHttp>();
         db = std::make_unique<CLogicAlertMsgDatabase>();
-        // the wiring of the alert logic, all on this thread
         QObject::connect(db.get(), &CLogicAlertMsgDatabase::signal_updatetotalSendHttpGetNewAlertMsg, http.get(),
                          &CLogicAlertMsgHttp::slot_updatetotalSendHttpGetNewAlertMsg, Qt::QueuedConnection);
         QObject::connect(http.get(), &CLogicAlertMsgHttp::signal_updatetotalSendHttpGetNewAlertMsgResult, db.get(),
@@ -262,6 +289,147 @@ TEST_F(AlertStoreTest, PagingAtTheBoundaryKeepsEveryAlertOnce) {
         EXPECT_EQ(Count("select count(*) from (select distinct deviceId,time,type from " + table + ")"), c.count);
         EXPECT_EQ(g_sim->RequestsTo(c.cloud == 0 ? kOwnList : kPartnerList).size(), c.requests);
     }
+}
+
+// Pages come newest first and are stored one by one: an update cut short after its first page
+// (the program killed while the second was on its way, or the second failing for good) left the
+// newest alerts stored and lost the older ones for good, the next update starting after the
+// newest. The next update asks for the whole window again and every alert is there once.
+TEST_F(AlertStoreTest, AnUpdateCutShortAfterItsFirstPageIsFetchedAgainInFull) {
+    const qint64 now = Now();
+    struct Case {
+        int cloud;
+        bool killed;  // else the second page fails
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{0, false}, Case{1, false}}) {
+        SCOPED_TRACE(testing::Message() << "cloud " << c.cloud << (c.killed ? ", killed" : ", failed"));
+        ASSERT_TRUE(g_sim->Reset());
+        QFile::remove(GetAlertMsgDbPath(kUser));
+        QJsonArray alerts;
+        for (int i = 0; i < 300; ++i)
+            alerts.append(c.cloud == 0 ? OwnAlert(i % 3 ? kCamera : kCamera2, now - 30 * i)
+                                       : QJsonObject{{"did", kPartnerDid}, {"time", now - 30 * i}});
+        ASSERT_FALSE(g_sim->AlertsControl({{c.cloud == 0 ? "own" : "partner", alerts}}).isEmpty());
+        const char* path = c.cloud == 0 ? kOwnList : kPartnerList;
+        const QString table = c.cloud == 0 ? QStringLiteral("alarm_om") : QStringLiteral("alarm_qj");
+        if (c.killed) {
+            // the second page is held back while the program goes
+            ASSERT_GE(g_sim->AddFault({{"path", path}, {"kind", "delay"}, {"delayMs", 30000}, {"skip", 1}, {"times", 1}}), 0);
+            int asked = 0;
+            QObject::connect(db.get(), &CLogicAlertMsgDatabase::signal_updatetotalSendHttpGetNewAlertMsg,
+                             [&asked] { ++asked; });
+            db->slot_updatetotalGetNew(c.cloud, kUser);
+            ASSERT_TRUE(WaitFor([&] { return asked == 2; }));
+            omdtest::Pump(100);  // the second request leaves
+            EXPECT_EQ(Count("select count(*) from " + table), 100);
+            db.reset();
+            http.reset();
+            Make();
+        } else {
+            ASSERT_GE(g_sim->AddFault({{"path", path}, {"kind", "nonjson"}, {"skip", 1}, {"times", 4}}), 0);
+            EXPECT_EQ(Total(c.cloud), c.cloud == 0 ? 16 : 32);
+            EXPECT_EQ(Count("select count(*) from " + table), 100);
+        }
+        ASSERT_TRUE(g_sim->ClearFaults());
+        g_sim->ClearLog();
+        EXPECT_EQ(Total(c.cloud), c.cloud == 0 ? 4 : 8);
+        EXPECT_EQ(Count("select count(*) from " + table), 300);
+        EXPECT_EQ(Count("select count(*) from (select distinct deviceId,time,type from " + table + ")"), 300);
+        EXPECT_EQ(g_sim->RequestsTo(path).size(), 4);  // three full pages and an empty one
+        // a chain that ended leaves nothing to do again: the next update asks for what is newer
+        g_sim->ClearLog();
+        EXPECT_EQ(Total(c.cloud), c.cloud == 0 ? 4 : 8);
+        EXPECT_EQ(g_sim->RequestsTo(path).size(), 1);
+        EXPECT_EQ(Count("select count(*) from " + table), 300);
+    }
+}
+
+// A file that is no database, or whose pages are damaged, refused every statement for good: no
+// alert was stored again. It is moved aside on the first open and a new file is filled.
+TEST_F(AlertStoreTest, ADamagedFileIsMovedAsideAndANewOneFilled) {
+    const qint64 now = Now();
+    QJsonArray alerts;
+    for (int i = 0; i < 150; ++i) alerts.append(OwnAlert(kCamera, now - 30 * i));
+    ASSERT_FALSE(g_sim->AlertsControl({{"own", alerts}}).isEmpty());
+    const QString path = GetAlertMsgDbPath(kUser);
+    const QString folder = QFileInfo(path).absolutePath();
+    LogInit(GetLogDirPath().toStdWString());
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(8192, 'x'));
+         }},
+        {"damaged pages",
+         [&] {
+             ASSERT_EQ(Total(0), 4);
+             ASSERT_EQ(Count("select count(*) from alarm_om"), 150);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_GT(file.size(), 4 * 4096);
+             file.seek(2 * 4096);
+             file.write(QByteArray(2 * 4096, char(0xA5)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + "/" + name);
+        c.damage();
+        db.reset();
+        http.reset();
+        Make();  // a new process: the file is checked at its first open
+        QFile damaged(path);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+        const QByteArray before = damaged.readAll();
+        damaged.close();
+
+        EXPECT_EQ(Total(0), 4);
+        EXPECT_EQ(Count("select count(*) from alarm_om"), 150);
+        const QStringList aside = QDir(folder).entryList({"alertmsg.db.corrupt-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << QDir(folder).entryList().join(' ').toStdString();
+        QFile kept(folder + "/" + aside[0]);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == before) << "the damaged file is kept as it was";
+        QFile log(GetLogDirPath() + "alertmsglogic.log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains(QFile::encodeName(aside[0]))) << "one line tells where the file went";
+    }
+}
+
+// An alert picture whose header tells 20000 x 20000 pixels is refused without being decoded
+// (it cost 1.6 GB and seconds on the store's thread).
+TEST_F(AlertStoreTest, APictureBombIsRefusedUndecoded) {
+    const QByteArray bomb = omdtest::PngBomb(20000, 20000);
+    const QString key = QStringLiteral("picture key 0001");
+    ASSERT_TRUE(omdtest::ResetPeakResidentMemory());
+    const qint64 before = omdtest::PeakResidentMemory();
+    db->slot_decodeAlertImage("https://cdn.example/bomb.png", key, static_cast<uint>(Now() + 600), 0,
+                              QByteArray("OMAI") + Enciphered(bomb, key));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].result, 2);
+    EXPECT_TRUE(images[0].image.isNull());
+    const qint64 peak = omdtest::PeakResidentMemory();
+    std::printf("alert picture bomb: peak resident memory %lld MB (%lld MB before)\n", peak >> 20, before >> 20);
+    EXPECT_LT(peak - before, 256LL << 20);
+
+    // a picture within the limits still decodes
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    images.clear();
+    db->slot_decodeAlertImage("https://cdn.example/small.png", key, static_cast<uint>(Now() + 600), 0,
+                              QByteArray("OMAI") + Enciphered(png, key));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].result, 0);
+    EXPECT_EQ(images[0].image.size(), QSize(64, 48));
 }
 
 TEST_F(AlertStoreTest, PurgeAtSixDaysAndWatchedMarks) {

@@ -477,6 +477,32 @@ TEST_F(AdsTest, AnAdThatCannotShowIsDroppedFromBothStores) {
     }
 }
 
+// The movie decodes on the GUI thread: a picture whose header tells a size beyond the limits (a
+// GIF frame on a 16000 x 16000 screen, a gigabyte and seconds to decode) is never given to it,
+// from its file or from its bytes, and its ad is dropped.
+TEST_F(AdsTest, APictureTooLargeIsNeverDecoded) {
+    QFile fixture(kFixtures + "/ad_anim.gif");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray huge = fixture.readAll();
+    huge.replace(6, 4, QByteArray::fromHex("803e803e"));  // the screen: 16000 x 16000
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "file" : "bytes");
+        STRU_ADS_SHOW_INFO ad = MakeAd(0, fromFile ? "ad_anim.gif" : "");
+        if (fromFile) {
+            QFile file(ad.localImagePath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(huge);
+        } else {
+            ad.imageBytes = huge;
+        }
+        CADSShowMgr::GetInstance()->SetAd(0, ad);
+        CUIADMainTitle banner;
+        EXPECT_FALSE(banner.LoadAD());
+        EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(0, nullptr));
+        EXPECT_EQ(CADSDataMgr::GetInstance()->Ads().count(0), 0u);
+    }
+}
+
 TEST_F(AdsTest, ThePausePopupOpensItsLinkAndAsksItsOwnerToCloseIt) {
     CADSShowMgr::GetInstance()->SetAd(1, MakeAd(1, "ad_popup.gif"));
     QPointer<CUIADVideoPauseDlg> popup = new CUIADVideoPauseDlg(&window);

@@ -4,6 +4,7 @@
 #include "app/paths/DataPaths.h"
 #include "cloudbuy/logic/LogicWebImageCache.h"
 #include "tests/support/CloudSimSuite.h"
+#include "tests/support/PictureBomb.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -16,6 +17,11 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtEndian>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/resource.h>
 
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions&) {});
 
@@ -162,6 +168,61 @@ TEST_F(WebImageCacheTest, DamagedIndexIsRemoved) {
             EXPECT_FALSE(QFileInfo::exists(CLogicWebImageCache::IndexPath()));
         }
     }
+}
+
+// A failed save of the index deleted it, and every stored picture was forgotten at the next
+// start; the index is replaced as a whole, and a failed save keeps the older one.
+TEST_F(WebImageCacheTest, AFailedSaveKeepsTheOlderIndex) {
+    CLogicWebImageCache cache;
+    ASSERT_TRUE(Download(cache, Url("winter.png")).value(0).toBool());
+    ASSERT_TRUE(cache.Save());
+    const QByteArray saved = ReadFile(CLogicWebImageCache::IndexPath());
+    ASSERT_GT(saved.size(), 8);
+    ASSERT_TRUE(Download(cache, Url("spring.png")).value(0).toBool());
+    {
+        // no file of this process may grow beyond 8 bytes: every write of the index fails
+        struct rlimit limit {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit small = {8, limit.rlim_max};
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool ok = cache.Save();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(ok);
+    }
+    EXPECT_EQ(ReadFile(CLogicWebImageCache::IndexPath()), saved);
+    EXPECT_EQ(QDir(Folder()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).size(), 0) << "no temporary file left";
+    ASSERT_TRUE(cache.Save());  // writes work again
+    EXPECT_NE(ReadFile(CLogicWebImageCache::IndexPath()), saved);
+}
+
+// A picture bomb (20000 x 20000 pixels in about a megabyte) was decoded and encoded again on
+// the GUI thread: the window froze and took gigabytes. It is refused by its header, off the GUI
+// thread, like a body that is no picture.
+TEST_F(WebImageCacheTest, APictureBombIsRefusedWhileTheWindowKeepsAnswering) {
+    CLogicWebImageCache cache;
+    QSignalSpy spy(&cache, &CLogicWebImageCache::signal_WebImageDownloadResult);
+    const QString url = Url("bomb_20000x20000.png");
+    ASSERT_TRUE(omdtest::ResetPeakResidentMemory());
+    omdtest::EventLoopWatch watch;
+    watch.Start();
+    cache.DownloadWebImage(url);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return !cache.IsDownloading(url); }));
+    watch.Stop();
+    const qint64 peak = omdtest::PeakResidentMemory();
+    std::printf("web picture bomb: longest event-loop gap %lld ms over %d ticks, peak resident memory %lld MB\n",
+                watch.LongestGapMs(), watch.Ticks(), peak >> 20);
+    EXPECT_EQ(spy.count(), 0);
+    QString file;
+    EXPECT_FALSE(cache.GetCachedImagePath(url, &file));
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files).size(), 0);
+    EXPECT_GT(watch.Ticks(), 0);
+    EXPECT_LT(watch.LongestGapMs(), 1000);
+    EXPECT_LT(peak, 1LL << 30);
+
+    // a picture within the limits comes through as before
+    ASSERT_TRUE(Download(cache, Url("autumn.png")).value(0).toBool());
 }
 
 TEST_F(WebImageCacheTest, AFileDeletedByHandIsDownloadedAgain) {

@@ -4,12 +4,14 @@
 #include "app/paths/DataPaths.h"
 #include "cloud/logic/CloudImagesParser.h"
 #include "cloud/logic/LogicCloudStorageImageDatabase.h"
+#include "tests/support/PictureBomb.h"
 #include "tests/support/TestMain.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -20,6 +22,8 @@
 #include <QSqlQuery>
 
 #include <openssl/evp.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -257,12 +261,30 @@ TEST_F(Store, DaysQueryFormsAgree) {
     EXPECT_EQ(ranged, (QList<QDate>{today, today.addDays(-3), today.addDays(-4), today.addDays(-40), today.addDays(-364)}));
 }
 
-// "OMCI" + AES-128-ECB of a PNG under key.
-QByteArray Enciphered(const QImage& image, const QString& key) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+// A file that is no database refused every statement for good: no picture list was stored
+// again. It is moved aside at the first open and a new file is filled.
+TEST_F(Store, ADamagedFileIsMovedAsideAndANewOneFilled) {
+    const QString path = GetCloudImagesDbPath(77);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    }
+    int result = 0;
+    RunTotal(QDate::currentDate(), [](QDate d) { return Reply({QDateTime(d, QTime(0, 0, 2))}); }, &result);
+    EXPECT_EQ(result, Db::ResultDone);
+    EXPECT_EQ(Rows(), 1);
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QStringList aside = folder.entryList({"cloudimages.db.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << folder.entryList().join(' ').toStdString();
+    QFile kept(folder.filePath(aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(8192, 'x'));
+    for (const QString& name : aside) QFile::remove(folder.filePath(name));
+}
+
+// "OMCI" + AES-128-ECB of picture bytes under key.
+QByteArray Enciphered(const QByteArray& png, const QString& key) {
     QByteArray padded = png;
     padded.append(QByteArray((16 - padded.size() % 16) % 16, '\0'));
     QByteArray out(padded.size() + 16, '\0');
@@ -278,6 +300,15 @@ QByteArray Enciphered(const QImage& image, const QString& key) {
     EVP_CIPHER_CTX_free(ctx);
     out.resize(length);
     return QByteArray("OMCI") + out;
+}
+
+// The same of a picture as PNG.
+QByteArray Enciphered(const QImage& image, const QString& key) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return Enciphered(png, key);
 }
 
 TEST(CloudImageDecode, Results) {
@@ -301,7 +332,11 @@ TEST(CloudImageDecode, Results) {
         {"wrong key", bytes, "other", future, Db::DecodeBadImage},
         {"header only", QByteArray("OMCI"), "cp123", future, Db::DecodeBadImage},
         {"empty body", QByteArray(""), "cp123", future, Db::DecodeBadImage},
+        // 20000 x 20000 pixels told by its header: refused undecoded (it cost 1.6 GB)
+        {"picture bomb", Enciphered(omdtest::PngBomb(20000, 20000), "cp123"), "cp123", future, Db::DecodeBadImage},
     };
+    ASSERT_TRUE(omdtest::ResetPeakResidentMemory());
+    const qint64 before = omdtest::PeakResidentMemory();
     for (bool scaled : {true, false}) {
         STRU_CLOUDIMAGEDB_TUNING tuning;
         tuning.scaledDecode = scaled;
@@ -316,6 +351,9 @@ TEST(CloudImageDecode, Results) {
         }
     }
     Db::SetTuning(STRU_CLOUDIMAGEDB_TUNING());
+    const qint64 peak = omdtest::PeakResidentMemory();
+    std::printf("cloud picture bomb: peak resident memory %lld MB (%lld MB before)\n", peak >> 20, before >> 20);
+    EXPECT_LT(peak - before, 256LL << 20);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "shell/interface/IUIMain.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/PictureBomb.h"
 
 #include "StoreTestSupport.h"
 
@@ -177,6 +178,36 @@ TEST_F(ADSStoreTest, AnImageThatCannotBeSavedTravelsAsBytes) {
         EXPECT_FALSE(store.GetValidAd(2, nullptr)) << c.url << ": no image file, not valid next time";
     }
     EXPECT_EQ(notified, (std::vector<int>{2, 2, 2}));
+}
+
+// A picture whose header tells a size beyond the limits is refused before any decode, whatever
+// its URL's suffix: no image file, no bytes handed on, the advertisement announced, not ready.
+TEST_F(ADSStoreTest, APictureTooLargeIsRefusedUndecoded) {
+    CADSDataMgr store(&show);
+    const QByteArray bomb = omdtest::PngBomb(9000, 9000);
+    for (const char* url : {"https://cdn.example/a.png", "https://cdn.example/a.gif", "https://cdn.example/a.svg"}) {
+        SCOPED_TRACE(url);
+        store.SetAd(2, ad(4, 2, url));
+        const STRU_ADS_IMAGE image = PrepareADSImage(url, bomb);
+        EXPECT_EQ(image.check, PictureCheck::TooLarge);
+        EXPECT_TRUE(image.fileBytes.isEmpty());
+        store.SaveAdImage(2, bomb);
+        EXPECT_FALSE(show.GetAd(2, nullptr));
+        EXPECT_EQ(store.Ads().count(2), 1u);
+        EXPECT_TRUE(store.Ads().at(2).localImagePath.isEmpty());
+        EXPECT_TRUE(QDir(GetADSImageDirPath()).entryList(QDir::Files).isEmpty());
+    }
+    EXPECT_TRUE(notified.empty());
+
+    // an image prepared for an advertisement that was replaced meanwhile is dropped
+    store.SetAd(0, ad(5, 0, "https://cdn.example/t.png"));
+    const STRU_ADS_INFO announced = store.Ads().at(0);
+    const STRU_ADS_IMAGE image = PrepareADSImage(announced.imgUrl, pngBytes());
+    store.SetAd(0, ad(6, 0, "https://cdn.example/t.png"));
+    store.SaveAdImage(0, announced, image);
+    EXPECT_FALSE(show.GetAd(0, nullptr));
+    store.SaveAdImage(0, store.Ads().at(0), image);
+    EXPECT_TRUE(show.GetAd(0, nullptr));
 }
 
 TEST_F(ADSStoreTest, NoStoredAdvertisementOrAnEmptyBodyMeansNoImage) {

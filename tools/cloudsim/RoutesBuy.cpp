@@ -367,7 +367,8 @@ Reply Pay(Context& ctx) {
 }
 
 // "banner/<name>": a 64 x 32 picture (PPM) whose colour follows the name; "banner/broken..."
-// answers bytes that are no picture, "banner/empty..." an empty body.
+// answers bytes that are no picture, "banner/empty..." an empty body, "banner/bomb_<W>x<H>..." a
+// black PNG of that size (at most 65535 a side) in a small file, a picture bomb.
 Reply Banner(Context& ctx) {
     Reply reply;
     reply.contentType = "image/x-portable-pixmap";
@@ -378,6 +379,13 @@ Reply Banner(Context& ctx) {
         return reply;
     }
     if (name.rfind("empty", 0) == 0) return reply;
+    int bombWidth = 0, bombHeight = 0;
+    if (std::sscanf(name.c_str(), "bomb_%dx%d", &bombWidth, &bombHeight) == 2 && bombWidth > 0 && bombHeight > 0 &&
+        bombWidth <= 65535 && bombHeight <= 65535) {
+        reply.contentType = "image/png";
+        reply.body = PngBomb(bombWidth, bombHeight);
+        return reply;
+    }
     unsigned hash = 2166136261u;
     for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     const int w = 64, h = 32;

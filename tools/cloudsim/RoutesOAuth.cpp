@@ -12,12 +12,14 @@
 //   GET  oauth/*                            the maker's redirect endpoints: a small HTML page
 //   GET  v2/auth/login                      the maker's sign-in with a provider's token
 //   GET  photo/<n>/<name>.png               n > 0: 302 to photo/<n-1>/<name>.png; 0: a PNG
+//                                           (a name "bomb_<W>x<H>": a black W x H picture bomb)
 //   GET  photo/file/<name>.png              302 to a file: address
 #include "SimCrypto.h"
 #include "SimServer.h"
 
 #include <httplib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -278,7 +280,12 @@ Reply Photo(Context& ctx) {
     if (n > 0) return Redirect(ctx.base + "/photo/" + std::to_string(n - 1) + "/" + name);
     Reply reply;
     reply.contentType = "image/png";
-    reply.body = PhotoPng(name);
+    int bombWidth = 0, bombHeight = 0;
+    if (std::sscanf(name.c_str(), "bomb_%dx%d", &bombWidth, &bombHeight) == 2 && bombWidth > 0 && bombHeight > 0 &&
+        bombWidth <= 65535 && bombHeight <= 65535)
+        reply.body = PngBomb(bombWidth, bombHeight);
+    else
+        reply.body = PhotoPng(name);
     return reply;
 }
 

@@ -207,6 +207,9 @@ Reply BadQuery(const char* verdict);
 // A PNG of width x height samples: raw holds each row after its filter byte (0), with 1 (grey) or
 // 3 (RGB) channels a pixel (RoutesAccount.cpp).
 std::string EncodePng(int width, int height, int channels, const std::string& raw);
+// A complete black RGB PNG of width x height (at most 65535 a side) whose data deflate to about a
+// thousandth: a picture bomb for the clients' picture checks. Made once per size (RoutesAccount.cpp).
+std::string PngBomb(int width, int height);
 // Base64 of a 32-byte digest: 43 characters of the Base64 alphabet and one "=" (RoutesOwn.cpp).
 bool IsSha256Base64(const std::string& text);
 // "__sim/mailbox": what the simulated mail and picture codes hold (RoutesAccount.cpp).

@@ -1,0 +1,40 @@
+#pragma once
+// Pictures from outside (cloud replies, and files filled from them) are decoded only after their
+// header has told their size. A picture whose header tells a size beyond the limits, or tells no
+// size, is refused without being decoded: a few bytes claiming 30000 x 30000 pixels would
+// otherwise cost gigabytes and minutes.
+//
+// Any thread. The functions that decode belong off the GUI thread (CBackgroundJobs, or a worker
+// thread that already exists); the checks read a few header bytes and suit any thread.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+enum class PictureCheck {
+    Ok,
+    NotAPicture,  // no image format reads it, its header tells no size, or its decode failed
+    TooLarge,     // its header tells a size beyond the limits
+};
+
+// Each side at most this many pixels...
+constexpr int kMaxPictureSide = 8192;
+// ...and at most this much memory decoded, at four bytes a pixel (4096 x 4096).
+constexpr qint64 kMaxPictureDecodedBytes = 64LL * 1024 * 1024;
+
+// A size that the limits allow (both sides positive).
+bool IsPictureSizeAllowed(const QSize& size);
+
+// Reads the header only. size: the size the header tells (invalid when it tells none; for a GIF
+// the larger of its screen and its first frame); format: the image format that reads it (lower
+// case).
+PictureCheck CheckPicture(const QByteArray& bytes, QSize* size = nullptr, QByteArray* format = nullptr);
+PictureCheck CheckPictureFile(const QString& path, QSize* size = nullptr);
+
+// The header check, then the decode of the first picture. A null image unless the result is Ok.
+// scaledTo: decoded straight to that size where the format can (the caller scales the others).
+QImage DecodePicture(const QByteArray& bytes, PictureCheck* result = nullptr, const QSize& scaledTo = QSize());
+QImage LoadPictureFile(const QString& path, PictureCheck* result = nullptr);
+
+// "ok", "not a picture", "too large": for log lines.
+const char* PictureCheckText(PictureCheck check);
