@@ -12,6 +12,7 @@
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/StartupWarmUp.h"
+#include "app/startup/ThreadsAtExit.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "camera/adapter/PBaseCameraStateMgr.h"
 #include "logdll/VQLog.h"
@@ -19,6 +20,7 @@
 #include "platform/d3d/Direct3D9.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
+#include "services/http/VQHttpManager.h"
 #include "shell/CefWebView/CefApp.h"
 #include "shell/ProgramDAHost.h"
 #include "shell/ProgramMainWindowServices.h"
@@ -58,6 +60,7 @@ void ApplyVideoRendererSetting() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    InstallThreadsAtExitReport();
     UseSystemTimeZoneOnce();
     TuneMallocForCameraThreads();
     const int cef = InitCef(argc, argv);
@@ -138,7 +141,12 @@ int main(int argc, char* argv[]) {
         // Requests sent while the window closed get at most 500 ms each.
         CDeskClientDA::GetInstance()->WaitPendingReplies();
         CVQClientDAMgr::GetInstance()->WaitPendingReplies(&app);
+        // No event loop runs from here on: the network managers go with their threads.
+        CDeskClientDA::GetInstance()->ReleaseNetwork();
+        CVQClientDAMgr::GetInstance()->ReleaseNetwork();
+        CVQHttpManager::GetInstance()->Shutdown();
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client stopped, result=%d", result);
     }
+    WriteThreadsLeftAtEndOfMain();
     return result;
 }

@@ -15,18 +15,25 @@ using Clock = std::chrono::steady_clock;
 class ThreadTimerService : public PBTimerService {
 public:
     ThreadTimerService() : m_thread([this] { run(); }) {}
-    ~ThreadTimerService() override {
+    ~ThreadTimerService() override { stop(); }
+
+    void stop() override {
+        std::map<unsigned, Entry> dropped;  // their callbacks go outside the lock
         {
             std::lock_guard<std::mutex> lk(m_mutex);
             m_quit = true;
+            dropped.swap(m_entries);
         }
         m_cond.notify_all();
-        m_thread.join();
+        if (std::this_thread::get_id() == m_thread.get_id()) return;
+        std::lock_guard<std::mutex> joining(m_joinMutex);
+        if (m_thread.joinable()) m_thread.join();
     }
 
     unsigned setTimer(int ms, bool periodic, std::function<void()> callback) override {
         if (ms < 0 || !callback) return 0;
         std::lock_guard<std::mutex> lk(m_mutex);
+        if (m_quit) return 0;
         unsigned id = ++m_lastId;
         if (id == 0) id = ++m_lastId;
         Entry e{Clock::now() + std::chrono::milliseconds(ms), std::chrono::milliseconds(ms), periodic,
@@ -86,6 +93,7 @@ private:
     }
 
     std::mutex m_mutex;
+    std::mutex m_joinMutex;  // one thread joins the timer thread
     std::condition_variable m_cond;
     std::map<unsigned, Entry> m_entries;
     unsigned m_lastId = 0;
@@ -97,10 +105,13 @@ private:
 }  // namespace
 
 PBTimerService* PBTimerService::system() {
-    // Lives until the process ends: engine objects that are never destroyed hold timers on it.
+    // Never destroyed: engine objects that are never destroyed hold timers on it. Its thread
+    // ends when the process-wide engine shuts down (stop).
     static PBTimerService* service = new ThreadTimerService();
     return service;
 }
+
+std::unique_ptr<PBTimerService> PBTimerService::create() { return std::make_unique<ThreadTimerService>(); }
 
 PBEventTimerWindows::PBEventTimerWindows(PBTimerService* timers)
     : m_timers(timers ? timers : PBTimerService::system()) {}

@@ -1,10 +1,12 @@
 #pragma once
 // Callback timers (one-shot or periodic) run on one timer thread, and the engine's event.
+// Timers are set, killed and waited for from any thread; callbacks run on the timer thread.
 
 #include "pbase/PBObject.h"
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace pbase {
@@ -20,9 +22,17 @@ public:
     virtual bool killTimer(unsigned id) = 0;
     // Returns once no callback runs (at once when called from a callback).
     virtual void waitIdle() = 0;
+    // Ends the service for good: pending timers never fire, later setTimer calls answer 0, and
+    // the timer thread is joined before this returns (called from a callback, the thread ends
+    // after that callback and the next stop from another thread joins it). A service without
+    // a thread of its own has nothing to stop.
+    virtual void stop() {}
 
-    // The process-wide timer thread.
+    // The process-wide timer thread. The process-wide engine stops it when it shuts down.
     static PBTimerService* system();
+    // A service with a timer thread of its own; the thread is joined when it is stopped or
+    // destroyed.
+    static std::unique_ptr<PBTimerService> create();
 };
 
 class PBEventWrapper : public PBObject {

@@ -38,7 +38,7 @@ PBaseImpl* PBaseImpl::getInstance(PBaseHandler* handler) {
 
 PBaseImpl::PBaseImpl(PBaseParts parts) : PBaseImpl(std::move(parts), false) {}
 
-PBaseImpl::PBaseImpl(PBaseParts parts, bool processWide) {
+PBaseImpl::PBaseImpl(PBaseParts parts, bool processWide) : m_processWide(processWide) {
     setLogLevelValue(4);
     if (processWide) {
         m_cameraManager = PBCameraManager::getInstance();
@@ -106,6 +106,8 @@ void PBaseImpl::shutdown() {
         m_cameraStateTimers.clear();
     }
     m_timers->waitIdle();
+    // The process-wide engine's timers run on the process-wide timer thread, which ends with it.
+    if (m_processWide && m_timers == PBTimerService::system()) m_timers->stop();
     {
         std::lock_guard<std::mutex> lk(m_talkLock);
         m_talkCamera = nullptr;

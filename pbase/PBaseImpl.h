@@ -175,6 +175,7 @@ private:
 
     std::atomic<PBaseHandler*> m_handler{nullptr};
     std::atomic<bool> m_shutDown{false};
+    bool m_processWide = false;
     std::unique_ptr<PBCameraManager> m_ownCameraManager;
     PBCameraManager* m_cameraManager = nullptr;
     std::unique_ptr<P2PEngineManager> m_ownEngineManager;

@@ -39,6 +39,7 @@
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
+#include "shell/popup/UIDlgPopupParentOwner.h"
 #include "shell/popup/VQCommonShowDlg.h"
 
 #include <QApplication>
@@ -143,6 +144,10 @@ void VQClient::InitWindowChrome() {
 }
 
 void VQClient::InitConnections() {
+    // popups modal over the window's content leave the window's own controls usable
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->pushButton_min, ui->pushButton_max,
+                                                            ui->pushButton_restore, ui->pushButton_close})
+        control->setProperty(kWindowControlProperty, true);
     connect(ui->pushButton_min, &QPushButton::clicked, this, &VQClient::slot_btnClickMin);
     connect(ui->pushButton_max, &QPushButton::clicked, this, &VQClient::slot_btnClickMax);
     connect(ui->pushButton_restore, &QPushButton::clicked, this, &VQClient::slot_btnClickRestore);

@@ -164,7 +164,8 @@ CUICloudStorageImageShow::CUICloudStorageImageShow(QString deviceId, QString pin
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
+    // modal over the main window's content: the main window can still be closed meanwhile
+    SetModalOverWindowContent();
     ui->widget_main->setAttribute(Qt::WA_StyledBackground);
     ui->widget_line->setAttribute(Qt::WA_StyledBackground);
 

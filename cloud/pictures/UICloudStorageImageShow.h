@@ -1,7 +1,8 @@
 #pragma once
-// The cloud-picture viewer: a modal popup over the cloud playback page showing one camera's
-// event pictures of one day as 92 x 52 tiles, five to a row, under the four parts of the day
-// (evening, afternoon, morning, early morning; newest first). The user steps through the days
+// The cloud-picture viewer: a popup over the cloud playback page, modal over the main window's
+// content (the main window's own controls stay usable), showing one camera's event pictures of
+// one day as 92 x 52 tiles, five to a row, under the four parts of the day (evening,
+// afternoon, morning, early morning; newest first). The user steps through the days
 // of the service period or picks one in a calendar of the days that have pictures; a click on
 // a tile closes the viewer with the picture's time (signal_closeMe), the close button with 0.
 // The playback page creates it, places it, closes it on signal_closeMe and plays from the time.

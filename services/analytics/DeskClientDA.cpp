@@ -122,9 +122,16 @@ CDeskClientDA* CDeskClientDA::GetInstance() {
 CDeskClientDA::CDeskClientDA() = default;
 
 CDeskClientDA::~CDeskClientDA() {
-    if (m_pNetworkManager) m_pNetworkManager->disconnect(this);
-    delete m_pNetworkManager;
+    ReleaseNetwork();
     for (auto& entry : m_events) entry.second->Release();
+}
+
+void CDeskClientDA::ReleaseNetwork() {
+    m_bNetworkReleased = true;
+    m_pendingUrls.clear();
+    if (m_pNetworkManager) m_pNetworkManager->disconnect(this);
+    delete m_pNetworkManager;  // joins the thread of its HTTP connections
+    m_pNetworkManager = nullptr;
 }
 
 void CDeskClientDA::SetClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
@@ -132,6 +139,7 @@ void CDeskClientDA::SetClock(std::function<qint64()> clock) { m_clock = std::mov
 qint64 CDeskClientDA::Now() const { return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch(); }
 
 QNetworkReply* CDeskClientDA::Send(const QUrl& url) {
+    if (m_bNetworkReleased) return nullptr;  // the program is ending
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
     if (!m_pNetworkManager) {

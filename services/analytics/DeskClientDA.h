@@ -168,6 +168,9 @@ public:
     // At exit: while requests sent by SendAllOpenEvents are unanswered, keeps the events
     // flowing for at most 500 ms.
     void WaitPendingReplies();
+    // After the last wait, once no event loop runs any more: unanswered requests end and the
+    // network manager goes with the thread it runs. Later requests are dropped.
+    void ReleaseNetwork();
 
     // Milliseconds since 1970 (tests); null restores the system clock.
     void SetClock(std::function<qint64()> clock);
@@ -191,6 +194,7 @@ private:
     QNetworkReply* Send(const QUrl& url);
 
     QNetworkAccessManager* m_pNetworkManager = nullptr;  // made with the first request
+    bool m_bNetworkReleased = false;
     std::map<QString, CDeskClientDAEvent*> m_events;
     QSet<QString> m_pendingUrls;
     int m_nExitTimerId = 0;

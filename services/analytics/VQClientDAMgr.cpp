@@ -32,9 +32,14 @@ CVQClientDAMgr* CVQClientDAMgr::GetInstance() {
 
 CVQClientDAMgr::CVQClientDAMgr() { m_nBatchTimerId = startTimer(m_nBatchIntervalMs, Qt::CoarseTimer); }
 
-CVQClientDAMgr::~CVQClientDAMgr() {
+CVQClientDAMgr::~CVQClientDAMgr() { ReleaseNetwork(); }
+
+void CVQClientDAMgr::ReleaseNetwork() {
+    m_bNetworkReleased = true;
+    m_heldRequests.clear();
     if (m_pNetworkManager) m_pNetworkManager->disconnect(this);
-    delete m_pNetworkManager;
+    delete m_pNetworkManager;  // joins the thread of its HTTP connections
+    m_pNetworkManager = nullptr;
 }
 
 QNetworkAccessManager* CVQClientDAMgr::Network() {
@@ -58,6 +63,7 @@ void CVQClientDAMgr::ReleaseRequests() {
 }
 
 void CVQClientDAMgr::Issue(const QNetworkRequest& request, const char* tag) {
+    if (m_bNetworkReleased) return;  // the program is ending
     QNetworkReply* reply = Network()->get(request);
     if (tag) reply->setObjectName(QString::fromLatin1(tag));
 }

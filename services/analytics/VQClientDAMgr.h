@@ -171,6 +171,9 @@ public:
     // After the event loop has ended: while tagged requests are unanswered, keeps the
     // application's events flowing for at most 500 ms.
     void WaitPendingReplies(QCoreApplication* application);
+    // After the last wait, once no event loop runs any more: unanswered requests end and the
+    // network manager goes with the thread it runs. Later requests are dropped.
+    void ReleaseNetwork();
 
     // From now on requests are kept, in order, until ReleaseRequests.
     void HoldRequests();
@@ -217,6 +220,7 @@ private:
     };
 
     QNetworkAccessManager* m_pNetworkManager = nullptr;
+    bool m_bNetworkReleased = false;
     bool m_bHolding = false;
     QList<STRU_HELD_REQUEST> m_heldRequests;
     QMap<QString, QList<STRU_DA_EVENT_RESULT>> m_mapEventResults;

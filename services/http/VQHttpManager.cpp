@@ -22,17 +22,21 @@ bool IHttpReplay::HandleHttpReplay(QNetworkReply*, QString, bool, const STRU_HTT
 
 CVQHttpManager::CVQHttpManager() = default;
 
-CVQHttpManager::~CVQHttpManager() {
+CVQHttpManager::~CVQHttpManager() { Shutdown(); }
+
+void CVQHttpManager::Shutdown() {
+    m_bShutDown = true;
     // Pending requests end here without telling their handlers.
     if (m_pNetworkManager) m_pNetworkManager->disconnect(this);
     m_mapRequests.clear();
-    delete m_pNetworkManager;
+    delete m_pNetworkManager;  // joins the thread of its HTTP connections
+    m_pNetworkManager = nullptr;
 }
 
 // Made with the first request: an access manager starts Qt's network-configuration watch
 // (plug-ins, a thread, system-bus connections), which the program's start has no use for.
 QNetworkAccessManager* CVQHttpManager::GetNetworkAccessManager() {
-    if (!m_pNetworkManager) {
+    if (!m_pNetworkManager && !m_bShutDown) {
         m_pNetworkManager = new QNetworkAccessManager();
         m_pNetworkManager->setCache(nullptr);
         connect(m_pNetworkManager, &QNetworkAccessManager::finished, this,
@@ -69,6 +73,10 @@ void CVQHttpManager::HttpDelete(QUrl url, IHttpReplay* handler, QString requestK
 
 void CVQHttpManager::Send(EMethod method, const QUrl& url, const QByteArray& body, IHttpReplay* handler,
                           const QString& requestKey, bool isJson, const STRU_HTTP_REQUEST_PARAM& param) {
+    if (m_bShutDown) {
+        VQ_LOG(kNetworkLog, 3, "CVQHttpManager", "request after shutdown dropped(%s)", requestKey.toUtf8().constData());
+        return;
+    }
     if (m_mapRequests.empty() && m_nDispatchDepth == 0) m_nNextRequestId = 0;
     const quint64 id = m_nNextRequestId;
     STRU_HTTP_REQUEST_ITEM item;

@@ -42,6 +42,11 @@ public:
     // The process-wide transport, created on the first call and never destroyed.
     static CVQHttpManager* GetInstance();
 
+    // At the program's end, once no event loop runs any more: pending requests end without
+    // telling their handlers and the access manager goes with the thread it runs. Requests
+    // made afterwards are dropped (logged).
+    void Shutdown();
+
     void HttpGet(QUrl url, IHttpReplay* handler, QString requestKey, bool isJson,
                  const STRU_HTTP_REQUEST_PARAM& param);
     void HttpPost(QUrl url, IHttpReplay* handler, QString requestKey, bool isJson,
@@ -61,7 +66,7 @@ public:
     void SetTransferTimeout(int ms) { m_nTransferTimeoutMs = ms; }
     int GetTransferTimeout() const { return m_nTransferTimeoutMs; }
     // The access manager (made on first use), for TLS configuration in tests. Owned by the
-    // transport.
+    // transport; null after Shutdown.
     QNetworkAccessManager* GetNetworkAccessManager();
     // Requests whose replies will reach a handler.
     size_t GetPendingCount() const;
@@ -80,4 +85,5 @@ private:
     quint64 m_nNextRequestId = 0;
     int m_nDispatchDepth = 0;  // numbering does not restart while a handler runs
     int m_nTransferTimeoutMs = kDefaultTransferTimeoutMs;
+    bool m_bShutDown = false;
 };

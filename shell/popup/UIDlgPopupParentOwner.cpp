@@ -2,12 +2,89 @@
 
 #include "shell/common/WidgetHelpers.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
+namespace {
+
+// The widget itself or one of its ancestors inside its window is one of the window's controls.
+bool IsWindowControl(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->property(kWindowControlProperty).toBool()) return true;
+    return false;
+}
+
+}  // namespace
+
 CUIDlgPopupParentOwner::CUIDlgPopupParentOwner(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+CUIDlgPopupParentOwner::~CUIDlgPopupParentOwner() { WatchBlockedWindow(false); }
+
+void CUIDlgPopupParentOwner::SetModalOverWindowContent() {
+    m_bModalOverWindowContent = true;
+    setModal(false);
+}
+
+void CUIDlgPopupParentOwner::WatchBlockedWindow(bool watch) {
+    QWidget* window = watch && parentWidget() ? parentWidget()->window() : nullptr;
+    if (window == m_pBlockedWindow) return;
+    if (m_pBlockedWindow) qApp->removeEventFilter(this);
+    m_pBlockedWindow = window;
+    if (m_pBlockedWindow) qApp->installEventFilter(this);
+}
+
+bool CUIDlgPopupParentOwner::IsBlockedInput(QObject* watched, QEvent* event) const {
+    QWidget* window = m_pBlockedWindow;
+    if (!window) return false;
+    QWidget* target = nullptr;
+    if (watched == window->windowHandle()) {
+        // the window's native window sees the input first: what lies under the pointer decides
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            target = window->childAt(static_cast<QMouseEvent*>(event)->pos());
+            if (!target) target = window;
+            break;
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: target = window; break;
+        default: return false;
+        }
+    } else if (watched->isWidgetType()) {
+        target = static_cast<QWidget*>(watched);
+        if (target->window() != window) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::Drop: break;
+        default: return false;
+        }
+    } else {
+        return false;
+    }
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+                     event->type() == QEvent::ShortcutOverride;
+    return key || !IsWindowControl(target);
+}
 
 int CUIDlgPopupParentOwner::ExecCentered() {
     const QRect place = GetCenterShowRect(this);
@@ -59,9 +136,22 @@ void CUIDlgPopupParentOwner::showEvent(QShowEvent* event) {
         w->installEventFilter(this);
         m_filteredWindow = w;
     }
+    if (m_bModalOverWindowContent) WatchBlockedWindow(true);
+}
+
+void CUIDlgPopupParentOwner::hideEvent(QHideEvent* event) {
+    WatchBlockedWindow(false);
+    QDialog::hideEvent(event);
 }
 
 bool CUIDlgPopupParentOwner::eventFilter(QObject* watched, QEvent* event) {
+    if (m_pBlockedWindow && IsBlockedInput(watched, event)) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            raise();
+            activateWindow();
+        }
+        return true;
+    }
     if (watched != m_filteredWindow) return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program against the simulators, signed in with its TUTK and TNP cameras connected,
-# closed N times: every run must exit 0 and leave no crash dump. The first run's login window
-# comes up without the libraries the program opens on first use, and the live view opens FFmpeg.
+# closed N times: every run must exit 0, leave no crash dump and have joined every thread by
+# the end of main (the program lists those left when OMDESK_THREADS_AT_EXIT names a file). The
+# first run's login window comes up without the libraries the program opens on first use, and
+# the live view opens FFmpeg.
 #
 #   tests/e2e/exit_runs.sh <build dir> [runs]     (needs an X server: run under with-xvfb.sh)
 #
@@ -71,7 +73,8 @@ for run in $(seq "$runs"); do
     0) unset OMDESK_VIDEO_RENDERER; set_ini_renderer opengl; want="video path: OpenGL (chosen by the setting" ;;
   esac
   paths_before=$(path_lines "$want")
-  "$build/bin/OMDeskClient" > "$log" 2>&1 &
+  threads=$work/threads-$run.txt
+  OMDESK_THREADS_AT_EXIT=$threads "$build/bin/OMDeskClient" > "$log" 2>&1 &
   pid=$!
   lazy=1
   if [ "$run" -eq 1 ]; then
@@ -105,6 +108,13 @@ for run in $(seq "$runs"); do
   code=$?
   # The crash reporter writes <time>_OMDeskClient.dmp into $TMPDIR/OMDeskClient.
   dumps=$(find "$TMPDIR" -name "*.dmp" 2>/dev/null | wc -l)
+  # The program lists the threads still running at the end of main and at exit: none may be
+  # left but Qt's D-Bus connection manager, which Qt ends with its libraries at exit.
+  if [ ! -f "$threads" ]; then
+    echo "run $run: no list of the threads left at exit"; ok=0
+  elif grep -qv '^main QDBusConnection ' "$threads"; then
+    echo "run $run: threads left: $(grep -v '^main QDBusConnection ' "$threads" | tr '\n' ' ')"; ok=0
+  fi
   echo "run $run: exit $code, dumps $dumps, connected $ok"
   if [ "$code" -ne 0 ] || [ "$dumps" -ne 0 ] || [ "$ok" -ne 1 ]; then
     failures=$((failures + 1))

@@ -10,6 +10,7 @@
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 #include "cloud/page/DlgCloudStorageWatchLeadBuy.h"
 #include "cloud/page/UICloudStorageWatchMain.h"
+#include "cloud/pictures/UICloudStorageImageShow.h"
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 #include "devices/page/UISetDeviceList.h"
 #include "devices/rows/ListWidgetItemShowDevice.h"
@@ -38,7 +39,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
@@ -280,6 +284,49 @@ TEST_F(CloudPlaybackE2E, AnExpiredPlanShowsTheRenewPrompt) {
     EXPECT_TRUE(page->LeadBuyDialog()->IsRenewVisible());
     EXPECT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StateNoRecordings; }, 20000)) << State();
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_expired_renew.png")));
+}
+
+// The picture viewer over cloud playback is modal; the main window's own close button, pressed
+// as the pointer presses it (through the window system, where modality applies), still closes
+// the main window and the viewer with it, and the program's event loop ends as the program's
+// does when its last window closes.
+TEST_F(CloudPlaybackE2E, TheMainWindowClosesWithThePictureViewerOpen) {
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    CUICloudStorageWatchMain* page = OpenCloudFromSinglePage(kCamera);
+    ASSERT_NE(page, nullptr);
+    QPushButton* speed = Child<QPushButton>(page, "pushButton_CloudStoragePlaySelectSpeed");
+    ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying && speed->isEnabled(); }, 30000));
+    QPushButton* pictures = Child<QPushButton>(page, "pushButton_showCloudImage");
+    ASSERT_TRUE(WaitFor([&] { return pictures && pictures->isVisible() && pictures->isEnabled(); }, 30000));
+    QTest::mouseClick(pictures, Qt::LeftButton);
+    QPointer<CUICloudStorageImageShow> viewer(dynamic_cast<CUICloudStorageImageShow*>(page->GetImagesShow()));
+    ASSERT_FALSE(viewer.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.data()));
+    omdtest::Pump(200);
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_pictures_open.png")));
+
+    // the page under the viewer takes no press meanwhile: its speed button opens no menu
+    ASSERT_TRUE(speed->isVisible() && speed->isEnabled());
+    QSignalSpy speedPressed(speed, &QPushButton::pressed);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, speed->mapTo(window, speed->rect().center()));
+    omdtest::Pump(100);
+    EXPECT_EQ(speedPressed.count(), 0);
+    EXPECT_EQ(page->SpeedMenu(), nullptr);
+    EXPECT_TRUE(viewer && viewer->isVisible());
+
+    QPushButton* close = nullptr;
+    for (QPushButton* b : window->findChildren<QPushButton*>(QStringLiteral("pushButton_close")))
+        if (b->window() == window && b->isVisible()) close = b;
+    ASSERT_NE(close, nullptr);
+    // the program's own event loop, which ends when the last window closes
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    const QPoint at = close->mapTo(window, close->rect().center());
+    QTimer::singleShot(0, window, [this, at] { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at); });
+    QTimer::singleShot(omdtest::ScaledTimeout(30000), qApp, &QCoreApplication::quit);  // when it never ends
+    QApplication::exec();
+    EXPECT_EQ(lastWindowClosed.count(), 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(viewer.isNull() || !viewer->isVisible());
 }
 
 }  // namespace

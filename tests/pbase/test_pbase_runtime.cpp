@@ -5,9 +5,14 @@
 
 #include "pbase/PBCameraManager.h"
 #include "pbase/PBLog.h"
+#include "pbase/PBTimer.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <set>
 
@@ -177,6 +182,76 @@ TEST(PBTimer, CallbacksFireOnceAndKillIsHarmlessAfterwards) {
     EXPECT_FALSE(timers->killTimer(b));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(fired, 1);
+}
+
+namespace {
+
+// How many of this process's threads carry the name.
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return -1;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    ::closedir(tasks);
+    return count;
+}
+
+}  // namespace
+
+// A stopped service has joined its thread: pending timers never fire and new ones are refused.
+TEST(PBTimer, StopJoinsTheThreadAndEndsEveryTimer) {
+    const int before = threadsNamed("pbase_timer");
+    std::unique_ptr<PBTimerService> timers = PBTimerService::create();
+    ASSERT_TRUE(waitUntil([&] { return threadsNamed("pbase_timer") == before + 1; }));
+    std::atomic<int> fired{0};
+    const unsigned pending = timers->setTimer(60000, false, [&] { ++fired; });
+    EXPECT_NE(pending, 0u);
+    std::atomic<bool> inCallback{false};
+    std::atomic<bool> release{false};
+    EXPECT_NE(timers->setTimer(0, false, [&] {
+        inCallback = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++fired;
+    }), 0u);
+    ASSERT_TRUE(waitUntil([&] { return inCallback.load(); }));
+    // stop waits for the callback in hand
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    timers->stop();
+    releaser.join();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(threadsNamed("pbase_timer"), before);
+    EXPECT_EQ(timers->setTimer(1, false, [&] { ++fired; }), 0u);
+    EXPECT_FALSE(timers->killTimer(pending));
+    timers->waitIdle();
+    timers->stop();  // a second stop is harmless
+    timers.reset();
+    EXPECT_EQ(fired, 1);
+}
+
+// The process-wide engine's shutdown ends the process-wide timer thread (in a process of its own).
+TEST(PBTimer, ProcessWideEngineShutdownEndsTheTimerThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PBase* engine = PBase::getInstance(nullptr);
+            PBTimerService* timers = PBTimerService::system();
+            std::atomic<int> fired{0};
+            timers->setTimer(60000, false, [&] { ++fired; });
+            const bool running = threadsNamed("pbase_timer") == 1;
+            engine->shutdown();
+            const bool ended = threadsNamed("pbase_timer") == 0;
+            const bool refused = timers->setTimer(1, false, [&] { ++fired; }) == 0;
+            std::_Exit(running && ended && refused && fired == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 namespace pbase_test_log {

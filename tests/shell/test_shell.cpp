@@ -39,6 +39,9 @@
 #include <QTranslator>
 #include <QImage>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QIcon>
 #include <QWindow>
 
@@ -540,6 +543,58 @@ TEST(PopupBase, IgnoresEscAndReturnAndClosesOnlyThroughCloseDlg) {
     QTest::mouseRelease(popup.windowHandle(), Qt::LeftButton, {}, QPoint(90, 80));
     EXPECT_EQ(popup.pos(), before);
     popup.CloseDlg();
+}
+
+// Modal over its window's content: that window's widgets take no press or key while the popup
+// is shown (a press brings the popup to the front), the window's own controls still do, and
+// everything works again once the popup is gone.
+TEST(PopupBase, ModalOverWindowContentLeavesTheWindowControlsUsable) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* content = new QPushButton(QStringLiteral("content"), &window);
+    content->setGeometry(20, 60, 120, 30);
+    auto* edit = new QLineEdit(&window);
+    edit->setGeometry(20, 120, 120, 30);
+    auto* close = new QPushButton(QStringLiteral("x"), &window);
+    close->setGeometry(360, 5, 30, 30);
+    close->setProperty(kWindowControlProperty, true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy contentClicks(content, &QPushButton::clicked);
+    QSignalSpy closeClicks(close, &QPushButton::clicked);
+    // pressed as the pointer presses: through the window system
+    auto click = [&](QWidget* w) {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, w->mapTo(&window, w->rect().center()));
+    };
+
+    auto* popup = new CUIDlgPopupParentOwner(&window, Qt::FramelessWindowHint);
+    popup->SetModalOverWindowContent();
+    popup->resize(100, 60);
+    popup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_FALSE(popup->isModal());
+    click(content);
+    QTest::keyClicks(edit, "abc");
+    EXPECT_EQ(contentClicks.count(), 0);
+    EXPECT_EQ(edit->text(), QString());
+    click(close);
+    EXPECT_EQ(closeClicks.count(), 1);
+
+    // hidden, the window takes input; shown again, it does not
+    popup->hide();
+    click(content);
+    EXPECT_EQ(contentClicks.count(), 1);
+    popup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    click(content);
+    EXPECT_EQ(contentClicks.count(), 1);
+
+    // deleted while shown: the window takes input again
+    delete popup;
+    click(content);
+    QTest::keyClicks(edit, "abc");
+    EXPECT_EQ(contentClicks.count(), 2);
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
 }
 
 TEST(MessageBox, ResultsOfShowMsgByButton) {
