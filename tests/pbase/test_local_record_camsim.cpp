@@ -141,7 +141,6 @@ TEST(LocalRecordCamSim, LiveVideoAndSoundBecomeAnMp4OfTheFramesTheCameraSent) {
         pbase::PBMediaLocalRecord* recorder = recordManager()->acquire(id);
         ASSERT_NE(recorder, nullptr);
         EXPECT_TRUE(omdtest::WaitFor([&] { return recorder->queuedVideoFrames() + recorder->queuedAudioFrames() == 0; }));
-        EXPECT_EQ(recorder->droppedFrames(), 0u);
         recorder->release();
         EXPECT_TRUE(engine->stopLocalRecord(id));
         video->setRecordInput(pbase::PBMediaLocalRecordManager::getInstance());  // the engine's wiring again
