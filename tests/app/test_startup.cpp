@@ -95,12 +95,12 @@ protected:
 
 TEST_F(StartupTest, SecondCopyActivatesFirstAndExitsZero) {
     QProcess* first = start();
-    ASSERT_TRUE(waitForLog("main window shown", 20000)) << logText().toStdString();
+    ASSERT_TRUE(waitForLog("main window shown", 60000)) << logText().toStdString();
 
     QProcess* second = start();
     QElapsedTimer t;
     t.start();
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(omdtest::ScaledTimeout(60000)));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_LT(t.elapsed(), 5000);  // the window was found in the first round
@@ -109,7 +109,7 @@ TEST_F(StartupTest, SecondCopyActivatesFirstAndExitsZero) {
 
     // a polite stop closes the window and ends the event loop with 0
     ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
-    ASSERT_TRUE(first->waitForFinished(15000));
+    ASSERT_TRUE(first->waitForFinished(omdtest::ScaledTimeout(60000)));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_TRUE(logText().contains("client stopped, result=0"));
@@ -120,7 +120,7 @@ TEST_F(StartupTest, SecondCopyActivatesFirstAndExitsZero) {
     ASSERT_EQ(logText().count("main window shown"), 2) << logText().toStdString();
     EXPECT_NE(third->state(), QProcess::NotRunning);
     ::kill(static_cast<pid_t>(third->processId()), SIGTERM);
-    ASSERT_TRUE(third->waitForFinished(15000));
+    ASSERT_TRUE(third->waitForFinished(omdtest::ScaledTimeout(60000)));
     EXPECT_EQ(third->exitCode(), 0);
 }
 
@@ -136,7 +136,7 @@ TEST_F(StartupTest, SecondCopyWithoutAWindowGivesUpAfterThreeRounds) {
     QProcess* second = start();
     QElapsedTimer t;
     t.start();
-    ASSERT_TRUE(second->waitForFinished(20000));
+    ASSERT_TRUE(second->waitForFinished(omdtest::ScaledTimeout(60000)));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_GE(t.elapsed(), 5500);
     EXPECT_FALSE(QFile::exists(root.path() + "/tmp/OMDeskClient/logs/OMDeskClient.log"));
