@@ -13,7 +13,7 @@ constexpr char kExtinf[] = "#EXTINF:";
 constexpr int kExtinfLength = int(sizeof kExtinf) - 1;
 constexpr int kStampLength = 19;      // yyyyYMMMddDhhHmmMss
 constexpr int kShortestTail = 8;      // S, 2 digits, a character, 1 digit, a character, "ts"
-constexpr unsigned kStopCheckLines = 4096;
+constexpr unsigned kStopCheckSteps = 4096;  // lines read or entries stored between two looks at the stop flag
 
 struct PendingRun {
     bool open = false;
@@ -142,7 +142,13 @@ private:
 
 class PlaylistReader {
 public:
-    PlaylistReader(CloudStorageRuns* runs, QVector<CloudStoragePart>* parts) : m_runs(runs), m_parts(parts) {}
+    PlaylistReader(CloudStorageRuns* runs, QVector<CloudStoragePart>* parts, const std::atomic_bool* stop)
+        : m_runs(runs), m_parts(parts), m_stop(stop) {}
+
+    // Checked every few thousand steps: whether the reading is no longer wanted.
+    bool Stopped() {
+        return m_stop && ++m_steps % kStopCheckSteps == 0 && m_stop->load(std::memory_order_relaxed);
+    }
 
     // One piece of a line: the whole line, or a stretch of it between discontinuity marks.
     // lineEnd: the piece ends the line (an "#EXTINF:" piece needs the line end after its comma).
@@ -163,7 +169,10 @@ public:
                             m_section.end());
         }
         CloudStoragePart part;
-        for (const PlaylistEntry& entry : m_section) part.insert(part.constEnd(), entry.start, entry.segment);
+        for (const PlaylistEntry& entry : m_section) {
+            if (Stopped()) break;
+            part.insert(part.constEnd(), entry.start, entry.segment);
+        }
         m_parts->append(part);
         m_section.clear();
         m_bSorted = true;
@@ -212,6 +221,8 @@ private:
 
     CloudStorageRuns* m_runs;
     QVector<CloudStoragePart>* m_parts;
+    const std::atomic_bool* m_stop;
+    unsigned m_steps = 0;
     LocalClock m_clock;
     std::vector<PlaylistEntry> m_section;  // the entries of the current section
     bool m_bSorted = true;                 // m_section is in ascending order of start, each start once
@@ -225,12 +236,11 @@ private:
 
 bool ParseCloudPlaylist(const QByteArray& body, CloudStorageRuns* runs, QVector<CloudStoragePart>* parts,
                         const std::atomic_bool* stop) {
-    PlaylistReader reader(runs, parts);
+    PlaylistReader reader(runs, parts, stop);
     const char* p = body.constData();
     const char* const end = p + body.size();
-    unsigned lines = 0;
     while (p < end) {
-        if (stop && ++lines % kStopCheckLines == 0 && stop->load(std::memory_order_relaxed)) return false;
+        if (reader.Stopped()) return false;
         const char* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         const char* lineEnd = newline ? newline : end;
         // a discontinuity mark ends the section wherever it stands
@@ -244,5 +254,5 @@ bool ParseCloudPlaylist(const QByteArray& body, CloudStorageRuns* runs, QVector<
         p = newline ? newline + 1 : end;
     }
     reader.Finish();
-    return true;
+    return !(stop && stop->load(std::memory_order_relaxed));
 }

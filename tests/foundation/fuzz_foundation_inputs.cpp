@@ -1,6 +1,9 @@
 // Outside values that reach the foundation helpers: camera passwords and ids from the cloud,
 // enciphered Set.ini and .dat texts, media blobs, and the system files read for the machine
-// description. None of them may crash; names made from ids never leave their folder.
+// description, addresses from the cloud. None of them may crash; names made from ids or shown
+// names never leave their folder nor hide the file; an address the rule lets through names a web
+// server.
+#include "app/common/CloudAddress.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "app/sysinfo/SystemInfo.h"
@@ -38,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: {
             const QString name = SafeFileName(text);
             if (name.contains('/') || name == "." || name == "..") std::abort();
+            const QString shown = ShownNameAsFileName(text);
+            if (shown.isEmpty() || shown.startsWith('.') || shown.contains('/') || shown.contains('\\') ||
+                shown.contains(QChar(0)) || shown.toUtf8().size() > kMaxShownNameBytes)
+                std::abort();
+            // an address that passes names a web server
+            const QUrl url(text, QUrl::TolerantMode);
+            if (CheckCloudAddress(url, ECloudAddressUse::Web) &&
+                ((url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty()))
+                std::abort();
             break;
         }
         case 3: {
