@@ -2,6 +2,7 @@
 
 #include "alertmsg/logic/LogicAlertMsgFun.h"
 #include "app/common/AtomicFile.h"
+#include "app/common/OutsidePicture.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 
@@ -486,8 +487,7 @@ void CLogicAlertMsgDatabase::slot_decodeAlertImage(QString astrUrl, QString astr
         return;
     }
     const QByteArray plain = Decrypt(aobyteImge, astrPassword);
-    QImage image;
-    if (!plain.isEmpty()) image.loadFromData(plain);
+    const QImage image = DecodeOutsidePicture(plain);
     emit signal_decodeAlertImageResult(astrUrl, image.isNull() ? 2 : 0, image);
 }
 

@@ -1,9 +1,30 @@
 #include "auxiliary/ads/ADPicture.h"
 
+#include "app/common/OutsidePicture.h"
 #include "services/stores/ADSDataMgr.h"
 
+#include <QImageReader>
 #include <QMovie>
 #include <QTimerEvent>
+
+namespace {
+
+// The picture states a size that may be decoded (animations: the size of their whole area).
+bool ADPictureSizeAllowed(const QString& file) {
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    return IsOutsidePictureSizeAllowed(&reader);
+}
+
+bool ADPictureSizeAllowed(QBuffer* buffer) {
+    QImageReader reader(buffer);
+    reader.setDecideFormatFromContent(true);
+    const bool allowed = IsOutsidePictureSizeAllowed(&reader);
+    buffer->seek(0);
+    return allowed;
+}
+
+}  // namespace
 
 CADPicture::CADPicture(int position, QObject* parent) : QObject(parent), m_position(position) {}
 
@@ -31,7 +52,7 @@ bool CADPicture::Load() {
     if (!CADSShowMgr::GetInstance()->GetAd(m_position, &ad)) return Fail();
     m_strLink = ad.adsUrl;
     if (m_strLink.isEmpty()) return Fail();
-    if (!ad.localImagePath.isEmpty()) {
+    if (!ad.localImagePath.isEmpty() && ADPictureSizeAllowed(ad.localImagePath)) {
         m_pMovie = new QMovie(ad.localImagePath, QByteArray());
         if (m_pMovie->frameCount() <= 0) {
             delete m_pMovie;
@@ -42,10 +63,12 @@ bool CADPicture::Load() {
         m_bytes = ad.imageBytes;
         m_buffer.setBuffer(&m_bytes);
         m_buffer.open(QIODevice::ReadOnly);
-        m_pMovie = new QMovie(&m_buffer, QByteArray());
-        if (m_pMovie->frameCount() <= 0) {
-            delete m_pMovie;
-            m_pMovie = nullptr;
+        if (ADPictureSizeAllowed(&m_buffer)) {
+            m_pMovie = new QMovie(&m_buffer, QByteArray());
+            if (m_pMovie->frameCount() <= 0) {
+                delete m_pMovie;
+                m_pMovie = nullptr;
+            }
         }
     }
     if (!m_pMovie) return Fail();

@@ -1,14 +1,13 @@
 #include "cloud/logic/LogicCloudStorageImageDatabase.h"
 
+#include "app/common/OutsidePicture.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "cloud/logic/CloudImagesParser.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -334,17 +333,7 @@ int CLogicCloudStorageImageDatabase::DecodeImage(QByteArray bytes, const QString
     QByteArray body = bytes.mid(4);  // the header
     QByteArray plain;
     if (body.isEmpty() || !DecryptAesData(body, plain, password)) return DecodeBadImage;
-    QImage image;
-    if (Tuning().scaledDecode) {
-        QBuffer buffer(&plain);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        if (reader.supportsOption(QImageIOHandler::ScaledSize))
-            reader.setScaledSize(QSize(TileWidth, TileHeight));
-        image = reader.read();
-    } else {
-        image = QImage::fromData(plain);
-    }
+    QImage image = DecodeOutsidePicture(plain, Tuning().scaledDecode ? QSize(TileWidth, TileHeight) : QSize());
     if (image.isNull()) return DecodeBadImage;
     if (image.size() != QSize(TileWidth, TileHeight))
         image = image.scaled(TileWidth, TileHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

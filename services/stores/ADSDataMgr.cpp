@@ -1,6 +1,7 @@
 #include "services/stores/ADSDataMgr.h"
 
 #include "app/common/AtomicFile.h"
+#include "app/common/OutsidePicture.h"
 #include "app/paths/DataPaths.h"
 #include "services/stores/DatCodings.h"
 #include "shell/interface/IUIMain.h"
@@ -113,9 +114,9 @@ void CADSDataMgr::SaveAdImage(int slot, const QByteArray& imageBytes) {
             saved = SaveFileAtomically(ad.localImagePath,
                                        [&](QIODevice* d) { return d->write(imageBytes) == imageBytes.size(); });
         } else {
-            QImage image;
+            const QImage image = DecodeOutsidePicture(imageBytes);
             const QByteArray format = suffix.toLatin1();
-            saved = image.loadFromData(imageBytes) &&
+            saved = !image.isNull() &&
                     SaveFileAtomically(ad.localImagePath,
                                        [&](QIODevice* d) { return image.save(d, format.constData()); });
         }

@@ -4,6 +4,8 @@
 #include "app/paths/DataPaths.h"
 #include "cloud/logic/CloudImagesParser.h"
 #include "cloud/logic/LogicCloudStorageImageDatabase.h"
+#include "tests/support/FuzzMedia.h"
+#include "tests/support/PictureBombs.h"
 #include "tests/support/TestMain.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +303,11 @@ TEST(CloudImageDecode, Results) {
         {"wrong key", bytes, "other", future, Db::DecodeBadImage},
         {"header only", QByteArray("OMCI"), "cp123", future, Db::DecodeBadImage},
         {"empty body", QByteArray(""), "cp123", future, Db::DecodeBadImage},
+        // a few hundred bytes stating a picture of gigabytes: refused before decoding
+        {"huge JPEG", omdtest::EncipherLikeTheCloud(omdtest::PictureStatingSize("JPG", QSize(20000, 20000)), "cp123"),
+         "cp123", future, Db::DecodeBadImage},
+        {"huge PNG", omdtest::EncipherLikeTheCloud(omdtest::PictureStatingSize("PNG", QSize(20000, 20000)), "cp123"),
+         "cp123", future, Db::DecodeBadImage},
     };
     for (bool scaled : {true, false}) {
         STRU_CLOUDIMAGEDB_TUNING tuning;
