@@ -4,10 +4,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,11 +37,27 @@ std::vector<std::string> OtherThreads() {
     return threads;
 }
 
+// Qt's threads are detached: one that has been waited for may still be leaving the process for
+// a moment. The list is taken again until it holds nothing but the expected threads, for at
+// most 10 s: a thread that is still running by then was never stopped.
+std::vector<std::string> OtherThreadsOnceSettled(const std::string& expectedName) {
+    std::vector<std::string> threads;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        threads = OtherThreads();
+        bool settled = true;
+        for (const std::string& thread : threads)
+            if (expectedName.empty() || thread.rfind(expectedName + " (", 0) != 0) settled = false;
+        if (settled) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return threads;
+}
+
 void AppendAtExit() {
     const char* path = ReportPath();
     if (!path) return;
     std::ofstream out(path, std::ios::app);
-    for (const std::string& thread : OtherThreads()) out << "exit " << thread << '\n';
+    for (const std::string& thread : OtherThreadsOnceSettled(std::string())) out << "exit " << thread << '\n';
 }
 
 }  // namespace
@@ -55,7 +73,8 @@ void WriteThreadsLeftAtEndOfMain() {
     const std::string temporary = std::string(path) + ".tmp";
     {
         std::ofstream out(temporary, std::ios::trunc);
-        for (const std::string& thread : OtherThreads()) out << "main " << thread << '\n';
+        // Qt's D-Bus connection manager ends only with Qt's libraries
+        for (const std::string& thread : OtherThreadsOnceSettled("QDBusConnection")) out << "main " << thread << '\n';
         if (!out.flush()) return;
     }
     std::rename(temporary.c_str(), path);

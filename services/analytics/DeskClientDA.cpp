@@ -253,8 +253,7 @@ void CDeskClientDA::SendAllOpenEvents() {
         event->SetState(2);
         if (event->IsReady()) {
             const QUrl url = event->BuildUrl(now);
-            m_pendingUrls.insert(url.toString(QUrl::FullyEncoded));
-            Send(url);
+            if (Send(url)) m_pendingUrls.insert(url.toString(QUrl::FullyEncoded));
         }
         event->Release();
     };

@@ -63,7 +63,6 @@ void CVQClientDAMgr::ReleaseRequests() {
 }
 
 void CVQClientDAMgr::Issue(const QNetworkRequest& request, const char* tag) {
-    if (m_bNetworkReleased) return;  // the program is ending
     QNetworkReply* reply = Network()->get(request);
     if (tag) reply->setObjectName(QString::fromLatin1(tag));
 }
@@ -81,6 +80,7 @@ qint64 CVQClientDAMgr::Now() const { return m_clock ? m_clock() : QDateTime::cur
 QString CVQClientDAMgr::CameraType(const QString& cameraId) const { return GetDACameraType(cameraId); }
 
 void CVQClientDAMgr::SendData(const QByteArray& data, const char* tag, int bit, bool encoded) {
+    if (m_bNetworkReleased) return;  // the program is ending
     QUrl url = BuildAnalyticsUrl();
     if (encoded) {
         AppendAnalyticsEncodedQueryItem(url, QStringLiteral("data"), data);

@@ -11,10 +11,11 @@
 #include "services/http/CloudRequest.h"
 #include "services/http/VQHttpManager.h"
 #include "services/session/VQUserInfoMgr.h"
-#include "services/http/VQHttpManager.h"
 #include "tests/alertmsg/AlertTestSupport.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/PictureBomb.h"
+#include "tests/support/FuzzMedia.h"
+#include "tests/support/PictureBombs.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -662,6 +664,34 @@ TEST_F(AlertStoreTest, ClipAndPictureAddressesOtherThanTheCloudsAreRefused) {
     ASSERT_TRUE(WaitFor([this] { return !clips.empty(); }));
     EXPECT_EQ(clips[0].result, 0);
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// A downloaded picture is decoded only within the size bounds: a small one whose header states a
+// huge picture is bad data (2), like one that does not decode, and no memory goes to it.
+TEST(AlertPictureDecode, PicturesStatingAHugeSizeAreBadData) {
+    CLogicAlertMsgDatabase db;
+    QList<std::pair<int, QImage>> results;
+    QObject::connect(&db, &CLogicAlertMsgDatabase::signal_decodeAlertImageResult,
+                     [&](QString, int result, QImage image) { results.append({result, image}); });
+    const QString key = QStringLiteral("alert-key-0001");
+    const uint never = std::numeric_limits<uint>::max();
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    db.slot_decodeAlertImage("u", key, never, 0, omdtest::EncipherLikeTheCloud(png, key));
+    for (const char* format : {"JPG", "PNG", "GIF"})
+        db.slot_decodeAlertImage("u", key, never, 0,
+                                 omdtest::EncipherLikeTheCloud(omdtest::PictureStatingSize(format, QSize(20000, 20000)), key));
+    ASSERT_EQ(results.size(), 4);
+    EXPECT_EQ(results[0].first, 0);
+    EXPECT_EQ(results[0].second.size(), QSize(40, 30));
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(results[i].first, 2) << i;
+        EXPECT_TRUE(results[i].second.isNull()) << i;
+    }
 }
 
 TEST_F(AlertStoreTest, FailedRequestsEndTheirChainAfterFourSends) {

@@ -142,4 +142,18 @@ TEST_F(DeskClientDATest, ExitWaitIsBoundedWhenTheServiceNeverAnswers) {
     EXPECT_EQ(da_.GetPendingCount(), 2);  // abandoned
 }
 
+// At the program's end, after the last wait: the network manager goes and nothing is sent or
+// waited for any more.
+TEST_F(DeskClientDATest, AfterTheNetworkIsReleasedNothingIsSentOrAwaited) {
+    da_.BeginStayOnTop();
+    da_.ReleaseNetwork();
+    now_ += 100;
+    da_.EndStayOnTop();
+    da_.BeginHomePageOpen();
+    da_.SendAllOpenEvents();
+    EXPECT_EQ(da_.GetPendingCount(), 0);  // nothing for the exit wait
+    omdtest::Pump(300);
+    EXPECT_EQ(Requests().size(), 0);
+}
+
 }  // namespace

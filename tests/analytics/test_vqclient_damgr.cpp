@@ -444,4 +444,17 @@ TEST_F(VQClientDAMgrTest, ExitWaitsAreBoundedWhenTheServiceNeverAnswers) {
     EXPECT_NE(da_.GetPendingBits(), 0);  // abandoned
 }
 
+// At the program's end, after the last wait: the network manager goes, nothing is sent and
+// nothing is left to wait for.
+TEST_F(VQClientDAMgrTest, AfterTheNetworkIsReleasedNothingIsSentOrAwaited) {
+    da_.HoldRequests();
+    da_.SendAppLaunch();
+    da_.ReleaseNetwork();
+    da_.ReleaseRequests();
+    da_.OnAppExit();
+    EXPECT_EQ(da_.GetPendingBits(), 0);  // nothing for the exit wait
+    omdtest::Pump(300);
+    EXPECT_EQ(Requests().size(), 0);
+}
+
 }  // namespace

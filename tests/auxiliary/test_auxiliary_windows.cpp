@@ -19,6 +19,7 @@
 #include "tests/support/DemoAccount.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/FinishedReplies.h"
+#include "tests/support/PictureBombs.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -500,6 +501,31 @@ TEST_F(AdsTest, APictureTooLargeIsNeverDecoded) {
         EXPECT_FALSE(banner.LoadAD());
         EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(0, nullptr));
         EXPECT_EQ(CADSDataMgr::GetInstance()->Ads().count(0), 0u);
+    }
+}
+
+// A picture whose header states gigabytes is never decoded, from its file or from its bytes:
+// the advertisement cannot show and goes.
+TEST_F(AdsTest, APictureStatingAHugeSizeIsDroppedUndecoded) {
+    for (const char* format : {"JPG", "GIF"}) {
+        for (bool fromFile : {true, false}) {
+            SCOPED_TRACE(std::string(format) + (fromFile ? " file" : " bytes"));
+            STRU_ADS_SHOW_INFO ad = MakeAd(1, QString());
+            const QByteArray bomb = omdtest::PictureStatingSize(format, QSize(20000, 20000));
+            ASSERT_FALSE(bomb.isEmpty());
+            if (fromFile) {
+                ad.localImagePath = GetADSImageDirPath() + "1.pic";
+                QFile file(ad.localImagePath);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(bomb);
+            } else {
+                ad.imageBytes = bomb;
+            }
+            CADSShowMgr::GetInstance()->SetAd(1, ad);
+            CUIADVideoPauseDlg popup;
+            EXPECT_FALSE(popup.LoadAD());
+            EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(1, nullptr));
+        }
     }
 }
 

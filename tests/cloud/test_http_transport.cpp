@@ -189,6 +189,22 @@ TEST_F(HttpTransportTest, OnlyWebAddressesAreOpened) {
     EXPECT_EQ(handler.seen[0].path, "/v9/plain");
 }
 
+// At the program's end the transport lets its pending requests go unanswered, releases its
+// access manager, and drops whatever is asked afterwards: nothing reaches the cloud any more.
+TEST_F(HttpTransportTest, AfterShutdownNothingIsSentOrAnswered) {
+    Recorder handler;
+    transport_.HttpGet(Url("v9/pending"), &handler, "key-a", true, {});
+    transport_.Shutdown();
+    EXPECT_EQ(transport_.GetPendingCount(), 0u);
+    EXPECT_EQ(transport_.GetNetworkAccessManager(), nullptr);
+    transport_.HttpGet(Url("v9/later"), &handler, "key-b", true, {});
+    transport_.HttpPut(Url("v9/later"), "body", &handler, "key-c", false, {});
+    EXPECT_EQ(transport_.GetPendingCount(), 0u);
+    omdtest::Pump(300);
+    EXPECT_TRUE(handler.seen.empty());
+    EXPECT_EQ(sim_->RequestsTo("v9/later").size(), 0);
+}
+
 TEST(HttpTransportTls, ACertificateErrorAbortsTheRequest) {
     CloudSimProcess::Options options;
     options.tls = true;

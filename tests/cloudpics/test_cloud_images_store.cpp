@@ -5,6 +5,8 @@
 #include "cloud/logic/CloudImagesParser.h"
 #include "cloud/logic/LogicCloudStorageImageDatabase.h"
 #include "tests/support/PictureBomb.h"
+#include "tests/support/FuzzMedia.h"
+#include "tests/support/PictureBombs.h"
 #include "tests/support/TestMain.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +336,11 @@ TEST(CloudImageDecode, Results) {
         {"empty body", QByteArray(""), "cp123", future, Db::DecodeBadImage},
         // 20000 x 20000 pixels told by its header: refused undecoded (it cost 1.6 GB)
         {"picture bomb", Enciphered(omdtest::PngBomb(20000, 20000), "cp123"), "cp123", future, Db::DecodeBadImage},
+        // a few hundred bytes stating a picture of gigabytes: refused before decoding
+        {"huge JPEG", omdtest::EncipherLikeTheCloud(omdtest::PictureStatingSize("JPG", QSize(20000, 20000)), "cp123"),
+         "cp123", future, Db::DecodeBadImage},
+        {"huge PNG", omdtest::EncipherLikeTheCloud(omdtest::PictureStatingSize("PNG", QSize(20000, 20000)), "cp123"),
+         "cp123", future, Db::DecodeBadImage},
     };
     ASSERT_TRUE(omdtest::ResetPeakResidentMemory());
     const qint64 before = omdtest::PeakResidentMemory();

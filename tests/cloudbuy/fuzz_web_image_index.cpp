@@ -1,0 +1,55 @@
+// Arbitrary bytes as the web-picture cache's index (WebImageDownload.dat), read when the cache
+// is made and written back when it goes. Whatever the index says, a file outside the cache's
+// folder is never deleted (the seeds name one, by a path relative to the working folder), every
+// entry kept names a file that exists, and the index written back reads again to no more than
+// it held.
+#include "app/paths/DataPaths.h"
+#include "cloudbuy/logic/LogicWebImageCache.h"
+#include "tests/support/FuzzDataRoot.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    omdtest::UseFuzzDataRoot("fuzz_web_image_index");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int argc = 1;
+    static char name[] = "fuzz_web_image_index";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    (void)app;
+    // a stored picture, and a file beside the data root's folder that is no picture of the cache
+    WriteFile(GetWebImageDownloadDirPath() + "kept.jpg", "picture");
+    const QString outside = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/outside.jpg";
+    WriteFile(outside, "not the cache's");
+    WriteFile(CLogicWebImageCache::IndexPath(), QByteArray(reinterpret_cast<const char*>(data), int(size)));
+
+    std::map<QString, CLogicWebImageCache::Entry> first;
+    {
+        CLogicWebImageCache cache;
+        first = cache.Entries();
+    }
+    if (!QFileInfo::exists(outside)) std::abort();
+    for (const auto& entry : first)
+        if (!QFileInfo(entry.second.file).isFile()) std::abort();
+    CLogicWebImageCache again;
+    for (const auto& entry : again.Entries())
+        if (!first.count(entry.first)) std::abort();
+    return 0;
+}
