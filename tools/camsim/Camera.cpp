@@ -74,7 +74,20 @@ Camera::Camera(CameraConfig config, std::string authUser, std::string directory,
 
 Camera::~Camera() { stop(); }
 
+VideoFormat Camera::videoFormat() const {
+    VideoFormat format;
+    format.codec = cfg_.videoCodec;
+    format.width = cfg_.width;
+    format.height = cfg_.height;
+    format.fps = std::max(1, cfg_.fps);
+    format.keyInterval = cfg_.keyInterval;
+    format.bitrate = cfg_.bitrate;
+    format.loopSeconds = cfg_.loopSeconds;
+    return format;
+}
+
 bool Camera::start(std::string& error) {
+    media_.video(videoFormat());  // ready by the time a client asks
     endpoint_ = std::make_unique<DeviceEndpoint>(
         cfg_.iotc ? omd::p2p::Family::Iotc : omd::p2p::Family::Pppp, cfg_.id, directory_,
         [this](const DeviceEndpoint::Request& r) { return admit(r); },
@@ -483,14 +496,7 @@ void Camera::mediaLoop(Link& link) {
     Session& s = *link.s;
     const bool iotc = cfg_.iotc;
     const int fps = std::max(1, cfg_.fps);
-    VideoFormat format;
-    format.codec = cfg_.videoCodec;
-    format.width = cfg_.width;
-    format.height = cfg_.height;
-    format.fps = fps;
-    format.keyInterval = cfg_.keyInterval;
-    format.bitrate = cfg_.bitrate;
-    format.loopSeconds = cfg_.loopSeconds;
+    const VideoFormat format = videoFormat();
     std::shared_ptr<VideoLoop> video;
     std::shared_ptr<const AudioLoop> audio;
     uint64_t generation = 0;

@@ -25,6 +25,7 @@ public:
     Camera(CameraConfig config, std::string authUser, std::string directory, std::string talkDir, MediaLibrary& media);
     ~Camera();
 
+    // Registers the camera; its video loop starts being encoded.
     bool start(std::string& error);
     void stop();
     // Live frames carry the wall-clock time of their hand-off to the session (after encoding)
@@ -62,6 +63,7 @@ private:
     void updatePanTilt();  // mutex held
     uint8_t panTiltBits();  // mutex held
     Faults faults();
+    VideoFormat videoFormat() const;
 
     CameraConfig cfg_;
     const std::string authUser_;

@@ -33,7 +33,7 @@ struct CameraConfig {
     std::string firmware = "1.0.0.1";
     std::string videoCodec = "h264";
     int width = 640, height = 360, fps = 15, keyInterval = 30, bitrate = 400000;
-    int loopSeconds = 4;         // the video is encoded once, this long (whole key intervals), and looped
+    int loopSeconds = 2;         // the video is encoded once, this long (whole key intervals), and looped
     std::string audioCodec = "aac";  // "aac", "g726" or "none"
     int audioRate = 16000;
     bool panTilt = false;

@@ -158,8 +158,9 @@ void VideoLoop::encode(VideoFormat format) {
     av_opt_set(c.ctx->priv_data, "preset", "ultrafast", 0);
     av_opt_set(c.ctx->priv_data, "tune", "zerolatency", 0);
     if (hevc) {
-        std::string params = "log-level=error:repeat-headers=1:scenecut=0:keyint=" + std::to_string(c.ctx->gop_size) +
-                             ":min-keyint=" + std::to_string(c.ctx->gop_size);
+        // one thread, as libx264's: x265's own pool of threads waits on itself on a busy machine
+        std::string params = "log-level=error:repeat-headers=1:scenecut=0:pools=none:frame-threads=1:keyint=" +
+                             std::to_string(c.ctx->gop_size) + ":min-keyint=" + std::to_string(c.ctx->gop_size);
         av_opt_set(c.ctx->priv_data, "x265-params", params.c_str(), 0);
     } else {
         av_opt_set(c.ctx->priv_data, "x264-params", "scenecut=0:repeat-headers=1", 0);

@@ -4,7 +4,8 @@
 //  - video: a few seconds of a moving test picture (stripes, a sweeping bar and the picture's
 //    place in the loop, seconds and tenths), encoded with libavcodec (libx264 / libx265); the
 //    loop is a whole number of key-frame intervals and starts with a key frame. It is encoded
-//    by a thread of its own when first asked for, and can be sent while it is being encoded.
+//    by a thread of its own when first asked for (the simulator asks for every camera's at its
+//    start), and can be sent while it is being encoded.
 //  - sound: a 440 Hz tone encoded as AAC (ADTS) or G.726, a whole number of tone periods long
 //    (near 440 Hz where that would take too long), cut from the encoder's steady state so that
 //    the loop joins without a click.
@@ -36,7 +37,7 @@ struct EncodedVideo {
 struct VideoFormat {
     std::string codec = "h264";  // "h264" or "h265"
     int width = 640, height = 360, fps = 15, keyInterval = 30, bitrate = 400000;
-    int loopSeconds = 4;  // seconds of picture in the loop, rounded up to whole key-frame intervals
+    int loopSeconds = 2;  // seconds of picture in the loop, rounded up to whole key-frame intervals
     bool operator<(const VideoFormat& o) const {
         return std::tie(codec, width, height, fps, keyInterval, bitrate, loopSeconds) <
                std::tie(o.codec, o.width, o.height, o.fps, o.keyInterval, o.bitrate, o.loopSeconds);
