@@ -1,8 +1,9 @@
 // Reading cloud playlists of recordings.
 //   BM_ParseDayTwice: a whole day, 8,640 entries of 10 s, as the normal and the four-times
 //     playlist of one day are read one after the other.
-//   BM_ParseEntries/<n>: one playlist of n entries of 10 s (a discontinuity every 60): the time
-//     grows with the length (1,000,000 entries: under 2 s). Five runs each; the median counts.
+//   BM_ParseEntries/<n>: one playlist of n entries of 10 s without a discontinuity (one long
+//     section, the shape whose reading once cost the square of its length): the time grows with
+//     the length (1,000,000 entries: under 2 s). Five runs each; the median counts.
 //   BM_StopWhileReading: how long a reading of 1,000,000 entries goes on after its stop flag is
 //     set (what closing waits for).
 // The local time zone is set up as the program sets it (UseSystemTimeZoneOnce).
@@ -45,7 +46,7 @@ QByteArray Playlist(int entries, double seconds, int gapEvery) {
 const QByteArray& PlaylistOf(int entries) {
     static std::map<int, QByteArray> made;
     auto it = made.find(entries);
-    if (it == made.end()) it = made.emplace(entries, Playlist(entries, 10.0, 60)).first;
+    if (it == made.end()) it = made.emplace(entries, Playlist(entries, 10.0, 0)).first;
     return it->second;
 }
 

@@ -1,9 +1,7 @@
 #include "cloud/logic/CloudPlaylistParser.h"
 
-#include <algorithm>
-#include <ctime>
 #include <cstring>
-#include <vector>
+#include <ctime>
 
 namespace {
 
@@ -13,20 +11,13 @@ constexpr char kExtinf[] = "#EXTINF:";
 constexpr int kExtinfLength = int(sizeof kExtinf) - 1;
 constexpr int kStampLength = 19;      // yyyyYMMMddDhhHmmMss
 constexpr int kShortestTail = 8;      // S, 2 digits, a character, 1 digit, a character, "ts"
-constexpr unsigned kStopCheckSteps = 4096;  // lines read or entries stored between two looks at the stop flag
+constexpr unsigned kStopCheckLines = 4096;  // lines read between two looks at the stop flag
 
 struct PendingRun {
     bool open = false;
     QDateTime start;
     qint64 at = 0;  // start in seconds since 1970
     uint length = 0;
-};
-
-// One entry of a section, in the order of the playlist.
-struct PlaylistEntry {
-    qint64 at;
-    QDateTime start;
-    STRU_CLOUDSTORAGE_M3U8_SEGMENT segment;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -145,9 +136,9 @@ public:
     PlaylistReader(CloudStorageRuns* runs, QVector<CloudStoragePart>* parts, const std::atomic_bool* stop)
         : m_runs(runs), m_parts(parts), m_stop(stop) {}
 
-    // Checked every few thousand steps: whether the reading is no longer wanted.
+    // Called once a line: every few thousand lines, whether the reading is no longer wanted.
     bool Stopped() {
-        return m_stop && ++m_steps % kStopCheckSteps == 0 && m_stop->load(std::memory_order_relaxed);
+        return m_stop && ++m_lines % kStopCheckLines == 0 && m_stop->load(std::memory_order_relaxed);
     }
 
     // One piece of a line: the whole line, or a stretch of it between discontinuity marks.
@@ -159,23 +150,9 @@ public:
 
     void EndSection() {
         m_bExtinfBefore = false;
-        if (m_section.empty()) return;
-        if (!m_bSorted) {
-            // the first of the entries of one start stays
-            std::stable_sort(m_section.begin(), m_section.end(),
-                             [](const PlaylistEntry& a, const PlaylistEntry& b) { return a.at < b.at; });
-            m_section.erase(std::unique(m_section.begin(), m_section.end(),
-                                        [](const PlaylistEntry& a, const PlaylistEntry& b) { return a.at == b.at; }),
-                            m_section.end());
-        }
-        CloudStoragePart part;
-        for (const PlaylistEntry& entry : m_section) {
-            if (Stopped()) break;
-            part.insert(part.constEnd(), entry.start, entry.segment);
-        }
-        m_parts->append(part);
-        m_section.clear();
-        m_bSorted = true;
+        if (m_part.isEmpty()) return;
+        m_parts->append(m_part);
+        m_part = CloudStoragePart();
     }
 
     void Finish() {
@@ -195,8 +172,14 @@ private:
         if (!start.isValid()) return;  // no such date: the entry is not a recording
         const qint64 at = m_clock.SecondsSinceEpoch(start);
         const float duration = m_extinfSeconds;
-        if (!m_section.empty() && at <= m_section.back().at) m_bSorted = false;
-        m_section.push_back(PlaylistEntry{at, start, STRU_CLOUDSTORAGE_M3U8_SEGMENT{m_offset, duration, at * 1000}});
+        const STRU_CLOUDSTORAGE_M3U8_SEGMENT segment{m_offset, duration, at * 1000};
+        if (m_part.isEmpty() || at > m_lastAt) {
+            // entries mostly come in order of time: each joins the end of the part
+            m_part.insert(m_part.constEnd(), start, segment);
+            m_lastAt = at;
+        } else if (!m_part.contains(start)) {
+            m_part.insert(start, segment);  // the first of the entries of one start stays
+        }
         // a duration that is no number, negative or beyond any day counts as none
         const uint whole = duration > 0.0f && duration < 86400.0f ? uint(duration) : 0u;
         const uint length = qMax(whole, number);
@@ -222,10 +205,10 @@ private:
     CloudStorageRuns* m_runs;
     QVector<CloudStoragePart>* m_parts;
     const std::atomic_bool* m_stop;
-    unsigned m_steps = 0;
+    unsigned m_lines = 0;
     LocalClock m_clock;
-    std::vector<PlaylistEntry> m_section;  // the entries of the current section
-    bool m_bSorted = true;                 // m_section is in ascending order of start, each start once
+    CloudStoragePart m_part;               // the entries of the current section
+    qint64 m_lastAt = 0;                   // the latest start in m_part, seconds since 1970
     bool m_bExtinfBefore = false;          // the line before was an "#EXTINF:" line
     float m_extinfSeconds = 0;
     float m_offset = 0;
