@@ -7,6 +7,7 @@
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 #include "cloud/timeline/UICloudStorageSelectTime.h"
 #include "camera/render/UICameraShowWidget.h"
+#include "camera/render/VideoShowD3D.h"
 #include "services/session/AcceptedPinCodes.h"
 #include "liveview/menus/MenuSelectValue.h"
 #include "liveview/pin/PinCodeLockState.h"
@@ -128,6 +129,10 @@ protected:
     QString StatusText() { return Child<QLabel>("label_camerastate")->text(); }
     // A grey 16:9 frame with a bright square, as the player hands it over.
     void FeedFrame() {
+        // The renderer has settled: a fallback to the software painter (the path on a software
+        // rasterizer) drops what the renderer held.
+        CUICameraShowWidget* video = page->VideoWidget();
+        ASSERT_TRUE(WaitFor([&] { return !video->IsD3DMode() || video->Renderer().HasDevice(); }));
         const int w = 320, h = 180;
         std::vector<uchar> frame(size_t(w) * h * 3 / 2, 128);
         for (int y = 40; y < 120; ++y)
