@@ -228,32 +228,26 @@ TEST_F(MediaPlayerTest, PausesResumesAndSeeksWithinAKeyInterval) {
 TEST_F(MediaPlayerTest, TheLatestOfTwoQuickSeeksIsTheOneDone) {
     // A click on a slider's groove first pages the slider, then moves it to the click: two seeks
     // in a row, of which the second must win.
-    pbase::player::setSyncProbe(recordPicture);
+    PictureLog log;
     VQPlayView view(g_fixture.c_str());
     ASSERT_TRUE(view.start(1.0f));
-    ASSERT_TRUE(handler.waitPosition(300, 20000));
-    size_t before;
-    {
-        std::lock_guard<std::mutex> lock(g_probeMutex);
-        before = g_picturePts.size();
-    }
+    ASSERT_TRUE(handler.waitPosition(300, kHangMs));
+    const size_t shownBefore = log.shown().size();
     view.seek(5);
     view.seek(15);
     double first = -1;
-    ASSERT_TRUE(handler.waitFor(
-        [&] {
-            std::lock_guard<std::mutex> lock(g_probeMutex);
-            for (size_t i = before; i < g_picturePts.size(); ++i)
-                if (g_picturePts[i] > 3.0) {
-                    first = g_picturePts[i];
-                    return true;
-                }
-            return false;
-        },
-        30000));
-    // the first picture after the seeks is within a key interval (2 s) of the second target
-    EXPECT_NEAR(first, 15.0, 2.0);
+    ASSERT_TRUE(log.waitFor([&](const auto& shown, const auto&) {
+        for (size_t i = shownBefore; i < shown.size(); ++i)
+            if (shown[i].pts > 3.0) {
+                first = shown[i].pts;
+                return true;
+            }
+        return false;
+    }, kHangMs));
     view.stop();
+    // the first picture after the seeks is within a key interval (2 s) before the second target
+    EXPECT_LE(first, 15.0 + 1e-6);
+    EXPECT_GE(first, 13.0 - 1e-6);
 }
 
 TEST_F(MediaPlayerTest, ASeekAfterTheEndPlaysOnAndReportsTheEndAgain) {
