@@ -60,6 +60,8 @@ def named_paths(root):
 # Qt's own Chinese catalogue joins the translations' resource file when the machine has it
 # (qttranslations5-l10n); the code falls back to no catalogue without it.
 OPTIONAL = {"/QM/Resources/qm/qt_zh_CN.qm"}
+# Texts of the same look that name no resource: glibc's TZ value for the system's time zone.
+NOT_RESOURCES = {"/etc/localtime"}
 
 
 def main():
@@ -68,7 +70,7 @@ def main():
     if not known:
         sys.exit("no resource files found under " + root)
     missing = [(f, n, name) for f, n, name in named_paths(root)
-               if name not in known and name not in OPTIONAL]
+               if name not in known and name not in OPTIONAL and name not in NOT_RESOURCES]
     for f, n, name in missing:
         print(f"{f}:{n}: names the resource :{name}, which no .qrc file holds")
     if missing:

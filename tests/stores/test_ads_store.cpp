@@ -168,8 +168,6 @@ TEST_F(ADSStoreTest, AnImageThatCannotBeSavedTravelsAsBytes) {
     };
     for (const Case& c : std::vector<Case>{{"https://cdn.example/a.png", "broken"},
                                            {"https://cdn.example/a.svg", pngBytes()},
-                                           // stating a picture of gigabytes: never decoded
-                                           {"https://cdn.example/a.jpg", omdtest::PictureStatingSize("JPG", QSize(20000, 20000))},
                                            {"https://cdn.example/a.png/../../../../evil.sh", pngBytes()}}) {
         store.SetAd(2, ad(3, 2, c.url));
         store.SaveAdImage(2, c.bytes);
@@ -180,7 +178,7 @@ TEST_F(ADSStoreTest, AnImageThatCannotBeSavedTravelsAsBytes) {
         EXPECT_TRUE(QDir(GetADSImageDirPath()).entryList(QDir::Files).isEmpty()) << c.url;
         EXPECT_FALSE(store.GetValidAd(2, nullptr)) << c.url << ": no image file, not valid next time";
     }
-    EXPECT_EQ(notified, (std::vector<int>{2, 2, 2, 2}));
+    EXPECT_EQ(notified, (std::vector<int>{2, 2, 2}));
 }
 
 // A picture whose header tells a size beyond the limits is refused before any decode, whatever
