@@ -245,9 +245,10 @@ TEST(PBTimer, ProcessWideEngineShutdownEndsTheTimerThread) {
             PBTimerService* timers = PBTimerService::system();
             std::atomic<int> fired{0};
             timers->setTimer(60000, false, [&] { ++fired; });
-            const bool running = threadsNamed("pbase_timer") == 1;
+            // the thread names itself once it runs, and a joined one leaves /proc a little later
+            const bool running = waitUntil([] { return threadsNamed("pbase_timer") == 1; }, 30000);
             engine->shutdown();
-            const bool ended = threadsNamed("pbase_timer") == 0;
+            const bool ended = waitUntil([] { return threadsNamed("pbase_timer") == 0; }, 30000);
             const bool refused = timers->setTimer(1, false, [&] { ++fired; }) == 0;
             std::_Exit(running && ended && refused && fired == 0 ? 0 : 1);
         },
