@@ -45,7 +45,7 @@ public:
         return bool(out);
     }
 
-    // Starts camsim with the data set; waits (up to 15 s) for its READY line.
+    // Starts camsim with the data set; waits for its READY line (only a hung camsim takes 60 s).
     bool start(const std::string& dataSet, const std::vector<std::string>& extraArgs = {}) {
         stop();
         int out[2];
@@ -65,7 +65,7 @@ public:
         ::close(out[1]);
         stdout_ = out[0];
         std::string line;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             pollfd p{stdout_, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;

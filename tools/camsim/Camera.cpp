@@ -86,8 +86,9 @@ VideoFormat Camera::videoFormat() const {
     return format;
 }
 
+void Camera::prepareMedia() { media_.video(videoFormat()); }
+
 bool Camera::start(std::string& error) {
-    media_.video(videoFormat());  // ready by the time a client asks
     endpoint_ = std::make_unique<DeviceEndpoint>(
         cfg_.iotc ? omd::p2p::Family::Iotc : omd::p2p::Family::Pppp, cfg_.id, directory_,
         [this](const DeviceEndpoint::Request& r) { return admit(r); },

@@ -25,8 +25,9 @@ public:
     Camera(CameraConfig config, std::string authUser, std::string directory, std::string talkDir, MediaLibrary& media);
     ~Camera();
 
-    // Registers the camera; its video loop starts being encoded.
     bool start(std::string& error);
+    // Starts encoding the camera's video loop, so that it is ready by the time a client asks.
+    void prepareMedia();
     void stop();
     // Live frames carry the wall-clock time of their hand-off to the session (after encoding)
     // in their time fields, for latency measurements. Off by default.

@@ -266,6 +266,7 @@ int main(int argc, char** argv) {
     }
     std::printf("READY rendezvous=%s control=127.0.0.1:%u\n", directory.c_str(), unsigned(cport));
     std::fflush(stdout);
+    for (auto& [id, cam] : cameras) cam->prepareMedia();  // after READY: registering comes first
 
     char c;
     while (!g_quit) {
