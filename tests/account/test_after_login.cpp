@@ -11,6 +11,7 @@
 #include "services/session/DeviceInfo.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "services/stores/ADSDataMgr.h"
+#include "tests/support/HttpGet.h"
 #include "tests/support/PictureBomb.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,9 @@ TEST_F(AfterLoginTest, APictureBombIsRefusedWhileTheWindowKeepsAnswering) {
     ASSERT_FALSE(sim_->AppConfigControl({{"ads", QJsonArray{Ad(31, 5, "/ads/images/welcome_bomb_20000x20000.png")}}})
                      .isEmpty());
     CADSShowMgr::GetInstance()->Clear();
+    // the simulator makes a bomb once, in seconds, while it answers nothing else: not here
+    omdtest::GetBody(QUrl(sim_->BaseUrl() + "/ads/images/welcome_bomb_20000x20000.png"));
+    sim_->ClearLog();
     ASSERT_TRUE(omdtest::ResetPeakResidentMemory());
     omdtest::EventLoopWatch watch;
     watch.Start();

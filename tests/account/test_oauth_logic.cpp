@@ -12,6 +12,7 @@
 #include "logdll/VQLog.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/IUIMainFrame.h"
+#include "tests/support/HttpGet.h"
 #include "tests/support/PictureBomb.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +298,8 @@ TEST_F(OAuthLogicTest, APhotoBombIsRefusedAndTheKeptPhotoShows) {
     const QByteArray before = stored.readAll();
     stored.close();
     frame.photos.clear();
+    // the simulator makes a bomb once, in seconds, while it answers nothing else: not here
+    omdtest::GetBody(QUrl(sim_->BaseUrl() + "/photo/0/bomb_20000x20000.png"));
     ASSERT_TRUE(omdtest::ResetPeakResidentMemory());
     omdtest::EventLoopWatch watch;
     watch.Start();

@@ -316,7 +316,7 @@ TEST_F(AlertStoreTest, AnUpdateCutShortAfterItsFirstPageIsFetchedAgainInFull) {
         const QString table = c.cloud == 0 ? QStringLiteral("alarm_om") : QStringLiteral("alarm_qj");
         if (c.killed) {
             // the second page is held back while the program goes
-            ASSERT_GE(g_sim->AddFault({{"path", path}, {"kind", "delay"}, {"delayMs", 30000}, {"skip", 1}, {"times", 1}}), 0);
+            ASSERT_GE(g_sim->AddFault({{"path", path}, {"kind", "delay"}, {"delayMs", 6000}, {"skip", 1}, {"times", 1}}), 0);
             int asked = 0;
             QObject::connect(db.get(), &CLogicAlertMsgDatabase::signal_updatetotalSendHttpGetNewAlertMsg,
                              [&asked] { ++asked; });
@@ -327,6 +327,8 @@ TEST_F(AlertStoreTest, AnUpdateCutShortAfterItsFirstPageIsFetchedAgainInFull) {
             db.reset();
             http.reset();
             Make();
+            // its answer comes to nobody; once it is out of the way, the program starts again
+            ASSERT_TRUE(WaitFor([&] { return g_sim->RequestsTo(path).size() == 2; }));
         } else {
             ASSERT_GE(g_sim->AddFault({{"path", path}, {"kind", "nonjson"}, {"skip", 1}, {"times", 4}}), 0);
             EXPECT_EQ(Total(c.cloud), c.cloud == 0 ? 16 : 32);

@@ -4,6 +4,7 @@
 #include "app/paths/DataPaths.h"
 #include "cloudbuy/logic/LogicWebImageCache.h"
 #include "tests/support/CloudSimSuite.h"
+#include "tests/support/HttpGet.h"
 #include "tests/support/PictureBomb.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
@@ -204,6 +205,8 @@ TEST_F(WebImageCacheTest, APictureBombIsRefusedWhileTheWindowKeepsAnswering) {
     CLogicWebImageCache cache;
     QSignalSpy spy(&cache, &CLogicWebImageCache::signal_WebImageDownloadResult);
     const QString url = Url("bomb_20000x20000.png");
+    // the simulator makes a bomb once, in seconds, while it answers nothing else: not here
+    omdtest::GetBody(QUrl(url));
     ASSERT_TRUE(omdtest::ResetPeakResidentMemory());
     omdtest::EventLoopWatch watch;
     watch.Start();
