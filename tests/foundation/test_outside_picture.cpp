@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace {
 
@@ -59,6 +60,27 @@ TEST(OutsidePicture, HeadersStatingAPictureBeyondTheBoundsAreRefused) {
         EXPECT_TRUE(DecodeOutsidePicture(bytes).isNull()) << c.format << " " << c.size.width();
         EXPECT_TRUE(DecodeOutsidePicture(bytes, QSize(92, 52)).isNull()) << c.format;
     }
+}
+
+// A GIF's decoder makes a picture of its logical screen, however small its frames: the screen
+// is bounded too. Formats other than the four are not decoded at all (a picture in SVG can
+// take any time to draw).
+TEST(OutsidePicture, AGifScreenBeyondTheBoundsAndOtherFormatsAreRefused) {
+    QByteArray gif = omdtest::PictureStatingSize("GIF", QSize(1, 1));
+    qToLittleEndian<quint16>(quint16(8224), gif.data() + 6);
+    qToLittleEndian<quint16>(quint16(20046), gif.data() + 8);
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    EXPECT_EQ(reader.size(), QSize(1, 1));  // the frame's
+    EXPECT_FALSE(IsOutsidePictureSizeAllowed(&reader));
+    EXPECT_TRUE(DecodeOutsidePicture(gif).isNull());
+
+    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                         "<rect width=\"40\" height=\"30\" fill=\"red\"/></svg>");
+    EXPECT_FALSE(QImage::fromData(svg).isNull());  // Qt would draw it
+    EXPECT_TRUE(DecodeOutsidePicture(svg).isNull());
 }
 
 }  // namespace
