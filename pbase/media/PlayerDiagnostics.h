@@ -20,9 +20,8 @@ using SyncProbe = void (*)(double picturePts, double audioClock, double masterCl
 void setSyncProbe(SyncProbe probe);
 
 // After each picture decoded, the probe gets its time in seconds of the media and whether it was
-// dropped before conversion because the master clock had passed it (false: it was queued to be
-// shown, and is in the picture ring when the probe runs). Called on the player's video thread;
-// null removes it.
+// dropped before conversion because the master clock had passed it (false: it has been queued
+// in the picture ring to be shown). Called on the player's video thread; null removes it.
 using DecodeProbe = void (*)(double picturePts, bool droppedLate);
 void setDecodeProbe(DecodeProbe probe);
 

@@ -34,7 +34,7 @@ struct FixtureSpec {
     std::string format = "mp4";
 };
 
-// Writes the fixture (H.264 and AAC) to path; false when ffmpeg failed.
+// Writes the fixture (H.264, and AAC with sound) to path; false when ffmpeg failed.
 inline bool makeFixture(const std::string& path, const FixtureSpec& f) {
     char sound[256] = "";
     if (f.sound)

@@ -284,6 +284,10 @@ TEST(LocalRecord, AStalledDiskKeepsTheBacklogBoundedAndTheFileDecodable) {
     options.maxVideoFrames = 40;
     options.afterWrite = [&disk](size_t) { disk.wrote(); };
     PBMediaLocalRecordManagerImpl manager(options);
+    struct ReleaseOnExit {
+        StalledDisk& disk;
+        ~ReleaseOnExit() { disk.release(); }  // before the manager joins the recording thread
+    } releaseOnExit{disk};
     Reports reports;
     const std::string file = dir() + "/slow.mp4";
     ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), &reports));

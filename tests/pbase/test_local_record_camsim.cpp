@@ -48,7 +48,8 @@ pbase::PBMediaLocalRecordManagerImpl* recordManager() {
 }
 
 // Stands between the live video path and the process-wide recording: hands each frame to the
-// camera's recorder, as the manager does, and notes the frames it handed over until closed.
+// camera's recorder, as the manager does, and notes the frames it handed over from the last
+// open() until closed.
 class RecordTap : public pbase::VideoRecordInput {
 public:
     struct Frame {
@@ -65,6 +66,11 @@ public:
         if (m_frames.empty() && !frame->isIFrame) return;  // the recording starts at a key frame
         m_frames.push_back(Frame{int64_t(frame->timestamp) * 1000 + frame->timestamp_ms, frame->isIFrame});
     }
+    void open() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frames.clear();
+        m_closed = false;
+    }
     // No frame reaches the recording any more.
     void close() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -77,7 +83,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    bool m_closed = false;
+    bool m_closed = true;
     std::vector<Frame> m_frames;
 };
 
@@ -91,6 +97,7 @@ TEST(LocalRecordCamSim, LiveVideoAndSoundBecomeAnMp4OfTheFramesTheCameraSent) {
     pbase::PBase* engine = pbase::PBase::getInstance(handler);
     ASSERT_EQ(engine->start(), 0);
     pbase::VideoEngine* video = pbase::VideoEngine::getInstance();
+    auto* tap = new RecordTap();  // the process-wide video path may still hold it at the end
 
     struct Case {
         const char* id;
@@ -126,16 +133,16 @@ TEST(LocalRecordCamSim, LiveVideoAndSoundBecomeAnMp4OfTheFramesTheCameraSent) {
         engine->stopLocalRecord(id);
 
         // The recording with the tap in the video path, until enough frames have come.
-        RecordTap tap;
-        video->setRecordInput(&tap);
+        tap->open();
+        video->setRecordInput(tap);
         const std::string file = temp(id + ".mp4");
         localrecord_test::Reports reports;
         const size_t soundBefore = takeSound();
         ASSERT_TRUE(engine->startLocalRecord(id, file.c_str(), &reports));
         ASSERT_TRUE(omdtest::WaitFor([&] {
-            return takeSound() - soundBefore >= kSoundFrames && tap.frames().size() >= kRecordedFrames;
+            return takeSound() - soundBefore >= kSoundFrames && tap->frames().size() >= kRecordedFrames;
         }, 60000));
-        tap.close();
+        tap->close();
         // Everything given to the recording is taken (a video frame taken is written even when
         // the stop comes next) before it stops.
         pbase::PBMediaLocalRecord* recorder = recordManager()->acquire(id);
@@ -150,7 +157,7 @@ TEST(LocalRecordCamSim, LiveVideoAndSoundBecomeAnMp4OfTheFramesTheCameraSent) {
 
         EXPECT_EQ(reports.errors(), 0);
         EXPECT_FALSE(localrecord_test::exists(pbase::PBMediaLocalRecord::partialPath(file)));
-        const std::vector<RecordTap::Frame> sent = tap.frames();
+        const std::vector<RecordTap::Frame> sent = tap->frames();
         const localrecord_test::Probe probe = localrecord_test::probe(file);
         ASSERT_TRUE(probe.ok) << probe.raw;
         EXPECT_EQ(probe.videoCodec, c.codec);

@@ -28,8 +28,8 @@ std::string g_dir;
 std::string g_fixture;  // 20 s, 1280x720, 30 fps, a key picture every 2 s, a 1000 Hz tone
 std::string g_steps;    // 2 s, 320x240, 25 fps (a picture each 40 ms), a key picture each second, no sound
 
-constexpr double kFrame = 0.04;  // the time of one picture of g_steps
-constexpr int kStepPictures = 50;
+constexpr double kFrame = 0.04;    // the time of one picture of g_steps
+constexpr int kStepPictures = 50;  // its pictures
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ protected:
     RecordingHandler handler;
 };
 
-// Picture n of g_steps, queued to be shown (not dropped), is in the picture ring.
+// Picture n of g_steps has been decoded and queued to be shown (not dropped).
 bool queued(const std::vector<DecodedPicture>& decoded, int n) {
     return std::any_of(decoded.begin(), decoded.end(), [n](const DecodedPicture& d) {
         return !d.droppedLate && std::fabs(d.pts - n * kFrame) < 1e-6;
