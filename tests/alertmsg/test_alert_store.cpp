@@ -69,20 +69,7 @@ int Count(const QString& sql) { return Rows(sql).value(0, QStringLiteral("-1")).
 
 // AES-128-ECB of bytes under key (zero-filled to whole blocks), as the cloud enciphers pictures.
 QByteArray Enciphered(QByteArray plain, const QString& key) {
-    plain.append(QByteArray((16 - plain.size() % 16) % 16, '\0'));
-    QByteArray key16 = key.toUtf8().left(16);
-    key16.append(QByteArray(16 - key16.size(), '\0'));
-    QByteArray out(plain.size() + 16, '\0');
-    int length = 0;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key16.constData()),
-                       nullptr);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
-                      reinterpret_cast<const unsigned char*>(plain.constData()), plain.size());
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(length);
-    return out;
+    return omdtest::AesEcbLikeTheCloud(plain, key);
 }
 
 QJsonObject OwnAlert(const char* uid, qint64 time, int type = 0, int subType = 1) {

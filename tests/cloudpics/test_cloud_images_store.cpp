@@ -287,21 +287,7 @@ TEST_F(Store, ADamagedFileIsMovedAsideAndANewOneFilled) {
 
 // "OMCI" + AES-128-ECB of picture bytes under key.
 QByteArray Enciphered(const QByteArray& png, const QString& key) {
-    QByteArray padded = png;
-    padded.append(QByteArray((16 - padded.size() % 16) % 16, '\0'));
-    QByteArray out(padded.size() + 16, '\0');
-    QByteArray key16 = key.toUtf8().left(16);
-    key16.append(QByteArray(16 - key16.size(), '\0'));
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    int length = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key16.constData()),
-                       nullptr);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
-                      reinterpret_cast<const unsigned char*>(padded.constData()), padded.size());
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(length);
-    return QByteArray("OMCI") + out;
+    return omdtest::EncipherLikeTheCloud(png, key);
 }
 
 // The same of a picture as PNG.

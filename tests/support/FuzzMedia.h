@@ -29,8 +29,9 @@ inline FuzzMediaInput SplitFuzzMediaInput(const uint8_t* data, size_t size) {
     return input;
 }
 
-// The bytes the cloud serves for plain bytes under key.
-inline QByteArray EncipherLikeTheCloud(const QByteArray& plain, const QString& key) {
+// AES-128-ECB of bytes under key (zero-filled to whole blocks; the key's UTF-8 zero-filled to 16
+// bytes), as the cloud enciphers pictures and clips.
+inline QByteArray AesEcbLikeTheCloud(const QByteArray& plain, const QString& key) {
     QByteArray padded = plain;
     padded.append(QByteArray((16 - padded.size() % 16) % 16, '\0'));
     QByteArray key16 = key.toUtf8().left(16);
@@ -45,7 +46,12 @@ inline QByteArray EncipherLikeTheCloud(const QByteArray& plain, const QString& k
                       reinterpret_cast<const unsigned char*>(padded.constData()), padded.size());
     EVP_CIPHER_CTX_free(ctx);
     out.resize(length);
-    return QByteArray("OMCI") + out;
+    return out;
+}
+
+// The bytes the cloud serves for plain bytes under key: a four-byte header, then the cipher text.
+inline QByteArray EncipherLikeTheCloud(const QByteArray& plain, const QString& key) {
+    return QByteArray("OMCI") + AesEcbLikeTheCloud(plain, key);
 }
 
 }  // namespace omdtest
