@@ -97,7 +97,7 @@ TEST(LocalRecordCamSim, LiveVideoAndSoundBecomeAnMp4OfTheFramesTheCameraSent) {
     pbase::PBase* engine = pbase::PBase::getInstance(handler);
     ASSERT_EQ(engine->start(), 0);
     pbase::VideoEngine* video = pbase::VideoEngine::getInstance();
-    auto* tap = new RecordTap();  // the process-wide video path may still hold it at the end
+    static RecordTap* const tap = new RecordTap();  // kept for the process-wide video path
 
     struct Case {
         const char* id;
