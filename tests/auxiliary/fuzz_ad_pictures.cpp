@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store->SaveAdImage(slot, bytes);
 
     STRU_ADS_SHOW_INFO ready;
-    if (!bytes.isEmpty()) {
-        if (!CADSShowMgr::GetInstance()->GetAd(slot, &ready)) std::abort();
+    // A picture the size check refuses is never announced; an announced one lies in the folder.
+    if (!bytes.isEmpty() && CADSShowMgr::GetInstance()->GetAd(slot, &ready)) {
         if (!ready.localImagePath.isEmpty() &&
             (QFileInfo(ready.localImagePath).absolutePath() + "/" != GetADSImageDirPath() ||
              !QFileInfo(ready.localImagePath).isFile()))
