@@ -43,11 +43,16 @@ class FakeEngine : public ISoundEngineAccess {
 public:
     std::function<pbase::PBAudioFrame*(int index)> make;
     pbase::PBAudioFrame* GetAudioFrame(const std::string& id) override {
-        std::lock_guard<std::mutex> lk(m);
+        std::unique_lock<std::mutex> lk(m);
         lastId = id;
         if (!make) return nullptr;
         pbase::PBAudioFrame* f = make(pulled);
         if (f) ++pulled;
+        if (f && pulled == 6 && holdUpMs > 0) {
+            lk.unlock();
+            // as a busy machine may: the speaker's thread is held up on the sixth frame
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdUpMs));
+        }
         return f;
     }
     void SendTalkAudio(int64_t, const void* pcm, int length) override {
@@ -66,7 +71,7 @@ public:
     std::string lastId;
     std::vector<int> sizes;
     std::vector<int16_t> talk;
-    int holdUpMs = 0;
+    int holdUpMs = 0;  // how long the speaker's or the microphone's thread is held up once
 };
 
 pbase::PBAudioFrame* pcmFrame(const std::vector<int16_t>& samples, int rate, int channels) {
@@ -76,6 +81,64 @@ pbase::PBAudioFrame* pcmFrame(const std::vector<int16_t>& samples, int rate, int
     f->bitsPerSample = 16;
     return f;
 }
+
+// SDL's disk output into a pipe that the test reads only as far as the speaker has written:
+// the device never plays a chunk before the speaker thread has written it. A device does not
+// wait for its writer: one held up for three chunks hears a chunk of the lap before again, which
+// on a busy machine would make what is checked the machine's pace. The pipe holds one page, so
+// the device runs at most that and two of its periods (of 4096 bytes here) ahead of the reading,
+// less than two chunks.
+class GatedOutput {
+public:
+    // limit: how many bytes may be read now (the gate); read freely once open() is called.
+    GatedOutput(const std::string& path, std::function<size_t()> limit) : m_path(path), m_limit(std::move(limit)) {
+        ::unlink(path.c_str());
+        if (::mkfifo(path.c_str(), 0600) != 0) return;
+        // read-write, so that the driver's opening for writing does not wait for a reader
+        m_fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0) return;
+        ::fcntl(m_fd, F_SETPIPE_SZ, 4096);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~GatedOutput() {
+        Finish();
+        if (m_fd >= 0) ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    bool ok() const { return m_fd >= 0; }
+    void open() { m_open = true; }
+    // Everything the device wrote (after the device was closed).
+    std::vector<int16_t> Finish() {
+        m_done = true;
+        if (m_thread.joinable()) m_thread.join();
+        std::vector<int16_t> pcm(m_bytes.size() / 2);
+        if (!pcm.empty()) std::memcpy(pcm.data(), m_bytes.data(), pcm.size() * 2);
+        return pcm;
+    }
+
+private:
+    void Run() {
+        char buffer[4096];
+        for (;;) {
+            const bool last = m_done;  // the device is closed: take what is left, then end
+            size_t room = sizeof buffer;
+            if (!m_open && !last) room = std::min(room, m_limit() > m_bytes.size() ? m_limit() - m_bytes.size() : 0);
+            const ssize_t n = room > 0 ? ::read(m_fd, buffer, room) : 0;
+            if (n > 0) {
+                m_bytes.insert(m_bytes.end(), buffer, buffer + n);
+                continue;
+            }
+            if (last) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // nothing to read or not yet allowed
+        }
+    }
+    std::string m_path;
+    std::function<size_t()> m_limit;
+    int m_fd = -1;
+    std::atomic<bool> m_open{false}, m_done{false};
+    std::vector<char> m_bytes;
+    std::thread m_thread;
+};
 
 class SoundThreads : public ::testing::Test {
 protected:
@@ -87,25 +150,34 @@ protected:
 }  // namespace
 
 TEST_F(SoundThreads, SpeakerPlaysEachFrameAtItsOwnRateAndSilenceWhenNothingArrives) {
-    const std::string out = tempFile("speaker.raw");
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     // 2048 stereo frames at 32 kHz per chunk (as 16 kHz AAC decodes); 12 frames, then nothing.
+    constexpr size_t kChunkBytes = 2048 * 2 * 2;
+    engine.holdUpMs = 1500;  // the device would run through the buffer (256 ms) several times
     engine.make = [](int i) -> pbase::PBAudioFrame* {
         if (i >= 12) return nullptr;
         return pcmFrame(soundtest::tone(440, 32000, 2048, 8000, 2, int64_t(i) * 2048), 32000, 2);
     };
     CAudioPlayDSoundThread speaker;
+    // The device may play up to two chunks short of what the speaker has written (the first
+    // chunk, which primes the buffer, and the counted ones).
+    GatedOutput output(tempFile("speaker.pipe"), [&] {
+        const size_t written = size_t(speaker.PlayedChunks()) + 1;
+        return written > 2 ? (written - 2) * kChunkBytes : 0;
+    });
+    ASSERT_TRUE(output.ok());
+    setenv("SDL_DISKAUDIOFILE", tempFile("speaker.pipe").c_str(), 1);
     speaker.StartPlay("cam");
     // until every frame has played and several silent chunks followed. A chunk is written three
     // ahead of the one the device enters: with 9 silent chunks written, at least 5 have been played.
     EXPECT_TRUE(WaitFor([&] { return speaker.PlayedChunks() - speaker.SilentChunks() >= 11 && speaker.SilentChunks() >= 9; }));
+    output.open();  // the device may run on to its end
     speaker.StopPlay();
     EXPECT_EQ(engine.lastId, "cam");
     EXPECT_EQ(speaker.CurrentFormat().sampleRate, 32000);
     EXPECT_EQ(speaker.CurrentFormat().channels, 2);
-    EXPECT_EQ(speaker.CurrentChunkSize(), 2048 * 2 * 2);
+    EXPECT_EQ(speaker.CurrentChunkSize(), int(kChunkBytes));
 
-    const auto pcm = soundtest::readPcm(out);
+    const auto pcm = output.Finish();
     ASSERT_GT(pcm.size(), size_t(12 * 2048 * 2));
     // The tone part: from the first sound to the last.
     size_t first = 0, last = pcm.size();
