@@ -15,6 +15,11 @@ QSize GifScreen(QIODevice* device) {
     return QSize(word(6), word(8));
 }
 
+// A reader of a file otherwise picks its handler by the file's suffix, and a handler given bytes
+// that are not its format may decode them all to find out (a ".gif" of other bytes costs the GIF
+// reader a decode at the size those bytes happen to tell): the content alone decides.
+void ReadFormatFromContent(QImageReader& reader) { reader.setDecideFormatFromContent(true); }
+
 // Reads the header through reader; on Ok the reader stands ready to decode.
 PictureCheck CheckReader(QImageReader& reader, QSize* size, QByteArray* format) {
     if (size) *size = QSize();
@@ -57,14 +62,16 @@ PictureCheck CheckPicture(const QByteArray& bytes, QSize* size, QByteArray* form
     return CheckReader(reader, size, format);
 }
 
-PictureCheck CheckPictureFile(const QString& path, QSize* size) {
+PictureCheck CheckPictureFile(const QString& path, QSize* size, QByteArray* format) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (size) *size = QSize();
+        if (format) format->clear();
         return PictureCheck::NotAPicture;
     }
-    QImageReader reader(&file);  // the format is read from the content, never from the name
-    return CheckReader(reader, size, nullptr);
+    QImageReader reader(&file);
+    ReadFormatFromContent(reader);
+    return CheckReader(reader, size, format);
 }
 
 QImage DecodePicture(const QByteArray& bytes, PictureCheck* result, const QSize& scaledTo) {
@@ -85,6 +92,7 @@ QImage LoadPictureFile(const QString& path, PictureCheck* result) {
         return QImage();
     }
     QImageReader reader(&file);
+    ReadFormatFromContent(reader);
     return Decode(reader, result, QSize());
 }
 

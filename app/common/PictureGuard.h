@@ -27,9 +27,9 @@ bool IsPictureSizeAllowed(const QSize& size);
 
 // Reads the header only. size: the size the header tells (invalid when it tells none; for a GIF
 // the larger of its screen and its first frame); format: the image format that reads it (lower
-// case).
+// case). A file's format is read from its content, never from its name.
 PictureCheck CheckPicture(const QByteArray& bytes, QSize* size = nullptr, QByteArray* format = nullptr);
-PictureCheck CheckPictureFile(const QString& path, QSize* size = nullptr);
+PictureCheck CheckPictureFile(const QString& path, QSize* size = nullptr, QByteArray* format = nullptr);
 
 // The header check, then the decode of the first picture. A null image unless the result is Ok.
 // scaledTo: decoded straight to that size where the format can (the caller scales the others).

@@ -34,18 +34,19 @@ bool CADPicture::Load() {
     if (m_strLink.isEmpty()) return Fail();
     // The movie decodes on this thread: only a picture whose header tells a size within the
     // limits is given to it.
-    if (!ad.localImagePath.isEmpty() && CheckPictureFile(ad.localImagePath) == PictureCheck::Ok) {
-        m_pMovie = new QMovie(ad.localImagePath, QByteArray());
+    QByteArray format;
+    if (!ad.localImagePath.isEmpty() && CheckPictureFile(ad.localImagePath, nullptr, &format) == PictureCheck::Ok) {
+        m_pMovie = new QMovie(ad.localImagePath, format);
         if (m_pMovie->frameCount() <= 0) {
             delete m_pMovie;
             m_pMovie = nullptr;
         }
     }
-    if (!m_pMovie && !ad.imageBytes.isNull() && CheckPicture(ad.imageBytes) == PictureCheck::Ok) {
+    if (!m_pMovie && !ad.imageBytes.isNull() && CheckPicture(ad.imageBytes, nullptr, &format) == PictureCheck::Ok) {
         m_bytes = ad.imageBytes;
         m_buffer.setBuffer(&m_bytes);
         m_buffer.open(QIODevice::ReadOnly);
-        m_pMovie = new QMovie(&m_buffer, QByteArray());
+        m_pMovie = new QMovie(&m_buffer, format);
         if (m_pMovie->frameCount() <= 0) {
             delete m_pMovie;
             m_pMovie = nullptr;

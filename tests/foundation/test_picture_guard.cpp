@@ -109,6 +109,16 @@ TEST(PictureGuard, FilesAreReadByTheirContentNotTheirName) {
     EXPECT_EQ(LoadPictureFile(photo, &result).size(), QSize(52, 52));
     EXPECT_EQ(result, PictureCheck::Ok);
     EXPECT_EQ(CheckPictureFile(dir.filePath("missing.png")), PictureCheck::NotAPicture);
+
+    // Named ".gif" but no GIF header, telling a screen of 8224 x 20046: the GIF reader would be
+    // picked by the name and decode the lot to see whether a picture comes.
+    const QString fake = write("ad.gif", QByteArray::fromHex("474946382961" "2020" "4e4e" "80000000000100000"
+                                                             "12c00000000204e20010000012c8cdfffff44"));
+    QByteArray format = "?";
+    EXPECT_EQ(CheckPictureFile(fake, &size, &format), PictureCheck::NotAPicture);
+    EXPECT_TRUE(format.isEmpty());
+    EXPECT_TRUE(LoadPictureFile(fake, &result).isNull());
+    EXPECT_EQ(result, PictureCheck::NotAPicture);
 }
 
 TEST(BackgroundJobs, ResultsComeBackOnTheOwningThreadInOrder) {
