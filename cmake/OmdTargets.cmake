@@ -207,7 +207,9 @@ function(omd_test name)
   if(T_TSAN)
     list(APPEND T_LABELS tsan)
   endif()
-  if(NOT T_TIMEOUT)
+  # A time limit stops a hung test, never a slow one: on a machine kept busy by other work, with
+  # several tests to each core, a test can take ten times its usual time. None is below 300 s.
+  if(NOT T_TIMEOUT OR T_TIMEOUT LESS 300)
     set(T_TIMEOUT 300)
   endif()
   # The sanitizers slow everything down several times: the time limits and the tests' own

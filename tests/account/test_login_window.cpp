@@ -257,7 +257,7 @@ TEST_F(LoginWindowTest, QRCodePictureDrivesTheChecks) {
     window.ScheduleQRCodeCheck(1);
     EXPECT_TRUE(qr->IsCheckPending());
     EXPECT_EQ(qr->CheckDelayMs(), 1000);
-    ASSERT_TRUE(WaitFor([&] { return logic.calls.count("SendCheckQRCodeTokenRequest(abc)") == 2; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return logic.calls.count("SendCheckQRCodeTokenRequest(abc)") == 2; }));
     EXPECT_FALSE(qr->IsCheckPending());
 
     window.ScheduleQRCodeCheck(0);

@@ -190,7 +190,7 @@ TEST_F(OAuthE2ETest, PartnerSignInThroughTheProvidersPageReachesTheMainFrameWith
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile->cachePath(), GetCefCachePath() + "Cache");
     EXPECT_EQ(profile->httpAcceptLanguage(), "zh-cn");
-    EXPECT_TRUE(WaitFor([] { return QFileInfo::exists(GetCefCachePath() + "Cache"); }, 5000));
+    EXPECT_TRUE(WaitFor([] { return QFileInfo::exists(GetCefCachePath() + "Cache"); }));
     // the endpoint itself is never loaded: the token stays in the client
     EXPECT_TRUE(oauthtest::RequestsUnder(*g_sim, "oauth/").isEmpty());
 

@@ -142,7 +142,7 @@ TEST_F(RegisterPages, SignUpAgreementPictureRequestsAndResults) {
     EXPECT_EQ(logic.calls.count("Picture(0)"), 3);
     EXPECT_EQ(W<QLineEdit>(&signUp, "lineEdit_email")->text(), "a@b.com");
     EXPECT_TRUE(W<QLineEdit>(&signUp, "lineEdit_clientcode")->text().isEmpty());
-    EXPECT_TRUE(WaitFor([&] { return W<QLabel>(&signUp, "label_error")->isHidden(); }, 4000));
+    EXPECT_TRUE(WaitFor([&] { return W<QLabel>(&signUp, "label_error")->isHidden(); }));
 
     // a network failure: the message, then the form (the picture in flight is not asked again)
     {

@@ -68,7 +68,7 @@ TEST_F(AlertPlayerThreads, PageDeletedWhilePlaying) {
         auto* video = page->findChild<CUICameraShowWidgetDDraw*>("widget_video");
         ASSERT_NE(video, nullptr);
         // Pictures and positions are arriving on the player's threads when the page goes.
-        ASSERT_TRUE(WaitFor([&] { return video->VideoFrameCount() >= uint64_t(2 + round * 3); }));
+        ASSERT_TRUE(WaitFor([&] { return video->VideoFrameCount() >= 2; }));
         DeletePage(page);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

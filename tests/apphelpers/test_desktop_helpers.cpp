@@ -4,6 +4,7 @@
 #include "app/region/LocationLanguage.h"
 #include "app/common/NetworkHelpers.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST_F(DesktopHelpersTest, ShowFileSelectsItInTheFileManagerOrOpensItsFolder) {
 
     // no file manager on the bus: the folder is opened instead
     ShowFileInExplorer(file);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.opened.isEmpty(); }, 5000));
+    EXPECT_TRUE(omdtest::WaitFor([&] { return !recorder.opened.isEmpty(); }));
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile("/tmp/omd videos"));
 
@@ -209,7 +210,7 @@ TEST_F(DesktopHelpersTest, ShowFileSelectsItInTheFileManagerOrOpensItsFolder) {
     ASSERT_TRUE(services->Own("org.freedesktop.FileManager1", true));
     ShowFileInExplorer(file);
     QStringList shown;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !(shown = services->fm.take()).isEmpty(); }, 5000));
+    EXPECT_TRUE(omdtest::WaitFor([&] { return !(shown = services->fm.take()).isEmpty(); }));
     EXPECT_EQ(shown, QStringList{"file:///tmp/omd%20videos/clip%201.mp4"});
     QTest::qWait(50);  // checks that the folder is not opened as well in this time
     EXPECT_TRUE(recorder.opened.isEmpty());

@@ -308,7 +308,7 @@ TEST_F(UpdateTest, ASignedInstallerOverHttpsIsStartedAndTheProgramEnds) {
     Child(checker.DownloadDialog(), "pushButton_redownload")->click();
     ASSERT_TRUE(WaitFor([&] { return finished.size() == 1; }, 10000));
     EXPECT_EQ(finished.first().first().toString(), "started");
-    ASSERT_TRUE(WaitFor([&] { return !RanWith().isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !RanWith().isEmpty(); }));
     EXPECT_EQ(RanWith(), "/UPDATE=true");
     EXPECT_EQ(window.closes, 1);
     EXPECT_EQ(sim_->RequestsTo("update/installer").size(), 2);

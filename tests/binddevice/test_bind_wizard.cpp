@@ -367,15 +367,15 @@ TEST_F(BindWizard, AnimationsAndResetPagePictures) {
     // each step moves picture 1 one dot to the right: phases 1, 2, 0
     for (const char* expected : {"213", "321", "132"}) {
         const QString before = dots();
-        ASSERT_TRUE(WaitFor([&] { return dots() != before; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return dots() != before; }));
         EXPECT_EQ(dots(), expected);
     }
     wizard->OnGetBindQRCodeResult(true, TestCode());
     Click("pushButton_scanQRCodeNext");
     QWidget* animation = W<QWidget>("widget_pollBindResult_loading");
     EXPECT_TRUE(animation->styleSheet().endsWith("binddevice_pollBindResult_bkgif/0.png);"));
-    ASSERT_TRUE(WaitFor([&] { return animation->styleSheet().contains("bkgif/29.png"); }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return animation->styleSheet().contains("bkgif/0.png"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return animation->styleSheet().contains("bkgif/29.png"); }));
+    ASSERT_TRUE(WaitFor([&] { return animation->styleSheet().contains("bkgif/0.png"); }));
 
     Click("pushButton_pollBindResultFAQ2");
     ASSERT_EQ(Page(), "page_resetCamera");

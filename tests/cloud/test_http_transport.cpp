@@ -158,7 +158,7 @@ TEST_F(HttpTransportTest, ARequestWithoutAnswerEndsAfterTheTransferTimeOut) {
     QElapsedTimer timer;
     timer.start();
     transport_.HttpGet(Url("v9/hang"), &handler, "hang", true, {});
-    ASSERT_TRUE(WaitFor([&] { return handler.seen.size() == 1; }, 4000));
+    ASSERT_TRUE(WaitFor([&] { return handler.seen.size() == 1; }));
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_NE(handler.seen[0].error, QNetworkReply::NoError);
 }

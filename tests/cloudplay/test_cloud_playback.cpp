@@ -147,7 +147,7 @@ TEST_F(CloudPlayback, FasterSpeedsPlayTheFourTimesPlaylist) {
     const QDateTime first = QDateTime::fromSecsSinceEpoch(g_recordings.first);
     logic->StartForDevice(Device(kCamera), false);
     ASSERT_TRUE(WaitState(Logic::StatePlaying));
-    EXPECT_EQ(PlaylistFetches("x4.m3u8"), 1);  // fetched with the day, not played yet
+    ASSERT_TRUE(WaitFor([&] { return PlaylistFetches("x4.m3u8") == 1; }));  // fetched with the day, not played yet
     logic->SeekToTime(first);
     ASSERT_TRUE(WaitState(Logic::StatePlaying));
     logic->SetPlaySpeed(8);

@@ -251,7 +251,7 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     ASSERT_NE(pin, nullptr);
     ASSERT_TRUE(pin->isVisible());
     QTest::mouseClick(nursery->Overlay(), Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return pin->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return pin->hasFocus(); }));
     for (char digit : std::string("1234")) QTest::keyClick(pin, static_cast<Qt::Key>(Qt::Key_0 + (digit - '0')));
     ASSERT_TRUE(WaitFor([&] { return Playing(nursery); }, 40000))
         << nursery->findChild<QLabel*>("label_camerastate")->text().toStdString();
@@ -263,18 +263,18 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     // A double click shows a cell alone; another brings the grid back.
     const QRect frontGeometry = front->geometry();
     QTest::mouseDClick(front->VideoWidget(), Qt::LeftButton, {}, front->VideoWidget()->rect().center());
-    ASSERT_TRUE(WaitFor([&] { return LivePage()->IsMaximized(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return LivePage()->IsMaximized(); }));
     EXPECT_TRUE(front->IsMaximized());
     EXPECT_TRUE(front->isVisible());
     for (CCameraShowGroupItem* cell : {kitchen, nursery, garage}) EXPECT_FALSE(cell->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return front->width() > frontGeometry.width() + 100; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return front->width() > frontGeometry.width() + 100; }));
     QTest::qWait(200);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(Pane()->grab().toImage().save(ShotPath("group_cell_alone")));
     QTest::mouseDClick(front->VideoWidget(), Qt::LeftButton, {}, front->VideoWidget()->rect().center());
-    ASSERT_TRUE(WaitFor([&] { return !LivePage()->IsMaximized(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !LivePage()->IsMaximized(); }));
     EXPECT_FALSE(front->IsMaximized());
     for (CCameraShowGroupItem* cell : {front, kitchen, nursery, garage}) EXPECT_TRUE(cell->isVisible());
-    EXPECT_TRUE(WaitFor([&] { return front->geometry() == frontGeometry; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return front->geometry() == frontGeometry; }));
 
     // Full screen from the group's top bar; Escape brings the pane back into the main frame.
     QWidget* place = Pane()->parentWidget();
@@ -290,7 +290,7 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     // (the window manager gives it the size; under a bare X server it keeps its own)
     EXPECT_NE(Pane()->windowHandle(), window->windowHandle());
     for (CCameraShowGroupItem* cell : {front, kitchen, nursery})
-        EXPECT_TRUE(WaitFor([&] { return Playing(cell); }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return Playing(cell); }))
             << cell->findChild<QLabel*>("label_videocameraname")->text().toStdString() << " stack "
             << cell->findChild<QStackedWidget*>("stackedWidget_video")->currentIndex() << " frame "
             << cell->VideoWidget()->HasVideoFrame() << " "
@@ -300,11 +300,11 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
 
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : Pane();
     QTest::keyClick(focus, Qt::Key_Escape);
-    ASSERT_TRUE(WaitFor([&] { return !Pane()->IsFullScreen(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !Pane()->IsFullScreen(); }));
     EXPECT_FALSE(Pane()->isWindow());
     EXPECT_EQ(Pane()->parentWidget(), place);
     EXPECT_GE(place->layout()->indexOf(Pane()), 0);
-    EXPECT_TRUE(WaitFor([&] { return Pane()->geometry() == paneGeometry && Pane()->isVisible(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Pane()->geometry() == paneGeometry && Pane()->isVisible(); }));
     EXPECT_EQ(LivePage()->Cells().size(), 4);
     EXPECT_TRUE(fullScreen->isVisible());
     for (CCameraShowGroupItem* cell : {front, kitchen, nursery}) EXPECT_TRUE(Playing(cell));
@@ -315,7 +315,7 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
     ASSERT_NE(infoTab, nullptr);
     QTest::mouseClick(infoTab, Qt::LeftButton);
     CUIDeviceInfo* info = window->MainFrame()->DeviceInfoPanel();
-    ASSERT_TRUE(WaitFor([&] { return info->isVisible(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return info->isVisible(); }));
     EXPECT_EQ(info->CurrentPage(), CUIDeviceInfo::PageCameraGroup);
     EXPECT_EQ(info->findChild<QLabel*>("label_GroupItemCount")->text(), "Live Feeds:4");
     ASSERT_EQ(info->GroupItems().size(), 4);

@@ -238,7 +238,7 @@ TEST_F(Overlay, ConnectingAnimation) {
     EXPECT_TRUE(img->styleSheet().contains("zp_jizai_00000.png")) << "wraps";
 
     // The real timer runs every 100 ms.
-    ASSERT_TRUE(WaitFor([&] { return overlay->ConnectImgIndex() >= 2; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return overlay->ConnectImgIndex() >= 2; }));
 
     overlay->ShowViewState(State(3));
     EXPECT_FALSE(overlay->IsConnectingAnimationRunning()) << "stops when another page is current";

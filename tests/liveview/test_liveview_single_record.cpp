@@ -11,6 +11,7 @@
 #include "shell/popup/VQCommonShowDlg.h"
 #include "single_test_support.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
@@ -252,7 +253,7 @@ TEST_F(SingleRecord, SnapshotIsAJpegOfTheFrameSizeAndRemindsUntilTicked) {
     std::vector<uchar> i420(size_t(w * h * 3 / 2), 128);
     std::fill(i420.begin(), i420.begin() + w * h, 200);
     page->ShowVideoFrame(i420.data(), uint(i420.size()), w, h);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->VideoWidget()->HasVideoFrame(); }, 5000));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return page->VideoWidget()->HasVideoFrame(); }));
 
     Answer(false, true);  // Cancel with "Don't remind me again" ticked
     QTest::mouseClick(Button("pushButton_snapCamera"), Qt::LeftButton);

@@ -82,7 +82,7 @@ TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
     std::thread decoder(
         [&] { page->ShowVideoFrame(reinterpret_cast<const uchar*>(i420.constData()), uint(i420.size()), w, h); });
     decoder.join();
-    ASSERT_TRUE(WaitFor([&] { return page->VideoWidget()->HasVideoFrame(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return page->VideoWidget()->HasVideoFrame(); }));
     const QImage shot = GrabScreen("single_page_playing");
     // The top bar and the toolbar in their colour.
     EXPECT_EQ(shot.pixelColor(40 + 400, 40 + 5), QColor(63, 55, 46));
@@ -98,7 +98,7 @@ TEST(SinglePageOnX11, PageWithFrameMenuAndPad) {
     GrabScreen("single_page_menu_and_pad");
     // Closing the menu by clicking the page reports 0 and changes nothing.
     main.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return !page->ResolutionMenu(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !page->ResolutionMenu(); }));
     EXPECT_TRUE(logic.log.isEmpty());
 
     // The connection fails: the overlay shows the last picture, dimmed.
@@ -145,7 +145,7 @@ TEST(SinglePageOnX11, PauseShowsTheAdvertisementOverTheVideo) {
     EXPECT_LE((popup->geometry().center() - video.center()).manhattanLength(), 2);
     EXPECT_TRUE(popup->Picture().IsAnimated());
     const int firstFrame = popup->Picture().CurrentFrame();
-    ASSERT_TRUE(WaitFor([&] { return popup->Picture().CurrentFrame() != firstFrame; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return popup->Picture().CurrentFrame() != firstFrame; }));
     GrabScreen("single_page_pause_advertisement");
 
     omdtest::BrowserCatcher browser;

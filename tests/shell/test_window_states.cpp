@@ -31,6 +31,9 @@ void Pointer(const QStringList& args) {
 class WindowStates : public ShownMainWindowTest {
 protected:
     void SetUp() override {
+        // The pointer tool's two clicks reach the program as far apart as a busy machine lets
+        // them: a double click is taken as one however late its second click comes.
+        QApplication::setDoubleClickInterval(3000);
         const QPoint at(100, 80);
         OpenWindow(&at);
         if (HasFatalFailure()) return;

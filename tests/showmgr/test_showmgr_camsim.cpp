@@ -91,7 +91,7 @@ TEST_F(ShowMgrCamSim, ConnectingProgressPlayingPauseResumeAndWatchdog) {
     sims_->cameras.control("fault " + kFrontDoor.toStdString() + " stallAfterFrames 1");
     sims_->cameras.control("fault " + kFrontDoor.toStdString() + " stallMs 0");
     // Looks until one finds no frame since the previous look (a frame may still be on its way).
-    for (int look = 0; look < 10 && page->LastState() == CameraShowPlaying; ++look) {
+    for (int look = 0; look < 100 && page->LastState() == CameraShowPlaying; ++look) {
         QThread::msleep(300);  // the time between two of the watchdog's looks (fired by hand)
         omdtest::Settle();
         ASSERT_TRUE(Fire(One(kFrontDoor)->NoVideoTimer()));

@@ -75,7 +75,8 @@ bool CloudSimProcess::Start(std::string* error) {
         pid_ = -1;
         return fail("cannot start " + BinaryPath());
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A limit for a simulator that hangs: a loaded machine can take many seconds to start it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream in(portFile);
         if (in >> port_ && port_ > 0) {
@@ -131,7 +132,9 @@ bool CloudSimProcess::Control(const char* method, const std::string& path, const
     if (port_ <= 0) return false;
     const std::string target = "/__sim/" + path;
     auto send = [&](auto& client) {
-        client.set_connection_timeout(2);
+        // limits for a hung simulator: a loaded machine answers late, but answers
+        client.set_connection_timeout(30);
+        client.set_read_timeout(60);
         return std::string(method) == "GET" ? client.Get(target.c_str())
                                             : client.Post(target.c_str(), body, "application/json");
     };
