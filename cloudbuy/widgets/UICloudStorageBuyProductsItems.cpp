@@ -218,6 +218,18 @@ QFont CUICloudStorageBuyProductsPriceItem::RibbonFont() const {
     return font;
 }
 
+// A new language gives the duration and the saving new texts: the ribbon is made to fit them.
+void CUICloudStorageBuyProductsPriceItem::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && m_nMonths > 0) {
+        ui->label_servicetime->setText(GetCloudStorageServiceTimeText(m_nMonths));
+        if (m_pRibbon) {
+            PlaceRibbon();
+            m_pRibbon->update();
+        }
+    }
+    CCloudStorageBuyTile::changeEvent(event);
+}
+
 bool CUICloudStorageBuyProductsPriceItem::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pRibbon && event->type() == QEvent::Paint) {
         QPainter painter(m_pRibbon);

@@ -423,6 +423,30 @@ TEST(ProductTiles, PriceAndSavingReadWholeInEitherLanguage) {
     }
 }
 
+// A tile made in one language and shown on in another fits the other language's saving and
+// duration as a tile made in it does.
+TEST(ProductTiles, ANewLanguageRefitsTheRibbon) {
+    QTranslator chinese, english;
+    ASSERT_TRUE(chinese.load(":/QM/Resources/qm/zh-rCH.qm"));
+    ASSERT_TRUE(english.load(":/QM/Resources/qm/EN.qm"));
+    QCoreApplication::installTranslator(&chinese);
+    PriceTile tile;
+    tile.SetData(12, 15000, 3000);
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+    QCoreApplication::removeTranslator(&chinese);
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    PriceTile fresh;
+    fresh.SetData(12, 15000, 3000);
+    EXPECT_EQ(tile.findChild<QLabel*>("label_servicetime")->text().toStdString(),
+              fresh.findChild<QLabel*>("label_servicetime")->text().toStdString());
+    ASSERT_NE(tile.Ribbon(), nullptr);
+    EXPECT_EQ(tile.Ribbon()->geometry(), fresh.Ribbon()->geometry());
+    EXPECT_LE(QFontMetrics(tile.RibbonFont()).horizontalAdvance(tile.RibbonText()), tile.Ribbon()->width());
+    QCoreApplication::removeTranslator(&english);
+}
+
 TEST_F(ProductPageTest, CameraTileNameThumbnailAndPinMark) {
     STRU_DEVICE_INFO locked, open;
     locked.uid = "CAM-PIN";
