@@ -202,8 +202,8 @@ void CUICloudStorageBuyProductsPriceItem::PlaceRibbon() {
         font.setPointSize(pt);
         return QFontMetrics(font).horizontalAdvance(RibbonText()) + 2 * kPadding;
     };
-    for (m_nRibbonPointSize = 8; m_nRibbonPointSize > 6 && widthAt(m_nRibbonPointSize) > room; --m_nRibbonPointSize) {
-    }
+    m_nRibbonPointSize = 8;
+    while (m_nRibbonPointSize > 6 && widthAt(m_nRibbonPointSize) > room) --m_nRibbonPointSize;
     const int width = widthAt(m_nRibbonPointSize);
     m_pRibbon->setGeometry(inside - kGap - width, kBandTop + (kBandHeight - kHeight) / 2, width, kHeight);
 }
