@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the pictures of the cloud download list, the cloud camera list and the cloud playback
-# page with ImageMagick.
+# Draws the pictures of the cloud download list and the cloud playback page with ImageMagick
+# (the cloud camera list's service badges are the purchase pages', cloudbuy/make_images.sh).
 # The results are committed; run this again only after changing a picture here.
 set -euo pipefail
 cd "$(dirname "$0")/Resources"
@@ -21,14 +21,6 @@ convert -size 14x14 xc:none -fill none -stroke "$GREY" -strokewidth 1.3 -draw "c
 # Retry, 14 x 14: a circular arrow.
 convert -size 14x14 xc:none -fill none -stroke "$GREEN" -strokewidth 1.5 -draw "arc 2,2 12,12 30,320" \
   -fill "$GREEN" -stroke none -draw "polygon 9,1 13,5 8.5,6" CloudStorage/clouststorage_download_list_refresh.png
-
-# Camera list badges, 22 x 22, in the top right corner of a tile: a clock on orange (the service
-# ends within ten days) and an exclamation mark on red (the service has ended).
-convert -size 22x22 xc:none -fill 'rgb(251,146,55)' -draw "circle 11,11 11,1" -fill none -stroke white \
-  -strokewidth 1.6 -draw "circle 11,11 11,5" -draw "polyline 11,7.5 11,11 13.5,12.5" \
-  CloudStorageBuy/cloudstoragelist_item_willexpire.png
-convert -size 22x22 xc:none -fill 'rgb(220,70,60)' -draw "circle 11,11 11,1" -fill white \
-  -draw "roundrectangle 9.8,5 12.2,13 1,1" -draw "circle 11,16 11,14.7" CloudStorageBuy/cloudstoragelist_item_expire.png
 
 # The cloud playback page's pictures.
 cd CloudStorage

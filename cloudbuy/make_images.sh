@@ -37,13 +37,14 @@ convert -size 20x20 xc:none -fill none -stroke 'rgb(254,211,165)' -strokewidth 4
 # Duration tiles: a warm gradient, the lower band light.
 convert -size 174x98 gradient:'rgb(255,176,84)-rgb(255,132,40)' \
   \( -size 174x28 xc:'rgb(255,244,232)' \) -gravity south -composite cloudstoragebuy_productservicetime_bk.png
-# Service badges of the camera tiles: expires soon (orange) and expired (grey), 44 x 18.
-badge() {  # out colour
-  convert -size 44x18 xc:none -fill "$2" -draw "roundrectangle 0,0 43,17 4,4" \
-    -fill white -draw "rectangle 8,8 35,10" "$1"
-}
-badge cloudstoragelist_item_willexpire.png "$ORANGE"
-badge cloudstoragelist_item_expire.png "$GREY"
+# Service badges of the camera tiles (here and in the cloud camera list), 22 x 22, in a tile's top
+# right corner: a clock on orange (the service ends within ten days) and an exclamation mark on
+# red (the service has ended).
+convert -size 22x22 xc:none -fill "$ORANGE" -draw "circle 11,11 11,1" -fill none -stroke white \
+  -strokewidth 1.6 -draw "circle 11,11 11,5" -draw "polyline 11,7.5 11,11 13.5,12.5" \
+  cloudstoragelist_item_willexpire.png
+convert -size 22x22 xc:none -fill 'rgb(220,70,60)' -draw "circle 11,11 11,1" -fill white \
+  -draw "roundrectangle 9.8,5 12.2,13 1,1" -draw "circle 11,16 11,14.7" cloudstoragelist_item_expire.png
 # Coupon cards, 270 x 90: an orange (grey when disabled) value part on the left, a white
 # description part with a thin border; the checked card has an orange border and tick.
 coupon() {  # out left-colour border-colour

@@ -2,6 +2,7 @@
 #include "ui_UIMainFrameCloudStorageListItemShow.h"
 
 #include "app/common/CommonHelpers.h"
+#include "cloudbuy/CloudBuyResources.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IVQInterface.h"
 
@@ -18,6 +19,7 @@ const int kNameWidth = 174;
 
 CUIMainFrameCloudStorageListItemShow::CUIMainFrameCloudStorageListItemShow(QWidget* parent)
     : QWidget(parent), ui(new Ui::CUIMainFrameCloudStorageListItemShow) {
+    InitCloudBuyResources();  // the service badges are the purchase pages' pictures
     ui->setupUi(this);
     ui->widget->hide();
 }

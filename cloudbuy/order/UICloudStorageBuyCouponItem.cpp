@@ -24,6 +24,7 @@ void CUICloudStorageBuyCouponItem::SetCoupon(const STRU_CLOUDSTORAGEBUY_COUPON& 
         ui->label_3->show();
         ui->label->setText(QString("%1").arg(YuanText(coupon.coupon_discount)));
     }
+    FitValue();
     if (coupon.sku_id != 0) {
         ui->label_servicetime->setText(tr("lang_keyword_cloudstoragecouponshiyongwhat")
                                            .arg(GetCloudStorageServiceTimeText(coupon.service_time))
@@ -34,6 +35,18 @@ void CUICloudStorageBuyCouponItem::SetCoupon(const STRU_CLOUDSTORAGEBUY_COUPON& 
         ui->label_coupontip->setText(tr("lang_keyword_cloudstoragecouponquanbushiyong"));
     }
     ui->label_coupontime->setText(DateRangeText(tr("%1/%2/%3-%4/%5/%6"), coupon.created_date, coupon.expired_date));
+}
+
+// The value is written 20 px high where it fits the card's value part, else as large as fits.
+void CUICloudStorageBuyCouponItem::FitValue() {
+    const QMargins margins = ui->verticalLayout_left->contentsMargins();
+    int room = ui->widget_left->minimumWidth() - margins.left() - margins.right();
+    if (!ui->label_3->isHidden()) {
+        ui->label_3->ensurePolished();
+        room -= ui->label_3->sizeHint().width() + ui->horizontalLayout_value->spacing();
+    }
+    const int px = FittingPixelSize(ui->label->font(), ui->label->text(), room, 20, 10);
+    ui->label->setStyleSheet(QString("color: white; font-size: %1px;").arg(px));
 }
 
 void CUICloudStorageBuyCouponItem::SetChecked(bool checked) {

@@ -32,6 +32,7 @@ protected:
 
 private:
     void ApplyLook();
+    void FitValue();
 
     Ui::CUICloudStorageBuyCouponItem* ui;
     STRU_CLOUDSTORAGEBUY_COUPON m_coupon;

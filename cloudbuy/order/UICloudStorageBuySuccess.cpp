@@ -10,6 +10,11 @@
 #include "ui_UICloudStorageBuySuccess.h"
 
 #include <QDateTime>
+#include <QLabel>
+#include <QTextDocument>
+#include <QtMath>
+
+#include <algorithm>
 
 CUICloudStorageBuySuccess::CUICloudStorageBuySuccess(QWidget* parent)
     : CStyledWidget(parent), ui(new Ui::CUICloudStorageBuySuccess) {
@@ -53,6 +58,35 @@ void CUICloudStorageBuySuccess::SetOrder(const STRU_CLOUDSTORAGEBUY_ORDER& order
                                               .arg(YuanText(order.price - paid))
                                               .toHtmlEscaped()));
     }
+    FitCardLines();
+}
+
+// The four lines of the order under the order number start 125 px in, one under the other; when
+// the widest of them does not fit there, they all start as far in as it leaves room for, and a
+// line wider than the card wraps.
+void CUICloudStorageBuySuccess::FitCardLines() {
+    constexpr int kIndent = 125;
+    QLabel* lines[] = {ui->label_devicename, ui->label_servicename, ui->label_servicetime, ui->label_price};
+    const QMargins margins = ui->verticalLayout_card->contentsMargins();
+    const int room = ui->widget->minimumWidth() - margins.left() - margins.right();
+    int widest = 0;
+    for (QLabel* line : lines) {
+        line->ensurePolished();
+        int width = 0;
+        if (line->textFormat() == Qt::RichText) {
+            QTextDocument doc;
+            doc.setDefaultFont(line->font());
+            doc.setDocumentMargin(0);
+            doc.setHtml(line->text());
+            width = qCeil(doc.idealWidth());
+        } else {
+            width = line->fontMetrics().horizontalAdvance(line->text());
+        }
+        widest = std::max(widest, width);
+        line->setWordWrap(width > room);
+    }
+    const int indent = std::clamp(room - widest, 0, kIndent);
+    for (QLabel* line : lines) line->setIndent(indent);
 }
 
 void CUICloudStorageBuySuccess::slot_btnClickToWatch() {

@@ -28,6 +28,8 @@ public slots:
 
 
 private:
+    void FitCardLines();
+
     Ui::CUICloudStorageBuySuccess* ui;
     STRU_CLOUDSTORAGEBUY_ORDER m_order;
 };

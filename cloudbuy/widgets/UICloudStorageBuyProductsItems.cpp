@@ -4,16 +4,20 @@
 #include "ui_UICloudStorageBuyProductsPriceItem.h"
 
 #include "app/common/CommonHelpers.h"
+#include "cloudbuy/order/CloudBuyPageTexts.h"
 #include "shell/interface/CloudStorageBuyRecords.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IVQInterface.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
 
 const char kPics[] = ":/VQClient/Resources/CloudStorageBuy/";
+constexpr int kTileWidth = 178;
 
 QString Yuan(int hundredths) { return QString::number(hundredths / 100.0, 'f', 2); }
 
@@ -153,22 +157,77 @@ void CUICloudStorageBuyProductsPriceItem::SetData(int months, int price, int dis
     m_nMonths = months;
     m_nDiscount = discount;
     ui->label_price->setText(Yuan(price));
+    FitPrice();
     ui->label_servicetime->setText(GetCloudStorageServiceTimeText(months));
     if (discount > 0 && !m_pRibbon) {
-        m_pRibbon = new QWidget(ui->widget);
+        m_pRibbon = new QWidget(ui->widget_main_CloudStorageBuyPriceItem);
         m_pRibbon->setObjectName("widget_ribbon");
-        m_pRibbon->setGeometry(110, 0, 64, 64);
         m_pRibbon->installEventFilter(this);
         m_pRibbon->show();
     }
     if (m_pRibbon) {
         m_pRibbon->setVisible(discount > 0);
+        PlaceRibbon();
         m_pRibbon->update();
     }
 }
 
+// The price is written 42 px high where it fits beside the currency sign, else as large as fits.
+void CUICloudStorageBuyProductsPriceItem::FitPrice() {
+    constexpr int kTileInside = kTileWidth - 4;  // the tile's 2 px margins
+    constexpr int kRightRoom = 6;
+    ui->label_2->ensurePolished();
+    const QMargins row = ui->horizontalLayout->contentsMargins();
+    const int room = kTileInside - row.left() - row.right() - ui->label_2->sizeHint().width() -
+                     ui->horizontalLayout->spacing() - kRightRoom;
+    const int px = FittingPixelSize(ui->label_price->font(), ui->label_price->text(), room, 42, 12);
+    ui->label_price->setStyleSheet(QString("color: rgb(255, 255, 255); font-size: %1px;").arg(px));
+}
+
+// The ribbon sits at the right end of the lower band, as wide as its text needs; its text is
+// written smaller where the duration leaves too little room for it.
+void CUICloudStorageBuyProductsPriceItem::PlaceRibbon() {
+    constexpr int kBandTop = 70;     // the price row's height
+    constexpr int kBandHeight = 28;  // what the tile leaves under it
+    constexpr int kHeight = 18;
+    constexpr int kPadding = 6;
+    constexpr int kGap = 6;
+    const int inside = kTileWidth - 4;
+    ui->label_servicetime->ensurePolished();
+    const int durationEnd = ui->label_servicetime->indent() +
+                            ui->label_servicetime->fontMetrics().horizontalAdvance(ui->label_servicetime->text());
+    const int room = inside - kGap - durationEnd - kGap;
+    auto widthAt = [&](int pt) {
+        QFont font = this->font();
+        font.setPointSize(pt);
+        return QFontMetrics(font).horizontalAdvance(RibbonText()) + 2 * kPadding;
+    };
+    m_nRibbonPointSize = 8;
+    while (m_nRibbonPointSize > 6 && widthAt(m_nRibbonPointSize) > room) --m_nRibbonPointSize;
+    const int width = widthAt(m_nRibbonPointSize);
+    m_pRibbon->setGeometry(inside - kGap - width, kBandTop + (kBandHeight - kHeight) / 2, width, kHeight);
+}
+
 QString CUICloudStorageBuyProductsPriceItem::RibbonText() const {
     return tr("lang_keyword_cloudstoragebuyproductspriceitemzhekou").arg(Yuan(m_nDiscount));
+}
+
+QFont CUICloudStorageBuyProductsPriceItem::RibbonFont() const {
+    QFont font = this->font();
+    font.setPointSize(m_nRibbonPointSize);
+    return font;
+}
+
+// A new language gives the duration and the saving new texts: the ribbon is made to fit them.
+void CUICloudStorageBuyProductsPriceItem::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && m_nMonths > 0) {
+        ui->label_servicetime->setText(GetCloudStorageServiceTimeText(m_nMonths));
+        if (m_pRibbon) {
+            PlaceRibbon();
+            m_pRibbon->update();
+        }
+    }
+    CCloudStorageBuyTile::changeEvent(event);
 }
 
 bool CUICloudStorageBuyProductsPriceItem::eventFilter(QObject* watched, QEvent* event) {
@@ -176,14 +235,12 @@ bool CUICloudStorageBuyProductsPriceItem::eventFilter(QObject* watched, QEvent* 
         QPainter painter(m_pRibbon);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF band = QRectF(m_pRibbon->rect());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 130, 1));
+        painter.drawRoundedRect(band, band.height() / 2, band.height() / 2);
         painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPointSize(8);
-        painter.setFont(font);
-        painter.translate(30, 0);
-        painter.rotate(45);
-        const QRect band(-20, 0, 90, 20);
-        painter.fillRect(band, QColor(255, 130, 1));
+        painter.setFont(RibbonFont());
         painter.drawText(band, Qt::AlignCenter, RibbonText());
         painter.restore();
     }

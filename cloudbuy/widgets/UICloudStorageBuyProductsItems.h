@@ -97,7 +97,9 @@ private:
     std::unique_ptr<Ui::CUICloudStorageBuyProductsDeviceItem> ui;
 };
 
-// One service duration with its price, 178 x 102; a positive discount adds a corner ribbon.
+// One service duration with its price, 178 x 102; a positive discount adds a ribbon with the
+// saving at the right end of the tile's lower band, clear of the price. A price too wide for the
+// tile at the price's full size is written smaller.
 class CUICloudStorageBuyProductsPriceItem : public CCloudStorageBuyTile {
     Q_OBJECT
 public:
@@ -109,15 +111,21 @@ public:
     int GetMonths() const { return m_nMonths; }
     // The ribbon; null without a discount.
     QWidget* Ribbon() const { return m_pRibbon; }
-    // The ribbon's text.
+    // The ribbon's text, and the font it is written in.
     QString RibbonText() const;
+    QFont RibbonFont() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void FitPrice();
+    void PlaceRibbon();
+
     int m_nMonths = 0;
     int m_nDiscount = 0;
+    int m_nRibbonPointSize = 8;
     QWidget* m_pRibbon = nullptr;
     std::unique_ptr<Ui::CUICloudStorageBuyProductsPriceItem> ui;
 };

@@ -20,10 +20,13 @@
 #include "tests/support/DemoAccount.h"
 #include "tests/support/QRCodeReader.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TextLayoutCheck.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
+
+#include <QTranslator>
 
 #include <QApplication>
 #include <QDir>
@@ -492,6 +495,23 @@ TEST_F(SuccessPageTest, AmountLine) {
     page.resize(739, 630);
     page.show();
     page.grab().save(ShotPath("buy_success.png"));
+}
+
+// The card shows every line of the order whole, in either language, with the largest amounts.
+TEST_F(SuccessPageTest, CardLinesReadWholeInEitherLanguage) {
+    for (const char* language : {"zh-rCH", "EN"}) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString(":/QM/Resources/qm/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+        page.SetOrder(Order(9999999, true, 1, 999999));
+        page.resize(739, 630);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        const QStringList faults = omdtest::UnreadableTexts(&page);
+        EXPECT_TRUE(faults.isEmpty()) << language << ":\n  " << faults.join("\n  ").toStdString();
+        page.grab().save(ShotPath(QString("buy_success_%1.png").arg(language).toUtf8().constData()));
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 TEST_F(SuccessPageTest, StartUsingPlaysTheOrdersOwnCamera) {

@@ -10,6 +10,7 @@
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
 #include "shell/interface/IUICloudStorageBuy.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TextLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTranslator>
 #include <QtTest/QTest>
 
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions&) {});
@@ -368,12 +370,81 @@ TEST(ProductTiles, PriceTwoDecimalsAndARibbonOnlyForADiscount) {
         EXPECT_EQ(tile.GetMonths(), c.months);
         EXPECT_EQ(tile.Ribbon() != nullptr, !c.ribbon.isEmpty());
         if (tile.Ribbon()) {
-            EXPECT_EQ(tile.Ribbon()->geometry(), QRect(110, 0, 64, 64));
             EXPECT_EQ(tile.RibbonText(), QCoreApplication::translate("CUICloudStorageBuyProductsPriceItem",
                                                                      "lang_keyword_cloudstoragebuyproductspriceitemzhekou")
                                              .arg(c.ribbon));
         }
     }
+}
+
+// Every price reads whole beside its currency sign, 42 px high where it fits, and the saving's
+// ribbon shows its whole text inside the tile, over neither the price nor the duration, in
+// either language.
+TEST(ProductTiles, PriceAndSavingReadWholeInEitherLanguage) {
+    struct Case {
+        int months, price, discount;
+        bool fullSize;  // written 42 px high
+    } cases[] = {
+        {1, 1500, 500, true},     {3, 4000, 500, true},      {12, 15000, 3000, false},
+        {12, 99900, 20000, false}, {24, 999900, 99900, false}, {36, 9999999, 999999, false},
+    };
+    for (const char* language : {"zh-rCH", "EN"}) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString(":/QM/Resources/qm/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+        for (const Case& c : cases) {
+            const std::string what = std::string(language) + " " + QString::number(c.price).toStdString();
+            PriceTile tile;
+            tile.SetData(c.months, c.price, c.discount);
+            tile.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+            auto* price = tile.findChild<QLabel*>("label_price");
+            auto* duration = tile.findChild<QLabel*>("label_servicetime");
+            if (c.fullSize) {
+                EXPECT_EQ(price->font().pixelSize(), 42) << what;
+            }
+            const QRect tileRect = tile.rect().adjusted(2, 2, -2, -2);
+            auto inTile = [&](QWidget* w, const QRect& r) { return QRect(w->mapTo(&tile, r.topLeft()), r.size()); };
+            const QRect priceText = inTile(price, omdtest::LabelTextRect(price));
+            const QRect durationText = inTile(duration, omdtest::LabelTextRect(duration));
+            EXPECT_TRUE(price->contentsRect().contains(omdtest::LabelTextRect(price))) << what;
+            EXPECT_TRUE(tileRect.contains(priceText)) << what;
+            EXPECT_TRUE(tileRect.contains(durationText)) << what;
+            ASSERT_NE(tile.Ribbon(), nullptr) << what;
+            const QRect ribbon = inTile(tile.Ribbon(), tile.Ribbon()->rect());
+            EXPECT_TRUE(tileRect.contains(ribbon)) << what << ": the ribbon runs out of the tile";
+            EXPECT_FALSE(ribbon.intersects(priceText)) << what << ": the ribbon lies over the price";
+            EXPECT_FALSE(ribbon.intersects(durationText)) << what << ": the ribbon lies over the duration";
+            EXPECT_LE(QFontMetrics(tile.RibbonFont()).horizontalAdvance(tile.RibbonText()), ribbon.width() - 4)
+                << what << ": the saving is cut";
+            EXPECT_TRUE(tile.RibbonText().contains(QString::number(c.discount / 100.0, 'f', 2))) << what;
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// A tile made in one language and shown on in another fits the other language's saving and
+// duration as a tile made in it does.
+TEST(ProductTiles, ANewLanguageRefitsTheRibbon) {
+    QTranslator chinese, english;
+    ASSERT_TRUE(chinese.load(":/QM/Resources/qm/zh-rCH.qm"));
+    ASSERT_TRUE(english.load(":/QM/Resources/qm/EN.qm"));
+    QCoreApplication::installTranslator(&chinese);
+    PriceTile tile;
+    tile.SetData(12, 15000, 3000);
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+    QCoreApplication::removeTranslator(&chinese);
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    PriceTile fresh;
+    fresh.SetData(12, 15000, 3000);
+    EXPECT_EQ(tile.findChild<QLabel*>("label_servicetime")->text().toStdString(),
+              fresh.findChild<QLabel*>("label_servicetime")->text().toStdString());
+    ASSERT_NE(tile.Ribbon(), nullptr);
+    EXPECT_EQ(tile.Ribbon()->geometry(), fresh.Ribbon()->geometry());
+    EXPECT_LE(QFontMetrics(tile.RibbonFont()).horizontalAdvance(tile.RibbonText()), tile.Ribbon()->width());
+    QCoreApplication::removeTranslator(&english);
 }
 
 TEST_F(ProductPageTest, CameraTileNameThumbnailAndPinMark) {

@@ -24,12 +24,14 @@
 #include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/QRCodeReader.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TextLayoutCheck.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -38,6 +40,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest/QTest>
 
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.afterApp = [] { InstallChineseTranslators(); }; });
@@ -195,6 +199,117 @@ TEST_F(CloudBuyE2E, PlanCouponPaymentBySuccessPageAndPlayback) {
     EXPECT_NE(state, ILogicCameraShowCloudStorage::StateExpired);
     EXPECT_NE(state, ILogicCameraShowCloudStorage::StateLoadFailed);
     Shot("5_playback");
+}
+
+// At the main window's first size every page of the purchase window shows all its texts whole:
+// no price under the discount ribbon, no saving or order line cut at an edge, no sideways
+// scrolling; the product page shows its duration tiles without scrolling, and the other pages
+// sit in the middle of the pane as the product page does.
+TEST_F(CloudBuyE2E, AtTheFirstWindowSizeEveryPageShowsItsTextsWholeAndCentred) {
+    window->resize(1024, 700);
+    ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
+    Shot("1024_0_login");
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    Shot("1024_0_mainframe");
+    CUICloudStorageBuy* buy = OpenPurchasePage();
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
+    auto centreOffset = [&](QWidget* content) {
+        const QRect r(content->mapTo(buy, QPoint(0, 0)), content->size());
+        return r.center().x() - buy->rect().center().x();
+    };
+    auto expectReadable = [&](QWidget* page, const char* what) {
+        omdtest::Settle();
+        const QStringList faults = omdtest::UnreadableTexts(page);
+        EXPECT_TRUE(faults.isEmpty()) << what << ":\n  " << faults.join("\n  ").toStdString();
+    };
+
+    // the product page: prices from 100 yuan up with their savings
+    auto* products = buy->ProductsPage();
+    for (auto* day : InOrder<CUICloudStorageBuyProductsDayItem>(products))
+        if (day->GetDays() == 7) QTest::mouseClick(day, Qt::LeftButton);
+    QStringList prices;
+    for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products))
+        prices << Child<QLabel>(price, "label_price")->text();
+    EXPECT_TRUE(prices.contains("150.00")) << prices.join(' ').toStdString();
+    Shot("1024_1_product");
+    auto* scroll = Child<QScrollArea>(buy, "scrollArea_Products");
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "the product page scrolls sideways";
+    EXPECT_EQ(products->width(), std::min(739, scroll->viewport()->width())) << "the product page is narrower than it may be";
+    for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products)) {
+        const QRect tile(price->mapTo(scroll->viewport(), QPoint(0, 0)), price->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(tile))
+            << price->GetMonths() << " months: the tile lies at " << tile.y() << ".." << tile.bottom()
+            << ", below the pane's " << scroll->viewport()->height() << " pixels";
+    }
+    expectReadable(products, "product page");
+    for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products)) {
+        QWidget* ribbon = price->Ribbon();
+        if (!ribbon || !ribbon->isVisible()) continue;
+        const QRect band(ribbon->mapTo(price, QPoint(0, 0)), ribbon->size());
+        EXPECT_TRUE(price->rect().contains(band)) << price->GetMonths() << " months: the saving runs out of the tile";
+        EXPECT_LE(QFontMetrics(price->RibbonFont()).horizontalAdvance(price->RibbonText()), band.width())
+            << price->GetMonths() << " months: the saving is cut";
+    }
+    const int productsOffset = centreOffset(products);
+    EXPECT_LE(std::abs(productsOffset), 10) << "the product page is not in the middle";
+
+    // the order page with its coupons open
+    QCheckBox* agree = Child<QCheckBox>(products, "checkBox");
+    if (!agree->isChecked()) QTest::mouseClick(agree, Qt::LeftButton, Qt::NoModifier, QPoint(5, agree->height() / 2));
+    QTest::mouseClick(Child<QPushButton>(products, "pushButton_pay"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return buy->CurrentPage() == IUICloudStorageBuy::PageOrderConfirm; }, 15000));
+    CUICloudStorageBuyProductConfirm* confirm = buy->OrderConfirmPage();
+    QTest::mouseClick(Child<QPushButton>(confirm, "pushButton_showcoupon"), Qt::LeftButton);
+    Shot("1024_2_order");
+    expectReadable(confirm, "order page");
+    EXPECT_LE(std::abs(centreOffset(Child<QWidget>(confirm, "widget_orderinfo")) - productsOffset), 10)
+        << "the order page is not in the middle as the product page is";
+
+    // the success page of a paid order with a coupon
+    STRU_CLOUDSTORAGEBUY_ORDER order;
+    order.uid = kCamera;
+    order.order_code = confirm->GetOrder().order_code;
+    order.create_time = uint(QDateTime::currentSecsSinceEpoch());
+    order.service_time = 12;
+    order.product_subType = 30;
+    order.start_time = order.create_time;
+    order.end_time = uint(QDateTime::currentDateTime().addYears(1).toSecsSinceEpoch());
+    order.price = 150000;
+    order.ifhascoupon = true;
+    order.coupon_type = 1;
+    order.coupon_discount = 50000;
+    buy->BuySuccessPage()->SetOrder(order);
+    buy->ShowPage(IUICloudStorageBuy::PageBuySuccess);
+    Shot("1024_3_success");
+    expectReadable(buy->BuySuccessPage(), "success page");
+    EXPECT_LE(std::abs(centreOffset(Child<QWidget>(buy->BuySuccessPage(), "widget")) - productsOffset), 10)
+        << "the success page is not in the middle as the product page is";
+
+    // the service-code page
+    buy->ShowPage(IUICloudStorageBuy::PageChargeConvert);
+    Shot("1024_4_servicecode");
+    expectReadable(buy->ChargeConvertPage(), "service-code page");
+
+    // in a wider window every page still sits in the middle of the pane
+    window->resize(1280, 800);
+    ASSERT_TRUE(WaitFor([&] { omdtest::Settle(); return buy->width() > 900; }));
+    buy->ShowPage(IUICloudStorageBuy::PageProducts);
+    omdtest::Settle();
+    const int wideOffset = centreOffset(products);
+    EXPECT_LE(std::abs(wideOffset), 10) << "the product page is not in the middle";
+    const struct {
+        int page;
+        QWidget* content;
+    } pages[] = {{IUICloudStorageBuy::PageOrderConfirm, Child<QWidget>(confirm, "widget_orderinfo")},
+                 {IUICloudStorageBuy::PageBuySuccess, Child<QWidget>(buy->BuySuccessPage(), "widget")},
+                 {IUICloudStorageBuy::PageChargeConvert, buy->ChargeConvertPage()}};
+    for (const auto& p : pages) {
+        buy->ShowPage(p.page);
+        omdtest::Settle();
+        EXPECT_LE(std::abs(centreOffset(p.content) - wideOffset), 10) << "page " << p.page << " is not in the middle";
+        Shot(QString("1280_page%1").arg(p.page));
+    }
 }
 
 TEST_F(CloudBuyE2E, ServiceCodesValidUsedAndUnknown) {

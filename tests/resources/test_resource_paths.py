@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Every resource path the code names (":/...", "qrc:/...", url(:/...) in sources, forms and
 style sheets) is a file of some .qrc of the tree, so that no picture the program asks for is
-missing at run time. Paths put together at run time (with %1, + or a trailing /) are skipped."""
+missing at run time. Paths put together at run time (with %1, + or a trailing /) are skipped.
+
+No two .qrc files hold different files under one resource path: the program links them all, and
+which of the two a path then gives depends on the order the libraries register their resources."""
 import os
 import re
 import sys
@@ -20,8 +23,9 @@ def walk(root):
             yield os.path.join(base, name)
 
 
-def qrc_paths(root):
-    known = set()
+def qrc_files(root):
+    """Resource path -> the files (relative to root) that .qrc files hold under it."""
+    files = {}
     for path in walk(root):
         if not path.endswith((".qrc", ".qrc.in")):
             continue
@@ -36,8 +40,29 @@ def qrc_paths(root):
             prefix = (res.get("prefix") or "/").rstrip("/")
             for f in res.iter("file"):
                 name = f.get("alias") or (f.text or "").strip()
-                known.add(prefix + "/" + name.lstrip("/"))
-    return known
+                source = os.path.normpath(os.path.join(os.path.dirname(path), (f.text or "").strip()))
+                files.setdefault(prefix + "/" + name.lstrip("/"), []).append(os.path.relpath(source, root))
+    return files
+
+
+def contents(root, path):
+    try:
+        with open(os.path.join(root, path), "rb") as data:
+            return data.read()
+    except OSError:
+        return None
+
+
+# Held twice with different pictures; the pages that show it are laid out for the one they get.
+KNOWN_TWICE = {"/VQClient/Resources/mainlogin_errorshow_flag.png"}
+
+
+def held_twice(root, files):
+    for name, sources in sorted(files.items()):
+        if name in KNOWN_TWICE or len(sources) < 2:
+            continue
+        if len({contents(root, s) for s in sources}) > 1:
+            yield name, sources
 
 
 def named_paths(root):
@@ -66,14 +91,18 @@ NOT_RESOURCES = {"/etc/localtime"}
 
 def main():
     root = os.path.abspath(ROOT)
-    known = qrc_paths(root)
+    files = qrc_files(root)
+    known = set(files)
     if not known:
         sys.exit("no resource files found under " + root)
     missing = [(f, n, name) for f, n, name in named_paths(root)
                if name not in known and name not in OPTIONAL and name not in NOT_RESOURCES]
     for f, n, name in missing:
         print(f"{f}:{n}: names the resource :{name}, which no .qrc file holds")
-    if missing:
+    twice = list(held_twice(root, files))
+    for name, sources in twice:
+        print(f"the resource :{name} is held by several .qrc files with different contents: {', '.join(sources)}")
+    if missing or twice:
         sys.exit(1)
     print(f"{len(known)} resources; every named one exists")
 

@@ -1,0 +1,96 @@
+#pragma once
+// Checks that the texts a widget tree shows can be read: every shown label's text fits the label,
+// no part of it lies outside what its parents show, and no other widget of the tree lies over
+// it. Scrolling is not cutting: what a scroll area's viewport hides is scrolled away, not cut.
+#include <algorithm>
+
+#include <QLabel>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QStyle>
+#include <QTextDocument>
+#include <QWidget>
+#include <QtMath>
+
+namespace omdtest {
+
+// The rectangle a label's text takes, in the label's own coordinates.
+inline QRect LabelTextRect(const QLabel* label) {
+    QString text = label->text();
+    int width = 0;
+    int height = 0;
+    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(text);
+        width = qCeil(doc.idealWidth());
+        height = qCeil(doc.size().height());
+    } else {
+        const QFontMetrics fm = label->fontMetrics();
+        for (const QString& line : text.split('\n')) width = std::max(width, fm.horizontalAdvance(line));
+        height = fm.height() * (text.count('\n') + 1);
+    }
+    QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    if (label->indent() > 0) {
+        if (align & Qt::AlignLeft) room.setLeft(room.left() + label->indent());
+        if (align & Qt::AlignRight) room.setRight(room.right() - label->indent());
+    }
+    // a text wider than its room starts at the room's left edge and runs out on the right
+    QRect rect = QStyle::alignedRect(label->layoutDirection(), align, QSize(width, height), room);
+    if (width > room.width()) rect.moveLeft(room.left());
+    return rect;
+}
+
+inline bool IsScrollViewport(const QWidget* w) { return w->objectName() == QLatin1String("qt_scrollarea_viewport"); }
+
+inline QString Describe(const QWidget* w) {
+    return QString("%1 \"%2\"").arg(w->metaObject()->className(), w->objectName());
+}
+
+// What is wrong with the texts of the labels shown under root (one line each); empty when
+// nothing is. Labels scrolled wholly out of sight are not looked at.
+inline QStringList UnreadableTexts(QWidget* root) {
+    QStringList faults;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const QRect text = LabelTextRect(label);
+        const QString name = QString("%1 (%2)").arg(Describe(label), label->text());
+        if (!label->contentsRect().contains(text))
+            faults << QString("%1: its text needs %2 x %3 from %4,%5 on, the label gives %6 x %7")
+                          .arg(name).arg(text.width()).arg(text.height()).arg(text.x()).arg(text.y())
+                          .arg(label->contentsRect().width()).arg(label->contentsRect().height());
+        // what the parents show of it, up to root; a scroll area's viewport scrolls, it does not cut
+        QRect shown(label->mapTo(root, text.topLeft()), text.size());
+        const QRect whole = shown;
+        bool scrolledAway = false;
+        for (QWidget* p = label->parentWidget(); p && p != root->parentWidget(); p = p->parentWidget()) {
+            const QRect area(p->mapTo(root, QPoint(0, 0)), p->size());
+            if (IsScrollViewport(p)) {
+                if (!area.intersects(shown)) scrolledAway = true;
+                continue;
+            }
+            shown &= area;
+        }
+        if (scrolledAway) continue;
+        if (shown != whole)
+            faults << QString("%1: its text at %2,%3 %4 x %5 is cut to %6,%7 %8 x %9 by its parents")
+                          .arg(name).arg(whole.x()).arg(whole.y()).arg(whole.width()).arg(whole.height())
+                          .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+        // widgets that are neither its parents nor its children and lie over its text
+        for (QWidget* other : all) {
+            if (other == label || !other->isVisible() || other->isAncestorOf(label) || label->isAncestorOf(other))
+                continue;
+            if (other->isWindow()) continue;
+            const QRect area(other->mapTo(root, QPoint(0, 0)), other->size());
+            if (area.intersects(whole))
+                faults << QString("%1: %2 lies over its text").arg(name, Describe(other));
+        }
+    }
+    return faults;
+}
+
+}  // namespace omdtest
