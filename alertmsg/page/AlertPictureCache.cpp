@@ -1,0 +1,124 @@
+#include "alertmsg/page/AlertPictureCache.h"
+
+#include "app/common/PictureGuard.h"
+#include "app/paths/DataPaths.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+
+CAlertPictureCache::CAlertPictureCache(qint64 maxBytes, QObject* parent)
+    : QObject(parent), m_memory(static_cast<int>(qBound<qint64>(0, maxBytes, INT_MAX))) {}
+
+CAlertPictureCache::~CAlertPictureCache() = default;
+
+QString CAlertPictureCache::FolderPath() {
+    if (!m_pFolder) {
+        // mode 0700, removed with its files when this object goes
+        m_pFolder = std::make_unique<QTemporaryDir>(GetTempDirPath() + QStringLiteral("alertpictures-XXXXXX"));
+        if (!m_pFolder->isValid()) {
+            m_pFolder.reset();
+            return QString();
+        }
+    }
+    return m_pFolder->path();
+}
+
+void CAlertPictureCache::KeepInMemory(const QString& key, const QImage& picture) {
+    // A picture larger than the whole bound is not kept (QCache refuses it).
+    m_memory.insert(key, new QImage(picture), static_cast<int>(qMin<qint64>(picture.sizeInBytes(), INT_MAX)));
+}
+
+void CAlertPictureCache::Insert(const QString& key, const QImage& picture) {
+    if (picture.isNull()) return;
+    KeepInMemory(key, picture);
+    Entry& entry = m_entries[key];
+    if (!entry.file.isEmpty()) return;  // written already, or being written
+    // Each waiting write holds its picture: past a short queue a picture lives only as long as
+    // memory keeps it (asked for again, it is reported lost and fetched anew).
+    const QString folder = m_jobs.Pending() < kMaxQueuedWrites ? FolderPath() : QString();
+    if (folder.isEmpty()) {
+        m_entries.remove(key);
+        return;
+    }
+    // The file's name is a number of this object's own: nothing from outside names a path. Each
+    // name is new, so no file is ever replaced, and a file is read only after its write ended.
+    entry.file = folder + QStringLiteral("/%1.png").arg(m_nNextFile++);
+    const QString path = entry.file;
+    const quint64 generation = m_nGeneration;
+    m_jobs.Run(
+        [path, picture]() {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+            if (picture.save(&file, "PNG") && file.flush()) return true;
+            file.close();
+            file.remove();
+            return false;
+        },
+        [this, key, path, generation](bool written) {
+            const auto it = m_entries.find(key);
+            if (generation != m_nGeneration || it == m_entries.end() || it->file != path) {
+                QFile::remove(path);  // cleared meanwhile
+                return;
+            }
+            if (!written) {
+                const bool wanted = it->wanted;
+                m_entries.erase(it);
+                if (wanted && !m_memory.contains(key)) emit signal_pictureLost(key);
+                return;
+            }
+            it->written = true;
+            if (it->wanted && !m_memory.contains(key)) StartRead(key, &*it);
+            it->wanted = false;
+        });
+}
+
+QImage CAlertPictureCache::Peek(const QString& key) const {
+    const QImage* picture = m_memory.object(key);
+    return picture ? *picture : QImage();
+}
+
+bool CAlertPictureCache::Contains(const QString& key) const {
+    return m_memory.contains(key) || m_entries.contains(key);
+}
+
+QImage CAlertPictureCache::Find(const QString& key) {
+    if (const QImage* picture = m_memory.object(key)) return *picture;
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end()) return QImage();
+    if (!it->written)
+        it->wanted = true;  // the write's end hands it over
+    else if (!it->reading)
+        StartRead(key, &*it);
+    return QImage();
+}
+
+void CAlertPictureCache::StartRead(const QString& key, Entry* entry) {
+    entry->reading = true;
+    const QString path = entry->file;
+    const quint64 generation = m_nGeneration;
+    m_jobs.Run(
+        // decoded off the GUI thread, with the size checks of every outside picture
+        [path]() { return LoadPictureFile(path); },
+        [this, key, path, generation](const QImage& picture) {
+            const auto it = m_entries.find(key);
+            if (generation != m_nGeneration || it == m_entries.end() || it->file != path) return;
+            it->reading = false;
+            if (picture.isNull()) {
+                QFile::remove(path);
+                m_entries.erase(it);
+                emit signal_pictureLost(key);
+                return;
+            }
+            KeepInMemory(key, picture);
+            emit signal_pictureReady(key);
+        });
+}
+
+void CAlertPictureCache::Clear() {
+    ++m_nGeneration;
+    m_memory.clear();
+    for (const Entry& entry : qAsConst(m_entries))
+        if (entry.written) QFile::remove(entry.file);  // the others go when their write ends
+    m_entries.clear();
+}
