@@ -121,11 +121,12 @@ TEST_F(SingleSDCardSpeed, BackToLiveRestoresTheSpeedAndEveryLiveControl) {
 
         // Every live control is there and usable.
         for (const char* name : {"pushButton_mute", "pushButton_snapCamera", "pushButton_localRecord",
-                                 "pushButton_SDCard", "pushButton_videoclose"}) {
+                                 "pushButton_SDCard", "pushButton_CloudStorage", "pushButton_videoclose"}) {
             EXPECT_FALSE(Button(name)->isHidden()) << name;
             EXPECT_TRUE(Button(name)->isEnabled()) << name;
         }
-        EXPECT_TRUE(Button("pushButton_stopListen")->isEnabled());
+        for (const char* name : {"pushButton_stopListen", "pushButton_videoResolution", "pushButton_videoPause"})
+            EXPECT_TRUE(Button(name)->isEnabled()) << name;
         EXPECT_TRUE(Button("pushButton_changeSpeed")->isHidden());
         EXPECT_TRUE(Button("pushButton_SDCardBackOff")->isHidden());
         ptzBackend.log.Clear();
