@@ -72,7 +72,8 @@ QString GetAlertTypeKey(const STRU_ALERTMSG_INFO& alert) {
 // Model
 
 CAlertMsgListViewModel::CAlertMsgListViewModel(QObject* parent)
-    : QAbstractListModel(parent), m_pPictures(new CAlertPictureCache(CAlertPictureCache::kDefaultMaxBytes, this)) {
+    : QAbstractListModel(parent), m_pPictures(new CAlertPictureCache(CAlertPictureCache::kDefaultMaxBytes,
+                                                                   CAlertPictureCache::kDefaultMaxFileBytes, this)) {
     connect(m_pPictures, &CAlertPictureCache::signal_pictureReady, this, &CAlertMsgListViewModel::slot_pictureReady);
     connect(m_pPictures, &CAlertPictureCache::signal_pictureLost, this, &CAlertMsgListViewModel::slot_pictureLost);
     if (auto* logic = Find<ILogicAlertMsg>()) logic->ConnectLoadAlertVideoImgResult(this, kLoadImageSlot, true);

@@ -7,8 +7,8 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 
-CAlertPictureCache::CAlertPictureCache(qint64 maxBytes, QObject* parent)
-    : QObject(parent), m_memory(static_cast<int>(qBound<qint64>(0, maxBytes, INT_MAX))) {}
+CAlertPictureCache::CAlertPictureCache(qint64 maxBytes, qint64 maxFileBytes, QObject* parent)
+    : QObject(parent), m_memory(static_cast<int>(qBound<qint64>(0, maxBytes, INT_MAX))), m_nMaxFileBytes(maxFileBytes) {}
 
 CAlertPictureCache::~CAlertPictureCache() = default;
 
@@ -47,30 +47,49 @@ void CAlertPictureCache::Insert(const QString& key, const QImage& picture) {
     const QString path = entry.file;
     const quint64 generation = m_nGeneration;
     m_jobs.Run(
-        [path, picture]() {
+        [path, picture]() -> qint64 {
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-            if (picture.save(&file, "PNG") && file.flush()) return true;
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return -1;
+            // the cloud's pictures are JPEG; only transparency needs PNG
+            const bool written = picture.hasAlphaChannel() ? picture.save(&file, "PNG") : picture.save(&file, "JPG", 90);
+            if (written && file.flush()) return file.size();
             file.close();
             file.remove();
-            return false;
+            return -1;
         },
-        [this, key, path, generation](bool written) {
+        [this, key, path, generation](qint64 bytes) {
             const auto it = m_entries.find(key);
             if (generation != m_nGeneration || it == m_entries.end() || it->file != path) {
                 QFile::remove(path);  // cleared meanwhile
                 return;
             }
-            if (!written) {
+            if (bytes < 0) {
                 const bool wanted = it->wanted;
                 m_entries.erase(it);
                 if (wanted && !m_memory.contains(key)) emit signal_pictureLost(key);
                 return;
             }
             it->written = true;
+            it->fileBytes = bytes;
+            m_nFileBytes += bytes;
+            m_written.append(qMakePair(key, path));
             if (it->wanted && !m_memory.contains(key)) StartRead(key, &*it);
             it->wanted = false;
+            TrimFiles();
         });
+}
+
+void CAlertPictureCache::TrimFiles() {
+    while (m_nFileBytes > m_nMaxFileBytes && !m_written.isEmpty()) {
+        const QPair<QString, QString> oldest = m_written.takeFirst();
+        const auto it = m_entries.find(oldest.first);
+        if (it == m_entries.end() || it->file != oldest.second || !it->written) continue;
+        QFile::remove(it->file);
+        m_nFileBytes -= it->fileBytes;
+        const bool awaited = it->reading;
+        m_entries.erase(it);
+        if (awaited) emit signal_pictureLost(oldest.first);
+    }
 }
 
 QImage CAlertPictureCache::Peek(const QString& key) const {
@@ -106,6 +125,7 @@ void CAlertPictureCache::StartRead(const QString& key, Entry* entry) {
             it->reading = false;
             if (picture.isNull()) {
                 QFile::remove(path);
+                m_nFileBytes -= it->fileBytes;
                 m_entries.erase(it);
                 emit signal_pictureLost(key);
                 return;
@@ -121,4 +141,6 @@ void CAlertPictureCache::Clear() {
     for (const Entry& entry : qAsConst(m_entries))
         if (entry.written) QFile::remove(entry.file);  // the others go when their write ends
     m_entries.clear();
+    m_written.clear();
+    m_nFileBytes = 0;
 }

@@ -5,7 +5,8 @@
 // with every thumbnail loaded. Counters: rows, paint steps, and the slowest step in ms.
 // BM_ScrollOnceResidentMemory runs first, in the fresh process: 5,000 alerts with 160 x 90
 // pictures scrolled through once; counters: the process's resident memory before and after and
-// its peak, in MB, and the bytes of pictures the list keeps in memory. It fails above 200 MB.
+// its peak, in MB, and the MB of pictures the list keeps in memory and in files. It fails at
+// 200 MB or more.
 #include "alertmsg/page/AlertMsgListView.h"
 #include "alertmsg/page/AlertPictureCache.h"
 #include "bench/BenchSupport.h"
@@ -187,6 +188,7 @@ void BM_ScrollOnceResidentMemory(benchmark::State& state) {
         while (pictures->PendingJobs() > 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         after = ResidentMb();
         state.counters["pictures_in_memory_mb"] = double(pictures->MemoryBytes()) / (1024.0 * 1024.0);
+        state.counters["picture_files_mb"] = double(pictures->FileBytes()) / (1024.0 * 1024.0);
         state.ResumeTiming();
     }
     if (g_bench->logic.asked < kAlerts) state.SkipWithError("pictures not asked for");

@@ -22,16 +22,18 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QScrollBar>
-#include <QSet>
-#include <QSignalSpy>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest/QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,6 +321,16 @@ QImage NumberedPicture(int i, QSize size = QSize(320, 180)) {
     return picture;
 }
 
+// The picture's colour, as far as a JPEG file keeps it.
+bool NearColour(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 && std::abs(a.blue() - b.blue()) <= 4;
+}
+bool ShowsNumber(const QImage& picture, int i) {
+    const QColor colour = NumberedPicture(i, QSize(1, 1)).pixelColor(0, 0);
+    return !picture.isNull() && NearColour(picture.pixelColor(0, 0), colour) &&
+           NearColour(picture.pixelColor(picture.width() - 1, picture.height() - 1), colour);
+}
+
 // The bytes of the distinct pictures the rows give out.
 qint64 PictureBytesHeld(const CAlertMsgListViewModel* model) {
     QSet<qint64> seen;
@@ -384,11 +396,13 @@ TEST_F(AlertListTest, PicturesStayWithinTheirMemoryBoundAndComeBackWithTheirTile
         QCoreApplication::processEvents();
         return model->GetAlertMsgAt(0, nullptr, &first, nullptr) && !first.isNull();
     }));
-    EXPECT_EQ(first, NumberedPicture(0));
+    EXPECT_EQ(first.size(), NumberedPicture(0).size());
+    EXPECT_TRUE(ShowsNumber(first, 0));
     EXPECT_EQ(logic.log.size(), asked);
     const QRect tile = view->visualRect(model->IndexAt(0));
     const QImage shown = view->viewport()->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(tile.left() + 80, tile.top() + 50), NumberedPicture(0).pixelColor(0, 0));
+    EXPECT_TRUE(NearColour(shown.pixelColor(tile.left() + 80, tile.top() + 50), NumberedPicture(0).pixelColor(0, 0)));
+    EXPECT_LE(model->Pictures()->FileBytes(), model->Pictures()->MaxFileBytes());
     EXPECT_LE(model->Pictures()->MemoryBytes(), bound);
 }
 
@@ -414,7 +428,7 @@ TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
     ASSERT_TRUE(omdtest::WaitFor([&] { return ready.count() >= 1 && cache.PendingJobs() == 0; }));
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(ready.first().first().toString(), "0");
-    EXPECT_EQ(cache.Find("0"), NumberedPicture(0, QSize(160, 90)));
+    EXPECT_TRUE(ShowsNumber(cache.Find("0"), 0));
     EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
 
     // The files lie in a private folder of the temporary folder; one gone is reported lost.
@@ -442,6 +456,38 @@ TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
         other.Insert("x", sample);
     }  // its write ends before its folder goes
     EXPECT_EQ(temp.entryList({"alertpictures-*"}, QDir::Dirs).size(), 1);
+}
+
+TEST(AlertPictureCache, FilesKeepTheirBoundOldestFirst) {
+    // Room in memory for two pictures, on file for about three.
+    const QImage sample = NumberedPicture(0, QSize(160, 90));
+    qint64 fileSize = 0;
+    {
+        CAlertPictureCache probe;
+        probe.Insert("p", sample);
+        ASSERT_TRUE(omdtest::WaitFor([&] { return probe.PendingJobs() == 0; }));
+        fileSize = probe.FileBytes();
+        ASSERT_GT(fileSize, 0);
+    }
+    CAlertPictureCache cache(2 * sample.sizeInBytes(), 3 * fileSize + fileSize / 2);
+    QSignalSpy lost(&cache, &CAlertPictureCache::signal_pictureLost);
+    for (int i = 0; i < 8; ++i) {
+        cache.Insert(QString::number(i), NumberedPicture(i, QSize(160, 90)));
+        ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
+        EXPECT_LE(cache.FileBytes(), cache.MaxFileBytes());
+    }
+    qint64 onDisk = 0;
+    QDir temp(GetTempDirPath());
+    for (const QString& folder : temp.entryList({"alertpictures-*"}, QDir::Dirs))
+        for (const QFileInfo& file : QDir(temp.filePath(folder)).entryInfoList(QDir::Files)) onDisk += file.size();
+    EXPECT_EQ(onDisk, cache.FileBytes());
+    // the oldest are forgotten, the newest read back
+    EXPECT_FALSE(cache.Contains("0"));
+    EXPECT_TRUE(cache.Find("0").isNull());
+    EXPECT_TRUE(cache.Contains("5"));
+    EXPECT_TRUE(cache.Find("5").isNull());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return ShowsNumber(cache.Peek("5"), 5); }));
+    EXPECT_EQ(lost.count(), 0);
 }
 
 TEST(AlertTypeKey, NamesEveryKind) {
