@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 CAlertPictureCache::CAlertPictureCache(qint64 maxBytes, qint64 maxFileBytes, QObject* parent)
     : QObject(parent), m_memory(static_cast<int>(qBound<qint64>(0, maxBytes, INT_MAX))), m_nMaxFileBytes(maxFileBytes) {}
 
@@ -29,8 +31,17 @@ void CAlertPictureCache::KeepInMemory(const QString& key, const QImage& picture)
     m_memory.insert(key, new QImage(picture), static_cast<int>(qMin<qint64>(picture.sizeInBytes(), INT_MAX)));
 }
 
-void CAlertPictureCache::Insert(const QString& key, const QImage& picture) {
-    if (picture.isNull()) return;
+void CAlertPictureCache::Insert(const QString& key, const QImage& given) {
+    if (given.isNull()) return;
+    // A picture too large for its share of the bound is kept smaller, its shape unchanged: one
+    // picture never pushes out all the others, and is never too large to be kept at all.
+    QImage picture = given;
+    const qint64 share = MaxBytes() / kMinPicturesInMemory;
+    if (picture.sizeInBytes() > share) {
+        const double factor = std::sqrt(double(share) / double(picture.sizeInBytes()));
+        picture = picture.scaled(qMax(1, int(picture.width() * factor)), qMax(1, int(picture.height() * factor)),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     KeepInMemory(key, picture);
     Entry& entry = m_entries[key];
     if (!entry.file.isEmpty()) return;  // written already, or being written
@@ -43,7 +54,7 @@ void CAlertPictureCache::Insert(const QString& key, const QImage& picture) {
     }
     // The file's name is a number of this object's own: nothing from outside names a path. Each
     // name is new, so no file is ever replaced, and a file is read only after its write ended.
-    entry.file = folder + QStringLiteral("/%1.png").arg(m_nNextFile++);
+    entry.file = folder + QStringLiteral("/%1").arg(m_nNextFile++);
     const QString path = entry.file;
     const quint64 generation = m_nGeneration;
     m_jobs.Run(

@@ -30,6 +30,8 @@ public:
     static constexpr qint64 kDefaultMaxBytes = 32LL * 1024 * 1024;
     // The default bound of the files (the temporary folder may live in memory too).
     static constexpr qint64 kDefaultMaxFileBytes = 64LL * 1024 * 1024;
+    // The bound holds at least this many pictures.
+    static constexpr int kMinPicturesInMemory = 8;
     // Writes waiting for the worker at most; pictures beyond are kept in memory only.
     static constexpr int kMaxQueuedWrites = 64;
 
@@ -37,7 +39,9 @@ public:
                                 QObject* parent = nullptr);
     ~CAlertPictureCache() override;
 
-    // Keeps the picture of that key (a null picture is not kept) and writes its file.
+    // Keeps the picture of that key (a null picture is not kept) and writes its file. A picture
+    // larger than the bound's share of one picture (MaxBytes / kMinPicturesInMemory) is kept
+    // scaled down to that share.
     void Insert(const QString& key, const QImage& picture);
     // The picture when memory holds it. Otherwise a null picture, and when a file holds it, the
     // file is read (once, however often this is asked meanwhile): signal_pictureReady follows, or

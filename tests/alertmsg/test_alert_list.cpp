@@ -408,18 +408,20 @@ TEST_F(AlertListTest, PicturesStayWithinTheirMemoryBoundAndComeBackWithTheirTile
 
 TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
     const QImage sample = NumberedPicture(0, QSize(160, 90));
-    CAlertPictureCache cache(3 * sample.sizeInBytes());
+    const int room = CAlertPictureCache::kMinPicturesInMemory;
+    CAlertPictureCache cache(room * sample.sizeInBytes());
     QSignalSpy ready(&cache, &CAlertPictureCache::signal_pictureReady);
     QSignalSpy lost(&cache, &CAlertPictureCache::signal_pictureLost);
-    for (int i = 0; i < 6; ++i) {
+    const int count = room + 4;
+    for (int i = 0; i < count; ++i) {
         cache.Insert(QString::number(i), NumberedPicture(i, QSize(160, 90)));
         EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
     }
-    EXPECT_EQ(cache.Peek("5"), NumberedPicture(5, QSize(160, 90)));
+    EXPECT_EQ(cache.Peek(QString::number(count - 1)), NumberedPicture(count - 1, QSize(160, 90)));
     EXPECT_TRUE(cache.Peek("0").isNull());
     EXPECT_TRUE(cache.Contains("0"));
-    EXPECT_FALSE(cache.Contains("6"));
-    EXPECT_TRUE(cache.Find("6").isNull());
+    EXPECT_FALSE(cache.Contains("nothing"));
+    EXPECT_TRUE(cache.Find("nothing").isNull());
     ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
 
     // Asked twice before it is there: one read, one announcement.
@@ -436,12 +438,22 @@ TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
     const QStringList folders = temp.entryList({"alertpictures-*"}, QDir::Dirs);
     ASSERT_EQ(folders.size(), 1);
     QDir folder(temp.filePath(folders.first()));
-    EXPECT_EQ(folder.entryList(QDir::Files).size(), 6);
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), count);
     for (const QString& file : folder.entryList(QDir::Files)) folder.remove(file);
     EXPECT_TRUE(cache.Find("1").isNull());
     ASSERT_TRUE(omdtest::WaitFor([&] { return lost.count() == 1; }));
     EXPECT_EQ(lost.first().first().toString(), "1");
     EXPECT_FALSE(cache.Contains("1"));
+
+    // A picture larger than its share of the bound is kept smaller, in its shape.
+    cache.Insert("large", NumberedPicture(9, QSize(1600, 900)));
+    const QImage large = cache.Peek("large");
+    EXPECT_LE(large.sizeInBytes(), sample.sizeInBytes());
+    EXPECT_GT(large.width(), 150);
+    EXPECT_NEAR(double(large.width()) / large.height(), 16.0 / 9.0, 0.05);
+    EXPECT_TRUE(ShowsNumber(large, 9));
+    EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
 
     // Clear forgets everything; the folder goes with the cache.
     cache.Insert("7", NumberedPicture(7, QSize(160, 90)));
@@ -459,7 +471,7 @@ TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
 }
 
 TEST(AlertPictureCache, FilesKeepTheirBoundOldestFirst) {
-    // Room in memory for two pictures, on file for about three.
+    // Room in memory for the least number of pictures, on file for about ten.
     const QImage sample = NumberedPicture(0, QSize(160, 90));
     qint64 fileSize = 0;
     {
@@ -469,9 +481,10 @@ TEST(AlertPictureCache, FilesKeepTheirBoundOldestFirst) {
         fileSize = probe.FileBytes();
         ASSERT_GT(fileSize, 0);
     }
-    CAlertPictureCache cache(2 * sample.sizeInBytes(), 3 * fileSize + fileSize / 2);
+    const int room = CAlertPictureCache::kMinPicturesInMemory;
+    CAlertPictureCache cache(room * sample.sizeInBytes(), 10 * fileSize + fileSize / 2);
     QSignalSpy lost(&cache, &CAlertPictureCache::signal_pictureLost);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < room + 6; ++i) {  // in memory the last `room`, on file about the last ten
         cache.Insert(QString::number(i), NumberedPicture(i, QSize(160, 90)));
         ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
         EXPECT_LE(cache.FileBytes(), cache.MaxFileBytes());
