@@ -1,5 +1,7 @@
 #include "alertmsg/page/AlertMsgListView.h"
 
+#include "alertmsg/page/AlertPictureCache.h"
+
 #include "app/common/CommonHelpers.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicAlertMsg.h"
@@ -69,7 +71,11 @@ QString GetAlertTypeKey(const STRU_ALERTMSG_INFO& alert) {
 // ---------------------------------------------------------------------------------------------
 // Model
 
-CAlertMsgListViewModel::CAlertMsgListViewModel(QObject* parent) : QAbstractListModel(parent) {
+CAlertMsgListViewModel::CAlertMsgListViewModel(QObject* parent)
+    : QAbstractListModel(parent), m_pPictures(new CAlertPictureCache(CAlertPictureCache::kDefaultMaxBytes,
+                                                                   CAlertPictureCache::kDefaultMaxFileBytes, this)) {
+    connect(m_pPictures, &CAlertPictureCache::signal_pictureReady, this, &CAlertMsgListViewModel::slot_pictureReady);
+    connect(m_pPictures, &CAlertPictureCache::signal_pictureLost, this, &CAlertMsgListViewModel::slot_pictureLost);
     if (auto* logic = Find<ILogicAlertMsg>()) logic->ConnectLoadAlertVideoImgResult(this, kLoadImageSlot, true);
 }
 
@@ -81,6 +87,7 @@ CAlertMsgListViewModel::~CAlertMsgListViewModel() {
 void CAlertMsgListViewModel::SetAlertMsgList(const typeAlertMsgInfo& alerts) {
     beginResetModel();
     m_rows.clear();
+    m_pPictures->Clear();
     DeviceInfoMap devices;
     CVQUserInfoMgr::GetInstance()->CopyDeviceMap(&devices);
     m_rows.reserve(alerts.size());
@@ -99,6 +106,7 @@ void CAlertMsgListViewModel::SetAlertMsgList(const typeAlertMsgInfo& alerts) {
 void CAlertMsgListViewModel::ClearAlertMsgList() {
     beginResetModel();
     m_rows.clear();
+    m_pPictures->Clear();
     endResetModel();
 }
 
@@ -131,7 +139,8 @@ bool CAlertMsgListViewModel::GetAlertMsgAt(int row, QString* name, QImage* image
     if (row < 0 || row >= m_rows.size()) return false;
     const STRU_VQLOGIC_ALERTMSG_INFO_UI& r = m_rows[row];
     if (name) *name = r.deviceName;
-    if (image) *image = r.image;
+    if (image)
+        *image = r.imageRequested == kPictureCached ? m_pPictures->Peek(r.videoImageUrls.first()) : QImage();
     if (alert) *alert = r;
     return true;
 }
@@ -153,6 +162,9 @@ int CAlertMsgListViewModel::rowCount(const QModelIndex& parent) const {
 QVariant CAlertMsgListViewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size() || role != RowRole) return QVariant();
     STRU_VQLOGIC_ALERTMSG_INFO_UI& row = m_rows[index.row()];
+    // A picture that left memory without a file to read it back from is asked for anew.
+    if (row.imageRequested == kPictureCached && !m_pPictures->Contains(row.videoImageUrls.first()))
+        row.imageRequested = 0;
     if (row.imageRequested == 0 && !row.videoImageUrls.isEmpty()) {
         if (auto* logic = Find<ILogicAlertMsg>()) {
             logic->LoadAlertMsgImage(row.videoImageUrls.first(), row.pic_pwds.isEmpty() ? QString() : row.pic_pwds.first(),
@@ -160,7 +172,9 @@ QVariant CAlertMsgListViewModel::data(const QModelIndex& index, int role) const 
             row.imageRequested = 1;
         }
     }
-    return QVariant::fromValue(row);
+    STRU_VQLOGIC_ALERTMSG_INFO_UI shown = row;
+    if (row.imageRequested == kPictureCached) shown.image = m_pPictures->Find(row.videoImageUrls.first());
+    return QVariant::fromValue(shown);
 }
 
 void CAlertMsgListViewModel::slot_loadAlertVideoImgResult(QString astrImgUrl, int aiResult, QImage aoImg) {
@@ -168,7 +182,10 @@ void CAlertMsgListViewModel::slot_loadAlertVideoImgResult(QString astrImgUrl, in
     for (int row = 0; row < m_rows.size(); ++row) {
         STRU_VQLOGIC_ALERTMSG_INFO_UI& r = m_rows[row];
         if (r.videoImageUrls.isEmpty() || r.videoImageUrls.first() != astrImgUrl) continue;
-        r.image = aoImg;
+        if (!aoImg.isNull()) {
+            m_pPictures->Insert(astrImgUrl, aoImg);
+            r.imageRequested = kPictureCached;
+        }
         if (auto* player = Find<IUIVQVideoShowAlertMsg>()) {
             const STRU_ALERTMSG_INFO shown = player->GetCurrentAlertMsg();
             if (shown.deviceId == r.deviceId && shown.time == r.time) player->OnAlertMsgImageLoaded(QPixmap::fromImage(aoImg));
@@ -177,6 +194,26 @@ void CAlertMsgListViewModel::slot_loadAlertVideoImgResult(QString astrImgUrl, in
         emit dataChanged(changed, changed);
         return;
     }
+}
+
+template <class Change>
+void CAlertMsgListViewModel::ForRowsOfPicture(const QString& url, Change change) {
+    for (int row = 0; row < m_rows.size(); ++row) {
+        STRU_VQLOGIC_ALERTMSG_INFO_UI& r = m_rows[row];
+        if (r.imageRequested != kPictureCached || r.videoImageUrls.first() != url) continue;
+        change(r);
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
+    }
+}
+
+void CAlertMsgListViewModel::slot_pictureReady(QString url) {
+    ForRowsOfPicture(url, [](STRU_VQLOGIC_ALERTMSG_INFO_UI&) {});
+}
+
+void CAlertMsgListViewModel::slot_pictureLost(QString url) {
+    // asked of the alert logic again when its tile is painted next
+    ForRowsOfPicture(url, [](STRU_VQLOGIC_ALERTMSG_INFO_UI& r) { r.imageRequested = 0; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,8 +252,8 @@ void CAlertMsgListViewDelegate::paint(QPainter* painter, const QStyleOptionViewI
     if (row.image.isNull()) {
         if (auto* loader = Find<ILogicLoadCameraFrameImg>()) painter->drawImage(picture, loader->MakeFrameImage(kFrameImageDefault));
     } else {
-        // scaled once per thumbnail and kept while the cache has room, so scrolling repaints
-        // without scaling again
+        // scaled once per picture and kept while Qt's pixmap cache has room, so scrolling
+        // repaints without scaling again
         const QString key = QStringLiteral("omd_alerttile_%1").arg(row.image.cacheKey());
         QPixmap scaled;
         if (!QPixmapCache::find(key, &scaled)) {

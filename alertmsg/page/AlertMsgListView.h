@@ -2,6 +2,10 @@
 // The alert list's column of tiles: the model with one row per listed alert (each row's
 // picture asked of the alert logic once, the first time its tile is painted), the tile painter
 // and the list view that reports each change of its current row. GUI thread only.
+//
+// The rows' pictures live in a cache bounded by bytes (CAlertPictureCache), not in the rows: a
+// tile that comes back into view after its picture left memory gets it again from the picture's
+// file, read off the GUI thread, and is repainted when it is there.
 #include "shell/interface/AlertMsgTypes.h"
 
 #include <QAbstractListModel>
@@ -11,6 +15,8 @@
 
 // The name of a kind in usage analytics ("unkown" for kinds without a name).
 QString GetAlertTypeKey(const STRU_ALERTMSG_INFO& alert);
+
+class CAlertPictureCache;
 
 class CAlertMsgListViewModel : public QAbstractListModel {
     Q_OBJECT
@@ -31,7 +37,7 @@ public:
     void RemoveAlertMsg(const STRU_ALERTMSG_INFO& alert);
     // That row; -1 when none matches.
     int FindAlertMsg(const STRU_ALERTMSG_INFO& alert) const;
-    // False for a row out of range.
+    // False for a row out of range. image: the row's picture while memory holds it, else null.
     bool GetAlertMsgAt(int row, QString* name, QImage* image, STRU_ALERTMSG_INFO* alert) const;
     // Indexes of a row, of the row after and of the row before; not range-checked.
     QModelIndex IndexAt(int row) const;
@@ -39,14 +45,30 @@ public:
     QModelIndex PreviousIndex(const QModelIndex& index) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The row's record with its picture as far as the cache has it (a picture on file is read
+    // and its row changes when it is there).
     QVariant data(const QModelIndex& index, int role) const override;
+
+    // The pictures of the rows (for tests and measurements).
+    const CAlertPictureCache* Pictures() const { return m_pPictures; }
 
 public slots:
     void slot_loadAlertVideoImgResult(QString astrImgUrl, int aiResult, QImage aoImg);
 
+private slots:
+    void slot_pictureReady(QString url);
+    void slot_pictureLost(QString url);
+
 private:
+    // The row's request mark beyond 0 (not asked) and 1 (asked): its picture came and is in
+    // m_pPictures under its first picture URL. The rows' own image fields stay null.
+    static constexpr int kPictureCached = 2;
+    template <class Change>
+    void ForRowsOfPicture(const QString& url, Change change);
+
     // data() marks a row's picture as asked for.
     mutable QList<STRU_VQLOGIC_ALERTMSG_INFO_UI> m_rows;
+    CAlertPictureCache* m_pPictures;  // a child
 };
 
 class CAlertMsgListViewDelegate : public QStyledItemDelegate {

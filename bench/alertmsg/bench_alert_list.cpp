@@ -3,7 +3,13 @@
 // one tile at a time with a paint per step, first with placeholders (every tile asks for its
 // picture as it comes into view; the answers arrive queued, as the alert logic's do) and then
 // with every thumbnail loaded. Counters: rows, paint steps, and the slowest step in ms.
+// BM_ScrollOnceResidentMemory runs first, in the fresh process: 5,000 alerts with 160 x 90
+// pictures scrolled through once; counters: the process's resident memory before and after and
+// its peak, in MB, and the MB of pictures the list keeps in memory and in files. It fails at
+// 200 MB or more.
 #include "alertmsg/page/AlertMsgListView.h"
+#include "alertmsg/page/AlertPictureCache.h"
+#include "bench/BenchSupport.h"
 #include "alertmsg/page/UIMainFrameAlertMsgList.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/ILogicAlertMsg.h"
@@ -27,9 +33,9 @@ namespace {
 const int kAlerts = 5000;
 const QStringList kCameras = {"CAM-A", "CAM-B", "CAM-C", "CAM-D"};
 
-// A 40 x 30 picture as the cloud sends them, one colour per picture.
-QImage Picture(int i) {
-    QImage image(320, 180, QImage::Format_RGB32);
+// A picture as the cloud sends them, one colour per picture.
+QImage Picture(int i, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
     return image;
 }
@@ -38,6 +44,7 @@ class BenchLogic : public ILogicAlertMsg {
 public:
     QObject* receiver = nullptr;
     int asked = 0;
+    QSize pictureSize{320, 180};
     void SetCurrentUser(qint64) override {}
     void UpdateAlertMsgTotal(int, int, QDate) override {}
     void ConnectLoadAlertVideoImgResult(QObject* r, QString, bool connect) override { receiver = connect ? r : nullptr; }
@@ -46,7 +53,7 @@ public:
         if (!receiver) return;
         const int i = url.section('/', -1).toInt();
         QMetaObject::invokeMethod(receiver, "slot_loadAlertVideoImgResult", Qt::QueuedConnection, Q_ARG(QString, url),
-                                  Q_ARG(int, 0), Q_ARG(QImage, Picture(i)));
+                                  Q_ARG(int, 0), Q_ARG(QImage, Picture(i, pictureSize)));
     }
 };
 
@@ -161,6 +168,41 @@ struct Bench {
 };
 
 Bench* g_bench = nullptr;
+
+double ResidentMb() { return double(omdbench::statusKb("VmRSS:")) / 1024.0; }
+
+void BM_ScrollOnceResidentMemory(benchmark::State& state) {
+    const double limitMb = 200;
+    g_bench->logic.pictureSize = QSize(160, 90);
+    double before = 0, after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        before = ResidentMb();
+        state.ResumeTiming();
+        g_bench->Fill();
+        int steps = 0;
+        g_bench->ScrollThrough(&steps);
+        state.PauseTiming();
+        // the pictures' files written
+        const CAlertPictureCache* pictures = g_bench->page->ListModel()->Pictures();
+        while (pictures->PendingJobs() > 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        after = ResidentMb();
+        state.counters["pictures_in_memory_mb"] = double(pictures->MemoryBytes()) / (1024.0 * 1024.0);
+        state.counters["picture_files_mb"] = double(pictures->FileBytes()) / (1024.0 * 1024.0);
+        state.ResumeTiming();
+    }
+    if (g_bench->logic.asked < kAlerts) state.SkipWithError("pictures not asked for");
+    const double peak = double(omdbench::statusKb("VmHWM:")) / 1024.0;
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_mb"] = after;
+    state.counters["rss_peak_mb"] = peak;
+    if (peak >= limitMb) state.SkipWithError("resident memory at or above 200 MB");
+    g_bench->page->ClearAlertMsgList();
+    QApplication::processEvents();
+    g_bench->logic.pictureSize = QSize(320, 180);
+}
+// Registered first: measured in the fresh process.
+BENCHMARK(BM_ScrollOnceResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FillFiveThousandRows(benchmark::State& state) {
     for (auto _ : state) {

@@ -406,11 +406,17 @@ void CCameraShowLogicOne::ReturnToLive() {
     StartTimer(m_iBitRateTimer, kBitRateMs);
     m_iSDCardState = -1;
     usage->EndVideoShowSDCardOnlineTime(deviceId);
+    // Live video plays at normal speed: a faster playback speed is taken back, at the camera
+    // too, before the live stream starts.
+    if (m_iPlaySpeed != 1) SetPlaySpeed(1);
     // Live from here on: the tip below is the live one.
     m_iPlayMode = 0;
     if (m_iState == CameraShowPlaying) {
         usage->BeginVideoShowOnlineTime(deviceId);
         ShowRunModeTip(m_iRunMode);
+        // The stream is replaced under a playing picture: the live controls that a faster
+        // playback turned off (sound, snapshot, recording) come back now.
+        page->SetButtonState(kBtnSound, true);
     } else {
         SetViewState(CameraShowConnecting);
     }

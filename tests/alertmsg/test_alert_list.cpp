@@ -4,10 +4,12 @@
 // waiting for the logic (a day changed during an update), selection, previous/next and
 // removal, the filter's origin, and the popup's check lists.
 #include "alertmsg/page/AlertMsgListView.h"
+#include "alertmsg/page/AlertPictureCache.h"
 #include "alertmsg/page/UIAlertMsgListFilterSet.h"
 #include "alertmsg/page/UIMainFrameAlertMsgList.h"
 #include "camera/showmgr/ICameraShowMgr.h"
 #include "services/session/VQUserInfoMgr.h"
+#include "app/paths/DataPaths.h"
 #include "services/stores/CameraGroupMgr.h"
 #include "shell/interface/ILogicAlertMsg.h"
 #include "shell/interface/IUIDeviceList.h"
@@ -19,13 +21,19 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest/QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,6 +312,195 @@ TEST_F(AlertListTest, EachRowAsksForItsFirstPictureOnceAndTheResultLandsOnTheFir
     model->data(model->IndexAt(0), CAlertMsgListViewModel::RowRole);
     model->data(model->IndexAt(0), CAlertMsgListViewModel::RowRole);
     EXPECT_EQ(logic.log, (Log{"Image u9 "}));
+}
+
+// A picture of one colour per number, the size of the cloud's larger alert pictures.
+QImage NumberedPicture(int i, QSize size = QSize(320, 180)) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor::fromHsv((i * 37) % 360, 200, 220));
+    return picture;
+}
+
+// The picture's colour, as far as a JPEG file keeps it.
+bool NearColour(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 && std::abs(a.blue() - b.blue()) <= 4;
+}
+bool ShowsNumber(const QImage& picture, int i) {
+    const QColor colour = NumberedPicture(i, QSize(1, 1)).pixelColor(0, 0);
+    return !picture.isNull() && NearColour(picture.pixelColor(0, 0), colour) &&
+           NearColour(picture.pixelColor(picture.width() - 1, picture.height() - 1), colour);
+}
+
+// The bytes of the distinct pictures the rows give out.
+qint64 PictureBytesHeld(const CAlertMsgListViewModel* model) {
+    QSet<qint64> seen;
+    qint64 bytes = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QImage image;
+        model->GetAlertMsgAt(row, nullptr, &image, nullptr);
+        if (image.isNull() || seen.contains(image.cacheKey())) continue;
+        seen.insert(image.cacheKey());
+        bytes += image.sizeInBytes();
+    }
+    return bytes;
+}
+
+TEST_F(AlertListTest, PicturesStayWithinTheirMemoryBoundAndComeBackWithTheirTile) {
+    // Twice the bound's worth of pictures, scrolled through once with a paint per tile.
+    const qint64 bound = CAlertPictureCache::kDefaultMaxBytes;
+    const int alerts = int(2 * bound / NumberedPicture(0).sizeInBytes()) + 1;
+    typeAlertMsgInfo list;
+    for (int i = 0; i < alerts; ++i) list << Alert("A1", uint(100000 - i), 1, {QStringLiteral("pic/%1").arg(i)});
+    ShowList(list);
+    CAlertMsgListViewModel* model = page->ListModel();
+    ASSERT_EQ(model->rowCount(), alerts);
+    QListView* view = page->ListView();
+    // the logic's answers: each picture asked for, once
+    size_t answered = 0;
+    auto answer = [&] {
+        for (; answered < logic.log.size(); ++answered) {
+            const QString entry = QString::fromStdString(logic.log[answered]);
+            if (!entry.startsWith("Image ")) continue;
+            const QString url = entry.section(' ', 1, 1);
+            model->slot_loadAlertVideoImgResult(url, 0, NumberedPicture(url.section('/', 1).toInt()));
+        }
+    };
+    auto paintAt = [&](int value) {
+        view->verticalScrollBar()->setValue(value);
+        view->viewport()->repaint();
+        answer();
+        QCoreApplication::processEvents();
+    };
+    qint64 most = 0;
+    for (int at = 0; at <= view->verticalScrollBar()->maximum(); at += CAlertMsgListViewDelegate::TileHeight) {
+        paintAt(at);
+        most = std::max(most, PictureBytesHeld(model));
+    }
+    paintAt(view->verticalScrollBar()->maximum());
+    EXPECT_LE(most, bound);
+    EXPECT_LE(model->Pictures()->MemoryBytes(), bound);
+    QImage last;
+    ASSERT_TRUE(model->GetAlertMsgAt(alerts - 1, nullptr, &last, nullptr));
+    EXPECT_EQ(last.pixel(0, 0), NumberedPicture(alerts - 1).pixel(0, 0));  // the tile in view has its picture
+
+    // Back at the top: the first tile's picture comes back from its file, not from the cloud,
+    // and is painted.
+    const size_t asked = logic.log.size();
+    ASSERT_TRUE(omdtest::WaitFor([&] { return model->Pictures()->PendingJobs() == 0; }));
+    QImage first;
+    model->GetAlertMsgAt(0, nullptr, &first, nullptr);
+    ASSERT_TRUE(first.isNull());  // memory let it go on the way down
+    paintAt(0);
+    EXPECT_TRUE(omdtest::WaitFor([&] {
+        view->viewport()->repaint();
+        QCoreApplication::processEvents();
+        return model->GetAlertMsgAt(0, nullptr, &first, nullptr) && !first.isNull();
+    }));
+    EXPECT_EQ(first.size(), NumberedPicture(0).size());
+    EXPECT_TRUE(ShowsNumber(first, 0));
+    EXPECT_EQ(logic.log.size(), asked);
+    const QRect tile = view->visualRect(model->IndexAt(0));
+    const QImage shown = view->viewport()->grab().toImage();
+    EXPECT_TRUE(NearColour(shown.pixelColor(tile.left() + 80, tile.top() + 50), NumberedPicture(0).pixelColor(0, 0)));
+    EXPECT_LE(model->Pictures()->FileBytes(), model->Pictures()->MaxFileBytes());
+    EXPECT_LE(model->Pictures()->MemoryBytes(), bound);
+}
+
+TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
+    const QImage sample = NumberedPicture(0, QSize(160, 90));
+    const int room = CAlertPictureCache::kMinPicturesInMemory;
+    CAlertPictureCache cache(room * sample.sizeInBytes());
+    QSignalSpy ready(&cache, &CAlertPictureCache::signal_pictureReady);
+    QSignalSpy lost(&cache, &CAlertPictureCache::signal_pictureLost);
+    const int count = room + 4;
+    for (int i = 0; i < count; ++i) {
+        cache.Insert(QString::number(i), NumberedPicture(i, QSize(160, 90)));
+        EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
+    }
+    EXPECT_EQ(cache.Peek(QString::number(count - 1)), NumberedPicture(count - 1, QSize(160, 90)));
+    EXPECT_TRUE(cache.Peek("0").isNull());
+    EXPECT_TRUE(cache.Contains("0"));
+    EXPECT_FALSE(cache.Contains("nothing"));
+    EXPECT_TRUE(cache.Find("nothing").isNull());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
+
+    // Asked twice before it is there: one read, one announcement.
+    EXPECT_TRUE(cache.Find("0").isNull());
+    EXPECT_TRUE(cache.Find("0").isNull());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return ready.count() >= 1 && cache.PendingJobs() == 0; }));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(ready.first().first().toString(), "0");
+    EXPECT_TRUE(ShowsNumber(cache.Find("0"), 0));
+    EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
+
+    // The files lie in a private folder of the temporary folder; one gone is reported lost.
+    QDir temp(GetTempDirPath());
+    const QStringList folders = temp.entryList({"alertpictures-*"}, QDir::Dirs);
+    ASSERT_EQ(folders.size(), 1);
+    QDir folder(temp.filePath(folders.first()));
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), count);
+    for (const QString& file : folder.entryList(QDir::Files)) folder.remove(file);
+    EXPECT_TRUE(cache.Find("1").isNull());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return lost.count() == 1; }));
+    EXPECT_EQ(lost.first().first().toString(), "1");
+    EXPECT_FALSE(cache.Contains("1"));
+
+    // A picture larger than its share of the bound is kept smaller, in its shape.
+    cache.Insert("large", NumberedPicture(9, QSize(1600, 900)));
+    const QImage large = cache.Peek("large");
+    EXPECT_LE(large.sizeInBytes(), sample.sizeInBytes());
+    EXPECT_GT(large.width(), 150);
+    EXPECT_NEAR(double(large.width()) / large.height(), 16.0 / 9.0, 0.05);
+    EXPECT_TRUE(ShowsNumber(large, 9));
+    EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
+
+    // Clear forgets everything; the folder goes with the cache.
+    cache.Insert("7", NumberedPicture(7, QSize(160, 90)));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 1);
+    cache.Clear();
+    EXPECT_EQ(cache.MemoryBytes(), 0);
+    EXPECT_FALSE(cache.Contains("7"));
+    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+    {
+        CAlertPictureCache other;
+        other.Insert("x", sample);
+    }  // its write ends before its folder goes
+    EXPECT_EQ(temp.entryList({"alertpictures-*"}, QDir::Dirs).size(), 1);
+}
+
+TEST(AlertPictureCache, FilesKeepTheirBoundOldestFirst) {
+    // Room in memory for the least number of pictures, on file for about ten.
+    const QImage sample = NumberedPicture(0, QSize(160, 90));
+    qint64 fileSize = 0;
+    {
+        CAlertPictureCache probe;
+        probe.Insert("p", sample);
+        ASSERT_TRUE(omdtest::WaitFor([&] { return probe.PendingJobs() == 0; }));
+        fileSize = probe.FileBytes();
+        ASSERT_GT(fileSize, 0);
+    }
+    const int room = CAlertPictureCache::kMinPicturesInMemory;
+    CAlertPictureCache cache(room * sample.sizeInBytes(), 10 * fileSize + fileSize / 2);
+    QSignalSpy lost(&cache, &CAlertPictureCache::signal_pictureLost);
+    for (int i = 0; i < room + 6; ++i) {  // in memory the last `room`, on file about the last ten
+        cache.Insert(QString::number(i), NumberedPicture(i, QSize(160, 90)));
+        ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
+        EXPECT_LE(cache.FileBytes(), cache.MaxFileBytes());
+    }
+    qint64 onDisk = 0;
+    QDir temp(GetTempDirPath());
+    for (const QString& folder : temp.entryList({"alertpictures-*"}, QDir::Dirs))
+        for (const QFileInfo& file : QDir(temp.filePath(folder)).entryInfoList(QDir::Files)) onDisk += file.size();
+    EXPECT_EQ(onDisk, cache.FileBytes());
+    // the oldest are forgotten, the newest read back
+    EXPECT_FALSE(cache.Contains("0"));
+    EXPECT_TRUE(cache.Find("0").isNull());
+    EXPECT_TRUE(cache.Contains("5"));
+    EXPECT_TRUE(cache.Find("5").isNull());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return ShowsNumber(cache.Peek("5"), 5); }));
+    EXPECT_EQ(lost.count(), 0);
 }
 
 TEST(AlertTypeKey, NamesEveryKind) {

@@ -418,6 +418,11 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return back->isEnabled(); }));
         QTest::mouseClick(back, Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return VideoMode(id) == "live"; }, 15000));
+        // at normal speed, at the camera too, with the live controls usable again
+        EXPECT_TRUE(WaitFor([&] { return CameraStatus(id).value("playSpeed").toInt() == 1; }))
+            << QJsonDocument(CameraStatus(id)).toJson().toStdString();
+        for (const char* name : {"pushButton_mute", "pushButton_snapCamera", "pushButton_localRecord"})
+            EXPECT_TRUE(WaitFor([&] { return Child<QPushButton>(page, name)->isEnabled(); })) << name;
         EXPECT_TRUE(sdButton->isVisible());
         EXPECT_FALSE(bar->isVisible());
         EXPECT_TRUE(Child<QPushButton>(page, "pushButton_videoclose")->isVisible());
