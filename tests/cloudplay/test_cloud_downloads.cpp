@@ -1,7 +1,8 @@
 // The cloud-video download manager against cloudsim, with the real cloud-video requests and the
 // engine's HLS downloader: windows run one after another into MP4 files that ffprobe reads,
 // failures end failed with the new-download mark, stop, retry and clear, a download running at
-// sign-out resumes after the next sign-in, and the names of the files.
+// sign-out resumes after the next sign-in, the speed of a throttled download, and the names of
+// the files.
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 #include "cloud/logic/LogicCameraShowCloudStorage.h"
 #include "app/paths/DataPaths.h"

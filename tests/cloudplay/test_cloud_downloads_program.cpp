@@ -1,7 +1,7 @@
 // Cloud downloads in the real main window with the program's own wiring and main-window
 // services, against cloudsim: a download running at sign-out is saved, resumes after the next
 // sign-in through the login window and ends in a playable file; the main frame's download
-// button opens the list with its row.
+// button opens the list with its row, whose speed is the rate a throttled cloud sends.
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 #include "app/GlobalApplication.h"
 #include "app/paths/DataPaths.h"

@@ -1,5 +1,6 @@
 // The cloud playback ruler: steps over gaps, following playback, zoom, clicks and drags, and
-// the time-window selection with its limits; offscreen.
+// the time-window selection with its limits and what a download window sets off (the download
+// button's mark, the download list, the folder dialog); offscreen.
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
 #include "app/paths/DataPaths.h"
 #include "cloud/logic/CloudStorageDownloadMgr.h"
