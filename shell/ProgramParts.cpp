@@ -6,6 +6,7 @@
 #include "camera/showmgr/CameraShowMgr.h"
 #include "liveview/LiveViewFactory.h"
 #include "shell/CefWebView/CefApp.h"
+#include "shell/common/FolderDialog.h"
 #include "shell/popup/VQCommonShowDlg.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ void InstallProgramParts() {
     InstallLiveViewFactory();
     InstallAlertPlayerPage();
     SetCameraShowMessageBox(&CVQCommonShowDlg::ShowMsg);
+    InstallDesktopFolderDialog();
     // the web engine module lies beside the program and is opened by the first web page
     InstallWebEngineModule(QCoreApplication::applicationDirPath());
 }

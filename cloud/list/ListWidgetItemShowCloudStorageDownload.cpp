@@ -110,7 +110,7 @@ void CListWidgetItemShowCloudStorageDownload::slot_btnClickOpenDir() { Mgr()->Op
 void CListWidgetItemShowCloudStorageDownload::slot_btnClickCancel() { Mgr()->StopDownload(m_key); }
 
 void CListWidgetItemShowCloudStorageDownload::UpdateSpeedText() {
-    ui->label_downloadSpeed->setText(SpeedText(Mgr()->TakeDownloadResult(m_key)));
+    ui->label_downloadSpeed->setText(SpeedText(Mgr()->GetDownloadSpeed(m_key)));
 }
 
 void CListWidgetItemShowCloudStorageDownload::StartSpeedTimer() {

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -21,6 +22,13 @@ const wchar_t kLog[] = L"logicVideoShowCloudStorage.log";
 const char kSavePathKey[] = "CloudStorageVideoSavePath";
 
 QDateTime Local(uint seconds) { return QDateTime::fromSecsSinceEpoch(qint64(seconds)); }
+
+// Milliseconds of a monotonic clock, for the download speed.
+qint64 NowMs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+}
 
 }  // namespace
 
@@ -87,10 +95,12 @@ int CCloudStorageDownloadMgr::GetDownloadProgress(const STRU_CLOUDSTORAGEDOWNLOA
     return it == m_running.end() ? 0 : it->second.progress;
 }
 
-int CCloudStorageDownloadMgr::TakeDownloadResult(const STRU_CLOUDSTORAGEDOWNLOAD_KEY& key) {
+int CCloudStorageDownloadMgr::GetDownloadSpeed(const STRU_CLOUDSTORAGEDOWNLOAD_KEY& key) {
     auto it = m_running.find(key);
     if (it == m_running.end() || !it->second.downloader) return 0;
-    return it->second.downloader->takeResult();
+    const qint64 now = NowMs();
+    it->second.rate.Add(now, it->second.downloader->takeResult());
+    return it->second.rate.BytesPerSecond(now);
 }
 
 bool CCloudStorageDownloadMgr::ConnectDownloadSignals(bool connectIt, bool recordSignal, QObject* receiver,
@@ -290,6 +300,7 @@ void CCloudStorageDownloadMgr::OnV5CloudVideosResult(QString uid, QDateTime star
             return;
         }
         running->second.downloader = downloader;
+        running->second.rate = CDownloadRateMeter(NowMs());
         downloader->start();
         return;
     }

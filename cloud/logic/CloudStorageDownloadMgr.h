@@ -28,6 +28,7 @@
 // window has been started again since.
 #include "services/stores/CloudStorageStores.h"
 
+#include "cloud/logic/DownloadRateMeter.h"
 #include "pbase/media/PBHLSDownloader.h"
 
 #include <QDateTime>
@@ -44,6 +45,7 @@ struct STRU_CLOUDSTORAGEDOWNLOAD_DOWNLOADING_INFO {
     pbase::PBHLSDownloader* downloader = nullptr;     // owned; null before the copy and while confirming
     int progress = 0;                                 // 0 to 99
     uint serial = 0;                                  // which start of the window this is
+    CDownloadRateMeter rate;                          // the bytes received, from the copy's start
 };
 
 struct CloudStorageDownloadKeyLess {
@@ -91,8 +93,11 @@ public:
     bool GetDownloadRecord(const STRU_CLOUDSTORAGEDOWNLOAD_KEY& key, STRU_CLOUDSTORAGEDOWNLOAD_CACHE* out) const;
     // The running window's progress (0 to 99); 0 when the window is not running.
     int GetDownloadProgress(const STRU_CLOUDSTORAGEDOWNLOAD_KEY& key) const;
-    // The bytes the running window's downloader copied since the previous call; 0 when none.
-    int TakeDownloadResult(const STRU_CLOUDSTORAGEDOWNLOAD_KEY& key);
+    // The running window's speed in bytes per second: what its downloader received from the
+    // network, averaged over the last few seconds (CDownloadRateMeter); 0 when the window's copy
+    // is not running. Each call takes the downloader's count (PBHLSDownloader::takeResult): the
+    // list row asks once a second, and nothing else takes that count.
+    int GetDownloadSpeed(const STRU_CLOUDSTORAGEDOWNLOAD_KEY& key);
     // Connects (connect false: disconnects) signal_downloadItemCacheChagne (recordSignal true)
     // or signal_downloadItemDownloadingChange to the receiver's slot, given as SLOT(...) text.
     bool ConnectDownloadSignals(bool connect, bool recordSignal, QObject* receiver, const char* slot);

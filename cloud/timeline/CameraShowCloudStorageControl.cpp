@@ -7,13 +7,14 @@
 
 #include "liveview/LiveViewResources.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
+#include "shell/interface/IUIMainFrame.h"
 #include "shell/interface/IUIVQCloudStorageWatch.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
+#include "shell/common/FolderDialog.h"
 #include "shell/common/WidgetHelpers.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "ui_CameraShowCloudStorageControl.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QStandardPaths>
@@ -552,18 +553,27 @@ void CCameraShowCloudStorageControl::slot_selectTimeResultOK() {
             folder.clear();
         }
         if (folder.isEmpty()) {
-            folder = QFileDialog::getExistingDirectory(this, QString(),
-                                                       QStandardPaths::writableLocation(QStandardPaths::MoviesLocation),
-                                                       QFileDialog::ShowDirsOnly);
+            folder = ChooseFolder(this, QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
             WriteSetIni(kDownloadFolderKey, folder);
         }
-        if (folder.isEmpty()) return;
+        // a cancelled folder dialog ends the selection without a download
+        if (folder.isEmpty()) return EndTimeSelection();
         const QString camera = m_logic ? m_logic->GetCurrentDeviceId() : QString();
         STRU_CLOUDSTORAGEDOWNLOAD_KEY key;
         key.cameraId = camera;
         key.startTime = uint(start);
         key.endTime = uint(end);
-        CCloudStorageDownloadMgr::GetInstance()->AddDownload(key, CAcceptedPinCodes::Get(camera), recorded);
+        auto* frame = QueryInterface<IUIMainFrame>(GetInterfaceMgr());
+        if (CCloudStorageDownloadMgr::GetInstance()->AddDownload(key, CAcceptedPinCodes::Get(camera), recorded)) {
+            // the download button shows that a new download is there
+            if (frame) frame->SetCloudStorageDownloadNew(true);
+            EndTimeSelection();
+        } else {
+            // the window is listed already: the list shows where it stands
+            EndTimeSelection();
+            if (frame) frame->ShowCloudStorageDownload();
+        }
+        return;
     }
     EndTimeSelection();
 }

@@ -86,6 +86,10 @@ public slots:
     void slot_btnClickPlay();
     void slot_btnClickPause();
     void slot_selectTimeResultCancel();
+    // Checks the window and deletes it after a confirmation, or downloads it: the save folder
+    // comes from Set.ini or the folder dialog (ChooseFolder; cancelled: the selection ends), a
+    // download the manager takes sets the main frame's new-download mark, one it refuses (the
+    // window is listed already) opens the download list. Both end the selection.
     void slot_selectTimeResultOK();
 
 protected:

@@ -54,7 +54,8 @@ public:
     virtual void start() = 0;
     // Asks the copy to stop: a blocked network read ends within a fraction of a second.
     virtual void cancel() = 0;
-    // Bytes passed to the muxer since the previous call.
+    // Bytes received from the network (playlists, segments, keys) since the previous call,
+    // counted as they arrive rather than when the demuxer hands out packets; at most INT_MAX.
     virtual int takeResult() = 0;
     // Waits without a time limit until the worker has ended.
     virtual bool wait() = 0;

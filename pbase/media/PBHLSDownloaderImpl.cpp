@@ -19,6 +19,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +77,10 @@ void PBHLSDownloaderImpl::start() {
 
 void PBHLSDownloaderImpl::cancel() { cancelRequested = true; }
 
-int PBHLSDownloaderImpl::takeResult() { return bytesSinceTake.exchange(0); }
+int PBHLSDownloaderImpl::takeResult() {
+    const int64_t bytes = bytesSinceTake.exchange(0);
+    return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
+}
 
 bool PBHLSDownloaderImpl::wait() {
     if (!started) return false;
@@ -91,7 +95,30 @@ bool PBHLSDownloaderImpl::copyProc(void* userData, uintptr_t) {
 
 int PBHLSDownloaderImpl::interrupted(void* opaque) {
     auto* self = static_cast<PBHLSDownloaderImpl*>(opaque);
-    return !self || self->cancelRequested.load() ? 1 : 0;
+    if (!self) return 1;
+    self->countNetworkBytes();
+    return self->cancelRequested.load() ? 1 : 0;
+}
+
+void PBHLSDownloaderImpl::countNetworkBytes() {
+    int64_t added = 0;
+    for (NetworkInput& in : networkInputs) {
+        if (in.pb->bytes_read > in.counted) {
+            added += in.pb->bytes_read - in.counted;
+            in.counted = in.pb->bytes_read;
+        }
+    }
+    if (added > 0) bytesSinceTake += added;
+}
+
+void PBHLSDownloaderImpl::forgetInput(AVIOContext* pb) {
+    countNetworkBytes();
+    for (auto it = networkInputs.begin(); it != networkInputs.end(); ++it) {
+        if (it->pb == pb) {
+            networkInputs.erase(it);
+            return;
+        }
+    }
 }
 
 bool PBHLSDownloaderImpl::isAllowedURL(const char* url) { return isAllowedNetworkUrl(url); }
@@ -100,6 +127,8 @@ bool PBHLSDownloaderImpl::isAllowedURL(const char* url) { return isAllowedNetwor
 int PBHLSDownloaderImpl::openChecked(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
                                      AVDictionary** options) {
     auto* self = static_cast<PBHLSDownloaderImpl*>(s->opaque);
+    // A connection passed in for reuse is replaced here: its bytes are counted up to now.
+    if (self && *pb) self->forgetInput(*pb);
     if (!self || !self->defaultOpen || !isAllowedURL(url)) {
         PB_LOG(6, 1, "HLS download: refused to open %s", withoutQuery(url).c_str());
         // The playlist reader may pass the connection of the previous segment, kept for reuse:
@@ -133,12 +162,20 @@ int PBHLSDownloaderImpl::openChecked(AVFormatContext* s, AVIOContext** pb, const
             return AVERROR(EPERM);
         }
     }
+    // Followed from here on (a connection the playlist reader keeps for the next segment too)
+    // until it is closed. The first playlist's connection is followed once the input is open:
+    // FFmpeg closes that one itself, without the close callback.
+    if (pb != &s->pb) {
+        self->networkInputs.push_back({*pb, 0});
+        self->countNetworkBytes();
+    }
     return ret;
 }
 
 // Every connection the input opened through openChecked ends here.
 int PBHLSDownloaderImpl::closeChecked(AVFormatContext* s, AVIOContext* pb) {
     auto* self = static_cast<PBHLSDownloaderImpl*>(s->opaque);
+    if (self && pb) self->forgetInput(pb);
     // A segment whose transfer broke off (an error, a body shorter than announced) is skipped
     // by the playlist reader as well.
     if (self && pb && pb->error < 0 && pb->error != AVERROR_EOF && pb->error != AVERROR_EXIT && !self->cancelRequested)
@@ -162,6 +199,10 @@ void PBHLSDownloaderImpl::copy() {
     std::string tempPath;
     int result = copyStreams(&tempPath);
 
+    // The first playlist's connection is closed by avformat_close_input without the close
+    // callback: nothing is followed from here on.
+    if (input) countNetworkBytes();
+    networkInputs.clear();
     avformat_close_input(&input);
     if (output) {
         if (!(output->oformat->flags & AVFMT_NOFILE)) {
@@ -203,6 +244,8 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
     int ret = avformat_open_input(&input, sourceURL, nullptr, &options);
     av_dict_free(&options);
     if (ret < 0) return ret;
+    if (input->pb) networkInputs.push_back({input->pb, 0});
+    countNetworkBytes();
     ret = avformat_find_stream_info(input, nullptr);
     if (ret < 0) return ret;
     const std::string shownURL = withoutQuery(sourceURL);
@@ -291,6 +334,7 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
     AVPacket* packet = res.packet;
     int readResult = 0;
     while ((readResult = av_read_frame(input, packet)) >= 0) {
+        countNetworkBytes();
         const int i = packet->stream_index;
         if (i < 0 || i >= static_cast<int>(outIndex.size()) || outIndex[i] < 0) {
             av_packet_unref(packet);
@@ -321,7 +365,6 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
         packet->duration = av_rescale_q(packet->duration, in->time_base, out->time_base);
         packet->pos = -1;
         packet->stream_index = out->index;
-        bytesSinceTake += packet->size;
         const int written = av_write_frame(output, packet);
         av_packet_unref(packet);
         if (written >= 0 && cancelRequested) break;  // a failed write only loses that packet

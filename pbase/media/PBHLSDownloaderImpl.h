@@ -4,7 +4,9 @@
 #include "pbase/media/PBHLSDownloader.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -38,12 +40,23 @@ private:
     static int closeChecked(AVFormatContext* s, AVIOContext* pb);
     void copy();
     int copyStreams(std::string* tempPath);  // 0 at the end of the input, 1 when stopped, else < 0
+    // Worker: adds what the open network inputs received since the last count to the bytes
+    // takeResult hands out. Runs from the interrupt callback, which FFmpeg calls before every
+    // network read and every 100 ms while a read waits, and after every packet.
+    void countNetworkBytes();
+    // Worker: counts the rest of one input and stops following it.
+    void forgetInput(AVIOContext* pb);
     void progress(int percent);
     void state(int value);
 
     char* sourceURL = nullptr;
     char* outputPath = nullptr;
-    std::atomic<int> bytesSinceTake{0};
+    std::atomic<int64_t> bytesSinceTake{0};
+    struct NetworkInput {
+        AVIOContext* pb;
+        int64_t counted;  // its bytes_read already added to bytesSinceTake
+    };
+    std::vector<NetworkInput> networkInputs;  // worker only: the inputs opened through openChecked
     PBThreadWindows* worker = nullptr;
     PBHLSDownloaderHandler* handler = nullptr;
     AVFormatContext* input = nullptr;

@@ -108,6 +108,40 @@ TEST(CloudDownloadSpeed, Texts) {
     for (const auto& c : cases) EXPECT_EQ(c.second, Row::SpeedText(c.first)) << c.first;
 }
 
+// The speed a row shows is the bytes of the last few seconds over the time they took, on the
+// times the meter is given.
+TEST(CloudDownloadSpeed, TheMeterAveragesTheLastSecondsOfItsClock) {
+    CDownloadRateMeter meter(10000);
+    EXPECT_EQ(meter.BytesPerSecond(10000), 0);
+    // a steady 5000 bytes a second, polled once a second
+    qint64 t = 10000;
+    for (int i = 0; i < 5; ++i) meter.Add(t += 1000, 5000);
+    EXPECT_EQ(meter.BytesPerSecond(t), 5000);
+    // a late poll covers the time since the previous one
+    meter.Add(t += 2500, 12500);
+    EXPECT_EQ(meter.BytesPerSecond(t), 5000);
+    // the same bytes arriving in bursts (0, 0, 15000 bytes) read as their average
+    meter.Add(t += 1000, 0);
+    meter.Add(t += 1000, 0);
+    meter.Add(t += 1000, 15000);
+    EXPECT_EQ(meter.BytesPerSecond(t), 5000);
+    // a stalled transfer falls to 0 once its last bytes left the window
+    meter.Add(t += 1000, 0);
+    EXPECT_GT(meter.BytesPerSecond(t), 0);
+    for (int i = 0; i < 3; ++i) meter.Add(t += 1000, 0);
+    EXPECT_EQ(meter.BytesPerSecond(t), 0);
+
+    // the first poll long after the start spreads its bytes over the whole time
+    CDownloadRateMeter late(0);
+    late.Add(60000, 300000);
+    EXPECT_EQ(late.BytesPerSecond(60000), 5000);
+    late.Add(61000, 20000);  // then the window follows the recent seconds
+    late.Add(62000, 20000);
+    late.Add(63000, 20000);
+    late.Add(64000, 20000);
+    EXPECT_EQ(late.BytesPerSecond(64000), 20000);
+}
+
 TEST_F(CloudDownloadList, RowStates) {
     Row row(nullptr);
     Record record;

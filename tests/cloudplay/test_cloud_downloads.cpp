@@ -1,7 +1,8 @@
 // The cloud-video download manager against cloudsim, with the real cloud-video requests and the
 // engine's HLS downloader: windows run one after another into MP4 files that ffprobe reads,
 // failures end failed with the new-download mark, stop, retry and clear, a download running at
-// sign-out resumes after the next sign-in, and the names of the files.
+// sign-out resumes after the next sign-in, the speed of a throttled download, and the names of
+// the files.
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 #include "cloud/logic/LogicCameraShowCloudStorage.h"
 #include "app/paths/DataPaths.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -319,6 +321,38 @@ struct SerialTap : ILogicCameraShowCloudStorageHttp {
     }
     ILogicCloudStorageImage* GetCloudStorageImage() override { return real->GetCloudStorageImage(); }
 };
+
+// The speed is the rate the network delivers: with the cloud's segments throttled to a steady
+// 5000 bytes a second, the readings of a once-a-second poll (as the list row makes) stay within
+// 20 % of it once the copy has run 5 s, although the playlist reader takes the segments in reads
+// of 32 KiB and the copy writes nothing for long stretches.
+TEST_F(CloudDownloads, TheSpeedIsTheRateTheCloudSends) {
+    const int rate = 5000;
+    ASSERT_GE(sim()->AddFault({{"path", "cloudts/*"}, {"kind", "throttle"}, {"bytesPerSecond", rate}}), 0);
+    const Key a = Window(g_cloud->recordings.first);
+    ASSERT_TRUE(mgr->AddDownload(a, QString(), 8));
+    auto segmentAsked = [&] {
+        for (const QJsonValue& request : sim()->Requests())
+            if (request.toObject().value("route").toString() == "cloudts/*") return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(segmentAsked, 30000));
+    QElapsedTimer running;
+    running.start();
+    std::vector<int> readings;
+    while (readings.size() < 3) {
+        omdtest::Pump(1000);  // the list row's poll, once a second
+        const int speed = mgr->GetDownloadSpeed(a);
+        if (running.elapsed() >= 5000) readings.push_back(speed);
+    }
+    ASSERT_EQ(Record::StateDownloading, State(a));  // a segment takes minutes at this rate
+    for (int speed : readings) {
+        EXPECT_GE(speed, rate * 8 / 10);
+        EXPECT_LE(speed, rate * 12 / 10);
+    }
+    mgr->StopDownload(a);
+    EXPECT_EQ(0, mgr->GetDownloadSpeed(a));
+}
 
 // The stopped downloader's last reports are still queued when the same window starts again and
 // its new copy runs from the same playlist address: they neither fail nor move the new run.

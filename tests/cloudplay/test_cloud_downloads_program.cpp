@@ -1,7 +1,7 @@
 // Cloud downloads in the real main window with the program's own wiring and main-window
 // services, against cloudsim: a download running at sign-out is saved, resumes after the next
 // sign-in through the login window and ends in a playable file; the main frame's download
-// button opens the list with its row.
+// button opens the list with its row, whose speed is the rate a throttled cloud sends.
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 #include "app/GlobalApplication.h"
 #include "app/paths/DataPaths.h"
@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -122,6 +125,53 @@ TEST_F(ProgramDownloads, ADownloadRunningAtSignOutResumesAfterSignInAndShowsInTh
     ASSERT_NE(nullptr, frame);
     QTest::mouseClick(frame->findChild<QPushButton*>("pushButton_cloudstoragedownload"), Qt::LeftButton);
     EXPECT_EQ("Download complete", shown);
+}
+
+// With the cloud's segments throttled to a steady 5000 bytes a second, the list row shows that
+// rate (4.9 KB/s: "4KB/s" or "5KB/s") once the download has run 5 s, second after second.
+TEST_F(ProgramDownloads, TheListShowsTheRateTheCloudSends) {
+    CCloudStorageDownloadMgr* mgr = CCloudStorageDownloadMgr::GetInstance();
+    CloudSimProcess* sim = cloud_->sim.get();
+    ASSERT_TRUE(sim->Reset());
+    ASSERT_GE(sim->AddFault({{"path", "cloudts/*"}, {"kind", "throttle"}, {"bytesPerSecond", 5000}}), 0);
+    SignInDemoAccount();
+    ASSERT_FALSE(HasFatalFailure());
+    const qint64 start = cloud_->recordings.second;
+    const STRU_CLOUDSTORAGEDOWNLOAD_KEY key{kCamera, uint(start - 1), uint(start + 7)};
+    ASSERT_TRUE(mgr->AddDownload(key, QString(), 8));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QJsonValue& request : sim->Requests())
+                if (request.toObject().value("route").toString() == "cloudts/*") return true;
+            return false;
+        },
+        30000));
+    QElapsedTimer running;
+    running.start();
+
+    QStringList shown;
+    omdtest::WhenModal<QDialog>([&](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("listWidget");
+        QLabel* speed = nullptr;
+        for (int i = 0; list && i < list->count() && !speed; ++i) {
+            QWidget* row = list->itemWidget(list->item(i));
+            if (row->findChild<QLabel*>("label_downloadState")->text() == "Download in progress")
+                speed = row->findChild<QLabel*>("label_downloadSpeed");
+        }
+        while (speed && shown.size() < 3) {
+            omdtest::Pump(1000);  // the row sets its text once a second
+            if (running.elapsed() >= 6000) shown << speed->text();
+        }
+        omdtest::ScreenShot(dialog).save(omdtest::E2EShotPath("cloud_download_list_speed.png"));
+        QMetaObject::invokeMethod(dialog, "slot_btnClickClose");
+    });
+    auto* frame = window->findChild<CUIVQMainFrame*>();
+    ASSERT_NE(nullptr, frame);
+    QTest::mouseClick(frame->findChild<QPushButton*>("pushButton_cloudstoragedownload"), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 3);
+    for (const QString& text : shown) EXPECT_TRUE(text == "4KB/s" || text == "5KB/s") << text.toStdString();
+    mgr->StopDownload(key);
+    mgr->ClearFinishedDownloads();
 }
 
 }  // namespace

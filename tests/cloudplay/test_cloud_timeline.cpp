@@ -1,9 +1,15 @@
 // The cloud playback ruler: steps over gaps, following playback, zoom, clicks and drags, and
-// the time-window selection with its limits; offscreen.
+// the time-window selection with its limits and what a download window sets off (the download
+// button's mark, the download list, the folder dialog); offscreen.
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
+#include "app/paths/DataPaths.h"
+#include "cloud/logic/CloudStorageDownloadMgr.h"
+#include "shell/common/FolderDialog.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
+#include "shell/interface/IUIMainFrame.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "tests/cloudplay/CloudPlayTestSupport.h"
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
@@ -11,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace cloudplay;
@@ -39,6 +47,19 @@ struct FakeLogic : ILogicCameraShowCloudStorage {
     void DeleteCloudVideos(QDateTime start, QDateTime end, uint seconds) override {
         deletions.push_back({start, end, seconds});
     }
+    QString GetCurrentDeviceId() const override { return QStringLiteral("DEMO-TNP-000001-ABCDE"); }
+};
+
+// The main frame's download button: its new-download mark and the download list.
+struct FakeFrame : IUIMainFrame {
+    QStringList calls;
+    void SetUserPhoto(const QPixmap&) override {}
+    void CloseFeedBack() override {}
+    void UpdateDeviceInfoPanel() override {}
+    void OnFeedBackResult(bool) override {}
+    void UpdateDeviceInfoItem(const QString&, const QString&) override {}
+    void SetCloudStorageDownloadNew(bool isNew) override { calls << (isNew ? "mark" : "unmark"); }
+    void ShowCloudStorageDownload() override { calls << "list"; }
 };
 
 QDateTime At(const QDate& day, const char* time) {
@@ -254,6 +275,58 @@ TEST_F(Timeline, DeleteWindowsAreCheckedBeforeTheyAreConfirmedAndSent) {
     control.OnSelectTimeDrag(2, 1);
     control.slot_selectTimeResultOK();
     EXPECT_EQ(page.toasts.last(), "Please reset your download window in 1 hour");
+}
+
+TEST_F(Timeline, ADownloadWindowMarksTheButtonOrOpensTheListAndACancelledFolderEndsTheSelection) {
+    omdtest::FakeMainWindow window;
+    FakeFrame frame;
+    window.Add<IUIMainFrame>(&frame);
+    CCloudStorageDownloadMgr* mgr = CCloudStorageDownloadMgr::GetInstance();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    WriteSetIni("CloudStorageVideoSavePath", folder.path());
+    QStringList asked;  // the folder dialog's parent and starting folder
+    SetFolderDialog([&](QWidget* parent, const QString& start) {
+        asked << QString("%1 %2").arg(parent == &control ? "control" : "other", start);
+        return QString();
+    });
+    control.slot_btnClickSmall();  // 60 s per pixel: the window is one hour
+    control.SetCursorTime(QDateTime::currentDateTime().addSecs(-5 * 3600), true);
+    auto download = [&] {
+        frame.calls.clear();
+        control.BeginTimeSelection(1);
+        control.slot_selectTimeResultOK();
+    };
+
+    // taken: the download button's mark, the selection ends, the list stays closed
+    download();
+    EXPECT_EQ(frame.calls.join(",").toStdString(), "mark");
+    EXPECT_FALSE(control.IsSelecting());
+    ASSERT_EQ(mgr->GetDownloadRecords().size(), 1u);
+    const STRU_CLOUDSTORAGEDOWNLOAD_KEY key = mgr->GetDownloadRecords().front().key;
+    EXPECT_EQ(key.cameraId.toStdString(), "DEMO-TNP-000001-ABCDE");
+    EXPECT_EQ(key.endTime - key.startTime, 3600u);
+
+    // the same window again: refused, the selection ends and the download list opens
+    download();
+    EXPECT_EQ(frame.calls.join(",").toStdString(), "list");
+    EXPECT_FALSE(control.IsSelecting());
+    EXPECT_EQ(mgr->GetDownloadRecords().size(), 1u);
+    EXPECT_TRUE(asked.isEmpty());
+
+    // no folder set and the folder dialog cancelled: no download, the selection ends
+    WriteSetIni("CloudStorageVideoSavePath", QString());
+    mgr->SaveAndStopAll();
+    download();
+    EXPECT_EQ(asked.join(",").toStdString(),
+              ("control " + QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)).toStdString());
+    EXPECT_FALSE(control.IsSelecting());
+    EXPECT_EQ(frame.calls.join(",").toStdString(), "");
+    EXPECT_TRUE(mgr->GetDownloadRecords().empty());
+    ASSERT_FALSE(logic.seeks.empty());
+    EXPECT_EQ(logic.seeks.back(), control.GetCursorTime());  // playback goes on where it was
+
+    SetFolderDialog(nullptr);
 }
 
 }  // namespace

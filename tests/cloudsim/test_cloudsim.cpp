@@ -257,6 +257,16 @@ TEST_F(CloudSimTest, FaultKindsShapeTheReply) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(reply.value("code").toString(), "20000");
     EXPECT_EQ(sim_->Requests().last().toObject().value("fault").toString(), "delay");
+
+    // throttle: the whole reply, no faster than the rate
+    EXPECT_LT(sim_->AddFault({{"path", "*"}, {"kind", "throttle"}, {"times", 1}}), 0);  // no rate
+    const int rate = 4000;
+    sim_->AddFault({{"path", "v4/devices/list"}, {"kind", "throttle"}, {"bytesPerSecond", rate}, {"times", 1}});
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Get(SignedDeviceList(), &reply, &body), 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(body.size() * 1000 / rate));
+    EXPECT_GT(body.size(), 1000u);
+    EXPECT_EQ(reply.value("code").toString(), "20000");
 }
 
 TEST_F(CloudSimTest, PartnerCloudChecksTokenAndClient) {

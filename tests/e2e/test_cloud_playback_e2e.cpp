@@ -23,6 +23,7 @@
 #include "shell/calendar/UICalendarSelectValidDate.h"
 #include "shell/calendar/UICalendarSelectValidDateDlg.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
+#include "shell/interface/IUIMainFrame.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "tests/cloudplay/CloudPlayTestSupport.h"
 #include "tests/support/HlsFixtures.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -244,13 +246,33 @@ TEST_F(CloudPlaybackE2E, FromTheSinglePageADayPlaysAndTheControlsWork) {
     omdtest::Pump(200);  // the video is presented by its own thread: a picture for people, it asserts nothing
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_yesterday.png")));
 
-    // a download window: queued with the download manager
+    // a download window without a save folder: the desktop's folder dialog asks for one, the
+    // window is queued with the download manager and the main frame's download button shows
+    // that a new download is there
     ASSERT_TRUE(Child<QPushButton>(page, "pushButton_CloudStorageSave")->isEnabled());
+    QueryInterface<IUIMainFrame>(GetInterfaceMgr())->SetCloudStorageDownloadNew(false);
+    QPushButton* downloads = window->findChild<QPushButton*>("pushButton_cloudstoragedownload");
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_FALSE(downloads->styleSheet().contains("cloudstoragedownload_new"));
+    WriteSetIni("CloudStorageVideoSavePath", QString());
     const size_t before = CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().size();
     QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorageSave"), Qt::LeftButton);
     ASSERT_NE(page->SelectTimeTip(), nullptr);
+    bool folderAsked = false;
+    omdtest::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        folderAsked = dialog->testOption(QFileDialog::ShowDirsOnly);  // a folder, not a file
+        dialog->selectFile(shots.path());  // the folder, typed into its name field
+        ScreenShot(dialog).save(ShotPath("cloud_download_folder.png"));
+        QMetaObject::invokeMethod(dialog, "accept");  // the Choose button
+    });
     page->Timeline()->slot_selectTimeResultOK();
-    EXPECT_EQ(CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().size(), before + 1);
+    EXPECT_TRUE(folderAsked);
+    QString folder;
+    ReadSetIni("CloudStorageVideoSavePath", folder);
+    EXPECT_EQ(QDir(folder).canonicalPath(), QDir(shots.path()).canonicalPath());
+    ASSERT_EQ(CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().size(), before + 1);
+    EXPECT_TRUE(CCloudStorageDownloadMgr::GetInstance()->GetDownloadRecords().back().filePath.startsWith(folder));
+    EXPECT_TRUE(downloads->styleSheet().contains("cloudstoragedownload_new"));
     EXPECT_EQ(page->Timeline()->SelectTimeBar(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000)) << State();
 

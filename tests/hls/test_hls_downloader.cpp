@@ -366,13 +366,22 @@ TEST_F(HlsDownloaderTest, FileSegmentInsideAPlaylistIsNotOpened) {
     EXPECT_NEAR(HlsPlaylistSeconds(fixtures_, "main") / 3, video.back().dts + video.back().duration, 0.05);
 }
 
-TEST_F(HlsDownloaderTest, TakeResultCountsBytesOnce) {
+// takeResult hands out the bytes received from the network, once each: after a download, the
+// playlist and every segment as the server sent them (what the copy writes is less: the
+// transport stream's framing stays behind).
+TEST_F(HlsDownloaderTest, TakeResultCountsTheBytesReceivedOnce) {
     Recorder recorder;
     std::unique_ptr<pbase::PBHLSDownloader> d(pbase::PBHLSDownloader::create(
         Url("/hls/main/index.m3u8").c_str(), (folder_ + "/clip.mp4").c_str(), &recorder));
     d->start();
     d->wait();
-    EXPECT_GT(d->takeResult(), 1000000);
+    const std::string playlist = fixtures_ + "/main/index.m3u8";
+    auto served = static_cast<int64_t>(fs::file_size(playlist));
+    std::ifstream lines(playlist);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line[0] != '#') served += static_cast<int64_t>(fs::file_size(fixtures_ + "/main/" + line));
+    EXPECT_EQ(served, d->takeResult());
     EXPECT_EQ(0, d->takeResult());
     EXPECT_TRUE(d->wait());
     ASSERT_EQ(std::vector<int>{0}, recorder.States());

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -502,6 +503,23 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
                                  });
         return;
     }
+    if (haveFault && f.kind == "throttle") {
+        // The body leaves at the fault's rate, measured from its first byte on this server's
+        // clock: a late wake-up sends what is due at once, so the rate holds over any stretch.
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        auto first = std::make_shared<std::chrono::steady_clock::time_point>();
+        const double rate = f.bytesPerSecond;
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [this, body, first, rate](size_t offset, size_t, httplib::DataSink& sink) {
+                                     const auto now = std::chrono::steady_clock::now();
+                                     if (offset == 0 && *first == std::chrono::steady_clock::time_point()) *first = now;
+                                     const double seconds = std::chrono::duration<double>(now - *first).count();
+                                     const size_t due = std::min(body->size(), static_cast<size_t>(rate * seconds));
+                                     if (due <= offset) return Sleep(10);
+                                     return sink.write(body->data() + offset, due - offset);
+                                 });
+        return;
+    }
     res.set_content(reply.body, reply.contentType.c_str());
 }
 
@@ -565,14 +583,18 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
             if ((v = cJSON_GetObjectItemCaseSensitive(item, "code"))) f.codeJson = Print(v);
             if (cJSON_IsNumber(v = cJSON_GetObjectItemCaseSensitive(item, "status"))) f.status = v->valueint;
             if (cJSON_IsNumber(v = cJSON_GetObjectItemCaseSensitive(item, "delayMs"))) f.delayMs = v->valueint;
+            if (cJSON_IsNumber(v = cJSON_GetObjectItemCaseSensitive(item, "bytesPerSecond")))
+                f.bytesPerSecond = v->valueint;
             if (cJSON_IsNumber(v = cJSON_GetObjectItemCaseSensitive(item, "skip"))) f.skip = v->valueint;
             if (cJSON_IsNumber(v = cJSON_GetObjectItemCaseSensitive(item, "times"))) f.times = v->valueint;
             while (!f.path.empty() && f.path[0] == '/') f.path.erase(0, 1);
-            static const char* kinds[] = {"close", "truncate", "nonjson", "nocode", "code", "status", "delay"};
+            static const char* kinds[] = {"close", "truncate", "nonjson", "nocode", "code", "status", "delay", "throttle"};
             bool known = false;
             for (const char* k : kinds) known = known || f.kind == k;
-            if (f.path.empty() || !known || f.times == 0 || (f.kind == "code" && f.codeJson.empty())) {
-                error = "a fault needs path, a known kind, times != 0 and for kind code a code";
+            if (f.path.empty() || !known || f.times == 0 || (f.kind == "code" && f.codeJson.empty()) ||
+                (f.kind == "throttle" && f.bytesPerSecond <= 0)) {
+                error = "a fault needs path, a known kind, times != 0, for kind code a code and for kind throttle "
+                        "bytesPerSecond > 0";
                 return;
             }
             added.push_back(f);

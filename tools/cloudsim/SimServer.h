@@ -90,10 +90,11 @@ struct Fault {
     int id = 0;
     std::string method;      // empty: any
     std::string path;        // route path as registered, or "*"
-    std::string kind;        // close, truncate, nonjson, nocode, code, status, delay
+    std::string kind;        // close, truncate, nonjson, nocode, code, status, delay, throttle
     std::string codeJson;    // for "code": the JSON value of "code" as text (e.g. "\"20202\"" or "-13")
     int status = 500;        // for "status"
     int delayMs = 0;         // before anything else
+    int bytesPerSecond = 0;  // for "throttle": the body leaves at this steady rate
     int skip = 0;            // let this many matching requests through first
     int times = -1;          // how many requests it hits; -1 for ever
 };
