@@ -1,8 +1,9 @@
 // Every text the program shows has a translation in both catalogues: the sources and forms are read
 // again (scripts/update-translations.sh --check, which changes nothing) and any text without a
-// finished translation fails the test. The English catalogue holds no Chinese that its source text
-// does not hold, and gives every "lang_keyword_..." key an English text with the placeholders of the
-// Chinese one, and the program's built English catalogue says the same.
+// finished translation fails the test. Each catalogue is in its own language (no Chinese in the
+// English one, no text that reads as English only in the Chinese one, names apart), the English
+// one gives every "lang_keyword_..." key an English text with the placeholders of the Chinese one,
+// and the program's built catalogues say the same.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -19,9 +20,12 @@ namespace {
 
 const QString kRoot = QStringLiteral(OMD_SOURCE_DIR);
 
+// Chinese characters, and the full-width forms and punctuation that come with them ("：", "￥").
 bool HasChinese(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 0x3000 && u <= 0x303F) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF)) return true;
+    }
     return false;
 }
 
@@ -75,24 +79,69 @@ TEST(Translations, EveryShownTextIsInBothCatalogues) {
                                    << report.constData();
 }
 
-TEST(Translations, TheEnglishCatalogueShowsNoChinese) {
-    QFile file(kRoot + "/resources/translations/EN.ts");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&file);
-    QString source;
-    int messages = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        if (xml.name() == QLatin1String("source")) {
-            source = xml.readElementText();
-        } else if (xml.name() == QLatin1String("translation")) {
-            const QString translation = xml.readElementText();
-            ++messages;
-            EXPECT_FALSE(HasChinese(translation) && !HasChinese(source)) << source.toStdString();
+// Names that read the same in both languages: a Chinese translation may be one of them alone.
+const QStringList kNames = {
+    QStringLiteral("ZA Viro Zedodo"),  // the program's own name, the main window's title
+    QStringLiteral("Voda Vozaderiz"),  // the alert kind of motion clips, named after the camera feature
+};
+
+// A text as it reads: no markup, no entities, no %1 markers.
+QString Readable(QString text) {
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>")), entity(QStringLiteral("&[a-zA-Z#0-9]+;")),
+        marker(QStringLiteral("%L?\\d+"));
+    return text.remove(tag).remove(entity).remove(marker);
+}
+
+// English (Latin letters, no Chinese character) where the reader expects Chinese.
+bool ReadsAsEnglish(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QString rest = Readable(text);
+    for (const QString& name : kNames) rest.remove(name);
+    return !HasChinese(rest) && rest.contains(word);
+}
+
+// Each catalogue in its own language, as written and as built into the program: the English
+// one holds no Chinese character (a Chinese source text gets its English meaning), the Chinese
+// one no text that reads as English only (an English source text gets its Chinese), names apart.
+TEST(Translations, EachCatalogueIsInItsOwnLanguage) {
+    const struct {
+        const char* catalogue;
+        const char* built;
+        bool chinese;
+    } kCatalogues[] = {{"EN.ts", ":/QM/Resources/qm/EN.qm", false}, {"zh-rCH.ts", ":/QM/Resources/qm/zh-rCH.qm", true}};
+    for (const auto& c : kCatalogues) {
+        SCOPED_TRACE(c.catalogue);
+        const auto messages = LoadCatalogue(c.catalogue);
+        QTranslator built;
+        ASSERT_TRUE(built.load(QString::fromLatin1(c.built)));
+        for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
+            const std::string where = (it.key().first + " \"" + it.key().second + "\"").toStdString();
+            const QString& text = it.value().translation;
+            const QString shown = built.translate(it.key().first.toUtf8().constData(), it.key().second.toUtf8().constData());
+            for (const QString& t : {text, shown}) {
+                if (c.chinese)
+                    EXPECT_FALSE(ReadsAsEnglish(t)) << where << " reads as English: \"" << t.toStdString() << "\"";
+                else
+                    EXPECT_FALSE(HasChinese(t)) << where << " holds Chinese: \"" << t.toStdString() << "\"";
+            }
         }
+        EXPECT_GT(messages.size(), 100);
     }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_GT(messages, 100);
+}
+
+// The catalogue test above tells the two languages apart as a reader would.
+TEST(Translations, TheLanguageChecksTellEnglishFromChinese) {
+    EXPECT_TRUE(HasChinese(QString::fromUtf8("选择设备")));
+    EXPECT_TRUE(HasChinese(QString::fromUtf8("合计：")));
+    EXPECT_TRUE(HasChinese(QString::fromUtf8("￥")));
+    EXPECT_FALSE(HasChinese(QStringLiteral("Total: ¥5")));
+    EXPECT_TRUE(ReadsAsEnglish(QStringLiteral("Online")));
+    EXPECT_TRUE(ReadsAsEnglish(QStringLiteral("<span style=\"color:#C09D3A;\">live</span>")));
+    EXPECT_FALSE(ReadsAsEnglish(QStringLiteral("<span style=\"color:#C09D3A;\">%1</span>")));
+    EXPECT_FALSE(ReadsAsEnglish(QString::fromUtf8("请在 VO Dedi Roz 上观看")));
+    EXPECT_FALSE(ReadsAsEnglish(QStringLiteral("32X")));
+    EXPECT_FALSE(ReadsAsEnglish(QStringLiteral("%1(%2)")));
+    EXPECT_FALSE(ReadsAsEnglish(QStringLiteral("ZA Viro Zedodo")));
 }
 
 // A key is no text: an English user shown "lang_keyword_defaultcameraname" in a message box or a
