@@ -19,7 +19,7 @@ public:
 protected:
     // A visible control under the point (in dialog coordinates) keeps the mouse for itself.
     virtual bool IsPointOnControl(const QPoint& point) const = 0;
-    void Decorate();
+    void Decorate(const QString& title);
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
