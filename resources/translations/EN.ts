@@ -1102,7 +1102,7 @@ paid, please wait a moment or contact customer service</translation>
     </message>
     <message>
         <source>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;服务说明：&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
-        <translation>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;Service notes:&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;1. Cloud storage needs at least 4 Mbps of bandwidth for each camera; please make sure your network meets this.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;2. Pausing cloud storage does not extend the service period.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;3. Cloud storage belongs to the account: a camera with cloud storage that is bound to a new account no longer has the service.&lt;/p&gt;</translation>
+        <translation>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;Service notes:&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;1. Each camera needs at least 4 Mbps of bandwidth for cloud storage.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;2. Pausing cloud storage does not extend the service period.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;3. Cloud storage stays with the account: a camera bound to a new account loses it.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -1124,11 +1124,11 @@ paid, please wait a moment or contact customer service</translation>
     </message>
     <message>
         <source>无金额门槛</source>
-        <translation>No minimum spend</translation>
+        <translation>No minimum</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragecoupondiscountdes</source>
-        <translation>Buy for ¥%1</translation>
+        <translation>For ¥%1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragecouponshiyongwhat</source>
@@ -1242,7 +1242,7 @@ paid, please wait a moment or contact customer service</translation>
     </message>
     <message>
         <source>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;服务说明：&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
-        <translation>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;Service notes:&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;1. Cloud storage needs at least 4 Mbps of bandwidth for each camera; please make sure your network meets this.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;2. Pausing cloud storage does not extend the service period.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;3. Cloud storage belongs to the account: a camera with cloud storage that is bound to a new account no longer has the service.&lt;/p&gt;</translation>
+        <translation>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;Service notes:&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;1. Each camera needs at least 4 Mbps of bandwidth for cloud storage.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;2. Pausing cloud storage does not extend the service period.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;3. Cloud storage stays with the account: a camera bound to a new account loses it.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>查看详情&gt;</source>
@@ -1295,7 +1295,7 @@ paid, please wait a moment or contact customer service</translation>
     </message>
     <message>
         <source>请打开手机支付宝扫码支付</source>
-        <translation>Open Alipay on your phone and scan the code to pay</translation>
+        <translation>Scan with Alipay on your phone to pay</translation>
     </message>
     <message>
         <source>我已完成支付</source>
