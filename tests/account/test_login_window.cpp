@@ -134,8 +134,8 @@ TEST_F(LoginWindowTest, AccountPlaceholderFollowsTheLanguage) {
         ASSERT_TRUE(language.load(QStringLiteral(":/QM/Resources/qm/%1.qm").arg(c.catalogue)));
         QCoreApplication::installTranslator(&language);  // every window is told to retranslate
         QCoreApplication::processEvents();
-        EXPECT_EQ(User()->placeholderText(), QString::fromUtf8(c.account)) << c.catalogue;
-        EXPECT_EQ(Password()->placeholderText(), QString::fromUtf8(c.password)) << c.catalogue;
+        EXPECT_EQ(User()->placeholderText().toStdString(), c.account) << c.catalogue;
+        EXPECT_EQ(Password()->placeholderText().toStdString(), c.password) << c.catalogue;
         QCoreApplication::removeTranslator(&language);
         QCoreApplication::processEvents();
     }

@@ -299,13 +299,13 @@ TEST(UpdateDialogs, TextsInChineseAndInEnglish) {
         {
             CUIUpdateAffirm prompt("Notes", false, nullptr);
             CUIUpdateDownload download;
-            EXPECT_EQ(prompt.windowTitle(), QString::fromUtf8(c.title)) << c.catalogue;
-            EXPECT_EQ(Child<QLabel>(&prompt, "label")->text(), QString::fromUtf8(c.available)) << c.catalogue;
-            EXPECT_EQ(Child<QPushButton>(&prompt, "pushButton_download")->text(), QString::fromUtf8(c.download));
-            EXPECT_EQ(Child<QPushButton>(&prompt, "pushButton_RemindLater")->text(), QString::fromUtf8(c.later));
-            EXPECT_EQ(download.windowTitle(), QString::fromUtf8(c.title)) << c.catalogue;
-            EXPECT_EQ(Child<QLabel>(&download, "label")->text(), QString::fromUtf8(c.downloading)) << c.catalogue;
-            EXPECT_EQ(Child<QPushButton>(&download, "pushButton_redownload")->text(), QString::fromUtf8(c.again));
+            EXPECT_EQ(prompt.windowTitle().toStdString(), c.title) << c.catalogue;
+            EXPECT_EQ(Child<QLabel>(&prompt, "label")->text().toStdString(), c.available) << c.catalogue;
+            EXPECT_EQ(Child<QPushButton>(&prompt, "pushButton_download")->text().toStdString(), c.download);
+            EXPECT_EQ(Child<QPushButton>(&prompt, "pushButton_RemindLater")->text().toStdString(), c.later);
+            EXPECT_EQ(download.windowTitle().toStdString(), c.title) << c.catalogue;
+            EXPECT_EQ(Child<QLabel>(&download, "label")->text().toStdString(), c.downloading) << c.catalogue;
+            EXPECT_EQ(Child<QPushButton>(&download, "pushButton_redownload")->text().toStdString(), c.again);
         }
         QCoreApplication::removeTranslator(&language);
     }
