@@ -3,10 +3,13 @@
 // finished translation fails the test. Each catalogue is in its own language (no Chinese in the
 // English one, no text that reads as English only in the Chinese one, names apart), the English
 // one gives every "lang_keyword_..." key an English text with the placeholders of the Chinese one,
-// and the program's built catalogues say the same.
+// and the program's built catalogues say the same. No source hides a text from lupdate.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -142,6 +145,54 @@ TEST(Translations, TheLanguageChecksTellEnglishFromChinese) {
     EXPECT_FALSE(ReadsAsEnglish(QStringLiteral("32X")));
     EXPECT_FALSE(ReadsAsEnglish(QStringLiteral("%1(%2)")));
     EXPECT_FALSE(ReadsAsEnglish(QStringLiteral("ZA Viro Zedodo")));
+}
+
+// lupdate reads a text only where it is written out with its context: tr("..."),
+// QCoreApplication::translate("Context", "...") or QT_TRANSLATE_NOOP. A helper of one's own that
+// takes the text (Tr(const char* text) { return translate(kContext, text); }) or a context held
+// in a variable beside a written-out text hides the text from it, and the catalogues never get
+// it. The program's sources (those scripts/update-translations.sh reads) have neither.
+// A function that takes a text and translates it ...
+const QRegularExpression kHelperRule(QStringLiteral(
+    "\\b\\w+\\s*\\(\\s*const\\s+char\\s*\\*\\s*(?:const\\s+)?(\\w+)\\s*\\)\\s*(?:const\\s*)?\\{[^{}]*?"
+    "\\b(?:translate|tr)\\s*\\([^;]*?\\b\\1\\b"));
+// ... and a written-out text looked up in a context held in a variable.
+const QRegularExpression kVariableContextRule(QStringLiteral("\\btranslate\\s*\\(\\s*[A-Za-z_]\\w*\\s*,\\s*\""));
+
+TEST(Translations, NoTextIsHiddenFromLupdate) {
+    const QRegularExpression& helper = kHelperRule;
+    const QRegularExpression& variableContext = kVariableContextRule;
+    const QStringList skipped = {"tests", "bench", "tools", "scripts", "cmake", "platform", "pbase", "logdll"};
+    int files = 0;
+    for (const QFileInfo& dir : QDir(kRoot).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (dir.fileName().startsWith(QLatin1String("build")) || dir.fileName().startsWith('.') ||
+            skipped.contains(dir.fileName()))
+            continue;
+        QDirIterator it(dir.filePath(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QString text = QString::fromUtf8(file.readAll());
+            ++files;
+            for (const QRegularExpression* rule : {&helper, &variableContext}) {
+                const QRegularExpressionMatch m = rule->match(text);
+                EXPECT_FALSE(m.hasMatch()) << file.fileName().toStdString() << ": " << m.captured(0).left(100).toStdString();
+            }
+        }
+    }
+    EXPECT_GT(files, 300);
+}
+
+// The rules above find the two ways of hiding a text, and leave the readable forms alone.
+TEST(Translations, TheHidingRulesFindHelpersAndVariableContexts) {
+    const QRegularExpression& helper = kHelperRule;
+    const QRegularExpression& variableContext = kVariableContextRule;
+    EXPECT_TRUE(helper.match("QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }").hasMatch());
+    EXPECT_TRUE(helper.match("void ShowMessage(const char* text) { Show(QObject::tr(text), 1); }").hasMatch());
+    EXPECT_FALSE(helper.match("void Log(const char* text) { Write(text); }").hasMatch());
+    EXPECT_TRUE(variableContext.match("QCoreApplication::translate(context, \"Online\")").hasMatch());
+    EXPECT_FALSE(variableContext.match("QCoreApplication::translate(\"CCameraShowOne\", \"Online\")").hasMatch());
+    EXPECT_FALSE(variableContext.match("QCoreApplication::translate(context, kOnline)").hasMatch());
 }
 
 // A key is no text: an English user shown "lang_keyword_defaultcameraname" in a message box or a
