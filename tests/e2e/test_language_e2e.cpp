@@ -115,12 +115,12 @@ protected:
 
     const char* Tag() const { return GetParam() == Chinese ? "zh" : "en"; }
 
-    // The camera names of the signed-in account, as the device list shows them.
+    // The names and ids of the signed-in account's cameras, with the names above.
     QStringList Names() const {
         QStringList names = kProductNames;
         DeviceInfoMap devices;
         CVQUserInfoMgr::GetInstance()->CopyDeviceMap(&devices);
-        for (const auto& entry : devices) names << entry.second.name;
+        for (const auto& entry : devices) names << entry.second.name << entry.first;  // names and ids
         names.removeAll(QString());
         // the longest first, so that a name inside another goes after it
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
@@ -174,6 +174,15 @@ protected:
 
 TEST_P(LanguageE2E, LoginDeviceListSingleLiveViewAndSdPlayback) {
     ExpectOneLanguage("login", window);
+    // the QR-code page of the login window, and back
+    QWidget* login = window->LoginWindow();
+    QTest::mouseClick(Child<QPushButton>(login, "pushButton_switchToQRCode"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Child<QPushButton>(login, "pushButton_switchToAccount")->isVisible(); }));
+    omdtest::WaitForCloudReplies();
+    ExpectOneLanguage("login_qrcode", window);
+    QTest::mouseClick(Child<QPushButton>(login, "pushButton_switchToAccount"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Child<QPushButton>(login, "pushButton_login")->isVisible(); }));
+
     ASSERT_NO_FATAL_FAILURE(SignInAndWaitForTheList());
     ExpectOneLanguage("devicelist", window);
 
@@ -193,7 +202,14 @@ TEST_P(LanguageE2E, LoginDeviceListSingleLiveViewAndSdPlayback) {
     ASSERT_NE(OpenSingle(kGarage), nullptr);
     omdtest::Pump(500);
     ExpectOneLanguage("single_offline", window);
-    EXPECT_EQ(checkedPages, 5);
+
+    // the information tab of the chosen camera, and the cloud downloads (modal)
+    QTest::mouseClick(Child<QPushButton>(window, "pushButton_deviceset"), Qt::LeftButton);
+    omdtest::Pump(300);
+    ExpectOneLanguage("deviceinfo", window);
+    QTest::mouseClick(Child<QPushButton>(window, "pushButton_cloudstoragedownload"), Qt::LeftButton);
+    EXPECT_TRUE(ModalSeenAndClosed("CUICloudStorageDownload")) << modalsSeen.join(", ").toStdString();
+    EXPECT_EQ(checkedPages, 8) << modalsSeen.join(", ").toStdString();
 }
 
 TEST_P(LanguageE2E, GridAlertsAndCloudStorage) {
