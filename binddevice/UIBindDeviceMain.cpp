@@ -34,7 +34,7 @@ QString BorderImage(const QString& path) { return QStringLiteral("border-image: 
 
 QString Picture(const QString& name) { return BorderImage(QLatin1String(kPictures) + name); }
 
-void ShowMessage(const char* text) { CVQCommonShowDlg::ShowMsg(QObject::tr(text), 1); }
+void ShowMessage(const QString& text) { CVQCommonShowDlg::ShowMsg(text, 1); }
 
 // The maker's help pages: OMDESK_FAQ_BASE (environment, then Set.ini) + path + "?lang=en".
 void OpenFaqPage(const QString& path) {
@@ -92,7 +92,7 @@ void CUIBindDeviceMain::StartWizard() { ResetWizard(); }
 void CUIBindDeviceMain::OnGetBindQRCodeResult(bool ok, QImage qr) {
     if (!ok) {
         ShowPage(PageInputWifiInfo);
-        ShowMessage("Generate QRCode Fail");
+        ShowMessage(tr("Generate QRCode Fail"));
         return;
     }
     m_bQRCodeExpired = false;
@@ -147,7 +147,7 @@ void CUIBindDeviceMain::OnEditDeviceNameResult(bool ok) {
         return;
     }
     ShowPage(PageBindSuccess);
-    ShowMessage("Change Camera name fail");
+    ShowMessage(tr("Change Camera name fail"));
 }
 
 // ---- page flow ----
@@ -168,7 +168,7 @@ void CUIBindDeviceMain::RequestQRCode() {
     const QString name = ui->lineEdit_wifiName->text();  // as typed: a name of blanks is a name
     const QString password = ui->lineEdit_wifiPassword->text();
     if (name.isEmpty()) {
-        ShowMessage("Wifi name can not empty");
+        ShowMessage(tr("Wifi name can not empty"));
         return;
     }
     const QString tooLong = CheckWifiInput(name, password);
@@ -232,7 +232,7 @@ void CUIBindDeviceMain::on_pushButton_bindSuccessBack_clicked() {
 void CUIBindDeviceMain::on_pushButton_bindSuccessSave_clicked() {
     const QString name = ui->lineEdit_deviceName->text().trimmed();
     if (name.isEmpty()) {
-        ShowMessage("Camera name can not be empty");
+        ShowMessage(tr("Camera name can not be empty"));
         return;
     }
     STRU_DEVICE_INFO device;

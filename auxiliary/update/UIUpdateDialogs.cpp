@@ -16,10 +16,10 @@ bool OnVisible(const QWidget* w, const QPoint& point) { return w->isVisible() &&
 
 CUpdateDialogBase::CUpdateDialogBase(QWidget* parent) : QDialog(parent) {}
 
-void CUpdateDialogBase::Decorate() {
+void CUpdateDialogBase::Decorate(const QString& title) {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    setWindowTitle(tr("ZA Viro Zedodo"));
+    setWindowTitle(title);
     setWindowIcon(omdshell::ProgramIcon());
 }
 
@@ -52,7 +52,7 @@ void CUpdateDialogBase::mouseReleaseEvent(QMouseEvent* event) {
 CUIUpdateAffirm::CUIUpdateAffirm(const QString& message, bool forced, QWidget* parent)
     : CUpdateDialogBase(parent), ui(std::make_unique<Ui::CUIUpdateAffirm>()), m_strMessage(message) {
     ui->setupUi(this);
-    Decorate();
+    Decorate(tr("ZA Viro Zedodo"));
     connect(ui->pushButton_close, &QPushButton::clicked, this, &CUIUpdateAffirm::slot_btnClickClose);
     connect(ui->pushButton_download, &QPushButton::clicked, this, &CUIUpdateAffirm::slot_btnClickDownload);
     connect(ui->pushButton_RemindLater, &QPushButton::clicked, this, &CUIUpdateAffirm::slot_btnClickRemindLater);
@@ -98,7 +98,7 @@ bool CUIUpdateAffirm::IsPointOnControl(const QPoint& point) const {
 CUIUpdateDownload::CUIUpdateDownload(QWidget* parent)
     : CUpdateDialogBase(parent), ui(std::make_unique<Ui::CUIUpdateDownload>()) {
     ui->setupUi(this);
-    Decorate();
+    Decorate(tr("ZA Viro Zedodo"));
     connect(ui->pushButton_close, &QPushButton::clicked, this, &CUIUpdateDownload::slot_btnClickClose);
     connect(ui->pushButton_redownload, &QPushButton::clicked, this, &CUIUpdateDownload::slot_btnClickReDownload);
     ui->pushButton_redownload->hide();

@@ -19,7 +19,9 @@ public:
 protected:
     // A visible control under the point (in dialog coordinates) keeps the mouse for itself.
     virtual bool IsPointOnControl(const QPoint& point) const = 0;
-    void Decorate();
+    // Frameless and see-through, with the program's icon and the title, translated in the
+    // dialog's own context.
+    void Decorate(const QString& title);
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

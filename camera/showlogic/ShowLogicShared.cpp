@@ -9,7 +9,34 @@
 
 namespace {
 CameraShowMessageBox g_pfnShowMessage = nullptr;
-}
+
+// Texts looked up in the caller's context ("CCameraShowLogicOne" or "CCameraShowLogicGroupItem"):
+// lupdate cannot follow a context held in a variable, so both are named here.
+const char* const kMotionTracking = QT_TRANSLATE_NOOP("CCameraShowLogicOne", "Motion Tracking in progress");
+const char* const kAutoCruise = QT_TRANSLATE_NOOP("CCameraShowLogicOne", "Auto-Cruise in progress");
+const char* const kOnline = QT_TRANSLATE_NOOP("CCameraShowLogicOne", "Online");
+const char* const kAuthorizationFailed =
+    QT_TRANSLATE_NOOP("CCameraShowLogicOne",
+                      "Authorization acquisition failed,\nIf you have been upgraded to the latest firmware version,\n"
+                      "please turn the camera off and restart.");
+const char* const kNotAuthorized =
+    QT_TRANSLATE_NOOP("CCameraShowLogicOne",
+                      "Not authorized, please upgrade to the latest firmware version,\nIf you have installed the latest "
+                      "version,\nplease turn the camera off and restart.");
+const char* const kAudioFailed = QT_TRANSLATE_NOOP("CCameraShowLogicOne", "Fail to audio");
+[[maybe_unused]] const char* const kGroupTexts[] = {
+    QT_TRANSLATE_NOOP("CCameraShowLogicGroupItem", "Motion Tracking in progress"),
+    QT_TRANSLATE_NOOP("CCameraShowLogicGroupItem", "Auto-Cruise in progress"),
+    QT_TRANSLATE_NOOP("CCameraShowLogicGroupItem", "Online"),
+    QT_TRANSLATE_NOOP("CCameraShowLogicGroupItem",
+                      "Authorization acquisition failed,\nIf you have been upgraded to the latest firmware version,\n"
+                      "please turn the camera off and restart."),
+    QT_TRANSLATE_NOOP("CCameraShowLogicGroupItem",
+                      "Not authorized, please upgrade to the latest firmware version,\nIf you have installed the latest "
+                      "version,\nplease turn the camera off and restart."),
+    QT_TRANSLATE_NOOP("CCameraShowLogicGroupItem", "Fail to audio"),
+};
+}  // namespace
 
 void SetCameraShowMessageBox(CameraShowMessageBox showMessage) { g_pfnShowMessage = showMessage; }
 
@@ -30,26 +57,19 @@ QString CameraShowP2PKindName(int kind) {
 
 QString CameraShowRunModeTip(const char* context, const STRU_DEVICE_INFO& device, int runMode) {
     if (device.IsRunModeModel()) {
-        if (runMode == 2) return QCoreApplication::translate(context, "Motion Tracking in progress");
-        if (runMode == 4) return QCoreApplication::translate(context, "Auto-Cruise in progress");
+        if (runMode == 2) return QCoreApplication::translate(context, kMotionTracking);
+        if (runMode == 4) return QCoreApplication::translate(context, kAutoCruise);
     }
-    return QCoreApplication::translate(context, "Online");
+    return QCoreApplication::translate(context, kOnline);
 }
 
 QString CameraShowNotAuthorizedText(const char* context, bool infoKnown) {
-    return infoKnown ? QCoreApplication::translate(context,
-                                                   "Authorization acquisition failed,\nIf you have been upgraded to "
-                                                   "the latest firmware version,\nplease turn the camera off and restart.")
-                     : QCoreApplication::translate(context,
-                                                   "Not authorized, please upgrade to the latest firmware version,\nIf "
-                                                   "you have installed the latest version,\nplease turn the camera off "
-                                                   "and restart.");
+    return QCoreApplication::translate(context, infoKnown ? kAuthorizationFailed : kNotAuthorized);
 }
 
 void ReportCameraListenFailure(CCameraShowMgr* mgr, const QString& deviceId, const char* context, int errorCode) {
     if (mgr->GetListenDeviceID() == deviceId) mgr->StopListenDevice(deviceId, false);
-    const QString text =
-        QStringLiteral("%1(%2)").arg(QCoreApplication::translate(context, "Fail to audio")).arg(errorCode);
+    const QString text = QStringLiteral("%1(%2)").arg(QCoreApplication::translate(context, kAudioFailed)).arg(errorCode);
     if (g_pfnShowMessage)
         g_pfnShowMessage(text, 1);
     else

@@ -25,10 +25,6 @@
 
 namespace {
 
-const char* const kContext = "CCameraShowGroupItem";
-
-QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }
-
 const char* const kBadgeStyle0 =
     "color:rgb(80,80,80);font-family: \"微软雅黑\";font-size: 11px;border-radius:5px;padding-left:5px;"
     "padding-right:5px;background-color: rgb(255, 255, 255);";
@@ -87,45 +83,45 @@ void CCameraShowGroupItem::SetShowState(const STRU_CAMERASHOW_STATE& record) {
     switch (state) {
     case CameraShowConnecting:
         ui->widget_connecting->HideAllStatePages();
-        ShowTip(0, Tr("Connecting"));
+        ShowTip(0, tr("Connecting"));
         if (record.useFrame) cover();
         break;
     case CameraShowWaitPinCode:
         ui->widget_connecting->ShowStatePage(3);
-        ShowTip(0, Tr("disconnected"));
+        ShowTip(0, tr("disconnected"));
         break;
     case CameraShowConnectProgress:
         ui->widget_connecting->ShowStatePage(0);
-        ShowTip(0, Tr("Connecting"));
+        ShowTip(0, tr("Connecting"));
         cover();
         break;
     case CameraShowConnectFail:
         ui->widget_connecting->ShowStatePage(1);
         ui->widget_connecting->SetConnectFailText(record.offline, record.errorCode);
-        ShowTip(0, record.offline ? Tr("Offline") : Tr("Unable to connect"));
+        ShowTip(0, record.offline ? tr("Offline") : tr("Unable to connect"));
         cover();
         break;
     case CameraShowNotSupport:
         ui->widget_connecting->ShowStatePage(2);
-        ShowTip(0, Tr("not support"));
+        ShowTip(0, tr("not support"));
         break;
     case CameraShowCameraOff:
         ui->widget_connecting->ShowStatePage(1);
         cover();
         ui->widget_connecting->ShowCameraOffText();
-        ShowTip(0, Tr("off"));
+        ShowTip(0, tr("off"));
         break;
     case CameraShowPaused:
         ui->widget_connecting->ShowStatePage(4);
-        ShowTip(0, Tr("Pause"));
+        ShowTip(0, tr("Pause"));
         cover();
         break;
     case CameraShow4GNotPlayable:
         ui->widget_connecting->ShowStatePage(0);
         ui->widget_connecting->SetBackgroundImage(liveview::MaskedVideoFrame(ui->widget_video));
-        ui->widget_connecting->Show4GWarning(Tr("The PC Client does not support 4G camera live") + QLatin1Char('\n') +
-                                         Tr("Please watch it on the VO Dedi Roz"));
-        ShowTip(0, Tr("Unable to connect"));
+        ui->widget_connecting->Show4GWarning(tr("The PC Client does not support 4G camera live") + QLatin1Char('\n') +
+                                         tr("Please watch it on the VO Dedi Roz"));
+        ShowTip(0, tr("Unable to connect"));
         break;
     default:
         break;
@@ -144,7 +140,7 @@ void CCameraShowGroupItem::ShowTip(int style, const QString& text) {
 
 void CCameraShowGroupItem::ShowConnectProgress(int percent) {
     ui->widget_connecting->SetConnectingText(
-        QStringLiteral("%1%2%").arg(Tr("Establishing a secure channel...")).arg(percent));
+        QStringLiteral("%1%2%").arg(tr("Establishing a secure channel...")).arg(percent));
 }
 
 void CCameraShowGroupItem::SetCameraInfo(const STRU_DEVICE_INFO& device) {
@@ -156,7 +152,7 @@ void CCameraShowGroupItem::SetCameraInfo(const STRU_DEVICE_INFO& device) {
 void CCameraShowGroupItem::UpdateTimeLabel(bool show, const QDateTime& time) {
     ui->label_linetop->setVisible(show);
     ui->label_time->setVisible(show);
-    if (show) ui->label_time->setText(time.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + Tr("live"));
+    if (show) ui->label_time->setText(time.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + tr("live"));
 }
 
 // ---- toolbar states

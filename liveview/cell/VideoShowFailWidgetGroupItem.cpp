@@ -137,8 +137,8 @@ void CVideoShowFailWidgetGroupItem::SetConnectFailText(bool offline, int code) {
 
 void CVideoShowFailWidgetGroupItem::ShowCameraOffText() {
     if (auto* page = static_cast<CCameraShowFailWidgetConnectFail*>(m_arrStatePage[CameraShowFailPageConnectFail]))
-        page->SetMessageText(
-            QCoreApplication::translate(kContext, "The camera is off,please enable it in the VO Dedi Roz"));
+        page->SetMessageText(QCoreApplication::translate("CVideoShowFailWidgetGroupItem",
+                                                         "The camera is off,please enable it in the VO Dedi Roz"));
 }
 
 void CVideoShowFailWidgetGroupItem::SetStateText(QString text) {

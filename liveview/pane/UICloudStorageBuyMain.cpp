@@ -2,11 +2,10 @@
 
 #include "cloudbuy/window/UICloudStorageBuy.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 
 CUICloudStorageBuyMain::CUICloudStorageBuyMain(QWidget* parent) : CStyledWidget(parent) {
-    setWindowTitle(tr("CUICloudStorageBuyMain"));
+    setWindowTitle(QStringLiteral("CUICloudStorageBuyMain"));  // an embedded pane: the title is never shown
     auto* layout = new QHBoxLayout(this);
     layout->setObjectName("horizontalLayout");
     layout->setSpacing(0);
@@ -30,9 +29,4 @@ void CUICloudStorageBuyMain::ReleaseBuyWidget() {
 IVQInterface* CUICloudStorageBuyMain::GetInterface(int id) {
     if (id != IUICloudStorageBuy::kInterfaceId || !m_pBuyWidget) return nullptr;
     return static_cast<IUICloudStorageBuy*>(m_pBuyWidget.data());
-}
-
-void CUICloudStorageBuyMain::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) setWindowTitle(tr("CUICloudStorageBuyMain"));
-    CStyledWidget::changeEvent(event);
 }

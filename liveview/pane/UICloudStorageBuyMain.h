@@ -24,9 +24,6 @@ public:
 
     CUICloudStorageBuy* BuyWidget() const { return m_pBuyWidget; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     QPointer<CUICloudStorageBuy> m_pBuyWidget;
 };

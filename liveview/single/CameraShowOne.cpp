@@ -41,14 +41,6 @@
 
 #include <set>
 
-namespace {
-
-const char kContext[] = "CCameraShowOne";
-
-QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }
-
-}  // namespace
-
 CCameraShowOne::CCameraShowOne(QWidget* parent) : QWidget(parent), ui(new Ui::CCameraShowOne) {
     InitLiveViewResources();
     ui->setupUi(this);
@@ -171,13 +163,13 @@ void CCameraShowOne::SetShowState(const STRU_CAMERASHOW_STATE& state) {
     const CVideoShowFailWidgetOne::STRU_VIEW_STATE_RESULT result = ui->widget_connecting->ShowViewState(state);
     switch (s) {
     case CameraShowConnecting:
-    case CameraShowConnectProgress: ShowTip(0, Tr("Connecting")); break;
-    case CameraShowWaitPinCode: ShowTip(0, Tr("disconnected")); break;
-    case CameraShowConnectFail: ShowTip(0, state.offline ? Tr("Offline") : Tr("Unable to connect")); break;
-    case CameraShowNotSupport: ShowTip(0, Tr("not support")); break;
-    case CameraShowCameraOff: ShowTip(0, Tr("off")); break;
-    case CameraShowPaused: ShowTip(0, Tr("Pause")); break;
-    case CameraShow4GNotPlayable: ShowTip(0, Tr("Unable to connect")); break;
+    case CameraShowConnectProgress: ShowTip(0, tr("Connecting")); break;
+    case CameraShowWaitPinCode: ShowTip(0, tr("disconnected")); break;
+    case CameraShowConnectFail: ShowTip(0, state.offline ? tr("Offline") : tr("Unable to connect")); break;
+    case CameraShowNotSupport: ShowTip(0, tr("not support")); break;
+    case CameraShowCameraOff: ShowTip(0, tr("off")); break;
+    case CameraShowPaused: ShowTip(0, tr("Pause")); break;
+    case CameraShow4GNotPlayable: ShowTip(0, tr("Unable to connect")); break;
     default: break;
     }
     // A 4G camera gets its frame background whatever the record says.
@@ -214,7 +206,7 @@ void CCameraShowOne::SetListenState(bool listening) {
 
 void CCameraShowOne::ShowConnectProgress(int percent) {
     ui->widget_connecting->SetConnectingText(
-        QString("%1%2%").arg(Tr("Establishing a secure channel...")).arg(percent));
+        QString("%1%2%").arg(tr("Establishing a secure channel...")).arg(percent));
 }
 
 void CCameraShowOne::ShowTip(int style, const QString& text) {
@@ -251,9 +243,9 @@ void CCameraShowOne::SetPlayPauseEnabled(bool enable) {
 void CCameraShowOne::SetResolution(int resolution) {
     m_nVideoResolution = resolution;
     switch (resolution) {
-    case 1: ui->pushButton_videoResolution->setText(Tr("Auto")); break;
-    case 2: ui->pushButton_videoResolution->setText(Tr("SD")); break;
-    case 3: ui->pushButton_videoResolution->setText(Tr("HD")); break;
+    case 1: ui->pushButton_videoResolution->setText(tr("Auto")); break;
+    case 2: ui->pushButton_videoResolution->setText(tr("SD")); break;
+    case 3: ui->pushButton_videoResolution->setText(tr("HD")); break;
     default: break;
     }
     ui->pushButton_videoResolution->setVisible(resolution != 4);
@@ -279,7 +271,7 @@ void CCameraShowOne::UpdateTimeLabel(bool show, const QDateTime& time) {
         ui->label_time->show();
         ui->widget_TopLine->show();
         ui->label_time->setText(time.toString("hh:mm:ss") + QLatin1Char(' ') +
-                               (m_nPlayMode == 1 ? Tr("Playback") : Tr("live")));
+                               (m_nPlayMode == 1 ? tr("Playback") : tr("live")));
     }
     UpdateNameWidth(false);
 }
@@ -303,7 +295,7 @@ void CCameraShowOne::SetPlayMode(int mode) {
     ui->pushButton_changeSpeed->setVisible(sd && speeds);
     if (sd) {
         ui->pushButton_changeSpeed->setEnabled(speeds);
-        ui->pushButton_changeSpeed->setText(Tr("speed"));
+        ui->pushButton_changeSpeed->setText(tr("speed"));
     }
     ui->stackedWidget_videobottom_left->setCurrentIndex(sd ? 1 : 0);
     ui->pushButton_SDCard->setVisible(!sd);

@@ -29,8 +29,6 @@ const char kSavePathKey[] = "LiveLocalRecordSavePath";
 const char kSnapshotNoTipKey[] = "SnapshotSuccessNotShowTip";
 constexpr qint64 kRecordLimitSeconds = 1800;
 
-QString Tr(const char* text) { return QCoreApplication::translate("CCameraShowOne", text); }
-
 using MessageResult = STRU_LOCAL_SAVE_ANSWER;
 
 MessageResult RunMessage(QWidget* parent, const QString& text, bool plainText, int buttons, const QString& okText,
@@ -41,18 +39,20 @@ MessageResult RunMessage(QWidget* parent, const QString& text, bool plainText, i
 // "Saved to <folder>" with "Opening folder"; OK shows the file in the file manager.
 void ShowSavedMessage(QWidget* parent, const QString& sentence, const QString& file, const QString& checkText,
                       bool* checked = nullptr) {
-    const MessageResult answer =
-        RunMessage(parent, LocalSavedMessageText(sentence, file), false, 3, Tr("Opening folder"), Tr("Cancel"), checkText);
+    const MessageResult answer = RunMessage(parent, LocalSavedMessageText(sentence, file), false, 3,
+                                            QCoreApplication::translate("CCameraShowOne", "Opening folder"),
+                                            QCoreApplication::translate("CCameraShowOne", "Cancel"), checkText);
     if (checked) *checked = answer.checked;
     if (answer.result == CVQCommonShowDlg::ResultOK) ShowFileInExplorer(file);
 }
 
 // A failure message; names the folder when it cannot be written.
-QString FailureText(const char* sentence, const QString& file) {
-    QString text = Tr(sentence);
+QString FailureText(const QString& sentence, const QString& file) {
+    QString text = sentence;
     const QFileInfo folder(QFileInfo(file).path());
     if (!file.isEmpty() && (!folder.isDir() || !folder.isWritable()))
-        text += "\n" + Tr("The folder %1 cannot be written.").arg(QDir::toNativeSeparators(folder.filePath()));
+        text += "\n" + QCoreApplication::translate("CCameraShowOne", "The folder %1 cannot be written.")
+                            .arg(QDir::toNativeSeparators(folder.filePath()));
     return text;
 }
 
@@ -100,9 +100,9 @@ void CCameraShowOne::slot_btnClickLocalRecord(bool checked) {
     RestoreResolutionButton();
     const bool saved = logic && logic->StopLocalRecord();
     if (saved)
-        ShowSavedMessage(this, Tr("Your video has been saved to"), path, QString());
+        ShowSavedMessage(this, tr("Your video has been saved to"), path, QString());
     else
-        RunMessage(nullptr, Tr("Video recording failed"), true, 1, QString());
+        RunMessage(nullptr, tr("Video recording failed"), true, 1, QString());
 }
 
 void CCameraShowOne::StartLocalRecord() {
@@ -116,7 +116,7 @@ void CCameraShowOne::StartLocalRecord() {
     if (!Logic() || !Logic()->SetLocalRecordFile(path)) {
         SetRecordButtonChecked(false);
         RestoreResolutionButton();
-        RunMessage(this, FailureText("Video recording failed", path), true, 1, Tr("OK"));
+        RunMessage(this, FailureText(tr("Video recording failed"), path), true, 1, tr("OK"));
         return;
     }
     if (!m_pLocalRecordTip) {
@@ -153,7 +153,7 @@ void CCameraShowOne::slot_notifyLocalRecordCancel() {
     if (logic && logic->StopLocalRecord() && !path.isEmpty()) QFile::remove(path);
     SetRecordButtonChecked(false);
     CloseLocalRecordTip();
-    ShowCommonTip(Tr("Recording cancelled"), 1000);
+    ShowCommonTip(tr("Recording cancelled"), 1000);
     RestoreResolutionButton();
 }
 
@@ -168,24 +168,24 @@ void CCameraShowOne::OnLocalRecordDuration(qint64 seconds) {
     CloseLocalRecordTip();
     RestoreResolutionButton();
     if (saved)
-        ShowSavedMessage(this, Tr("The video reaches 30 minute maximum record time and has been saved to"), path,
+        ShowSavedMessage(this, tr("The video reaches 30 minute maximum record time and has been saved to"), path,
                          QString());
     else
-        RunMessage(nullptr, Tr("Video recording failed"), true, 1, QString());
+        RunMessage(nullptr, tr("Video recording failed"), true, 1, QString());
 }
 
 void CCameraShowOne::OnLocalRecordError() {
-    RunMessage(this, Tr("Video recording failed"), true, 1, Tr("OK"));
+    RunMessage(this, tr("Video recording failed"), true, 1, tr("OK"));
     slot_notifyLocalRecordCancel();
 }
 
 bool CCameraShowOne::ConfirmLeaveWhileRecording() {
     if (!Logic() || Logic()->GetLocalRecordFile().isEmpty()) return true;
     const MessageResult answer = RunMessage(this,
-                                            Tr("You are recording a video. If you navigate away from this page, you "
+                                            tr("You are recording a video. If you navigate away from this page, you "
                                                "will stop recording and the video will be saved. Do you want to "
                                                "leave this page?"),
-                                            true, 3, Tr("Leave"), Tr("Cancel"));
+                                            true, 3, tr("Leave"), tr("Cancel"));
     if (answer.result != CVQCommonShowDlg::ResultOK) return false;
     SetRecordButtonChecked(false);
     slot_btnClickLocalRecord(false);
@@ -206,12 +206,12 @@ void CCameraShowOne::slot_btnClickSnapCamera() {
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly) && picture.save(&file, "JPG") && file.commit();
     if (!saved) {
-        RunMessage(this, FailureText("Taking photo failed", path), true, 1, Tr("OK"));
+        RunMessage(this, FailureText(tr("Taking photo failed"), path), true, 1, tr("OK"));
         return;
     }
     QString noTip;
     if (ReadSetIni(kSnapshotNoTipKey, noTip) && noTip == "1") return;
     bool dontRemind = false;
-    ShowSavedMessage(this, Tr("Your photo has been saved to"), path, Tr("Don't remind me again"), &dontRemind);
+    ShowSavedMessage(this, tr("Your photo has been saved to"), path, tr("Don't remind me again"), &dontRemind);
     if (dontRemind) WriteSetIni(kSnapshotNoTipKey, "1");
 }

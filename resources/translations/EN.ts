@@ -1,11 +1,8 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
     <name>CCameraShowCloudStorageControl</name>
-    <message>
-        <source>CCameraShowCloudStorageControl</source>
-        <translation>CCameraShowCloudStorageControl</translation>
-    </message>
     <message>
         <source>Rewind</source>
         <translation>Rewind</translation>
@@ -57,6 +54,53 @@ delete the selected videos?</translation>
     <message>
         <source>Please reset your download window in 1 hour</source>
         <translation>Please reset your download window in 1 hour</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowGroupItem</name>
+    <message>
+        <source>Connecting</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>disconnected</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>Unable to connect</source>
+        <translation>Unable to connect</translation>
+    </message>
+    <message>
+        <source>not support</source>
+        <translation>not support</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>The PC Client does not support 4G camera live</source>
+        <translation>The PC Client does not support 4G camera live</translation>
+    </message>
+    <message>
+        <source>Please watch it on the VO Dedi Roz</source>
+        <translation>Please watch it on the VO Dedi Roz</translation>
+    </message>
+    <message>
+        <source>Establishing a secure channel...</source>
+        <translation>Establishing a secure channel...</translation>
+    </message>
+    <message>
+        <source>live</source>
+        <translation>live</translation>
     </message>
 </context>
 <context>
@@ -135,6 +179,38 @@ delete the selected videos?</translation>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
+    <message>
+        <source>Motion Tracking in progress</source>
+        <translation>Motion Tracking in progress</translation>
+    </message>
+    <message>
+        <source>Auto-Cruise in progress</source>
+        <translation>Auto-Cruise in progress</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>Authorization acquisition failed,
+If you have been upgraded to the latest firmware version,
+please turn the camera off and restart.</source>
+        <translation>Authorization acquisition failed,
+If you have been upgraded to the latest firmware version,
+please turn the camera off and restart.</translation>
+    </message>
+    <message>
+        <source>Not authorized, please upgrade to the latest firmware version,
+If you have installed the latest version,
+please turn the camera off and restart.</source>
+        <translation>Not authorized, please upgrade to the latest firmware version,
+If you have installed the latest version,
+please turn the camera off and restart.</translation>
+    </message>
+    <message>
+        <source>Fail to audio</source>
+        <translation>Fail to audio</translation>
+    </message>
 </context>
 <context>
     <name>CCameraShowLogicOne</name>
@@ -162,6 +238,38 @@ delete the selected videos?</translation>
         <source>%1/%2 saved %3 hrs %4 mins of video</source>
         <translation>%1/%2 saved %3 hrs %4 mins of video</translation>
     </message>
+    <message>
+        <source>Motion Tracking in progress</source>
+        <translation>Motion Tracking in progress</translation>
+    </message>
+    <message>
+        <source>Auto-Cruise in progress</source>
+        <translation>Auto-Cruise in progress</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>Authorization acquisition failed,
+If you have been upgraded to the latest firmware version,
+please turn the camera off and restart.</source>
+        <translation>Authorization acquisition failed,
+If you have been upgraded to the latest firmware version,
+please turn the camera off and restart.</translation>
+    </message>
+    <message>
+        <source>Not authorized, please upgrade to the latest firmware version,
+If you have installed the latest version,
+please turn the camera off and restart.</source>
+        <translation>Not authorized, please upgrade to the latest firmware version,
+If you have installed the latest version,
+please turn the camera off and restart.</translation>
+    </message>
+    <message>
+        <source>Fail to audio</source>
+        <translation>Fail to audio</translation>
+    </message>
 </context>
 <context>
     <name>CCameraShowMgr</name>
@@ -172,10 +280,6 @@ delete the selected videos?</translation>
 </context>
 <context>
     <name>CCameraShowOne</name>
-    <message>
-        <source>CCameraShowOne</source>
-        <translation>CCameraShowOne</translation>
-    </message>
     <message>
         <source>Cloud Videos</source>
         <translation>Cloud Videos</translation>
@@ -240,13 +344,113 @@ delete the selected videos?</translation>
         <source>Please watch it on the VO Dedi Roz</source>
         <translation>Please watch it on the VO Dedi Roz</translation>
     </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>disconnected</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>Unable to connect</source>
+        <translation>Unable to connect</translation>
+    </message>
+    <message>
+        <source>not support</source>
+        <translation>not support</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>Establishing a secure channel...</source>
+        <translation>Establishing a secure channel...</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>SD</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>HD</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>live</source>
+        <translation>live</translation>
+    </message>
+    <message>
+        <source>speed</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source>Opening folder</source>
+        <translation>Opening folder</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be written.</source>
+        <translation>The folder %1 cannot be written.</translation>
+    </message>
+    <message>
+        <source>Your video has been saved to</source>
+        <translation>Your video has been saved to</translation>
+    </message>
+    <message>
+        <source>Video recording failed</source>
+        <translation>Video recording failed</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Recording cancelled</source>
+        <translation>Recording cancelled</translation>
+    </message>
+    <message>
+        <source>The video reaches 30 minute maximum record time and has been saved to</source>
+        <translation>The video reaches 30 minute maximum record time and has been saved to</translation>
+    </message>
+    <message>
+        <source>You are recording a video. If you navigate away from this page, you will stop recording and the video will be saved. Do you want to leave this page?</source>
+        <translation>You are recording a video. If you navigate away from this page, you will stop recording and the video will be saved. Do you want to leave this page?</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>Taking photo failed</source>
+        <translation>Taking photo failed</translation>
+    </message>
+    <message>
+        <source>Your photo has been saved to</source>
+        <translation>Your photo has been saved to</translation>
+    </message>
+    <message>
+        <source>Don&apos;t remind me again</source>
+        <translation>Don&apos;t remind me again</translation>
+    </message>
 </context>
 <context>
     <name>CCameraShowSDCardControl</name>
-    <message>
-        <source>CCameraShowSDCardControl</source>
-        <translation>CCameraShowSDCardControl</translation>
-    </message>
     <message>
         <source>Rewind</source>
         <translation>Rewind</translation>
@@ -355,10 +559,6 @@ Please try again in %1 minutes or reset the camera</translation>
 <context>
     <name>CLogicUpdate</name>
     <message>
-        <source>ZA Viro Zedodo</source>
-        <translation>ZA Viro Zedodo</translation>
-    </message>
-    <message>
         <source>The downloaded update could not be verified and was deleted.</source>
         <translation>The downloaded update could not be verified and was deleted.</translation>
     </message>
@@ -453,10 +653,6 @@ Please try again in %1 minutes or reset the camera</translation>
 <context>
     <name>CUIBindDeviceMain</name>
     <message>
-        <source>CUIBindDeviceMain</source>
-        <translation>CUIBindDeviceMain</translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -465,8 +661,8 @@ Please try again in %1 minutes or reset the camera</translation>
         <translation>If you did not hear anything, tap here</translation>
     </message>
     <message>
-        <source>I heard "Waiting to connect"</source>
-        <translation>I heard "Waiting to connect"</translation>
+        <source>I heard &quot;Waiting to connect&quot;</source>
+        <translation>I heard &quot;Waiting to connect&quot;</translation>
     </message>
     <message>
         <source>Please enter Wifi name</source>
@@ -517,8 +713,8 @@ Please try again in %1 minutes or reset the camera</translation>
         <translation>Press to refresh</translation>
     </message>
     <message>
-        <source>If you hear "QR Code scan is successful", please press next</source>
-        <translation>If you hear "QR Code scan is successful", please press next</translation>
+        <source>If you hear &quot;QR Code scan is successful&quot;, please press next</source>
+        <translation>If you hear &quot;QR Code scan is successful&quot;, please press next</translation>
     </message>
     <message>
         <source>Next</source>
@@ -533,12 +729,12 @@ Please try again in %1 minutes or reset the camera</translation>
         <translation>Pairing process takes about 1-2 minutes Please wait...</translation>
     </message>
     <message>
-        <source>I heard "Wi-Fi password error"</source>
-        <translation>I heard "Wi-Fi password error"</translation>
+        <source>I heard &quot;Wi-Fi password error&quot;</source>
+        <translation>I heard &quot;Wi-Fi password error&quot;</translation>
     </message>
     <message>
-        <source>I heard "Invaid QR code"?</source>
-        <translation>I heard "Invaid QR code"?</translation>
+        <source>I heard &quot;Invaid QR code&quot;?</source>
+        <translation>I heard &quot;Invaid QR code&quot;?</translation>
     </message>
     <message>
         <source>Congratulations!</source>
@@ -629,6 +825,22 @@ Please reset the camera</translation>
  to latest version. please visit 
  www.omdesk.example/firmware for latest firmware 
  and upgrade instructions</translation>
+    </message>
+    <message>
+        <source>Generate QRCode Fail</source>
+        <translation>Generate QRCode Fail</translation>
+    </message>
+    <message>
+        <source>Change Camera name fail</source>
+        <translation>Change Camera name fail</translation>
+    </message>
+    <message>
+        <source>Wifi name can not empty</source>
+        <translation>Wifi name can not empty</translation>
+    </message>
+    <message>
+        <source>Camera name can not be empty</source>
+        <translation>Camera name can not be empty</translation>
     </message>
 </context>
 <context>
@@ -748,10 +960,6 @@ Please reset the camera</translation>
 <context>
     <name>CUICameraShowCloudStorageSelectTimeTip</name>
     <message>
-        <source>CUICameraShowCloudStorageSelectTimeTip</source>
-        <translation>CUICameraShowCloudStorageSelectTimeTip</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
@@ -762,10 +970,6 @@ Please reset the camera</translation>
 </context>
 <context>
     <name>CUICameraShowLocalRecordTip</name>
-    <message>
-        <source>CUICameraShowLocalRecordTip</source>
-        <translation>CUICameraShowLocalRecordTip</translation>
-    </message>
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
@@ -801,10 +1005,6 @@ Please reset the camera</translation>
 <context>
     <name>CUICameraShowNotifyPauseVideo</name>
     <message>
-        <source>CUICameraShowNotifyPauseVideo</source>
-        <translation>CUICameraShowNotifyPauseVideo</translation>
-    </message>
-    <message>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
@@ -820,20 +1020,12 @@ Please reset the camera</translation>
 <context>
     <name>CUICameraVideoShowCommonTip</name>
     <message>
-        <source>CUICameraVideoShowCommonTip</source>
-        <translation>CUICameraVideoShowCommonTip</translation>
-    </message>
-    <message>
-        <source>Can't move any more</source>
-        <translation>Can't move any more</translation>
+        <source>Can&apos;t move any more</source>
+        <translation>Can&apos;t move any more</translation>
     </message>
 </context>
 <context>
     <name>CUICloudStorageBuy</name>
-    <message>
-        <source>CUICloudStorageBuy</source>
-        <translation>CUICloudStorageBuy</translation>
-    </message>
     <message>
         <source>Load Fail</source>
         <translation>Load Fail</translation>
@@ -890,53 +1082,53 @@ paid, please wait a moment or contact customer service</translation>
     <name>CUICloudStorageBuyChargeUse</name>
     <message>
         <source>选择设备</source>
-        <translation>选择设备</translation>
+        <translation>Choose a camera</translation>
     </message>
     <message>
         <source>服务码：</source>
-        <translation>服务码：</translation>
+        <translation>Service code:</translation>
     </message>
     <message>
         <source>请输入18位服务码</source>
-        <translation>请输入18位服务码</translation>
+        <translation>Enter the 18-digit service code</translation>
     </message>
     <message>
         <source>查看详情&gt;</source>
-        <translation>查看详情&gt;</translation>
+        <translation>View details&gt;</translation>
     </message>
     <message>
         <source>兑换</source>
-        <translation>兑换</translation>
+        <translation>Redeem</translation>
     </message>
     <message>
-        <source>&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
-        <translation>&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0;"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</translation>
+        <source>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;服务说明：&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;Service notes:&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;1. Each camera needs at least 4 Mbps of bandwidth for cloud storage.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;2. Pausing cloud storage does not extend the service period.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0;&quot;&gt;3. Cloud storage stays with the account: a camera bound to a new account loses it.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
     <name>CUICloudStorageBuyChargeUseSuccess</name>
     <message>
         <source>服务码兑换成功</source>
-        <translation>服务码兑换成功</translation>
+        <translation>Service code redeemed</translation>
     </message>
     <message>
         <source>现在体验</source>
-        <translation>现在体验</translation>
+        <translation>Try it now</translation>
     </message>
 </context>
 <context>
     <name>CUICloudStorageBuyCouponItem</name>
     <message>
         <source>￥</source>
-        <translation>￥</translation>
+        <translation>¥</translation>
     </message>
     <message>
         <source>无金额门槛</source>
-        <translation>无金额门槛</translation>
+        <translation>No minimum</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragecoupondiscountdes</source>
-        <translation>Buy for ¥%1</translation>
+        <translation>For ¥%1</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragecouponshiyongwhat</source>
@@ -960,37 +1152,30 @@ paid, please wait a moment or contact customer service</translation>
     </message>
 </context>
 <context>
-    <name>CUICloudStorageBuyMain</name>
-    <message>
-        <source>CUICloudStorageBuyMain</source>
-        <translation>CUICloudStorageBuyMain</translation>
-    </message>
-</context>
-<context>
     <name>CUICloudStorageBuyProductConfirm</name>
     <message>
         <source>设备名称：</source>
-        <translation>设备名称：</translation>
+        <translation>Camera name:</translation>
     </message>
     <message>
         <source>购买服务：</source>
-        <translation>购买服务：</translation>
+        <translation>Service:</translation>
     </message>
     <message>
         <source>服务时间：</source>
-        <translation>服务时间：</translation>
+        <translation>Service period:</translation>
     </message>
     <message>
         <source>优惠券：</source>
-        <translation>优惠券：</translation>
+        <translation>Coupon:</translation>
     </message>
     <message>
         <source>合计：</source>
-        <translation>合计：</translation>
+        <translation>Total:</translation>
     </message>
     <message>
         <source>下一步</source>
-        <translation>下一步</translation>
+        <translation>Next</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstorageproductconfirmdevicename</source>
@@ -1033,47 +1218,47 @@ paid, please wait a moment or contact customer service</translation>
     <name>CUICloudStorageBuyProducts</name>
     <message>
         <source>服务码兑换通道&gt;</source>
-        <translation>服务码兑换通道&gt;</translation>
+        <translation>Redeem a service code&gt;</translation>
     </message>
     <message>
         <source>选择设备</source>
-        <translation>选择设备</translation>
+        <translation>Choose a camera</translation>
     </message>
     <message>
         <source>选择录制时间</source>
-        <translation>选择录制时间</translation>
+        <translation>Choose the recording time</translation>
     </message>
     <message>
         <source>滚动记录所选天数的移动视频到云端</source>
-        <translation>滚动记录所选天数的移动视频到云端</translation>
+        <translation>Motion videos of the chosen days in the cloud</translation>
     </message>
     <message>
         <source>选择服务时长</source>
-        <translation>选择服务时长</translation>
+        <translation>Choose the service duration</translation>
     </message>
     <message>
         <source>当前购买服务起止时间:</source>
-        <translation>当前购买服务起止时间:</translation>
+        <translation>Period of this purchase:</translation>
     </message>
     <message>
-        <source>&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
-        <translation>&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;服务说明：&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style="color:#999999; font-size:10pt; margin:0"&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</translation>
+        <source>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;服务说明：&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;1、使用云存储服务，每台设备至少需要4M带宽，请确保您的网络符合要求&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;2、如您暂停使用云存储，服务时间不延长&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;3、云存储服务和账号绑定， 拥有云存储服务的设备绑定至新账号时将无法继续享受服务&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;Service notes:&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;1. Each camera needs at least 4 Mbps of bandwidth for cloud storage.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;2. Pausing cloud storage does not extend the service period.&lt;/p&gt;&lt;p style=&quot;color:#999999; font-size:10pt; margin:0&quot;&gt;3. Cloud storage stays with the account: a camera bound to a new account loses it.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>查看详情&gt;</source>
-        <translation>查看详情&gt;</translation>
+        <translation>View details&gt;</translation>
     </message>
     <message>
         <source>我已同意</source>
-        <translation>我已同意</translation>
+        <translation>I agree to</translation>
     </message>
     <message>
         <source>《服务协议》</source>
-        <translation>《服务协议》</translation>
+        <translation>the Terms of Service</translation>
     </message>
     <message>
         <source>下一步</source>
-        <translation>下一步</translation>
+        <translation>Next</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductsservicedes</source>
@@ -1084,7 +1269,7 @@ paid, please wait a moment or contact customer service</translation>
     <name>CUICloudStorageBuyProductsDayItem</name>
     <message>
         <source>天滚动云录制</source>
-        <translation>天滚动云录制</translation>
+        <translation>-day rolling</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductsdayitemservicedes</source>
@@ -1102,19 +1287,19 @@ paid, please wait a moment or contact customer service</translation>
     <name>CUICloudStorageBuyScanQRCode</name>
     <message>
         <source>订单支付</source>
-        <translation>订单支付</translation>
+        <translation>Pay for the order</translation>
     </message>
     <message>
         <source>点击刷新二维码</source>
-        <translation>点击刷新二维码</translation>
+        <translation>Click to refresh the QR code</translation>
     </message>
     <message>
         <source>请打开手机支付宝扫码支付</source>
-        <translation>请打开手机支付宝扫码支付</translation>
+        <translation>Scan with Alipay on your phone to pay</translation>
     </message>
     <message>
         <source>我已完成支付</source>
-        <translation>我已完成支付</translation>
+        <translation>I have paid</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyscanqrcodeservicedes</source>
@@ -1125,7 +1310,7 @@ paid, please wait a moment or contact customer service</translation>
     <name>CUICloudStorageBuySuccess</name>
     <message>
         <source>开始体验</source>
-        <translation>开始体验</translation>
+        <translation>Start now</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessordernumber</source>
@@ -1157,7 +1342,7 @@ paid, please wait a moment or contact customer service</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessneedpricehascoupon</source>
-        <translation>Amount paid: %1&lt;span style=" color:#ff5500;"&gt;(%2)&lt;/span&gt;</translation>
+        <translation>Amount paid: %1&lt;span style=&quot; color:#ff5500;&quot;&gt;(%2)&lt;/span&gt;</translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuysuccessdiscount</source>
@@ -1177,10 +1362,6 @@ paid, please wait a moment or contact customer service</translation>
 </context>
 <context>
     <name>CUICloudStorageImageShow</name>
-    <message>
-        <source>CUICloudStorageImageShow</source>
-        <translation>CUICloudStorageImageShow</translation>
-    </message>
     <message>
         <source>Cloud Image</source>
         <translation>AI Cloud Search</translation>
@@ -1273,16 +1454,16 @@ paid, please wait a moment or contact customer service</translation>
         <translation>Not Support</translation>
     </message>
     <message>
-        <source>Your firmware does not support cloud storage, &lt;br/&gt;Please update your firmware.&lt;a href="HowToUpdateFirmware"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;How to update？&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>Your firmware does not support cloud storage, &lt;br/&gt;Please update your firmware.&lt;a href="HowToUpdateFirmware"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;How to update？&lt;/span&gt;&lt;/a&gt;</translation>
+        <source>Your firmware does not support cloud storage, &lt;br/&gt;Please update your firmware.&lt;a href=&quot;HowToUpdateFirmware&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;How to update？&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>Your firmware does not support cloud storage, &lt;br/&gt;Please update your firmware.&lt;a href=&quot;HowToUpdateFirmware&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;How to update?&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Not purchased</source>
         <translation>Not purchased</translation>
     </message>
     <message>
-        <source>RI Divad is not currently activated on this camera.&lt;br/&gt;&lt;a href="cloudstoragewatchnoneleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Subscribe for  RI Divad now!&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>RI Divad is not currently activated on this camera.&lt;br/&gt;&lt;a href="cloudstoragewatchnoneleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Subscribe for  RI Divad now!&lt;/span&gt;&lt;/a&gt;</translation>
+        <source>RI Divad is not currently activated on this camera.&lt;br/&gt;&lt;a href=&quot;cloudstoragewatchnoneleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Subscribe for  RI Divad now!&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>RI Divad is not currently activated on this camera.&lt;br/&gt;&lt;a href=&quot;cloudstoragewatchnoneleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Subscribe for  RI Divad now!&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
     <message>
         <source>RI Divad is not currently activated on this camera
@@ -1307,20 +1488,20 @@ Subscribe for  RI Divad now!</translation>
         <translation>Fail to play</translation>
     </message>
     <message>
-        <source>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
+        <source>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <source>No more videos from today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>No more videos from today&lt;br/&gt;&lt;a href="cloudstorageSelectDay"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href="cloudstorageGoBackToLive"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
+        <source>No more videos from today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>No more videos from today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
     <message>
-        <source>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style="color:#C09D3A;"&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</source>
-        <translation>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style="color:#C09D3A;"&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</translation>
+        <source>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style=&quot;color:#C09D3A;&quot;&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</source>
+        <translation>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style=&quot;color:#C09D3A;&quot;&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</translation>
     </message>
     <message>
         <source>How to update?</source>
@@ -1355,8 +1536,8 @@ Subscribe for  RI Divad now!</translation>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>Don't remind me again</source>
-        <translation>Don't remind me again</translation>
+        <source>Don&apos;t remind me again</source>
+        <translation>Don&apos;t remind me again</translation>
     </message>
 </context>
 <context>
@@ -1450,17 +1631,17 @@ in the list</translation>
     </message>
     <message>
         <source>Unable to load
-Please press "Refresh"</source>
+Please press &quot;Refresh&quot;</source>
         <translation>Unable to load
-Please press "Refresh"</translation>
+Please press &quot;Refresh&quot;</translation>
     </message>
     <message>
         <source>Current QR Code
 has expired
-Please press "Refresh"</source>
+Please press &quot;Refresh&quot;</source>
         <translation>Current QR Code
 has expired
-Please press "Refresh"</translation>
+Please press &quot;Refresh&quot;</translation>
     </message>
 </context>
 <context>
@@ -1857,6 +2038,10 @@ Please verify the code within 10 minutes</translation>
         <source>Must fill in the password</source>
         <translation>Must fill in the password</translation>
     </message>
+    <message>
+        <source>手机号/邮箱</source>
+        <translation>Phone or e-mail</translation>
+    </message>
 </context>
 <context>
     <name>CUIVQMainFrame</name>
@@ -1887,6 +2072,10 @@ Please verify the code within 10 minutes</translation>
     <message>
         <source>Settings</source>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>云存储</source>
+        <translation>Cloud storage</translation>
     </message>
 </context>
 <context>
@@ -1950,8 +2139,8 @@ your email address.</translation>
         <translation>Resend email</translation>
     </message>
     <message>
-        <source>Why didn't I receive verification email?</source>
-        <translation>Why didn't I receive verification email?</translation>
+        <source>Why didn&apos;t I receive verification email?</source>
+        <translation>Why didn&apos;t I receive verification email?</translation>
     </message>
     <message>
         <source>Incorrect account format</source>
@@ -2061,8 +2250,8 @@ using the activation link sent to your email
         <translation>The link has expired, please retry after refreshing</translation>
     </message>
     <message>
-        <source>There's no more</source>
-        <translation>There's no more</translation>
+        <source>There&apos;s no more</source>
+        <translation>There&apos;s no more</translation>
     </message>
     <message>
         <source>Once the alarming files are cancelled from the cloud
@@ -2099,13 +2288,6 @@ you will not be able to preview them anymore.</translation>
     </message>
 </context>
 <context>
-    <name>CUpdateDialogBase</name>
-    <message>
-        <source>ZA Viro Zedodo</source>
-        <translation>ZA Viro Zedodo</translation>
-    </message>
-</context>
-<context>
     <name>CVQCommonShowDlg</name>
     <message>
         <source>OK</source>
@@ -2139,8 +2321,8 @@ you will not be able to preview them anymore.</translation>
         <translation>Unable to load, please try again</translation>
     </message>
     <message>
-        <source>The sign-in page's certificate is not trusted, please try again later</source>
-        <translation>The sign-in page's certificate is not trusted, please try again later</translation>
+        <source>The sign-in page&apos;s certificate is not trusted, please try again later</source>
+        <translation>The sign-in page&apos;s certificate is not trusted, please try again later</translation>
     </message>
     <message>
         <source>The sign-in could not be completed, please try again</source>
@@ -2198,13 +2380,13 @@ Please try again in %1 minutes or reset the camera</translation>
         <source>Send Http Fail(%1)</source>
         <translation>Send Http Fail(%1)</translation>
     </message>
+    <message>
+        <source>The camera is off,please enable it in the VO Dedi Roz</source>
+        <translation>The camera is off,please enable it in the VO Dedi Roz</translation>
+    </message>
 </context>
 <context>
     <name>CVideoShowFailWidgetOne</name>
-    <message>
-        <source>CVideoShowFailWidgetOne</source>
-        <translation>CVideoShowFailWidgetOne</translation>
-    </message>
     <message>
         <source>The camera is off,please enable it in the VO Dedi Roz</source>
         <translation>The camera is off,please enable it in the VO Dedi Roz</translation>
@@ -2423,8 +2605,8 @@ Please try again in %1 minutes or reset the camera</translation>
         <translation>%1 months</translation>
     </message>
     <message>
-        <source>Current service has expired.&lt;a href="cloudstoragewatchexpiredleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>Current service has expired.&lt;a href="cloudstoragewatchexpiredleadtobuy"&gt;&lt;span style=" text-decoration: underline; color:#C09D3A;"&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</translation>
+        <source>Current service has expired.&lt;a href=&quot;cloudstoragewatchexpiredleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</source>
+        <translation>Current service has expired.&lt;a href=&quot;cloudstoragewatchexpiredleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
 </context>
 <context>

@@ -4,10 +4,6 @@
 <context>
     <name>CCameraShowCloudStorageControl</name>
     <message>
-        <source>CCameraShowCloudStorageControl</source>
-        <translation>云存储回放</translation>
-    </message>
-    <message>
         <source>Rewind</source>
         <translation>快退</translation>
     </message>
@@ -58,6 +54,53 @@ delete the selected videos?</source>
     <message>
         <source>Please reset your download window in 1 hour</source>
         <translation>请在 1 小时内重新设置下载时间段</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraShowGroupItem</name>
+    <message>
+        <source>Connecting</source>
+        <translation>连接中</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Unable to connect</source>
+        <translation>无法连接</translation>
+    </message>
+    <message>
+        <source>not support</source>
+        <translation>不支持</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>已关闭</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>The PC Client does not support 4G camera live</source>
+        <translation>PC客户端不支持4G摄像机直播</translation>
+    </message>
+    <message>
+        <source>Please watch it on the VO Dedi Roz</source>
+        <translation>请在 VO Dedi Roz 上观看</translation>
+    </message>
+    <message>
+        <source>Establishing a secure channel...</source>
+        <translation>正在建立安全通道...</translation>
+    </message>
+    <message>
+        <source>live</source>
+        <translation>直播</translation>
     </message>
 </context>
 <context>
@@ -136,6 +179,38 @@ delete the selected videos?</source>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
+    <message>
+        <source>Motion Tracking in progress</source>
+        <translation>移动追踪中</translation>
+    </message>
+    <message>
+        <source>Auto-Cruise in progress</source>
+        <translation>自动巡航中</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>Authorization acquisition failed,
+If you have been upgraded to the latest firmware version,
+please turn the camera off and restart.</source>
+        <translation>获取授权失败，
+如果您已升级到最新固件版本，
+请关闭摄像机并重新启动。</translation>
+    </message>
+    <message>
+        <source>Not authorized, please upgrade to the latest firmware version,
+If you have installed the latest version,
+please turn the camera off and restart.</source>
+        <translation>未授权，请升级到最新固件版本，
+如果您已安装最新版本，
+请关闭摄像机并重新启动。</translation>
+    </message>
+    <message>
+        <source>Fail to audio</source>
+        <translation>音频打开失败</translation>
+    </message>
 </context>
 <context>
     <name>CCameraShowLogicOne</name>
@@ -163,6 +238,38 @@ delete the selected videos?</source>
         <source>%1/%2 saved %3 hrs %4 mins of video</source>
         <translation>%1/%2 已保存 %3 小时 %4 分钟视频</translation>
     </message>
+    <message>
+        <source>Motion Tracking in progress</source>
+        <translation>移动追踪中</translation>
+    </message>
+    <message>
+        <source>Auto-Cruise in progress</source>
+        <translation>自动巡航中</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>Authorization acquisition failed,
+If you have been upgraded to the latest firmware version,
+please turn the camera off and restart.</source>
+        <translation>获取授权失败，
+如果您已升级到最新固件版本，
+请关闭摄像机并重新启动。</translation>
+    </message>
+    <message>
+        <source>Not authorized, please upgrade to the latest firmware version,
+If you have installed the latest version,
+please turn the camera off and restart.</source>
+        <translation>未授权，请升级到最新固件版本，
+如果您已安装最新版本，
+请关闭摄像机并重新启动。</translation>
+    </message>
+    <message>
+        <source>Fail to audio</source>
+        <translation>音频打开失败</translation>
+    </message>
 </context>
 <context>
     <name>CCameraShowMgr</name>
@@ -173,10 +280,6 @@ delete the selected videos?</source>
 </context>
 <context>
     <name>CCameraShowOne</name>
-    <message>
-        <source>CCameraShowOne</source>
-        <translation>CCameraShowOne</translation>
-    </message>
     <message>
         <source>Cloud Videos</source>
         <translation>云视频</translation>
@@ -241,13 +344,113 @@ delete the selected videos?</source>
         <source>Please watch it on the VO Dedi Roz</source>
         <translation>请在 VO Dedi Roz 上观看</translation>
     </message>
+    <message>
+        <source>Connecting</source>
+        <translation>连接中</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Unable to connect</source>
+        <translation>无法连接</translation>
+    </message>
+    <message>
+        <source>not support</source>
+        <translation>不支持</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>已关闭</translation>
+    </message>
+    <message>
+        <source>Establishing a secure channel...</source>
+        <translation>正在建立安全通道...</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>标清</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>回放</translation>
+    </message>
+    <message>
+        <source>live</source>
+        <translation>直播</translation>
+    </message>
+    <message>
+        <source>speed</source>
+        <translation>倍速</translation>
+    </message>
+    <message>
+        <source>Opening folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be written.</source>
+        <translation>文件夹 %1 无法写入。</translation>
+    </message>
+    <message>
+        <source>Your video has been saved to</source>
+        <translation>您的视频已保存到</translation>
+    </message>
+    <message>
+        <source>Video recording failed</source>
+        <translation>录像失败</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Recording cancelled</source>
+        <translation>录像已取消</translation>
+    </message>
+    <message>
+        <source>The video reaches 30 minute maximum record time and has been saved to</source>
+        <translation>视频已达到30分钟的最长录制时间，已保存到</translation>
+    </message>
+    <message>
+        <source>You are recording a video. If you navigate away from this page, you will stop recording and the video will be saved. Do you want to leave this page?</source>
+        <translation>您正在录像。离开此页面将停止录像并保存视频。确定要离开此页面吗？</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>离开</translation>
+    </message>
+    <message>
+        <source>Taking photo failed</source>
+        <translation>拍照失败</translation>
+    </message>
+    <message>
+        <source>Your photo has been saved to</source>
+        <translation>您的照片已保存到</translation>
+    </message>
+    <message>
+        <source>Don&apos;t remind me again</source>
+        <translation>不再提醒</translation>
+    </message>
 </context>
 <context>
     <name>CCameraShowSDCardControl</name>
-    <message>
-        <source>CCameraShowSDCardControl</source>
-        <translation>CCameraShowSDCardControl</translation>
-    </message>
     <message>
         <source>Rewind</source>
         <translation>快退</translation>
@@ -356,10 +559,6 @@ Please try again in %1 minutes or reset the camera</source>
 <context>
     <name>CLogicUpdate</name>
     <message>
-        <source>ZA Viro Zedodo</source>
-        <translation>ZA Viro Zedodo</translation>
-    </message>
-    <message>
         <source>The downloaded update could not be verified and was deleted.</source>
         <translation>下载的更新无法通过校验，已删除。</translation>
     </message>
@@ -453,10 +652,6 @@ Please try again in %1 minutes or reset the camera</source>
 </context>
 <context>
     <name>CUIBindDeviceMain</name>
-    <message>
-        <source>CUIBindDeviceMain</source>
-        <translation>CUIBindDeviceMain</translation>
-    </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;请等待20秒&lt;br/&gt;直到听到“等待连接”。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
@@ -631,6 +826,22 @@ Please reset the camera</source>
  www.omdesk.example/firmware 获取最新固件
  及升级说明</translation>
     </message>
+    <message>
+        <source>Generate QRCode Fail</source>
+        <translation>生成二维码失败</translation>
+    </message>
+    <message>
+        <source>Change Camera name fail</source>
+        <translation>修改摄像机名称失败</translation>
+    </message>
+    <message>
+        <source>Wifi name can not empty</source>
+        <translation>Wi-Fi名称不能为空</translation>
+    </message>
+    <message>
+        <source>Camera name can not be empty</source>
+        <translation>摄像机名称不能为空</translation>
+    </message>
 </context>
 <context>
     <name>CUIButtonSelectValidDate</name>
@@ -749,10 +960,6 @@ Please reset the camera</source>
 <context>
     <name>CUICameraShowCloudStorageSelectTimeTip</name>
     <message>
-        <source>CUICameraShowCloudStorageSelectTimeTip</source>
-        <translation>CUICameraShowCloudStorageSelectTimeTip</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -763,10 +970,6 @@ Please reset the camera</source>
 </context>
 <context>
     <name>CUICameraShowLocalRecordTip</name>
-    <message>
-        <source>CUICameraShowLocalRecordTip</source>
-        <translation>CUICameraShowLocalRecordTip</translation>
-    </message>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
@@ -802,10 +1005,6 @@ Please reset the camera</source>
 <context>
     <name>CUICameraShowNotifyPauseVideo</name>
     <message>
-        <source>CUICameraShowNotifyPauseVideo</source>
-        <translation>CUICameraShowNotifyPauseVideo</translation>
-    </message>
-    <message>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
@@ -821,20 +1020,12 @@ Please reset the camera</source>
 <context>
     <name>CUICameraVideoShowCommonTip</name>
     <message>
-        <source>CUICameraVideoShowCommonTip</source>
-        <translation>CUICameraVideoShowCommonTip</translation>
-    </message>
-    <message>
         <source>Can&apos;t move any more</source>
         <translation>无法继续移动</translation>
     </message>
 </context>
 <context>
     <name>CUICloudStorageBuy</name>
-    <message>
-        <source>CUICloudStorageBuy</source>
-        <translation>CUICloudStorageBuy</translation>
-    </message>
     <message>
         <source>Load Fail</source>
         <translation>加载失败</translation>
@@ -958,13 +1149,6 @@ Please reset the camera</source>
     <message>
         <source>%1/%2/%3-%4/%5/%6</source>
         <translation>%1/%2/%3-%4/%5/%6</translation>
-    </message>
-</context>
-<context>
-    <name>CUICloudStorageBuyMain</name>
-    <message>
-        <source>CUICloudStorageBuyMain</source>
-        <translation>CUICloudStorageBuyMain</translation>
     </message>
 </context>
 <context>
@@ -1178,10 +1362,6 @@ Please reset the camera</source>
 </context>
 <context>
     <name>CUICloudStorageImageShow</name>
-    <message>
-        <source>CUICloudStorageImageShow</source>
-        <translation>CUICloudStorageImageShow</translation>
-    </message>
     <message>
         <source>Cloud Image</source>
         <translation>AI云检索</translation>
@@ -1611,11 +1791,11 @@ DE Divo/Redi 摄像机</translation>
     <name>CUIUpdateAffirm</name>
     <message>
         <source>ZA Viro Zedodo</source>
-        <translation>ZA Viro Zedodo</translation>
+        <translation>Ombra智能摄像机</translation>
     </message>
     <message>
         <source>New Versional Available</source>
-        <translation>有新版本可用</translation>
+        <translation>发现新版本</translation>
     </message>
     <message>
         <source>Download</source>
@@ -1623,22 +1803,22 @@ DE Divo/Redi 摄像机</translation>
     </message>
     <message>
         <source>Remind me later</source>
-        <translation>稍后提醒</translation>
+        <translation>稍后提醒我</translation>
     </message>
 </context>
 <context>
     <name>CUIUpdateDownload</name>
     <message>
         <source>ZA Viro Zedodo</source>
-        <translation>ZA Viro Zedodo</translation>
+        <translation>Ombra智能摄像机</translation>
     </message>
     <message>
         <source>Downloading to the latest version</source>
-        <translation>正在下载最新版本</translation>
+        <translation>正在升级到最新客户端版本</translation>
     </message>
     <message>
         <source>Try Again</source>
-        <translation>重试</translation>
+        <translation>重新下载</translation>
     </message>
     <message>
         <source>Downloading</source>
@@ -1858,6 +2038,10 @@ Please verify the code within 10 minutes</source>
         <source>Must fill in the password</source>
         <translation>请填写密码</translation>
     </message>
+    <message>
+        <source>手机号/邮箱</source>
+        <translation>手机号/邮箱</translation>
+    </message>
 </context>
 <context>
     <name>CUIVQMainFrame</name>
@@ -1888,6 +2072,10 @@ Please verify the code within 10 minutes</source>
     <message>
         <source>Settings</source>
         <translation>设置</translation>
+    </message>
+    <message>
+        <source>云存储</source>
+        <translation>云存储</translation>
     </message>
 </context>
 <context>
@@ -2100,13 +2288,6 @@ you will not be able to preview them anymore.</source>
     </message>
 </context>
 <context>
-    <name>CUpdateDialogBase</name>
-    <message>
-        <source>ZA Viro Zedodo</source>
-        <translation>ZA Viro Zedodo</translation>
-    </message>
-</context>
-<context>
     <name>CVQCommonShowDlg</name>
     <message>
         <source>OK</source>
@@ -2199,13 +2380,13 @@ Please try again in %1 minutes or reset the camera</source>
         <source>Send Http Fail(%1)</source>
         <translation>网络请求失败(%1)</translation>
     </message>
+    <message>
+        <source>The camera is off,please enable it in the VO Dedi Roz</source>
+        <translation>摄像机已关闭，请在 VO Dedi Roz 中开启</translation>
+    </message>
 </context>
 <context>
     <name>CVideoShowFailWidgetOne</name>
-    <message>
-        <source>CVideoShowFailWidgetOne</source>
-        <translation>CVideoShowFailWidgetOne</translation>
-    </message>
     <message>
         <source>The camera is off,please enable it in the VO Dedi Roz</source>
         <translation>摄像机已关闭，请在 VO Dedi Roz 中开启</translation>

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTranslator>
 
 namespace {
 
@@ -104,7 +105,8 @@ TEST_F(LoginWindowTest, OffersOnlyThePasswordPartnerAndQRSignInAndTheKeepLoggedI
     // the partner button takes the row alone
     EXPECT_EQ(Find<QPushButton>("pushButton_loginBrindle")->width(), 290);
 
-    EXPECT_EQ(User()->placeholderText(), QString::fromUtf8("手机号/邮箱"));
+    // the account placeholder in the language the test runs in (none installed: the form's own)
+    EXPECT_EQ(User()->placeholderText(), QCoreApplication::translate("CUIVQLogin", "手机号/邮箱"));
     EXPECT_EQ(Password()->placeholderText(), "Password");
     EXPECT_EQ(Find<QPushButton>("pushButton_login")->text(), "Login with OM account");
     EXPECT_EQ(Find<QPushButton>("pushButton_loginBrindle")->text(), "Login with QJ account");
@@ -118,6 +120,25 @@ TEST_F(LoginWindowTest, OffersOnlyThePasswordPartnerAndQRSignInAndTheKeepLoggedI
     EXPECT_EQ(window.GetInterface(8), static_cast<IUIRegister*>(window.RegisterPage()));
     EXPECT_EQ(window.GetInterface(9), static_cast<IUIForgotPassword*>(window.ForgotPasswordPage()));
     for (int id : {12, 1, 13}) EXPECT_EQ(window.GetInterface(id), nullptr) << id;
+}
+
+// The account placeholder follows the language: Chinese as the form gives it, its English
+// meaning in English, and back.
+TEST_F(LoginWindowTest, AccountPlaceholderFollowsTheLanguage) {
+    const struct {
+        const char* catalogue;  // the language's catalogue, as the language setting loads it
+        const char *account, *password;
+    } cases[] = {{"EN", "Phone or e-mail", "Password"}, {"zh-rCH", "手机号/邮箱", "密码"}, {"EN", "Phone or e-mail", "Password"}};
+    for (const auto& c : cases) {
+        QTranslator language;
+        ASSERT_TRUE(language.load(QStringLiteral(":/QM/Resources/qm/%1.qm").arg(c.catalogue)));
+        QCoreApplication::installTranslator(&language);  // every window is told to retranslate
+        QCoreApplication::processEvents();
+        EXPECT_EQ(User()->placeholderText().toStdString(), c.account) << c.catalogue;
+        EXPECT_EQ(Password()->placeholderText().toStdString(), c.password) << c.catalogue;
+        QCoreApplication::removeTranslator(&language);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(LoginWindowTest, RememberedAccountIsShownMaskedAndSentInFull) {

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
 using omdtest::WaitFor;
@@ -279,6 +280,35 @@ TEST(UpdateDialogs, FormsAndStates) {
     EXPECT_TRUE(Child(&download, "pushButton_redownload")->isHidden());
     optional.grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("update_prompt.png"));
     download.grab().save(QDir(qEnvironmentVariable("OMD_BINARY_DIR", ".")).filePath("update_download.png"));
+}
+
+// The texts of both dialogs in each language, the window titles among them.
+TEST(UpdateDialogs, TextsInChineseAndInEnglish) {
+    const struct {
+        const char* catalogue;  // as the language setting loads it
+        const char *title, *available, *download, *later, *downloading, *again;
+    } cases[] = {
+        {"zh-rCH", "Ombra智能摄像机", "发现新版本", "下载", "稍后提醒我", "正在升级到最新客户端版本", "重新下载"},
+        {"EN", "ZA Viro Zedodo", "New Versional Available", "Download", "Remind me later",
+         "Downloading to the latest version", "Try Again"},
+    };
+    for (const auto& c : cases) {
+        QTranslator language;
+        ASSERT_TRUE(language.load(QStringLiteral(":/QM/Resources/qm/%1.qm").arg(c.catalogue)));
+        QCoreApplication::installTranslator(&language);
+        {
+            CUIUpdateAffirm prompt("Notes", false, nullptr);
+            CUIUpdateDownload download;
+            EXPECT_EQ(prompt.windowTitle().toStdString(), c.title) << c.catalogue;
+            EXPECT_EQ(Child<QLabel>(&prompt, "label")->text().toStdString(), c.available) << c.catalogue;
+            EXPECT_EQ(Child<QPushButton>(&prompt, "pushButton_download")->text().toStdString(), c.download);
+            EXPECT_EQ(Child<QPushButton>(&prompt, "pushButton_RemindLater")->text().toStdString(), c.later);
+            EXPECT_EQ(download.windowTitle().toStdString(), c.title) << c.catalogue;
+            EXPECT_EQ(Child<QLabel>(&download, "label")->text().toStdString(), c.downloading) << c.catalogue;
+            EXPECT_EQ(Child<QPushButton>(&download, "pushButton_redownload")->text().toStdString(), c.again);
+        }
+        QCoreApplication::removeTranslator(&language);
+    }
 }
 
 TEST_F(UpdateTest, AnInstallerThatCannotStartIsReportedAndTheProgramGoesOn) {
