@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace httplib {
@@ -106,6 +107,13 @@ struct ServerOptions {
     bool tls = false;
     std::string certOut;     // where the server's certificate is written (PEM)
     std::string caOut;       // set: the certificate comes from a fresh test CA, whose certificate goes here
+    // A certificate authority of the caller's (PEM files) that signs the server certificate, in
+    // place of a fresh one.
+    std::string caCertFile, caKeyFile;
+    // Besides plain HTTP, also HTTPS (same routes, same data) on a second port; -1: none.
+    int httpsPort = -1;
+    // An Ed25519 private key (PEM) that signs the update offer, in place of a fresh one.
+    std::string updateKeyFile;
 };
 
 class SimServer {
@@ -115,6 +123,7 @@ public:
 
     bool Start(std::string* error);  // binds; the port is then known
     int Port() const { return port_; }
+    int HttpsPort() const { return httpsPort_; }  // the second, HTTPS listener's port; -1: none
     void Run();                      // serves until Stop
     void Stop();
 
@@ -129,8 +138,14 @@ private:
     void Record(cJSON* entry);
 
     ServerOptions options_;
+    bool MakeTlsServer(std::unique_ptr<httplib::Server>* out, std::string* error);
+    bool Listen(httplib::Server& server, int port, int* bound, std::string* error);
+
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    std::unique_ptr<httplib::Server> httpsServer_;  // the second listener (options_.httpsPort)
+    int httpsPort_ = -1;
+    std::thread httpsThread_;
     std::vector<Route> routes_;
 
     std::mutex mutex_;  // data, faults and log
@@ -190,6 +205,9 @@ void RegisterBuyRoutes(SimServer& server);  // RoutesBuy.cpp
 void RegisterAlertRoutes(SimServer& server, bool tls);
 // "__sim/alerts": replaces the own, partner and motion lists the body gives; answers the counts.
 cJSON* AlertsControl(DataSet& data, const cJSON* body);
+// The update offer's signing key: the PEM file's Ed25519 key, or a fresh one for an empty path.
+// Once, before the server starts; false when the file holds no Ed25519 private key.
+bool LoadUpdateSigningKey(const std::string& pemFile, std::string* error);
 // "__sim/update": sets members of the offer from the body (any of updateType, appCode, message,
 // installer, scheme, uploadBase, sign, badSignature, wrongHash) and answers the offer with the public key
 // that signs it (Base64 of the raw Ed25519 key) and the number of installer downloads.
