@@ -46,12 +46,13 @@ _make_demo_keys() {
   SIM_UPDATE_PUBLIC_KEY=$(openssl pkey -in "$SIM_DIR/update.key" -pubout -outform DER | tail -c 32 | base64 -w0)
 }
 
-# The cloud recordings' HLS media (made once per build tree).
+# The cloud recordings' HLS media (made once per build tree), at a rate that keeps a download of
+# minutes of recording small.
 _make_demo_media() {
-  SIM_HLS_DIR="$_sim_build/demo-media/hls"
+  SIM_HLS_DIR="$_sim_build/demo-media/hls-250k"
   [ -s "$SIM_HLS_DIR/main/index.m3u8" ] && return 0
   rm -rf "$SIM_HLS_DIR.tmp"
-  "$_sim_root/tools/cloudsim/hls/make-hls-fixtures.sh" "$SIM_HLS_DIR.tmp" 6 > "$SIM_DIR/media.txt" 2>&1 &&
+  "$_sim_root/tools/cloudsim/hls/make-hls-fixtures.sh" "$SIM_HLS_DIR.tmp" 6 250k > "$SIM_DIR/media.txt" 2>&1 &&
     rm -rf "$SIM_HLS_DIR" && mv "$SIM_HLS_DIR.tmp" "$SIM_HLS_DIR"
 }
 

@@ -69,7 +69,7 @@ const QString kFront = QStringLiteral("DEMO-TNP-000001-ABCDE");  // the demo's c
 QString ShotPath(const QString& name) { return omdtest::E2EShotPath("demo_" + name + ".png"); }
 
 // Runs a command line; its standard output, or a null text when it failed.
-QByteArray Run(const QString& program, const QStringList& args) {
+QByteArray RunTool(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -82,14 +82,14 @@ QByteArray Run(const QString& program, const QStringList& args) {
 // authority (ca.pem, ca.key) and an Ed25519 update key (update.key); the update key's public
 // half (Base64 of the raw 32 bytes), empty on failure.
 QString MakeDemoKeys(const QString& dir) {
-    if (Run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+    if (RunTool("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                         "-days", "2", "-subj", "/CN=OMDesk demo authority", "-addext",
                         "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
                         "-keyout", dir + "/ca.key", "-out", dir + "/ca.pem"})
             .isNull() ||
-        Run("openssl", {"genpkey", "-algorithm", "ed25519", "-out", dir + "/update.key"}).isNull())
+        RunTool("openssl", {"genpkey", "-algorithm", "ed25519", "-out", dir + "/update.key"}).isNull())
         return QString();
-    const QByteArray der = Run("openssl", {"pkey", "-in", dir + "/update.key", "-pubout", "-outform", "DER"});
+    const QByteArray der = RunTool("openssl", {"pkey", "-in", dir + "/update.key", "-pubout", "-outform", "DER"});
     return der.size() >= 32 ? QString::fromLatin1(der.right(32).toBase64()) : QString();
 }
 
@@ -102,14 +102,15 @@ protected:
         const QString dir = g_keys->path();
         const QString updateKey = MakeDemoKeys(dir);
         ASSERT_FALSE(updateKey.isEmpty()) << "openssl";
-        const std::string media = HlsFixtureDir(6);
-        ASSERT_FALSE(media.empty());
+        // the recordings' media as the demo makes them (a capped rate: downloads of minutes stay small)
+        const QString media = dir + "/hls";
+        ASSERT_FALSE(RunTool(QString::fromStdString(HlsFixtureScript()), {media, "6", "250k"}).isNull());
         cloudOptions_ = CloudSimProcess::Options();  // the demo data set
         cloudOptions_.extraArgs = {"--https-port-file", (dir + "/https-port").toStdString(),
                                    "--ca-cert", (dir + "/ca.pem").toStdString(),
                                    "--ca-key", (dir + "/ca.key").toStdString(),
                                    "--update-key", (dir + "/update.key").toStdString(),
-                                   "--hls-dir", media};
+                                   "--hls-dir", media.toStdString()};
         ProgramWindowSuite::SetUpTestSuite();
         if (HasFatalFailure()) return;
 
@@ -215,21 +216,26 @@ TEST_F(DemoTourE2E, PartnerSignInThroughTheBrowserPageCompletes) {
         return result;
     };
     bool typed = false;
-    omdtest::WhenModal<CVQLoginOAuth>([&](CVQLoginOAuth* dialog) {
+    // types into the form and submits it; false when the form never comes (the dialog is then closed)
+    auto signIn = [&](CVQLoginOAuth* dialog) {
         auto* view = qobject_cast<QWebEngineView*>(dialog->GetWebView()->GetPageWidget());
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return js(view, "document.getElementById('username') ? 'y' : 'n'") == "y"; }, 30000));
-        omdtest::Pump(200);  // a picture for people, it asserts nothing
+        if (!view || !WaitFor([&] { return js(view, "document.getElementById('username') ? 'y' : 'n'") == "y"; }, 30000))
+            return false;
+        omdtest::Pump(500);  // a picture for people, it asserts nothing
         ScreenShot(dialog).save(ShotPath("partner_page"));
         js(view, "document.getElementById('username').focus(); 'ok'");
         QWidget* input = view->focusProxy();
-        ASSERT_NE(input, nullptr);
+        if (!input) return false;
         QTest::keyClicks(input, "partner@example.com");
         QTest::keyClick(input, Qt::Key_Tab);
         QTest::keyClicks(input, "Partner#2024");
-        ASSERT_TRUE(WaitFor([&] { return js(view, "document.getElementById('password').value") == "Partner#2024"; }));
-        typed = true;
+        if (!WaitFor([&] { return js(view, "document.getElementById('password').value") == "Partner#2024"; })) return false;
         QTest::keyClick(input, Qt::Key_Return);
+        return true;
+    };
+    omdtest::WhenModal<CVQLoginOAuth>([&](CVQLoginOAuth* dialog) {
+        typed = signIn(dialog);
+        if (!typed) QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_close"), Qt::LeftButton);
     });
     QTest::mouseClick(partner, Qt::LeftButton);
     ASSERT_TRUE(typed);
