@@ -24,7 +24,7 @@ camera simulator: rendezvous $SIM_RENDEZVOUS, control $SIM_CAMSIM_CONTROL
   (the Nursery camera asks for its PIN: 1234)
   or through the browser with the partner account partner@example.com / Partner#2024.
   Alerts of today and this week; cloud recordings and pictures: Front door (running plan),
-  Kitchen (expired plan). Coupon CPN-DEMO, service code 123456789012345678.
+  Kitchen (expired plan). Coupon CPN-SPRING, service code 123456789012345678.
   An update (9.9.9) is offered at start: "Remind me later" puts it off.
   To add the new camera: Wi-Fi "Home Wi-Fi", password "p%2ss w0rd+/="; with the QR code on
   the screen, show it to the camera's lens (a picture of the screen, then the camsim control

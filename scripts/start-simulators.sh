@@ -49,10 +49,10 @@ _make_demo_keys() {
 # The cloud recordings' HLS media (made once per build tree), at a rate that keeps a download of
 # minutes of recording small.
 _make_demo_media() {
-  SIM_HLS_DIR="$_sim_build/demo-media/hls-250k"
+  SIM_HLS_DIR="$_sim_build/demo-media/hls-400k"
   [ -s "$SIM_HLS_DIR/main/index.m3u8" ] && return 0
   rm -rf "$SIM_HLS_DIR.tmp"
-  "$_sim_root/tools/cloudsim/hls/make-hls-fixtures.sh" "$SIM_HLS_DIR.tmp" 6 250k > "$SIM_DIR/media.txt" 2>&1 &&
+  "$_sim_root/tools/cloudsim/hls/make-hls-fixtures.sh" "$SIM_HLS_DIR.tmp" 6 400k > "$SIM_DIR/media.txt" 2>&1 &&
     rm -rf "$SIM_HLS_DIR" && mv "$SIM_HLS_DIR.tmp" "$SIM_HLS_DIR"
 }
 
@@ -65,7 +65,7 @@ _start_simulators() {
   fi
   "$_sim_bin/cloudsim" --data "$_sim_root/tools/cloudsim/data/demo.json" --port-file "$SIM_DIR/port" \
     --https-port-file "$SIM_DIR/https-port" --ca-cert "$SIM_DIR/ca.pem" --ca-key "$SIM_DIR/ca.key" \
-    --update-key "$SIM_DIR/update.key" --hls-dir "$SIM_HLS_DIR" \
+    --update-key "$SIM_DIR/update.key" --update-type 2 --hls-dir "$SIM_HLS_DIR" \
     --log-file "$SIM_DIR/requests.jsonl" > "$SIM_DIR/cloudsim.txt" 2>&1 &
   SIM_CLOUD_PID=$!
   "$_sim_bin/camsim" --data "$_sim_root/tools/camsim/data/demo.json" \

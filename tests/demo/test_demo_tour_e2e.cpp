@@ -104,16 +104,17 @@ protected:
         ASSERT_FALSE(updateKey.isEmpty()) << "openssl";
         // the recordings' media as the demo makes them (a capped rate: downloads of minutes stay small)
         const QString media = dir + "/hls";
-        ASSERT_FALSE(RunTool(QString::fromStdString(HlsFixtureScript()), {media, "6", "250k"}).isNull());
+        ASSERT_FALSE(RunTool(QString::fromStdString(HlsFixtureScript()), {media, "6", "400k"}).isNull());
         cloudOptions_ = CloudSimProcess::Options();  // the demo data set
         cloudOptions_.extraArgs = {"--https-port-file", (dir + "/https-port").toStdString(),
                                    "--ca-cert", (dir + "/ca.pem").toStdString(),
                                    "--ca-key", (dir + "/ca.key").toStdString(),
-                                   "--update-key", (dir + "/update.key").toStdString(),
+                                   "--update-key", (dir + "/update.key").toStdString(), "--update-type", "2",
                                    "--hls-dir", media.toStdString()};
         ProgramWindowSuite::SetUpTestSuite();
         if (HasFatalFailure()) return;
 
+        s_offeredType = sims_->cloud.UpdateControl(QJsonObject()).value("updateType").toInt(-9);
         // the client's settings as the demo exports them
         QFile portFile(dir + "/https-port");
         ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
@@ -131,11 +132,18 @@ protected:
         // what the program does at start with that setting
         ASSERT_EQ(InstallExtraCertificateAuthorities(), 1);
     }
+    static inline int s_offeredType = -9;  // the offer as the simulator started
     static void TearDownTestSuite() {
         ProgramWindowSuite::TearDownTestSuite();
         cloudOptions_ = CloudSimProcess::Options();
         delete g_keys;
         g_keys = nullptr;
+    }
+    void SetUp() override {
+        // The window's own update check after a sign-in would prompt too: the offer is on only
+        // where the prompt is the subject.
+        ASSERT_EQ(sims_->cloud.UpdateControl(QJsonObject{{"updateType", -1}}).value("updateType").toInt(), -1);
+        ProgramWindowSuite::SetUp();
     }
     void TearDown() override {
         CCameraShowMgr::GetInstance()->CloseAllCameraShow(false);
@@ -181,6 +189,8 @@ protected:
 // The demo cloud's signed offer, checked with the key the demo hands to the client: the optional
 // prompt comes up on the login window and "Remind me later" puts it off.
 TEST_F(DemoTourE2E, TheUpdateOfferPromptsAndCanBePutOff) {
+    EXPECT_EQ(s_offeredType, 2);  // the demo's start offers an optional update
+    ASSERT_EQ(sims_->cloud.UpdateControl(QJsonObject{{"updateType", 2}}).value("updateType").toInt(), 2);
     CLogicUpdate update(qApp, window);
     bool prompted = false, putOff = false;
     omdtest::WhenModal<CUIUpdateAffirm>([&](CUIUpdateAffirm* prompt) {
@@ -254,6 +264,7 @@ TEST_F(DemoTourE2E, AnAlertOfTheDemoPlaysItsClip) {
     ASSERT_TRUE(omdtest::WaitClearOfMidnight(40, 100));
     QFile::remove(GetAlertMsgDbPath(1234));
     ASSERT_TRUE(sims_->cloud.Reset());  // the alerts' times count from the data set's loading
+    ASSERT_EQ(sims_->cloud.UpdateControl(QJsonObject{{"updateType", -1}}).value("updateType").toInt(), -1);
     ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
     auto* frame = window->findChild<CUIVQMainFrame*>();
     ASSERT_NE(frame, nullptr);

@@ -259,6 +259,13 @@ bool SimServer::Listen(httplib::Server& server, int port, int* bound, std::strin
     return true;
 }
 
+void SimServer::ApplyOptions(DataSet& data) const {
+    if (options_.updateType) data.update.updateType = *options_.updateType;
+    // the installer of an update offer is fetched over HTTPS: from the HTTPS listener
+    if (httpsPort_ > 0 && data.update.uploadBase.empty())
+        data.update.uploadBase = "https://" + options_.host + ":" + std::to_string(httpsPort_);
+}
+
 bool SimServer::Start(std::string* error) {
     data_ = DataSet::Load(options_.dataPath, error);
     if (!data_) return false;
@@ -273,10 +280,8 @@ bool SimServer::Start(std::string* error) {
     if (options_.httpsPort >= 0) {
         if (!MakeTlsServer(&httpsServer_, error) || !Listen(*httpsServer_, options_.httpsPort, &httpsPort_, error))
             return false;
-        // the installer of an update offer is fetched over HTTPS: from this listener
-        if (data_->update.uploadBase.empty())
-            data_->update.uploadBase = "https://" + options_.host + ":" + std::to_string(httpsPort_);
     }
+    ApplyOptions(*data_);
     return true;
 }
 
@@ -671,8 +676,7 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
             answer(500, failure(error));
             return;
         }
-        if (httpsPort_ > 0 && fresh->update.uploadBase.empty())
-            fresh->update.uploadBase = "https://" + options_.host + ":" + std::to_string(httpsPort_);
+        ApplyOptions(*fresh);
         data_ = std::move(fresh);
         faults_.clear();
         cJSON_Delete(log_);

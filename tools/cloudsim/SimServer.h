@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +115,8 @@ struct ServerOptions {
     int httpsPort = -1;
     // An Ed25519 private key (PEM) that signs the update offer, in place of a fresh one.
     std::string updateKeyFile;
+    // The update offer's type in place of the data set's (-1 none, 1 to 3); unset: the data set's.
+    std::optional<int> updateType;
 };
 
 class SimServer {
@@ -140,6 +143,7 @@ private:
     ServerOptions options_;
     bool MakeTlsServer(std::unique_ptr<httplib::Server>* out, std::string* error);
     bool Listen(httplib::Server& server, int port, int* bound, std::string* error);
+    void ApplyOptions(DataSet& data) const;  // what the options change in a data set just loaded
 
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;

@@ -20,6 +20,7 @@ static void Usage() {
                  "usage: cloudsim [--data FILE] [--host ADDR] [--port N] [--port-file FILE]\n"
                  "                [--log-file FILE] [--tls --cert-out FILE [--ca-out FILE]] [--hls-dir DIR]\n"
                  "                [--https-port-file FILE] [--ca-cert FILE --ca-key FILE] [--update-key FILE]\n"
+                 "                [--update-type N]\n"
                  "Serves the maker's cloud at / and the partner cloud at /partner/; port 0 picks a free port.\n"
                  "Prints \"cloudsim listening on <host>:<port>\" once it accepts requests.\n");
 }
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
             httpsPortFile = value;
         } else if (arg == "--update-key" && next(&value)) {
             options.updateKeyFile = value;
+        } else if (arg == "--update-type" && next(&value)) {
+            options.updateType = std::atoi(value.c_str());
         } else if (arg == "--ca-out" && next(&value)) {
             options.caOut = value;
         } else {
