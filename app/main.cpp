@@ -20,6 +20,7 @@
 #include "platform/d3d/Direct3D9.h"
 #include "services/analytics/DeskClientDA.h"
 #include "services/analytics/VQClientDAMgr.h"
+#include "services/http/ExtraAuthorities.h"
 #include "services/http/VQHttpManager.h"
 #include "shell/CefWebView/CefApp.h"
 #include "shell/ProgramDAHost.h"
@@ -92,6 +93,8 @@ int main(int argc, char* argv[]) {
         CLocationLanguageMgr::GetInstance()->ApplyStoredLocation();
         ApplyCameraProtocolSettings();
         ApplyVideoRendererSetting();
+        // the demo's and the tests' own certificate authority, when a setting names one
+        InstallExtraCertificateAuthorities();
         // Analytics requests leave once the login window is on screen; until then they are kept
         // in the order recorded (the exit wait sends them if the program closes before).
         CVQClientDAMgr::GetInstance()->HoldRequests();

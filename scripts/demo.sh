@@ -15,13 +15,17 @@ trap stop_simulators EXIT
 trap 'exit 130' INT TERM
 
 cat <<TEXT
-cloud simulator on 127.0.0.1:$SIM_CLOUD_PORT (request log: $SIM_DIR/requests.jsonl)
+cloud simulator on 127.0.0.1:$SIM_CLOUD_PORT, HTTPS on $SIM_CLOUD_HTTPS_PORT (request log: $SIM_DIR/requests.jsonl)
 camera simulator: rendezvous $SIM_RENDEZVOUS, control $SIM_CAMSIM_CONTROL
 
   Sign in with the demo account:
     e-mail:    demo@example.com
     password:  Demo#2024
   (the Nursery camera asks for its PIN: 1234)
+  or through the browser with the partner account partner@example.com / Partner#2024.
+  Alerts of today and this week; cloud recordings and pictures: Front door (running plan),
+  Kitchen (expired plan). Coupon CPN-SPRING, service code 123456789012345678.
+  An update (9.9.9) is offered at start: "Remind me later" puts it off.
   To add the new camera: Wi-Fi "Home Wi-Fi", password "p%2ss w0rd+/="; with the QR code on
   the screen, show it to the camera's lens (a picture of the screen, then the camsim control
   command "lens DEMO-TNP-000010-NEWCM <picture.png> http://127.0.0.1:$SIM_CLOUD_PORT").

@@ -4,13 +4,21 @@
 #   source scripts/start-simulators.sh <build dir>
 #   trap stop_simulators EXIT
 #
-# Afterwards SIM_DIR holds the simulators' logs, SIM_CLOUD_PORT the cloud's port,
+# Afterwards SIM_DIR holds the simulators' logs, SIM_CLOUD_PORT the cloud's port (HTTP),
+# SIM_CLOUD_HTTPS_PORT its HTTPS port (the partner's sign-in page, the update's installer),
 # SIM_RENDEZVOUS and SIM_CAMSIM_CONTROL camsim's rendezvous and control addresses, and the
 # OMDESK_* variables the client reads are exported. Returns non-zero when a simulator does not
 # come up (after stopping whatever did).
+#
+# Made at start with openssl, in SIM_DIR and gone with it: a throw-away certificate authority
+# (ca.pem, ca.key) that signs the cloud's HTTPS certificate and that the client trusts through
+# OMDESK_EXTRA_CA_FILE, and the Ed25519 key (update.key) that signs the cloud's update offer,
+# whose public half goes to the client as OMDESK_UPDATE_PUBLIC_KEY. The cloud recordings' media
+# (HLS with sound) are made with ffmpeg on the first start and kept in <build dir>/demo-media.
 
 _sim_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-_sim_bin="${1:-$_sim_root/build}/bin"
+_sim_build="${1:-$_sim_root/build}"
+_sim_bin="$_sim_build/bin"
 SIM_DIR=$(mktemp -d)
 SIM_CLOUD_PID=""
 SIM_CAMSIM_PID=""
@@ -28,8 +36,36 @@ stop_simulators() {
   if [ -n "${SIM_DIR:-}" ] && [ -z "${SIM_KEEP_LOGS:-}" ]; then rm -rf "$SIM_DIR"; fi
 }
 
+# The demo's throw-away certificate authority and update signing key, in SIM_DIR.
+_make_demo_keys() {
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -subj "/CN=OMDesk demo authority" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" \
+    -keyout "$SIM_DIR/ca.key" -out "$SIM_DIR/ca.pem" 2> "$SIM_DIR/openssl.txt" &&
+  openssl genpkey -algorithm ed25519 -out "$SIM_DIR/update.key" 2>> "$SIM_DIR/openssl.txt" &&
+  SIM_UPDATE_PUBLIC_KEY=$(openssl pkey -in "$SIM_DIR/update.key" -pubout -outform DER | tail -c 32 | base64 -w0)
+}
+
+# The cloud recordings' HLS media (made once per build tree), at a rate that keeps a download of
+# minutes of recording small.
+_make_demo_media() {
+  SIM_HLS_DIR="$_sim_build/demo-media/hls-400k"
+  [ -s "$SIM_HLS_DIR/main/index.m3u8" ] && return 0
+  rm -rf "$SIM_HLS_DIR.tmp"
+  "$_sim_root/tools/cloudsim/hls/make-hls-fixtures.sh" "$SIM_HLS_DIR.tmp" 6 400k > "$SIM_DIR/media.txt" 2>&1 &&
+    rm -rf "$SIM_HLS_DIR" && mv "$SIM_HLS_DIR.tmp" "$SIM_HLS_DIR"
+}
+
 _start_simulators() {
+  if ! _make_demo_keys; then
+    echo "openssl could not make the demo's keys:" >&2; cat "$SIM_DIR/openssl.txt" >&2; return 1
+  fi
+  if ! _make_demo_media; then
+    echo "ffmpeg could not make the demo's cloud recordings:" >&2; cat "$SIM_DIR/media.txt" >&2; return 1
+  fi
   "$_sim_bin/cloudsim" --data "$_sim_root/tools/cloudsim/data/demo.json" --port-file "$SIM_DIR/port" \
+    --https-port-file "$SIM_DIR/https-port" --ca-cert "$SIM_DIR/ca.pem" --ca-key "$SIM_DIR/ca.key" \
+    --update-key "$SIM_DIR/update.key" --update-type 2 --hls-dir "$SIM_HLS_DIR" \
     --log-file "$SIM_DIR/requests.jsonl" > "$SIM_DIR/cloudsim.txt" 2>&1 &
   SIM_CLOUD_PID=$!
   "$_sim_bin/camsim" --data "$_sim_root/tools/camsim/data/demo.json" \
@@ -49,6 +85,7 @@ _start_simulators() {
     echo "camsim did not start:" >&2; cat "$SIM_DIR/camsim.txt" >&2; return 1
   fi
   SIM_CLOUD_PORT=$(cat "$SIM_DIR/port")
+  SIM_CLOUD_HTTPS_PORT=$(cat "$SIM_DIR/https-port")
   SIM_RENDEZVOUS=$(sed -n 's/.*rendezvous=\([^ ]*\).*/\1/p' <<< "$ready")
   SIM_CAMSIM_CONTROL=$(sed -n 's/.*control=\([^ ]*\).*/\1/p' <<< "$ready")
 
@@ -56,6 +93,15 @@ _start_simulators() {
   export OMDESK_LOG_BASE="http://127.0.0.1:$SIM_CLOUD_PORT"
   export OMDESK_PARTNER_OPENAPI_BASE="http://127.0.0.1:$SIM_CLOUD_PORT/partner/openapp"
   export OMDESK_PARTNER_CLIENT_ID="1000000000000000001"
+  # The partner's and Facebook's sign-in pages and the maker's redirect endpoints are HTTPS only:
+  # the cloud's second port, whose certificate the demo's own authority signed.
+  local https="https://127.0.0.1:$SIM_CLOUD_HTTPS_PORT"
+  export OMDESK_PARTNER_ACCOUNT_BASE="$https/partner/account"
+  export OMDESK_FACEBOOK_GRAPH_BASE="$https/facebook"
+  export OMDESK_OAUTH_REDIRECT_BASE="$https/oauth"
+  export OMDESK_FACEBOOK_REDIRECT_BASE="$https/oauth"
+  export OMDESK_EXTRA_CA_FILE="$SIM_DIR/ca.pem"
+  export OMDESK_UPDATE_PUBLIC_KEY="$SIM_UPDATE_PUBLIC_KEY"
   # Both P2P families find the cameras at camsim's rendezvous (the cloud's PPPP server string is
   # opaque, so the PPPP side uses it too).
   export OMDESK_P2P_DIRECTORY="$SIM_RENDEZVOUS"

@@ -6,6 +6,7 @@
 #include "app/paths/DataPaths.h"
 #include "logdll/VQLog.h"
 #include "platform/d3d/SharedGLContext.h"
+#include "services/http/ExtraAuthorities.h"
 #include "shell/CefWebView/WebEngine.h"
 
 namespace {
@@ -53,6 +54,9 @@ private:
         settings.acceptLanguage = QStringLiteral("zh-cn");
         settings.log = [](int level, const char* where, const std::string& text) {
             VQ_LOG(L"webview.log", level, where, "%s", text.c_str());
+        };
+        settings.trustChain = [](const QList<QByteArray>& chain, const QString& host) {
+            return ChainTrustedThroughExtraAuthorities(chain, host);
         };
         m_pEngine = create(settings);
         if (!m_pEngine)

@@ -1,6 +1,7 @@
 #include "shell/CefWebView/CefClientBase.h"
 
 #include <QPointer>
+#include <QSslCertificate>
 #include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
 
@@ -68,6 +69,15 @@ QWebEnginePage* CCefClientBase::createWindow(WebWindowType type) {
 }
 
 bool CCefClientBase::certificateError(const QWebEngineCertificateError& error) {
+    if (m_trust && error.error() == QWebEngineCertificateError::CertificateAuthorityInvalid &&
+        error.isOverridable()) {
+        QList<QByteArray> chain;
+        for (const QSslCertificate& certificate : error.certificateChain()) chain.append(certificate.toDer());
+        if (m_trust(chain, error.url().host())) {
+            Log("CCefClientBase::certificateError", "chain of the extra authority taken (" + ForLog(error.url()) + ")");
+            return true;
+        }
+    }
     Log("CCefClientBase::certificateError", Utf8(error.errorDescription()) + "(" + ForLog(error.url()) + ")");
     emit signal_CertificateError(error.url().toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
     return false;

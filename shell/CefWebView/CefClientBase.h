@@ -6,7 +6,10 @@
 // window of its own; its address is handed on with signal_OnOpenNewWnd, and only http(s)
 // addresses go on to the desktop. Navigations to schemes other than http, https, about, data
 // and blob are refused. Certificate errors are never ignored: the load fails and
-// signal_CertificateError names the page.
+// signal_CertificateError names the page. The one exception: a chain the engine's authorities do
+// not know that the chain trust (SetChainTrust) verifies against the program's extra authority.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -27,6 +30,9 @@ public:
     // return true to cancel it. Without a filter every web navigation proceeds.
     using NavigationFilter = std::function<bool(const QUrl& url, bool isMainFrame)>;
     void SetNavigationFilter(NavigationFilter filter) { m_filter = std::move(filter); }
+    // Asked about a server's certificate chain (DER, leaf first) of an unknown authority.
+    using ChainTrust = std::function<bool(const QList<QByteArray>& derChain, const QString& host)>;
+    void SetChainTrust(ChainTrust trust) { m_trust = std::move(trust); }
 
 signals:
     // A popup the page asked for, with its address.
@@ -43,5 +49,6 @@ private:
     void Log(const char* where, const std::string& text) const;
 
     NavigationFilter m_filter;
+    ChainTrust m_trust;
     LogFn m_log;
 };

@@ -4,7 +4,9 @@
 // the first page view is made, so that the program starts without it. The program installs
 // the engine at start-up (InstallWebEngineModule, shell/CefWebView/CefApp.h); without one no
 // page view can be made and web pages do not load. GUI thread only.
+#include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -62,8 +64,12 @@ struct EngineSettings {
     QString acceptLanguage;
     // level as VQLog's (3 warning, 4 info)
     std::function<void(int level, const char* where, const std::string& text)> log;
+    // Whether a certificate chain (DER, leaf first) that the engine's own authorities refused
+    // for host leads to an authority the program trusts beside the system's (a setting only the
+    // demo and the tests use); unset or false: the load fails.
+    std::function<bool(const QList<QByteArray>& derChain, const QString& host)> trustChain;
 };
-constexpr int kEngineApiVersion = 1;
+constexpr int kEngineApiVersion = 2;
 // The module's one exported function: the engine, or null when settings.apiVersion is not its
 // own. Called once, on the GUI thread, while the application object exists.
 using CreateEngineFn = IWebEngine* (*)(const EngineSettings& settings);

@@ -16,9 +16,10 @@ namespace {
 class CWebPageView : public QWebEngineView, public omdweb::IWebPageView {
 public:
     CWebPageView(QWidget* parent, QWebEngineProfile* profile, const QColor& background, omdweb::PageEvents events,
-                 const CCefClientBase::LogFn& log)
+                 const omdweb::EngineSettings& settings)
         : QWebEngineView(parent), m_events(std::move(events)) {
-        m_pPage = new CCefClientBase(profile, log, this);
+        m_pPage = new CCefClientBase(profile, settings.log, this);
+        m_pPage->SetChainTrust(settings.trustChain);
         m_pPage->setBackgroundColor(background);
         m_pPage->SetNavigationFilter([this](const QUrl& url, bool isMainFrame) {
             return m_events.cancelNavigation && m_events.cancelNavigation(url, isMainFrame);
@@ -59,7 +60,7 @@ public:
 
     omdweb::IWebPageView* CreatePageView(QWidget* parent, const QColor& background,
                                          omdweb::PageEvents events) override {
-        return new CWebPageView(parent, Profile(), background, std::move(events), m_settings.log);
+        return new CWebPageView(parent, Profile(), background, std::move(events), m_settings);
     }
     void DeleteAllCookies() override {
         if (m_profile) m_profile->cookieStore()->deleteAllCookies();

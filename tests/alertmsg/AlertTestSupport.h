@@ -9,12 +9,35 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
 namespace alerttest {
 
 constexpr qint64 kUser = 1234;
 
-// Starts the simulator (null on failure, with a test failure) and signs the demo user in.
-inline CloudSimProcess* StartCloud(const CloudSimProcess::Options& options = {}) {
+// The demo data set without its alerts (the tests give the cloud theirs); its path, empty on
+// failure. Written once per process.
+inline std::string DemoDataWithoutAlerts() {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath("demo-without-alerts.json");
+    if (QFile::exists(path)) return path.toStdString();
+    QFile demo(QString::fromStdString(CloudSimProcess::DemoDataPath()));
+    if (!dir.isValid() || !demo.open(QIODevice::ReadOnly)) return std::string();
+    QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
+    root.remove("alerts");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) <= 0) return std::string();
+    return path.toStdString();
+}
+
+// Starts the simulator (null on failure, with a test failure) and signs the demo user in. Without
+// a data set of the caller's the cloud holds the demo data set's cameras and accounts and no
+// alert until a test gives it some.
+inline CloudSimProcess* StartCloud(CloudSimProcess::Options options = {}) {
+    if (options.dataPath.empty()) options.dataPath = DemoDataWithoutAlerts();
     auto* sim = new CloudSimProcess(options);
     std::string error;
     if (!sim->Start(&error)) {

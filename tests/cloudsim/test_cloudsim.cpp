@@ -7,10 +7,13 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -364,4 +367,119 @@ TEST(CloudSimHls, ServesMediaFilesAndStallsOnDemand) {
     EXPECT_FALSE(bodyComplete);
     EXPECT_EQ(segment.size() / 2, received);
     EXPECT_FALSE(headAnswered);
+}
+
+namespace {
+
+// Runs a shell command line; true when it exits 0.
+bool Shell(const QString& line) { return std::system(line.toLocal8Bit().constData()) == 0; }
+
+std::string ReadText(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The demo's set-up: HTTPS on a second port beside plain HTTP, with a certificate of the caller's
+// authority, and the update offer signed with the caller's key, its installer on the HTTPS port.
+TEST(CloudSimDemoKeys, ServesHttpsBesideHttpWithTheCallersAuthorityAndKey) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ASSERT_TRUE(Shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                      "-subj '/CN=test authority' -addext basicConstraints=critical,CA:TRUE "
+                      "-addext keyUsage=critical,keyCertSign,cRLSign -keyout '" + d + "/ca.key' -out '" + d +
+                      "/ca.pem' 2>/dev/null"));
+    ASSERT_TRUE(Shell("openssl genpkey -algorithm ed25519 -out '" + d + "/update.key' && openssl pkey -in '" + d +
+                      "/update.key' -pubout -outform DER | tail -c 32 | base64 -w0 > '" + d + "/update.pub'"));
+    CloudSimProcess::Options options;  // the demo data set, which offers an update
+    options.extraArgs = {"--https-port-file", (d + "/https-port").toStdString(), "--ca-cert", (d + "/ca.pem").toStdString(),
+                         "--ca-key", (d + "/ca.key").toStdString(), "--update-key", (d + "/update.key").toStdString(),
+                         "--update-type", "2"};
+    CloudSimProcess sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    const int httpsPort = std::atoi(ReadText(d + "/https-port").c_str());
+    ASSERT_GT(httpsPort, 0);
+    ASSERT_NE(httpsPort, sim.Port());
+
+    // both listeners answer the same routes; the HTTPS one with a chain of the given authority
+    httplib::SSLClient secure("127.0.0.1", httpsPort);
+    secure.set_ca_cert_path((d + "/ca.pem").toStdString().c_str());
+    secure.enable_server_certificate_verification(true);
+    secure.set_read_timeout(30);  // a limit for a hung simulator
+    auto overTls = secure.Get(SignedDeviceList().c_str());
+    ASSERT_TRUE(overTls) << httplib::to_string(overTls.error());
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(overTls->body)).object().value("code").toString(), "20000");
+    httplib::Client plain("127.0.0.1", sim.Port());
+    plain.set_read_timeout(30);  // a limit for a hung simulator
+    auto overHttp = plain.Get(SignedDeviceList().c_str());
+    ASSERT_TRUE(overHttp);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(overHttp->body)).object().value("code").toString(), "20000");
+
+    // the offer of the data set, signed with the given key, its installer over HTTPS
+    EXPECT_EQ(sim.UpdateControl(QJsonObject()).value("publicKey").toString().toStdString(), ReadText(d + "/update.pub"));
+    const std::string message = "appCode=1.0.0.1&appId=omdesk&appPlatform=3";
+    auto version = plain.Get(("/vmanager/app/version?" + message + "&hmac=" + Encode(Hmac(EVP_sha1(), "&", message))).c_str());
+    ASSERT_TRUE(version);
+    const QJsonObject offer = QJsonDocument::fromJson(QByteArray::fromStdString(version->body)).object().value("data").toObject();
+    EXPECT_EQ(offer.value("updateType").toInt(), 2);
+    EXPECT_EQ(offer.value("uploadUrl").toString(), QString("https://127.0.0.1:%1/update/installer").arg(httpsPort));
+    EXPECT_FALSE(offer.value("signature").toString().isEmpty());
+    auto installer = secure.Get("/update/installer");
+    ASSERT_TRUE(installer);
+    EXPECT_EQ(installer->status, 200);
+
+    // a key file without an Ed25519 key: the simulator does not start
+    CloudSimProcess::Options badKey;
+    badKey.extraArgs = {"--update-key", (d + "/ca.key").toStdString()};
+    CloudSimProcess refused(badKey);
+    EXPECT_FALSE(refused.Start());
+}
+
+// The demo data set's times count back from its loading, and a recording longer than the media's
+// clip plays it again and again, each time after a discontinuity (its timestamps start again).
+TEST(CloudSimDemoData, RelativeTimesAndLongRecordings) {
+    const std::string media = HlsFixtureDir();  // a clip of 3 segments
+    ASSERT_FALSE(media.empty());
+    CloudSimProcess::Options options;
+    options.extraArgs = {"--hls-dir", media};
+    CloudSimProcess sim(options);
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(sim.Start());
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    httplib::Client client("127.0.0.1", sim.Port());
+    client.set_read_timeout(30);  // a limit for a hung simulator
+    const std::string uid = "DEMO-TNP-000001-ABCDE";  // "startAgo" 20 days, "endAgo" -345 days
+    const std::string message = "seq=1&userid=1234&uid=" + uid;
+    auto stats = client.Get(("/v5/cloud/stats?" + message + "&hmac=" + Encode(Hmac(EVP_sha1(), std::string(kToken) + "&" + kSecret, message))).c_str());
+    ASSERT_TRUE(stats);
+    const QJsonObject service = QJsonDocument::fromJson(QByteArray::fromStdString(stats->body)).object();
+    ASSERT_EQ(service.value("code").toString(), "20000") << stats->body;
+    EXPECT_GE(qint64(service.value("start").toDouble()), before - 1728000);
+    EXPECT_LE(qint64(service.value("start").toDouble()), after - 1728000);
+    EXPECT_GE(qint64(service.value("end").toDouble()), before + 29808000);
+    EXPECT_LE(qint64(service.value("end").toDouble()), after + 29808000);
+
+    // the data set alone offers no update (its offer needs --update-type)
+    const std::string check = "appCode=1.0.0.1&appId=omdesk&appPlatform=3";
+    auto version = client.Get(("/vmanager/app/version?" + check + "&hmac=" + Encode(Hmac(EVP_sha1(), "&", check))).c_str());
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(version->body)).object().value("data").toObject().isEmpty());
+
+    // the newest recording: 150 segments from 1500 s before the loading
+    const qint64 from = before - 1600, to = after - 1100;
+    auto playlist = client.Get(("/cloudvideo/" + uid + "/" + std::to_string(from) + "-" + std::to_string(to) + "/index.m3u8").c_str());
+    ASSERT_TRUE(playlist);
+    ASSERT_EQ(playlist->status, 200);
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = playlist->body.find(what); at != std::string::npos; at = playlist->body.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("#EXTINF"), 150u);
+    EXPECT_EQ(count("#EXT-X-DISCONTINUITY"), 49u);
+    const size_t third = playlist->body.find("/cloudts/2/"), wrap = playlist->body.find("#EXT-X-DISCONTINUITY");
+    EXPECT_LT(third, wrap);
+    EXPECT_NE(playlist->body.find("/cloudts/3/", wrap), std::string::npos);
 }

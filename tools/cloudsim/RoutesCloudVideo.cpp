@@ -12,7 +12,8 @@
 // Segment names carry the local time of their first picture and their length:
 //   <base>/cloudts/<k>/2026Y12M14D10H00M00S00_2.ts
 // which answers the k-th segment (modulo their number) of the media folder's "main" clip, so
-// that the segments of one recording play with continuous timestamps. A four-times segment
+// that the segments of one recording play with continuous timestamps; a recording longer than
+// the clip gets an EXT-X-DISCONTINUITY wherever the clip starts again. A four-times segment
 // stands for four normal ones (8 s of recording in 2 s of playlist time).
 #include "SimCrypto.h"
 #include "SimServer.h"
@@ -273,7 +274,15 @@ Reply NotFound(const char* verdict) {
 }
 
 // cloudvideo/<uid>/<from>-<to>/index.m3u8 or x4.m3u8
-Reply Playlist(Context& ctx) {
+// The number of segments of the media folder's main clip (0 without one).
+int MainSegmentCount(const std::string& hlsDir) {
+    int count = 0;
+    if (hlsDir.empty()) return 0;
+    while (std::filesystem::exists(hlsDir + "/main/seg" + std::to_string(count) + ".ts")) ++count;
+    return count;
+}
+
+Reply Playlist(Context& ctx, const std::string& hlsDir) {
     const std::string rest = ctx.pathRest;
     const size_t last = rest.rfind('/');
     const size_t middle = last == std::string::npos ? std::string::npos : rest.rfind('/', last - 1);
@@ -301,6 +310,8 @@ Reply Playlist(Context& ctx) {
         groups.back().push_back(segment);
     }
     const std::string base = RequestBase(ctx);
+    // a recording longer than the main clip starts the clip again: its timestamps start again too
+    const int clip = MainSegmentCount(hlsDir);
     std::ostringstream out;
     out << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
     char duration[32];
@@ -309,12 +320,14 @@ Reply Playlist(Context& ctx) {
         const std::vector<Segment>& group = groups[g];
         if (!fast) {
             for (size_t i = 0; i < group.size(); ++i) {
+                if (clip > 0 && i > 0 && i % clip == 0) out << "#EXT-X-DISCONTINUITY\n";
                 std::snprintf(duration, sizeof duration, "%.3f", double(group[i].seconds));
                 out << "#EXTINF:" << duration << ",\n"
                     << base << "/cloudts/" << i << "/" << SegmentName(group[i].start, group[i].seconds) << "\n";
             }
         } else {
             for (size_t i = 0, k = 0; i < group.size(); i += 4, ++k) {
+                if (clip > 0 && k > 0 && k % clip == 0) out << "#EXT-X-DISCONTINUITY\n";
                 int seconds = 0;
                 for (size_t j = i; j < std::min(group.size(), i + 4); ++j) seconds += group[j].seconds;
                 const double played = seconds / 4.0;
@@ -340,8 +353,7 @@ Reply SegmentFile(Context& ctx, const std::string& hlsDir) {
     const size_t slash = rest.find('/');
     int64_t index = 0;
     if (slash == std::string::npos || !ParseDecimalSeconds(rest.substr(0, slash), &index)) return NotFound("bad-segment");
-    int count = 0;
-    while (std::filesystem::exists(hlsDir + "/main/seg" + std::to_string(count) + ".ts")) ++count;
+    const int count = MainSegmentCount(hlsDir);
     if (count == 0) return NotFound("no-such-media");
     std::ifstream in(hlsDir + "/main/seg" + std::to_string(index % count) + ".ts", std::ios::binary);
     std::ostringstream body;
@@ -393,7 +405,7 @@ void RegisterCloudVideoRoutes(SimServer& server, const std::string& hlsDir) {
     playlist.method = "GET";
     playlist.path = "cloudvideo/*";
     playlist.checkItems = false;
-    playlist.handler = Playlist;
+    playlist.handler = [hlsDir](Context& ctx) { return Playlist(ctx, hlsDir); };
     server.AddRoute(playlist);
 
     Route segment;

@@ -5,13 +5,16 @@
 //       of any account, or "&" before sign-in. A numeric code: 20000 + data{uploadUrl, message,
 //       appCode, updateType, sha256, signature} while an update is on offer, data {} otherwise.
 //       signature: Base64 Ed25519 over "appCode=..&sha256=..&updateType=..&uploadUrl=.." with a
-//       key made when the simulator starts (its public half through "__sim/update").
+//       key made when the simulator starts, or the one of --update-key (its public half through
+//       "__sim/update").
 //   GET update/installer       the installer's bytes
 #include "SimCrypto.h"
 #include "SimServer.h"
 
 #include <httplib.h>
+#include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <mutex>
 
@@ -19,15 +22,19 @@ namespace cloudsim {
 
 namespace {
 
+EVP_PKEY* FreshKey() {
+    EVP_PKEY* made = nullptr;
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+    if (ctx && EVP_PKEY_keygen_init(ctx) == 1) EVP_PKEY_keygen(ctx, &made);
+    EVP_PKEY_CTX_free(ctx);
+    return made;
+}
+
+EVP_PKEY* g_signingKey = nullptr;  // set once before the server starts; kept for the run
+
 EVP_PKEY* SigningKey() {
-    static EVP_PKEY* key = [] {
-        EVP_PKEY* made = nullptr;
-        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        if (ctx && EVP_PKEY_keygen_init(ctx) == 1) EVP_PKEY_keygen(ctx, &made);
-        EVP_PKEY_CTX_free(ctx);
-        return made;
-    }();
-    return key;
+    static EVP_PKEY* fresh = g_signingKey ? nullptr : FreshKey();
+    return g_signingKey ? g_signingKey : fresh;
 }
 
 std::string Sign(const std::string& message) {
@@ -103,6 +110,20 @@ Reply Installer(Context& ctx) {
 }
 
 }  // namespace
+
+bool LoadUpdateSigningKey(const std::string& pemFile, std::string* error) {
+    if (pemFile.empty() || g_signingKey) return true;
+    BIO* bio = BIO_new_file(pemFile.c_str(), "r");
+    EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    if (!key || EVP_PKEY_get_id(key) != EVP_PKEY_ED25519) {
+        EVP_PKEY_free(key);
+        *error = "no Ed25519 private key in " + pemFile;
+        return false;
+    }
+    g_signingKey = key;
+    return true;
+}
 
 void RegisterUpdateRoutes(SimServer& server) {
     Route version;

@@ -1,5 +1,6 @@
 #include "SimData.h"
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -38,6 +39,31 @@ OAuthLogin ReadOAuthLogin(const cJSON* item) {
     return o;
 }
 
+// A member "<name>Ago" (seconds before now; negative: after) becomes the member name holding
+// now - ago, so that a data set can say "three days ago" and stay current.
+void ResolveAgo(cJSON* object, const char* agoName, const char* name, int64_t now) {
+    const cJSON* ago = cJSON_GetObjectItemCaseSensitive(object, agoName);
+    if (!cJSON_IsNumber(ago)) return;
+    const double at = static_cast<double>(now - static_cast<int64_t>(ago->valuedouble));
+    if (cJSON_GetObjectItemCaseSensitive(object, name))
+        cJSON_ReplaceItemInObjectCaseSensitive(object, name, cJSON_CreateNumber(at));
+    else
+        cJSON_AddNumberToObject(object, name, at);
+}
+
+// A camera's "cloudStorage": "startAgo" and "endAgo" for "start" and "end", a recording's
+// "ago" for its "start".
+void ResolveCloudStorageTimes(cJSON* camera, int64_t now) {
+    cJSON* storage = cJSON_GetObjectItemCaseSensitive(camera, "cloudStorage");
+    if (!cJSON_IsObject(storage)) return;
+    ResolveAgo(storage, "startAgo", "start", now);
+    ResolveAgo(storage, "endAgo", "end", now);
+    cJSON* recording = nullptr;
+    cJSON_ArrayForEach(recording, cJSON_GetObjectItemCaseSensitive(storage, "recordings")) {
+        if (cJSON_IsObject(recording)) ResolveAgo(recording, "ago", "start", now);
+    }
+}
+
 }  // namespace
 
 DataSet::~DataSet() { cJSON_Delete(root_); }
@@ -69,8 +95,16 @@ std::unique_ptr<DataSet> DataSet::Parse(const std::string& text, std::string* er
         st.facebookAppId = Text(s, "facebookAppId", st.facebookAppId);
         st.rotateTokensOnLogin = Flag(s, "rotateTokensOnLogin", st.rotateTokensOnLogin);
     }
-    const cJSON* item = nullptr;
+    if (const cJSON* u = cJSON_GetObjectItemCaseSensitive(root, "update")) {
+        UpdateOffer& offer = data->update;
+        offer.updateType = static_cast<int>(Number(u, "updateType", offer.updateType));
+        offer.appCode = Text(u, "appCode", offer.appCode);
+        offer.message = Text(u, "message", offer.message);
+    }
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    cJSON* item = nullptr;
     cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, "cameras")) {
+        ResolveCloudStorageTimes(item, now);
         Camera c;
         c.uid = Text(item, "uid");
         if (c.uid.empty()) {

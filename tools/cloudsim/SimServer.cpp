@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <regex>
 
 namespace cloudsim {
@@ -180,74 +181,122 @@ SimServer::~SimServer() {
 
 void SimServer::AddRoute(Route route) { routes_.push_back(std::move(route)); }
 
-bool SimServer::Start(std::string* error) {
-    data_ = DataSet::Load(options_.dataPath, error);
-    if (!data_) return false;
+namespace {
 
-    if (options_.tls) {
-        std::string certPem, keyPem, caCertPem, caKeyPem;
-        const bool made = options_.caOut.empty()
-                              ? MakeSelfSignedCertificate(&certPem, &keyPem)
-                              : MakeCertificateAuthority(&caCertPem, &caKeyPem) &&
-                                    MakeServerCertificate(caCertPem, caKeyPem, &certPem, &keyPem);
-        if (!made) {
-            *error = "cannot make a certificate";
+bool ReadFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    *out = text.str();
+    return true;
+}
+
+}  // namespace
+
+bool SimServer::MakeTlsServer(std::unique_ptr<httplib::Server>* out, std::string* error) {
+    std::string certPem, keyPem, caCertPem, caKeyPem;
+    bool made = false;
+    if (!options_.caCertFile.empty() || !options_.caKeyFile.empty()) {
+        if (!ReadFile(options_.caCertFile, &caCertPem) || !ReadFile(options_.caKeyFile, &caKeyPem)) {
+            *error = "cannot read the certificate authority's files";
             return false;
         }
-        BIO* certBio = BIO_new_mem_buf(certPem.data(), static_cast<int>(certPem.size()));
-        BIO* keyBio = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
-        X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
-        EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-        BIO_free(certBio);
-        BIO_free(keyBio);
-        server_.reset(new httplib::SSLServer(cert, key));
-        X509_free(cert);
-        EVP_PKEY_free(key);
-        if (!options_.certOut.empty()) {
-            std::ofstream out(options_.certOut, std::ios::binary | std::ios::trunc);
-            out << certPem;
-        }
-        if (!options_.caOut.empty()) {
-            std::ofstream out(options_.caOut, std::ios::binary | std::ios::trunc);
-            out << caCertPem;
-        }
+        made = MakeServerCertificate(caCertPem, caKeyPem, &certPem, &keyPem);
+    } else if (!options_.caOut.empty()) {
+        made = MakeCertificateAuthority(&caCertPem, &caKeyPem) &&
+               MakeServerCertificate(caCertPem, caKeyPem, &certPem, &keyPem);
     } else {
-        server_.reset(new httplib::Server());
+        made = MakeSelfSignedCertificate(&certPem, &keyPem);
     }
-    if (!server_->is_valid()) {
+    if (!made) {
+        *error = "cannot make a certificate";
+        return false;
+    }
+    BIO* certBio = BIO_new_mem_buf(certPem.data(), static_cast<int>(certPem.size()));
+    BIO* keyBio = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
+    X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    out->reset(new httplib::SSLServer(cert, key));
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!options_.certOut.empty()) {
+        std::ofstream file(options_.certOut, std::ios::binary | std::ios::trunc);
+        file << certPem;
+    }
+    if (!options_.caOut.empty()) {
+        std::ofstream file(options_.caOut, std::ios::binary | std::ios::trunc);
+        file << caCertPem;
+    }
+    return true;
+}
+
+bool SimServer::Listen(httplib::Server& server, int port, int* bound, std::string* error) {
+    if (!server.is_valid()) {
         *error = "the server cannot start";
         return false;
     }
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); };
-    server_->Get(".*", handler);
-    server_->Post(".*", handler);
-    server_->Put(".*", handler);
-    server_->Delete(".*", handler);
-    server_->set_payload_max_length(16 * 1024 * 1024);
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Delete(".*", handler);
+    server.set_payload_max_length(16 * 1024 * 1024);
     // Idle keep-alive connections hold a worker until this runs out, and Stop
     // waits for every worker: keep it short.
-    server_->set_keep_alive_timeout(1);
+    server.set_keep_alive_timeout(1);
 
-    if (options_.port == 0) {
-        port_ = server_->bind_to_any_port(options_.host);
+    if (port == 0) {
+        *bound = server.bind_to_any_port(options_.host);
     } else {
-        port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+        *bound = server.bind_to_port(options_.host, port) ? port : -1;
     }
-    if (port_ <= 0) {
+    if (*bound <= 0) {
         *error = "cannot bind " + options_.host;
         return false;
     }
     return true;
 }
 
+void SimServer::ApplyOptions(DataSet& data) const {
+    if (options_.updateType) data.update.updateType = *options_.updateType;
+    // the installer of an update offer is fetched over HTTPS: from the HTTPS listener
+    if (httpsPort_ > 0 && data.update.uploadBase.empty())
+        data.update.uploadBase = "https://" + options_.host + ":" + std::to_string(httpsPort_);
+}
+
+bool SimServer::Start(std::string* error) {
+    data_ = DataSet::Load(options_.dataPath, error);
+    if (!data_) return false;
+    if (!LoadUpdateSigningKey(options_.updateKeyFile, error)) return false;
+
+    if (options_.tls) {
+        if (!MakeTlsServer(&server_, error)) return false;
+    } else {
+        server_.reset(new httplib::Server());
+    }
+    if (!Listen(*server_, options_.port, &port_, error)) return false;
+    if (options_.httpsPort >= 0) {
+        if (!MakeTlsServer(&httpsServer_, error) || !Listen(*httpsServer_, options_.httpsPort, &httpsPort_, error))
+            return false;
+    }
+    ApplyOptions(*data_);
+    return true;
+}
+
 void SimServer::Run() {
+    if (httpsServer_) httpsThread_ = std::thread([this] { httpsServer_->listen_after_bind(); });
     if (server_) server_->listen_after_bind();
+    if (httpsThread_.joinable()) httpsThread_.join();
 }
 
 void SimServer::Stop() {
     stopping_ = true;
     sleepWake_.notify_all();
     if (server_) server_->stop();
+    if (httpsServer_) httpsServer_->stop();
 }
 
 bool SimServer::Sleep(int ms) {
@@ -297,7 +346,7 @@ void SimServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
     Context ctx;
     ctx.request = &req;
     ctx.target = ParseTarget(req.target);
-    ctx.base = std::string(options_.tls ? "https://" : "http://") + req.get_header_value("Host");
+    ctx.base = std::string(req.ssl ? "https://" : "http://") + req.get_header_value("Host");
     if (StartsWith(ctx.target.path, kControlPrefix)) {
         Control(ctx.target.path.substr(sizeof kControlPrefix - 1), req, res);
         return;
@@ -649,6 +698,7 @@ void SimServer::Control(const std::string& path, const httplib::Request& req, ht
             answer(500, failure(error));
             return;
         }
+        ApplyOptions(*fresh);
         data_ = std::move(fresh);
         faults_.clear();
         cJSON_Delete(log_);

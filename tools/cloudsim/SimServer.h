@@ -15,7 +15,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace httplib {
@@ -107,6 +109,15 @@ struct ServerOptions {
     bool tls = false;
     std::string certOut;     // where the server's certificate is written (PEM)
     std::string caOut;       // set: the certificate comes from a fresh test CA, whose certificate goes here
+    // A certificate authority of the caller's (PEM files) that signs the server certificate, in
+    // place of a fresh one.
+    std::string caCertFile, caKeyFile;
+    // Besides plain HTTP, also HTTPS (same routes, same data) on a second port; -1: none.
+    int httpsPort = -1;
+    // An Ed25519 private key (PEM) that signs the update offer, in place of a fresh one.
+    std::string updateKeyFile;
+    // The update offer's type in place of the data set's (-1 none, 1 to 3); unset: the data set's.
+    std::optional<int> updateType;
 };
 
 class SimServer {
@@ -116,6 +127,7 @@ public:
 
     bool Start(std::string* error);  // binds; the port is then known
     int Port() const { return port_; }
+    int HttpsPort() const { return httpsPort_; }  // the second, HTTPS listener's port; -1: none
     void Run();                      // serves until Stop
     void Stop();
 
@@ -130,8 +142,15 @@ private:
     void Record(cJSON* entry);
 
     ServerOptions options_;
+    bool MakeTlsServer(std::unique_ptr<httplib::Server>* out, std::string* error);
+    bool Listen(httplib::Server& server, int port, int* bound, std::string* error);
+    void ApplyOptions(DataSet& data) const;  // what the options change in a data set just loaded
+
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    std::unique_ptr<httplib::Server> httpsServer_;  // the second listener (options_.httpsPort)
+    int httpsPort_ = -1;
+    std::thread httpsThread_;
     std::vector<Route> routes_;
 
     std::mutex mutex_;  // data, faults and log
@@ -191,6 +210,9 @@ void RegisterBuyRoutes(SimServer& server);  // RoutesBuy.cpp
 void RegisterAlertRoutes(SimServer& server, bool tls);
 // "__sim/alerts": replaces the own, partner and motion lists the body gives; answers the counts.
 cJSON* AlertsControl(DataSet& data, const cJSON* body);
+// The update offer's signing key: the PEM file's Ed25519 key, or a fresh one for an empty path.
+// Once, before the server starts; false when the file holds no Ed25519 private key.
+bool LoadUpdateSigningKey(const std::string& pemFile, std::string* error);
 // "__sim/update": sets members of the offer from the body (any of updateType, appCode, message,
 // installer, scheme, uploadBase, sign, badSignature, wrongHash) and answers the offer with the public key
 // that signs it (Base64 of the raw Ed25519 key) and the number of installer downloads.

@@ -19,6 +19,8 @@ static void Usage() {
     std::fprintf(stderr,
                  "usage: cloudsim [--data FILE] [--host ADDR] [--port N] [--port-file FILE]\n"
                  "                [--log-file FILE] [--tls --cert-out FILE [--ca-out FILE]] [--hls-dir DIR]\n"
+                 "                [--https-port-file FILE] [--ca-cert FILE --ca-key FILE] [--update-key FILE]\n"
+                 "                [--update-type N]\n"
                  "Serves the maker's cloud at / and the partner cloud at /partner/; port 0 picks a free port.\n"
                  "Prints \"cloudsim listening on <host>:<port>\" once it accepts requests.\n");
 }
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     options.dataPath = CLOUDSIM_DEFAULT_DATA;
     std::string portFile;
     std::string hlsDir;
+    std::string httpsPortFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&](std::string* out) {
@@ -55,6 +58,17 @@ int main(int argc, char** argv) {
             options.tls = true;
         } else if (arg == "--cert-out" && next(&value)) {
             options.certOut = value;
+        } else if (arg == "--ca-cert" && next(&value)) {
+            options.caCertFile = value;
+        } else if (arg == "--ca-key" && next(&value)) {
+            options.caKeyFile = value;
+        } else if (arg == "--https-port-file" && next(&value)) {
+            options.httpsPort = 0;
+            httpsPortFile = value;
+        } else if (arg == "--update-key" && next(&value)) {
+            options.updateKeyFile = value;
+        } else if (arg == "--update-type" && next(&value)) {
+            options.updateType = std::atoi(value.c_str());
         } else if (arg == "--ca-out" && next(&value)) {
             options.caOut = value;
         } else {
@@ -101,14 +115,19 @@ int main(int argc, char** argv) {
     });
     waiter.detach();
 
-    if (!portFile.empty()) {
-        std::string temporary = portFile + ".tmp";
+    // A port file appears whole (written aside, then renamed).
+    auto writePortFile = [](const std::string& path, int port) {
+        if (path.empty()) return;
+        const std::string temporary = path + ".tmp";
         {
             std::ofstream out(temporary, std::ios::trunc);
-            out << server.Port() << "\n";
+            out << port << "\n";
         }
-        std::rename(temporary.c_str(), portFile.c_str());
-    }
+        std::rename(temporary.c_str(), path.c_str());
+    };
+    // the HTTPS port first: a caller waiting for the HTTP port file then finds both
+    writePortFile(httpsPortFile, server.HttpsPort());
+    writePortFile(portFile, server.Port());
     std::printf("cloudsim listening on %s:%d\n", options.host.c_str(), server.Port());
     std::fflush(stdout);
     server.Run();

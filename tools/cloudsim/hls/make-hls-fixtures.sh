@@ -3,9 +3,11 @@
 # 720p H.264 (a moving test picture with a running counter) and AAC (a sine
 # tone), encoded here with the ffmpeg command-line tool, and their playlists.
 #
-#   make-hls-fixtures.sh OUTDIR [SECONDS]
+#   make-hls-fixtures.sh OUTDIR [SECONDS [BITRATE]]
 #
-# SECONDS (default 6) is the length of one clip; segments last 2 s.
+# SECONDS (default 6) is the length of one clip; segments last 2 s. BITRATE (as ffmpeg's -b:v,
+# e.g. 400k) caps the video's rate, for media that stand for long recordings (the demo);
+# without it the encoder's default quality applies.
 # OUTDIR receives (every playlist is "index.m3u8", VOD, with an end tag):
 #   main/            one clip, seg0.ts ...: a plain playlist
 #   restart/         two clips one after the other (a0.ts ..., b0.ts ...) with an
@@ -23,6 +25,7 @@
 set -euo pipefail
 out=${1:?usage: make-hls-fixtures.sh OUTDIR [SECONDS]}
 seconds=${2:-6}
+rate=(${3:+-b:v "$3" -maxrate "$3" -bufsize "$3"})
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
@@ -35,7 +38,7 @@ encode() {
     -f lavfi -i "${pattern}=size=1280x720:rate=25" \
     -f lavfi -i "sine=frequency=${tone}:sample_rate=16000" \
     -t "$seconds" -threads 2 \
-    -c:v libx264 -preset ultrafast -profile:v main -bf 0 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p \
+    -c:v libx264 -preset ultrafast "${rate[@]}" -profile:v main -bf 0 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p \
     -c:a aac -b:a 32k -ac 1 \
     -f hls -hls_time 2 -hls_playlist_type vod \
     -hls_segment_filename "$dir/${prefix}%d.ts" "$dir/${prefix}.m3u8"
