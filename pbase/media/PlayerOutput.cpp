@@ -240,7 +240,9 @@ void videoThread(PlayerState* s) {
         if (!got) continue;
         const double dpts = frame->pts == AV_NOPTS_VALUE ? NAN : av_q2d(tb) * frame->pts;
         const double now = nowSeconds();
-        d.pace.onPicture(dpts, std::max(0.0, now - lastPicture - d.waitSeconds), frame->key_frame);
+        // lateness counts only against the master of the pictures' own stretch (not across a seek)
+        const double lateness = d.packetSerial == s->vidclk.serial() ? masterClock(s) - dpts : NAN;
+        d.pace.onPicture(dpts, std::max(0.0, now - lastPicture - d.waitSeconds), frame->key_frame, lateness);
         lastPicture = now;
         d.waitSeconds = 0;
         d.packetsSincePicture = 0;

@@ -35,6 +35,8 @@ void DecodePace::start(double rate, double frameDuration) {
 
 void DecodePace::restart() {
     m_measureNext = false;
+    m_laterRun = 0;
+    m_lastLateness = NAN;
     m_lastPts = NAN;
     m_lastKeyPts = NAN;
     m_pendingWork = 0;
@@ -43,6 +45,8 @@ void DecodePace::restart() {
 void DecodePace::enter(bool keyOnly) {
     m_keyOnly = keyOnly;
     m_samples = 0;
+    m_laterRun = 0;
+    m_lastLateness = NAN;
     m_keyGap = 0;
     m_lastKeyPts = NAN;
     m_pendingWork = 0;
@@ -53,7 +57,18 @@ void DecodePace::ruleOutKeyOnly() {
     if (m_keyOnly) enter(false);
 }
 
-void DecodePace::onPicture(double pts, double work, bool key) {
+void DecodePace::onPicture(double pts, double work, bool key, double lateness) {
+    if (!m_keyOnly && !m_ruledOut) {
+        // Late and ever later: the decoder falls behind whatever its work measured so far says.
+        m_laterRun = lateness > kPaceLate && lateness > m_lastLateness ? m_laterRun + 1 : 0;
+        m_lastLateness = lateness;
+        if (m_laterRun + 1 >= kPaceLaterRun) {
+            enter(true);
+            m_measureNext = true;
+            m_lastPts = pts;
+            return;
+        }
+    }
     const bool measured = m_measureNext;
     m_measureNext = true;
     const double gap = pts - m_lastPts;  // NaN when either time is unknown

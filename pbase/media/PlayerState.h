@@ -180,19 +180,21 @@ private:
 // still keep to the master clock. The video thread measures on the player clock the work each
 // picture costs it (decoding and conversion; its waits for packets and for room in the picture
 // ring are left out) and compares it with the time the rate leaves for one picture (the frame
-// duration / rate). It turns to key pictures once the average over the recent pictures is above
-// that budget, and back to every picture only when a key picture, whose work also holds the
-// walk over the skipped pictures and so costs more than an average picture, is well within the
-// budget: the band between the two keeps it from flapping. A new player starts on every picture.
-// Video thread only.
+// duration / rate). It turns to key pictures once the median over the recent pictures is above
+// that budget, or sooner when the pictures decoded come ever later after the master clock (as
+// when the sound has run ahead while the decoder starts), and back to every picture only when a
+// key picture, whose work also holds the walk over the skipped pictures and so costs more than an
+// average picture, is well within the budget: the band between the two keeps it from flapping.
+// A new player starts on every picture. Video thread only.
 class DecodePace {
 public:
     // rate: the playback rate; frameDuration: media seconds of one picture as the stream declares
     // it (0 when unknown: the gaps between the pictures' times are measured instead).
     void start(double rate, double frameDuration);
     // One picture out of the decoder (pts in media seconds, NaN when unknown; key: a key picture)
-    // after `work` seconds of the thread's work since the previous one.
-    void onPicture(double pts, double work, bool key);
+    // after `work` seconds of the thread's work since the previous one; lateness: media seconds
+    // the master clock has passed its time (NaN when unknown).
+    void onPicture(double pts, double work, bool key, double lateness = NAN);
     // The pictures go on from another place (a seek): the next one is not measured.
     void restart();
     // The decoder gave no picture in key-only mode for too long: the stream has no key pictures
@@ -219,6 +221,8 @@ private:
     double m_pendingWork = 0;    // work of pictures not measured on their own
     double m_work[kWindow] = {};
     int m_samples = 0;           // measured since the mode began
+    double m_lastLateness = NAN;
+    int m_laterRun = 0;          // pictures in turn each later than the one before, past kPaceLate
     double m_keyGap = 0;
 };
 
@@ -226,6 +230,10 @@ private:
 // turns to key pictures; the median work of a key picture below this part turns back.
 constexpr double kPaceBehind = 1.05;
 constexpr double kPaceWithin = 0.7;
+// Pictures in turn each later after the master clock than the one before, the last over kPaceLate
+// media seconds, turn to key pictures before a window has been measured.
+constexpr int kPaceLaterRun = 4;
+constexpr double kPaceLate = 1.0;
 // Packets given to the decoder in key-only mode without a picture before key-only is given up.
 constexpr int kKeyOnlyMaxPackets = 600;
 

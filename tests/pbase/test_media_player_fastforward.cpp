@@ -2,8 +2,9 @@
 // decoded cost a fixed time of it: a decoder that gives fewer pictures than 8X to 32X of the clip
 // ask for and more than 4X does. At the fast rates the decoder turns to key pictures and the
 // pictures shown keep to the master clock; at 4X every picture is decoded and shown. The rule
-// that decides it (the decoder's work against the time the rate leaves for a picture, with a
-// band between turning to key pictures and back) is checked on its own.
+// that decides it (the decoder's work against the time the rate leaves for a picture, or
+// pictures ever later after the master clock, with a band between turning to key pictures and
+// back) is checked on its own.
 #include "MediaPlayerSupport.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,32 @@ TEST(DecodePace, TurnsToKeyPicturesOnlyWhenMostPicturesCostMoreThanTheRateLeaves
             if (before) {
                 EXPECT_TRUE(pace.keyOnly()) << i;  // it never turns back
             }
+        }
+        EXPECT_EQ(pace.keyOnly(), c.keyOnly);
+    }
+}
+
+TEST(DecodePace, TurnsAtOnceWhenThePicturesComeEverLaterAfterTheMasterClock) {
+    struct Case {
+        const char* what;
+        std::vector<double> lateness;  // of the pictures in turn, media seconds
+        bool keyOnly;
+    } cases[] = {
+        {"later and later past a second", {0.5, 1.2, 1.9, 2.6}, true},
+        {"later and later within a second", {0.1, 0.3, 0.5, 0.7, 0.9}, false},
+        {"catching up after a stall", {3.0, 2.5, 2.0, 1.5, 1.0, 0.5}, false},
+        {"late but keeping pace", {2.0, 2.0, 2.0, 2.0, 2.0}, false},
+        {"growing, broken by one that caught up", {1.5, 2.0, 2.5, 1.2, 1.4, 1.6}, false},
+        {"no master clock yet", {NAN, NAN, NAN, NAN, NAN}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodePace pace;
+        pace.start(32, 0.04);
+        double pts = 0;
+        for (double lateness : c.lateness) {
+            pace.onPicture(pts, 0.0, false, lateness);  // no work measured: lateness alone decides
+            pts += 0.04;
         }
         EXPECT_EQ(pace.keyOnly(), c.keyOnly);
     }
