@@ -122,6 +122,7 @@ int decodeFrame(PlayerState* s, Decoder* d, AVFrame* frame, AVSubtitle* sub) {
                     d->nextPtsTb = d->startPtsTb;
                     d->pace.restart();
                     d->packetsSincePicture = 0;
+                    d->endSent = false;
                 }
                 if (isFlush) continue;
             }
@@ -146,6 +147,7 @@ int decodeFrame(PlayerState* s, Decoder* d, AVFrame* frame, AVSubtitle* sub) {
             }
         } else {
             if (d->avctx->codec_type == AVMEDIA_TYPE_VIDEO) chooseSkipFrame(d);
+            if (!d->packet->data) d->endSent = true;
             if (avcodec_send_packet(d->avctx, d->packet) == AVERROR(EAGAIN))
                 d->packetPending = true;  // the decoder's output is read first
             else
@@ -250,10 +252,13 @@ void videoThread(PlayerState* s) {
         frame->sample_aspect_ratio = av_guess_sample_aspect_ratio(s->input, s->videoSt, frame);
         if (frame->pts != AV_NOPTS_VALUE) {
             // With key pictures only, a late one is still the newest picture of the master's time
-            // until the next key picture is due as well.
+            // until the next key picture is due as well; and the packet queue runs dry now and then
+            // (the decoder walks the other pictures at once), while more key pictures come until
+            // the end of the stream.
             const double diff = dpts - masterClock(s) + (keyOnly ? d.pace.keyGap() : 0.0);
+            const bool moreToCome = keyOnly ? !d.endSent : s->videoq.count() > 0;
             if (!std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold && diff < 0 &&
-                d.packetSerial == s->vidclk.serial() && s->videoq.count() > 0) {
+                d.packetSerial == s->vidclk.serial() && moreToCome) {
                 av_frame_unref(frame);  // late: dropped before conversion
                 if (DecodeProbe probe = g_decodeProbe.load()) probe(dpts, true, keyOnly);
                 continue;

@@ -256,6 +256,7 @@ struct Decoder {
     // video: the pace of decoding, and the packets given to the decoder since its last picture
     DecodePace pace;
     int packetsSincePicture = 0;
+    bool endSent = false;  // the stream's end went to the decoder (this serial)
 };
 
 struct AudioParams {
