@@ -4,9 +4,10 @@
 // master), sound output through an SDL audio callback, and picture timing on the event loop.
 //
 // Threads: the read thread produces the packet queues; the decoder threads consume them and
-// produce the rings; the event-loop thread consumes the picture and subtitle rings and alone
-// touches the picture timing state; SDL's audio thread consumes the sample ring and alone touches
-// the sound output state. Queues and rings have their own mutex and condition; clocks lock
+// produce the rings (the video decoder also decodes on FFmpeg's own threads, which only the
+// video thread drives and which closing the stream joins); the event-loop thread consumes the
+// picture and subtitle rings and alone touches the picture timing state; SDL's audio thread
+// consumes the sample ring and alone touches the sound output state. Queues and rings have their own mutex and condition; clocks lock
 // themselves; fields shared across threads are atomics.
 
 extern "C" {
