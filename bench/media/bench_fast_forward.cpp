@@ -4,7 +4,8 @@
 // last picture shown, how far the pictures shown are from the master clock, and
 // what share of the pictures decoded came while the decoder decoded key pictures only. The
 // clips are made with the ffmpeg program into a temporary folder (OMD_BENCH_FIXTURE_DIR keeps
-// them between runs). Run with --benchmark_repetitions=5 for the median of five.
+// them between runs). Run with --benchmark_repetitions=5 for the median of five;
+// OMD_FF_TRACE=1 prints each picture shown (seconds of the clock, its time, the master clock).
 
 #include "pbase/media/PlayerDiagnostics.h"
 #include "pbase/media/VQPlayView.h"
