@@ -18,6 +18,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 }
 
 #include <benchmark/benchmark.h>
@@ -94,9 +95,9 @@ std::map<int, ThreadUse> threadCpu() {
     return threads;
 }
 
-// Decodes every sound and picture packet of the file with the player's decoder settings (one
-// decoding thread, as the player's decoders are opened without options); the video seconds
-// decoded. With pacing, the loop sleeps until each 100 ms of video is due and then decodes it.
+// Decodes every sound and picture packet of the file with the player's decoder settings (pictures
+// also on FFmpeg's threads, one per processor up to 8, as the player opens its video decoder);
+// the video seconds decoded. With pacing, the loop sleeps until each 100 ms of video is due and then decodes it.
 double decodeAll(const std::string& path, bool paced = false) {
     AVFormatContext* ic = nullptr;
     if (avformat_open_input(&ic, path.c_str(), nullptr, nullptr) < 0) std::abort();
@@ -107,6 +108,10 @@ double decodeAll(const std::string& path, bool paced = false) {
         if (!codec) continue;
         decoders[i] = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(decoders[i], ic->streams[i]->codecpar);
+        if (decoders[i]->codec_type == AVMEDIA_TYPE_VIDEO) {
+            decoders[i]->thread_count = std::max(1, std::min(av_cpu_count(), 8));
+            decoders[i]->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        }
         avcodec_open2(decoders[i], codec, nullptr);
     }
     AVPacket* pkt = av_packet_alloc();

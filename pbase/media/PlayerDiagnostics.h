@@ -19,10 +19,12 @@ void setPlayerClock(PlayerClock clock);
 using SyncProbe = void (*)(double picturePts, double audioClock, double masterClock);
 void setSyncProbe(SyncProbe probe);
 
-// After each picture decoded, the probe gets its time in seconds of the media and whether it was
+// After each picture decoded, the probe gets its time in seconds of the media, whether it was
 // dropped before conversion because the master clock had passed it (false: it has been queued
-// in the picture ring to be shown). Called on the player's video thread; null removes it.
-using DecodeProbe = void (*)(double picturePts, bool droppedLate);
+// in the picture ring to be shown), and whether the decoder was decoding key pictures only
+// because it could not give every picture in time at the playback rate. Called on the player's
+// video thread; null removes it.
+using DecodeProbe = void (*)(double picturePts, bool droppedLate, bool keyPicturesOnly);
 void setDecodeProbe(DecodeProbe probe);
 
 }  // namespace player

@@ -4,6 +4,7 @@
 #include "pbase/media/VQPlayView.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/time.h>
 }
@@ -45,6 +46,24 @@ void decoderInit(Decoder* d, AVCodecContext* avctx, PacketQueue* queue) {
 void decoderDestroy(Decoder* d) {
     av_packet_free(&d->packet);
     avcodec_free_context(&d->avctx);
+}
+
+// Key pictures only while the pace asks for it. Every picture is decoded again from a key packet
+// on (or the end of the stream), so that no picture is decoded against references that were
+// skipped; a stream whose key pictures the decoder does not know (no picture for many packets)
+// is decoded whole at once.
+void chooseSkipFrame(Decoder* d) {
+    AVCodecContext* c = d->avctx;
+    const AVPacket* packet = d->packet;
+    if (d->pace.keyOnly()) {
+        c->skip_frame = AVDISCARD_NONKEY;
+        if (packet->data && ++d->packetsSincePicture > kKeyOnlyMaxPackets) {
+            d->pace.ruleOutKeyOnly();
+            c->skip_frame = AVDISCARD_DEFAULT;
+        }
+    } else if (c->skip_frame != AVDISCARD_DEFAULT && (!packet->data || (packet->flags & AV_PKT_FLAG_KEY))) {
+        c->skip_frame = AVDISCARD_DEFAULT;
+    }
 }
 
 // One decoded frame (1), a finished decoder (0) or an aborted queue (-1).
@@ -93,12 +112,17 @@ int decodeFrame(PlayerState* s, Decoder* d, AVFrame* frame, AVSubtitle* sub) {
             } else {
                 const int oldSerial = d->packetSerial;
                 bool isFlush = false;
+                const double waitStart = nowSeconds();
                 if (d->queue->get(d->packet, &isFlush, &d->packetSerial) < 0) return -1;
+                d->waitSeconds += nowSeconds() - waitStart;
                 if (isFlush || oldSerial != d->packetSerial) {
                     avcodec_flush_buffers(d->avctx);
                     d->finished = 0;
                     d->nextPts = d->startPts;
                     d->nextPtsTb = d->startPtsTb;
+                    d->pace.restart();
+                    d->packetsSincePicture = 0;
+                    d->endSent = false;
                 }
                 if (isFlush) continue;
             }
@@ -122,6 +146,8 @@ int decodeFrame(PlayerState* s, Decoder* d, AVFrame* frame, AVSubtitle* sub) {
                 return 0;
             }
         } else {
+            if (d->avctx->codec_type == AVMEDIA_TYPE_VIDEO) chooseSkipFrame(d);
+            if (!d->packet->data) d->endSent = true;
             if (avcodec_send_packet(d->avctx, d->packet) == AVERROR(EAGAIN))
                 d->packetPending = true;  // the decoder's output is read first
             else
@@ -162,7 +188,9 @@ double frameDuration(PlayerState* s, const Frame* vp, const Frame* nextvp) {
 
 // Converts the picture into the entry's buffer and queues it; false when the thread must end.
 bool queuePicture(PlayerState* s, AVFrame* src, double pts, double duration, int64_t pos, int serial) {
+    const double waitStart = nowSeconds();
     Frame* vp = s->pictq.peekWritable();
+    s->viddec.waitSeconds += nowSeconds() - waitStart;
     if (!vp) return false;
     const int w = src->width, h = src->height;
     const int cw = (w + 1) / 2, ch = (h + 1) / 2;
@@ -204,24 +232,40 @@ void videoThread(PlayerState* s) {
     if (!frame) return;
     const AVRational tb = s->videoSt->time_base;
     const AVRational frameRate = av_guess_frame_rate(s->input, s->videoSt, nullptr);
+    const double duration = frameRate.num && frameRate.den ? av_q2d(AVRational{frameRate.den, frameRate.num}) : 0;
+    Decoder& d = s->viddec;
+    d.pace.start(s->rate, duration);
+    double lastPicture = nowSeconds();  // the work of a picture runs from the previous one
     for (;;) {
-        const int got = decodeFrame(s, &s->viddec, frame, nullptr);
+        const int got = decodeFrame(s, &d, frame, nullptr);
         if (got < 0) break;
         if (!got) continue;
         const double dpts = frame->pts == AV_NOPTS_VALUE ? NAN : av_q2d(tb) * frame->pts;
+        const double now = nowSeconds();
+        // lateness counts only against the master of the pictures' own stretch (not across a seek)
+        const double lateness = d.packetSerial == s->vidclk.serial() ? masterClock(s) - dpts : NAN;
+        d.pace.onPicture(dpts, std::max(0.0, now - lastPicture - d.waitSeconds), frame->key_frame, lateness);
+        lastPicture = now;
+        d.waitSeconds = 0;
+        d.packetsSincePicture = 0;
+        const bool keyOnly = d.pace.keyOnly();
         frame->sample_aspect_ratio = av_guess_sample_aspect_ratio(s->input, s->videoSt, frame);
         if (frame->pts != AV_NOPTS_VALUE) {
-            const double diff = dpts - masterClock(s);
+            // With key pictures only, a late one is still the newest picture of the master's time
+            // until the next key picture is due as well; and the packet queue runs dry now and then
+            // (the decoder walks the other pictures at once), while more key pictures come until
+            // the end of the stream.
+            const double diff = dpts - masterClock(s) + (keyOnly ? d.pace.keyGap() : 0.0);
+            const bool moreToCome = keyOnly ? !d.endSent : s->videoq.count() > 0;
             if (!std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold && diff < 0 &&
-                s->viddec.packetSerial == s->vidclk.serial() && s->videoq.count() > 0) {
+                d.packetSerial == s->vidclk.serial() && moreToCome) {
                 av_frame_unref(frame);  // late: dropped before conversion
-                if (DecodeProbe probe = g_decodeProbe.load()) probe(dpts, true);
+                if (DecodeProbe probe = g_decodeProbe.load()) probe(dpts, true, keyOnly);
                 continue;
             }
         }
-        const double duration = frameRate.num && frameRate.den ? av_q2d(AVRational{frameRate.den, frameRate.num}) : 0;
-        if (!queuePicture(s, frame, dpts, duration, frame->pkt_pos, s->viddec.packetSerial)) break;
-        if (DecodeProbe probe = g_decodeProbe.load()) probe(dpts, false);
+        if (!queuePicture(s, frame, dpts, duration, frame->pkt_pos, d.packetSerial)) break;
+        if (DecodeProbe probe = g_decodeProbe.load()) probe(dpts, false, keyOnly);
         av_frame_unref(frame);
     }
     av_frame_free(&frame);
@@ -665,6 +709,12 @@ int openStream(PlayerState* s, int streamIndex) {
     }
     avctx->codec_id = codec->id;
     avctx->lowres = 0;
+    if (avctx->codec_type == AVMEDIA_TYPE_VIDEO) {
+        // Pictures are decoded on FFmpeg's own threads as well; only the video thread calls the
+        // decoder, and closing joins them (avcodec_free_context) after the video thread.
+        avctx->thread_count = std::max(1, std::min(av_cpu_count(), kMaxVideoDecoderThreads));
+        avctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
     if ((ret = avcodec_open2(avctx, codec, nullptr)) < 0) {
         avcodec_free_context(&avctx);
         return ret;

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 namespace pbase {
@@ -22,6 +23,85 @@ std::atomic<PlayerClock> g_playerClock{realSeconds};
 void setPlayerClock(PlayerClock clock) { g_playerClock = clock ? clock : realSeconds; }
 
 double nowSeconds() { return g_playerClock.load()(); }
+
+// ---- DecodePace ----
+
+void DecodePace::start(double rate, double frameDuration) {
+    *this = DecodePace();
+    m_rate = rate > 0 ? rate : 1.0;
+    m_declared = frameDuration > 0;
+    if (m_declared) m_frameDuration = frameDuration;
+}
+
+void DecodePace::restart() {
+    m_measureNext = false;
+    m_laterRun = 0;
+    m_lastLateness = NAN;
+    m_lastPts = NAN;
+    m_lastKeyPts = NAN;
+    m_pendingWork = 0;
+}
+
+void DecodePace::enter(bool keyOnly) {
+    m_keyOnly = keyOnly;
+    m_samples = 0;
+    m_laterRun = 0;
+    m_lastLateness = NAN;
+    m_keyGap = 0;
+    m_lastKeyPts = NAN;
+    m_pendingWork = 0;
+}
+
+void DecodePace::ruleOutKeyOnly() {
+    m_ruledOut = true;
+    if (m_keyOnly) enter(false);
+}
+
+void DecodePace::onPicture(double pts, double work, bool key, double lateness) {
+    if (!m_keyOnly && !m_ruledOut) {
+        // Late and ever later: the decoder falls behind whatever its work measured so far says.
+        m_laterRun = lateness > kPaceLate && lateness > m_lastLateness ? m_laterRun + 1 : 0;
+        m_lastLateness = lateness;
+        if (m_laterRun + 1 >= kPaceLaterRun) {
+            enter(true);
+            m_measureNext = true;
+            m_lastPts = pts;
+            return;
+        }
+    }
+    const bool measured = m_measureNext;
+    m_measureNext = true;
+    const double gap = pts - m_lastPts;  // NaN when either time is unknown
+    m_lastPts = pts;
+    if (!measured) {
+        m_pendingWork = 0;
+        return;
+    }
+    m_pendingWork += work;
+    if (m_keyOnly) {
+        // Pictures the decoder held when key-only began are not what a key picture costs: their
+        // work goes to the next key picture.
+        if (!key) return;
+        const double keyGap = pts - m_lastKeyPts;
+        if (keyGap > 0) m_keyGap = keyGap;
+        m_lastKeyPts = pts;
+    } else if (!m_declared && gap > 0 && gap < 1.0) {
+        m_frameDuration = m_frameDuration > 0 ? m_frameDuration + (gap - m_frameDuration) / 8 : gap;
+    }
+    m_work[m_samples % kWindow] = m_pendingWork;
+    m_pendingWork = 0;
+    ++m_samples;
+    const double b = budget();
+    if (m_samples < kWindow || b <= 0) return;
+    double sorted[kWindow];
+    std::copy(m_work, m_work + kWindow, sorted);
+    std::nth_element(sorted, sorted + kWindow / 2, sorted + kWindow);
+    const double median = sorted[kWindow / 2];
+    if (!m_keyOnly && !m_ruledOut && median > b * kPaceBehind)
+        enter(true);
+    else if (m_keyOnly && median < b * kPaceWithin)
+        enter(false);
+}
 
 // ---- PacketQueue ----
 

@@ -4,9 +4,10 @@
 // master), sound output through an SDL audio callback, and picture timing on the event loop.
 //
 // Threads: the read thread produces the packet queues; the decoder threads consume them and
-// produce the rings; the event-loop thread consumes the picture and subtitle rings and alone
-// touches the picture timing state; SDL's audio thread consumes the sample ring and alone touches
-// the sound output state. Queues and rings have their own mutex and condition; clocks lock
+// produce the rings (the video decoder also decodes on FFmpeg's own threads, which only the
+// video thread drives and which closing the stream joins); the event-loop thread consumes the
+// picture and subtitle rings and alone touches the picture timing state; SDL's audio thread
+// consumes the sample ring and alone touches the sound output state. Queues and rings have their own mutex and condition; clocks lock
 // themselves; fields shared across threads are atomics.
 
 extern "C" {
@@ -19,6 +20,7 @@ extern "C" {
 #include <SDL.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -60,6 +62,8 @@ constexpr double kRefreshIdleWait = 0.1;
 // A decoder blocked on a full ring is woken once this many entries are free again.
 constexpr int kPictureWriterBatch = 2;
 constexpr int kSampleWriterBatch = 4;
+// FFmpeg's threads decoding pictures beside the video thread, at most one per processor.
+constexpr int kMaxVideoDecoderThreads = 8;
 constexpr int kSdlMinBufferSamples = 512;
 constexpr int kSdlMaxCallbacksPerSecond = 30;
 
@@ -172,6 +176,68 @@ private:
     const std::atomic<int>* m_queueSerial = nullptr;
 };
 
+// Whether the video decoder decodes every picture or key pictures only (FFmpeg's skip_frame), so
+// that at a playback rate that asks for more pictures than the decoder can give the pictures
+// still keep to the master clock. The video thread measures on the player clock the work each
+// picture costs it (decoding and conversion; its waits for packets and for room in the picture
+// ring are left out) and compares it with the time the rate leaves for one picture (the frame
+// duration / rate). It turns to key pictures once the median over the recent pictures is above
+// that budget, or sooner when the pictures decoded come ever later after the master clock (as
+// when the sound has run ahead while the decoder starts), and back to every picture only when a
+// key picture, whose work also holds the walk over the skipped pictures and so costs more than an
+// average picture, is well within the budget: the band between the two keeps it from flapping.
+// A new player starts on every picture. Video thread only.
+class DecodePace {
+public:
+    // rate: the playback rate; frameDuration: media seconds of one picture as the stream declares
+    // it (0 when unknown: the gaps between the pictures' times are measured instead).
+    void start(double rate, double frameDuration);
+    // One picture out of the decoder (pts in media seconds, NaN when unknown; key: a key picture)
+    // after `work` seconds of the thread's work since the previous one; lateness: media seconds
+    // the master clock has passed its time (NaN when unknown).
+    void onPicture(double pts, double work, bool key, double lateness = NAN);
+    // The pictures go on from another place (a seek): the next one is not measured.
+    void restart();
+    // The decoder gave no picture in key-only mode for too long: the stream has no key pictures
+    // it knows, and every picture is decoded for the rest of the player's life.
+    void ruleOutKeyOnly();
+    bool keyOnly() const { return m_keyOnly; }
+    // Media seconds between the last two key pictures decoded in key-only mode (0 until known).
+    double keyGap() const { return m_keyGap; }
+    // Seconds of work the rate leaves for one picture (0 until known).
+    double budget() const { return m_frameDuration > 0 ? m_frameDuration / m_rate : 0; }
+
+    static constexpr int kWindow = 7;  // the median of this many pictures' work is compared
+
+private:
+    void enter(bool keyOnly);
+    double m_rate = 1.0;
+    double m_frameDuration = 0;  // declared, or measured while every picture is decoded
+    bool m_declared = false;
+    bool m_keyOnly = false;
+    bool m_ruledOut = false;
+    bool m_measureNext = false;  // the previous picture is of the same stretch
+    double m_lastPts = NAN;
+    double m_lastKeyPts = NAN;
+    double m_pendingWork = 0;    // work of pictures not measured on their own
+    double m_work[kWindow] = {};
+    int m_samples = 0;           // measured since the mode began
+    double m_lastLateness = NAN;
+    int m_laterRun = 0;          // pictures in turn each later than the one before, past kPaceLate
+    double m_keyGap = 0;
+};
+
+// The thresholds of DecodePace: the median work of every picture above this part of the budget
+// turns to key pictures; the median work of a key picture below this part turns back.
+constexpr double kPaceBehind = 1.05;
+constexpr double kPaceWithin = 0.7;
+// Pictures in turn each later after the master clock than the one before, the last over kPaceLate
+// media seconds, turn to key pictures before a window has been measured.
+constexpr int kPaceLaterRun = 4;
+constexpr double kPaceLate = 1.0;
+// Packets given to the decoder in key-only mode without a picture before key-only is given up.
+constexpr int kKeyOnlyMaxPackets = 600;
+
 struct PlayerState;
 
 struct Decoder {
@@ -186,6 +252,12 @@ struct Decoder {
     int64_t nextPts = AV_NOPTS_VALUE;
     AVRational nextPtsTb{0, 1};
     std::thread thread;
+    // the decoder thread's own: seconds of the player clock it waited for packets or for room
+    double waitSeconds = 0;
+    // video: the pace of decoding, and the packets given to the decoder since its last picture
+    DecodePace pace;
+    int packetsSincePicture = 0;
+    bool endSent = false;  // the stream's end went to the decoder (this serial)
 };
 
 struct AudioParams {

@@ -507,7 +507,7 @@ bool VQPlayView::start(float rate) {
         return m_isOpen;
     }
     if (m_isOpen) return true;  // already playing: one player state at a time
-    if (!(rate > 0.0f) || rate > 16.0f) rate = 1.0f;
+    if (!(rate > 0.0f) || rate > kMaxRate) rate = 1.0f;
     std::lock_guard<std::recursive_mutex> lock(g_playerMutex);
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
     avformat_network_init();

@@ -50,6 +50,9 @@ public:
 
     // A positive offset is where the next opened player starts.
     void setStartTime(int64_t seconds);
+    // The fastest playback rate (the speed menus go to 32X); a rate above it, or not above 0,
+    // plays at 1.0.
+    static constexpr float kMaxRate = 32.0f;
     // Opens the player at a playback rate (the speed of its master clock); true when open.
     bool start(float rate);
     bool startAt(int64_t seconds);

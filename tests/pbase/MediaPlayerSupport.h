@@ -185,6 +185,18 @@ public:
     ManualPlayerClock(const ManualPlayerClock&) = delete;
     ManualPlayerClock& operator=(const ManualPlayerClock&) = delete;
     void set(double seconds) { s_now = seconds; }
+    // Moves the clock on to `seconds` unless it is there already, and by `seconds`: both safe
+    // beside each other on several threads, and never backwards.
+    void advanceTo(double seconds) {
+        double now = s_now.load();
+        while (now < seconds && !s_now.compare_exchange_weak(now, seconds)) {
+        }
+    }
+    void advanceBy(double seconds) {
+        double now = s_now.load();
+        while (!s_now.compare_exchange_weak(now, now + seconds)) {
+        }
+    }
     // The time of the installed manual clock (NaN when none is installed).
     static double now() { return s_now.load(); }
 
@@ -201,6 +213,7 @@ struct ShownPicture {
 struct DecodedPicture {
     double pts;
     bool droppedLate;  // dropped before conversion; else queued to be shown
+    bool keyOnly;      // decoded while the decoder decoded key pictures only
 };
 
 // Every picture the player decoded and showed, from the player's measuring hooks, while an
@@ -217,6 +230,8 @@ public:
     ~PictureLog() {
         pbase::player::setSyncProbe(nullptr);
         pbase::player::setDecodeProbe(nullptr);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_afterDecoded = nullptr;
     }
     PictureLog(const PictureLog&) = delete;
     PictureLog& operator=(const PictureLog&) = delete;
@@ -242,6 +257,12 @@ public:
         std::unique_lock<std::mutex> lock(s_mutex);
         return s_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return condition(s_shown, s_decoded); });
     }
+    // Runs `after` on the player's video thread after each picture decoded has been logged (set
+    // before the player starts).
+    void afterEachDecoded(std::function<void()> after) {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_afterDecoded = std::move(after);
+    }
     // Waits until a picture at or after `pts` (seconds) has been shown.
     bool waitShown(double pts, int timeoutMs) {
         return waitFor([pts](const std::vector<ShownPicture>& shown, const std::vector<DecodedPicture>&) {
@@ -255,15 +276,21 @@ private:
         s_shown.push_back(ShownPicture{pts, master, ManualPlayerClock::now()});
         s_cond.notify_all();
     }
-    static void onDecoded(double pts, bool droppedLate) {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        s_decoded.push_back(DecodedPicture{pts, droppedLate});
-        s_cond.notify_all();
+    static void onDecoded(double pts, bool droppedLate, bool keyOnly) {
+        std::function<void()> after;
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_decoded.push_back(DecodedPicture{pts, droppedLate, keyOnly});
+            s_cond.notify_all();
+            after = s_afterDecoded;
+        }
+        if (after) after();
     }
     static inline std::mutex s_mutex;
     static inline std::condition_variable s_cond;
     static inline std::vector<ShownPicture> s_shown;
     static inline std::vector<DecodedPicture> s_decoded;
+    static inline std::function<void()> s_afterDecoded;
 };
 
 // True when the times rise strictly (pictures of one stretch, without a seek between).
