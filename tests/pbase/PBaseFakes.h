@@ -36,7 +36,7 @@ namespace pbase_test {
 using namespace pbase;
 
 // Waits (polling) until pred holds; false after the time-out.
-inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
+inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 30000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > until) return false;

@@ -157,7 +157,7 @@ TEST(PBEvent, AutoResetAndTimers) {
     ASSERT_TRUE(event->startTimer(true, 10));
     EXPECT_EQ(event->wait(1000), 1);
     EXPECT_EQ(event->wait(1000), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // pulses that nobody waits for
     EXPECT_TRUE(event->stopTimer());
     EXPECT_EQ(event->wait(30), 3);
     delete event;
@@ -180,7 +180,7 @@ TEST(PBTimer, CallbacksFireOnceAndKillIsHarmlessAfterwards) {
     EXPECT_FALSE(timers->killTimer(a));  // already fired
     EXPECT_TRUE(timers->killTimer(b));
     EXPECT_FALSE(timers->killTimer(b));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // checks that the killed timer stays quiet
     EXPECT_EQ(fired, 1);
 }
 
@@ -221,6 +221,7 @@ TEST(PBTimer, StopJoinsTheThreadAndEndsEveryTimer) {
     ASSERT_TRUE(waitUntil([&] { return inCallback.load(); }));
     // stop waits for the callback in hand
     std::thread releaser([&] {
+        // most likely once stop waits; released earlier, stop has nothing to wait for: also right
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         release = true;
     });
