@@ -14,7 +14,7 @@
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIMain.h"
-#include "tests/support/NullUIMain.h"
+#include "tests/support/FakeMainWindow.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 
 #include <QGridLayout>
@@ -77,7 +77,7 @@ struct CPaneFakeUsage : IVideoShowPaneUsage {
     void SendAlertMsgWatch() override { g_paneEvents.push_back("alertwatch"); }
 };
 
-struct CPaneFakeMain : NullUIMain {
+struct CPaneFakeMain : omdtest::FakeMainUi {
     bool shown = true;
     int page = 1;
     int GetCurrentPage() override { return page; }
