@@ -15,6 +15,7 @@
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIMain.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/NullDeviceList.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 
 #include <QGridLayout>
@@ -84,17 +85,9 @@ struct CPaneFakeMain : omdtest::FakeMainUi {
     bool IsMainWindowShown() override { return shown; }
 };
 
-struct CPaneFakeDeviceList : IUIDeviceList {
-    void ClearDeviceList() override {}
-    void FillDeviceList() override {}
-    void RefreshDeviceList() override {}
-    void SetListState(int) override {}
-    void SelectDeviceById(bool, QString) override {}
+struct CPaneFakeDeviceList : NullDeviceList {
     bool SelectDeviceByIdChecked(bool, QString, bool, bool) override { return true; }
     void ClearSelection() override { g_paneEvents.push_back("clearselection"); }
-    bool GetCurrentDevice(bool*, QString*) override { return false; }
-    void SetCurrentItemState(bool, bool) override {}
-    void OnEscapeKey() override {}
 };
 
 // A grid cell stand-in: a plain coloured widget that records its selection changes.
