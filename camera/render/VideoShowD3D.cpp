@@ -125,6 +125,7 @@ void CVideoShowD3D::WndProc() { SetFlag(FLAG_REPAINT); }
 void CVideoShowD3D::RenderThreadProc() {
     auto last = std::chrono::steady_clock::now();
     while (!m_host.Stopping()) {
+        ++m_passes;
         bool present = false;
         const auto now = std::chrono::steady_clock::now();
         if (now - last > 180ms) {
@@ -178,6 +179,7 @@ void CVideoShowD3D::RenderThreadProc() {
             m_bitRateText = QString::number(m_bitRate.load()) + "KB/s";
         }
         if (present) Render();
+        ++m_sleeps;
         Sleep(50ms);
     }
 }

@@ -103,6 +103,10 @@ public:
     bool UsesYV12() const { return m_yv12; }
     int RenderCount() const { return m_renders; }
     int ResetCount() const { return m_resets; }
+    // Passes of the render thread's loop and the sleeps it took between them: a pass whose frame
+    // could not be copied goes on without a sleep at most once in a row.
+    uint64_t PassCount() const { return m_passes.load(); }
+    uint64_t SleepCount() const { return m_sleeps.load(); }
     d3d::PresentWindow* Window() const { return m_host.Window(); }
 
 protected:
@@ -173,6 +177,8 @@ private:
     std::atomic<uint64_t> m_drawnFrames{0};
     uint64_t m_drawnSerial = 0;  // render thread
     std::atomic<int> m_resets{0};
+    std::atomic<uint64_t> m_passes{0};
+    std::atomic<uint64_t> m_sleeps{0};
     bool m_surfaceFilled = false;  // the surface holds a copied frame
     bool m_surfaceFailLogged = false;
     bool m_skippedSleep = false;

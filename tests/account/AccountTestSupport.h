@@ -74,7 +74,8 @@ public:
     QString GetAccountName() override { return accountName; }
 };
 
-class FakeMainUi : public IUIMain {
+// The main window's interface, recording what the sign-in asks of it.
+class FakeMainUi : public omdtest::FakeMainUi {
 public:
     QStringList calls;
     int page = 0;
@@ -83,13 +84,8 @@ public:
         if (p == 0 || p == 1) page = p;
     }
     int GetCurrentPage() override { return page; }
-    void ReservedOperation() override {}
     void OnLoginSuccess() override { calls << "OnLoginSuccess"; }
     void OnLogout() override { calls << "OnLogout"; }
-    QWidget* GetMainWidget() override { return nullptr; }
-    void ShowMainTitleAd() override {}
-    void ShowAdOnceAfterLogin() override {}
-    bool IsMainWindowShown() override { return true; }
 };
 
 // A main window whose lookup answers the sign-in logic (1), the login window (11) and the

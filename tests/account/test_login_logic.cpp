@@ -109,7 +109,9 @@ TEST_F(LoginLogicTest, AccountTravelsAsEmailOrPhoneWithThePreHashedPassword) {
         EXPECT_LE(items.value("dev_os_version").toString().size(), 32);
         EXPECT_FALSE(items.value("dev_os_version").toString().contains(' '));
     }
-    EXPECT_TRUE(sim_->Requests().last().toObject().value("query").toString().contains("mobile=ab%40cd&"));
+    // the last sign-in request (other requests may come after a sign-in)
+    EXPECT_TRUE(
+        sim_->RequestsTo("v4/users/login").last().toObject().value("query").toString().contains("mobile=ab%40cd&"));
 }
 
 TEST_F(LoginLogicTest, SuccessFillsTheSessionAndShowsTheMainFrame) {

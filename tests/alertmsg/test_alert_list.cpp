@@ -16,6 +16,7 @@
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/NullDeviceList.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -107,18 +108,11 @@ public:
     bool IsFullScreen() override { return false; }
 };
 
-class FakeDevices : public IUIDeviceList {
+class FakeDevices : public NullDeviceList {
 public:
     Log log;
     bool isGroup = false;
     QString current;
-    void ClearDeviceList() override {}
-    void FillDeviceList() override {}
-    void RefreshDeviceList() override {}
-    void SetListState(int) override {}
-    void SelectDeviceById(bool, QString) override {}
-    bool SelectDeviceByIdChecked(bool, QString, bool, bool) override { return false; }
-    void ClearSelection() override {}
     bool GetCurrentDevice(bool* group, QString* id) override {
         if (current.isEmpty()) return false;
         *group = isGroup;
@@ -128,7 +122,6 @@ public:
     void SetCurrentItemState(bool clearPin, bool restore) override {
         log.push_back(std::string("ItemState ") + (clearPin ? "1" : "0") + (restore ? "1" : "0"));
     }
-    void OnEscapeKey() override {}
 };
 
 class FakeShowMgr : public ICameraShowMgr {

@@ -4,6 +4,7 @@
 #include "tests/analytics/AnalyticsTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -124,17 +125,21 @@ TEST_F(DeskClientDATest, CloseFlushSendsOpenEventsAsCancelledAndWaitsForThem) {
 }
 
 TEST_F(DeskClientDATest, ExitWaitIsBoundedWhenTheServiceNeverAnswers) {
-    QElapsedTimer timer;
-    timer.start();
-    da_.WaitPendingReplies();  // nothing pending: returns at once, not after its 500 ms bound
-    EXPECT_LT(timer.elapsed(), 450);
+    // Nothing pending: it returns at once, running no event loop (a posted call stays queued).
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] { loopRan = true; });
+    da_.WaitPendingReplies();
+    EXPECT_FALSE(loopRan) << "it waited with nothing pending";
+    omdtest::Settle();
+    EXPECT_TRUE(loopRan);
 
     ASSERT_GT(sim_->AddFault({{"path", "info.gif"}, {"kind", "delay"}, {"delayMs", 8000}}), 0);
     da_.BeginStayOnTop();
     da_.BeginHomePageOpen();
     da_.SendAllOpenEvents();
     EXPECT_EQ(da_.GetPendingCount(), 2);
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     da_.WaitPendingReplies();
     // ended by its bound: the replies are held back far longer
     EXPECT_GE(timer.elapsed(), 450);
@@ -151,7 +156,7 @@ TEST_F(DeskClientDATest, AfterTheNetworkIsReleasedNothingIsSentOrAwaited) {
     da_.BeginHomePageOpen();
     da_.SendAllOpenEvents();
     EXPECT_EQ(da_.GetPendingCount(), 0);  // nothing for the exit wait
-    omdtest::Pump(300);
+    omdtest::Pump(300);  // checks that nothing is sent in this time
     EXPECT_EQ(Requests().size(), 0);
 }
 

@@ -453,7 +453,7 @@ TEST_F(VQClientDAMgrTest, AfterTheNetworkIsReleasedNothingIsSentOrAwaited) {
     da_.ReleaseRequests();
     da_.OnAppExit();
     EXPECT_EQ(da_.GetPendingBits(), 0);  // nothing for the exit wait
-    omdtest::Pump(300);
+    omdtest::Pump(300);  // checks that nothing is sent in this time
     EXPECT_EQ(Requests().size(), 0);
 }
 

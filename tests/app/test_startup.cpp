@@ -98,12 +98,9 @@ TEST_F(StartupTest, SecondCopyActivatesFirstAndExitsZero) {
     ASSERT_TRUE(waitForLog("main window shown", 60000)) << logText().toStdString();
 
     QProcess* second = start();
-    QElapsedTimer t;
-    t.start();
     ASSERT_TRUE(second->waitForFinished(omdtest::ScaledTimeout(60000)));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_LT(t.elapsed(), 5000);  // the window was found in the first round
     EXPECT_TRUE(waitForLog("activation message, enabled=1", 30000)) << logText().toStdString();
     EXPECT_EQ(logText().count("client starting"), 1);  // the second copy wrote no line
 

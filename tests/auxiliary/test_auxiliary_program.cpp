@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) {
     o.beforeApp = [](const QString& root) { qputenv("HOME", root.toLocal8Bit()); };
@@ -94,10 +95,11 @@ TEST_F(AuxiliaryProgramTest, TitleBannerAndTheAdAfterSignIn) {
     auto* pane = QueryInterface<IUIVQVideoShowMain>(GetInterfaceMgr());
     ASSERT_NE(pane, nullptr);
     pane->SetPage(1);
-    QElapsedTimer quick;
-    quick.start();
+    // (no modal popup runs: a call posted before it is still queued when it returns)
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] { loopRan = true; });
     CADSShowMgr::GetInstance()->SetAd(2, MakeAd(2, "ad_popup.gif", "https://example.com/welcome"));
-    EXPECT_LT(quick.elapsed(), 1000);
+    EXPECT_FALSE(loopRan) << "a popup ran modally";
     EXPECT_TRUE(CADSShowMgr::GetInstance()->GetAd(2, nullptr));
     pane->SetPage(0);
 

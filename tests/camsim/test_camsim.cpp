@@ -7,6 +7,7 @@
 #include "platform/p2p/IotcApi.h"
 #include "platform/p2p/PpppApi.h"
 #include "tests/support/CamSimProcess.h"
+#include "tests/support/WaitFor.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -97,16 +98,6 @@ void decryptBlocks(uint8_t* data, size_t blocks, const std::string& password) {
         std::memcpy(data + 16 * i, out, 16);
     }
     EVP_CIPHER_CTX_free(ctx);
-}
-
-// Polls a condition of the simulator until it holds; false when the simulator hung.
-bool waitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHungMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between two control commands
-    }
-    return true;
 }
 
 uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
@@ -559,7 +550,7 @@ TEST_F(CamSim, IotcCamerasLogInAndSendDecodableVideo) {
             char talkInfo[16] = {char(0x8A), 0, 0x02};
             ASSERT_EQ(avSendAudioData(talk, std::string(40, 'g').data(), 40, talkInfo, 16), 0);
             std::string state;
-            waitFor([&] {
+            omdtest::PollUntil([&] {
                 state = sim().control(std::string("talk ") + k.id);
                 return state.find("\"frames\":1") != std::string::npos;
             });
@@ -722,7 +713,7 @@ TEST_F(CamSim, RecordListPanTiltListenAndTalk) {
         ASSERT_GE(PPPP_Write(c.h, 1, reinterpret_cast<const char*>(m.data()), int(m.size())), 0);
     }
     std::string talk;
-    waitFor([&] {
+    omdtest::PollUntil([&] {
         talk = sim().control("talk TEST-TNP-000001-AAAAA");
         return talk.find("\"frames\":3") != std::string::npos;
     });

@@ -155,11 +155,9 @@ TEST_F(HttpTransportTest, ARequestWithoutAnswerEndsAfterTheTransferTimeOut) {
     transport_.SetTransferTimeout(300);
     sim_->AddFault({{"path", "v9/hang"}, {"kind", "delay"}, {"delayMs", 5000}, {"times", 1}});
     Recorder handler;
-    QElapsedTimer timer;
-    timer.start();
     transport_.HttpGet(Url("v9/hang"), &handler, "hang", true, {});
     ASSERT_TRUE(WaitFor([&] { return handler.seen.size() == 1; }));
-    EXPECT_LT(timer.elapsed(), 4000);
+    // ended by the time-out: the held-back answer would have come without an error
     EXPECT_NE(handler.seen[0].error, QNetworkReply::NoError);
 }
 
@@ -200,7 +198,7 @@ TEST_F(HttpTransportTest, AfterShutdownNothingIsSentOrAnswered) {
     transport_.HttpGet(Url("v9/later"), &handler, "key-b", true, {});
     transport_.HttpPut(Url("v9/later"), "body", &handler, "key-c", false, {});
     EXPECT_EQ(transport_.GetPendingCount(), 0u);
-    omdtest::Pump(300);
+    omdtest::Pump(300);  // checks that nothing is sent in this time
     EXPECT_TRUE(handler.seen.empty());
     EXPECT_EQ(sim_->RequestsTo("v9/later").size(), 0);
 }

@@ -338,7 +338,7 @@ TEST_F(PlaylistRuns, TheSameAddressForBothPlaylistsIsFetchedOncePerPlaylist) {
     const int before = PlaylistRequests();
     logic->SetDownloadSegments(kCamera, {urls[0].url, urls[0].url});
     ASSERT_TRUE(WaitResults(1));
-    omdtest::Pump(300);
+    omdtest::Pump(300);  // checks that no second result comes in this time
     ASSERT_EQ(receiver.results.size(), 1u);
     const Result& r = receiver.results[0];
     ASSERT_TRUE(r.ok);

@@ -1,6 +1,7 @@
 // The simulator checked on its own, with requests built here by hand.
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/HlsFixtures.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -52,16 +53,6 @@ std::string Encode(const std::string& text) {
         }
     }
     return out;
-}
-
-// Polls a condition until it holds; false only when the simulator hung.
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // between two looks
-    }
-    return true;
 }
 
 std::string SignedDeviceList(const std::string& secret = kSecret) {
@@ -359,8 +350,8 @@ TEST(CloudSimHls, ServesMediaFilesAndStallsOnDemand) {
         stalled.set_read_timeout(120);
         headAnswered = bool(stalled.Get("/hls-stall/head/main/seg1.ts"));
     });
-    EXPECT_TRUE(WaitUntil([&] { return received >= segment.size() / 2; }));
-    EXPECT_TRUE(WaitUntil([&] { return sim.RequestsTo("hls-stall/head/main/seg1.ts").size() == 1; }));
+    EXPECT_TRUE(omdtest::PollUntil([&] { return received >= segment.size() / 2; }));
+    EXPECT_TRUE(omdtest::PollUntil([&] { return sim.RequestsTo("hls-stall/head/main/seg1.ts").size() == 1; }));
     EXPECT_TRUE(sim.Stop()) << "ended by itself";
     bodyClient.join();
     headClient.join();

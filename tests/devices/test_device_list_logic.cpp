@@ -207,6 +207,8 @@ protected:
         SignIn(1234, "demoToken0123456789abcdef", "demoSecret0123456789abcdef", CVQUserInfoMgr::LoginVQ);
     }
     void TearDown() override {
+        // This test's requests are answered before the next one resets the simulator.
+        EXPECT_TRUE(omdtest::WaitForCloudReplies());
         logic.reset();
         g_pMainWindow = nullptr;
         SetDeviceListCameraSessions(nullptr);
@@ -387,11 +389,13 @@ TEST_F(DeviceListTest, FailureOfEitherListShowsTheFailedStateAndCommitsNothing) 
 }
 
 TEST_F(DeviceListTest, LateRepliesOfAnEarlierRefreshOrAccountAreDropped) {
-    // A second refresh while the first list is still on its way: only the second counts.
+    // A second refresh while the first list is still on its way: only the second counts. The
+    // second goes out before the event loop runs again, so the first reply cannot have been
+    // handled yet (the simulator logs a request only as it answers: waiting for its log would
+    // let the first reply in). One of the two is held back, so they may come in either order.
     ASSERT_GE(g_sim->AddFault({{"path", kOwnList}, {"kind", "delay"}, {"delayMs", 500}, {"times", 1}}), 0);
     omdtest::FinishedReplies replies(CVQHttpManager::GetInstance()->GetNetworkAccessManager());
     logic->SendGetDeviceList();
-    ASSERT_TRUE(WaitFor([&] { return Requests(kOwnList) == 1; }));
     logic->SendGetDeviceList();
     ASSERT_TRUE(WaitFor([&] { return sessions.updates.size() == 1; }));
     ASSERT_TRUE(WaitFor([&] { return Requests(kOwnList) == 2; }));
@@ -405,8 +409,7 @@ TEST_F(DeviceListTest, LateRepliesOfAnEarlierRefreshOrAccountAreDropped) {
     ASSERT_TRUE(g_sim->Reset());
     ASSERT_GE(g_sim->AddFault({{"path", kOwnList}, {"kind", "delay"}, {"delayMs", 500}, {"times", 1}}), 0);
     const int repliesBefore = replies.Count();
-    logic->SendGetDeviceList();
-    ASSERT_TRUE(WaitFor([&] { return Requests(kOwnList) == 1; }));
+    logic->SendGetDeviceList();  // and, before its reply can be handled, another account signs in
     logic->OnSignedOut();
     CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginNone);
     CVQUserInfoMgr::GetInstance()->ClearDevices();

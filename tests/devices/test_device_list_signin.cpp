@@ -11,13 +11,13 @@
 #include "shell/interface/ILogicDeivceList.h"
 #include "shell/interface/ILogicLogin.h"
 #include "shell/interface/IUIMain.h"
+#include "tests/support/CloudIdle.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -69,9 +69,7 @@ TEST(DeviceListSignIn, SignInFillsTheSessionAndTheAdapter) {
     deviceList->SendGetDeviceList();
     QueryInterface<IUIMain>(window)->OnLogout();
     ASSERT_TRUE(WaitFor([&] { return sim.RequestsTo("v4/devices/list").size() == 2; }));
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(omdtest::WaitForCloudReplies());  // the late reply has been handled
     EXPECT_TRUE(sessions.updates.empty());
     EXPECT_TRUE(CVQUserInfoMgr::GetInstance()->GetDeviceMap()->empty());
 

@@ -324,14 +324,14 @@ TEST_F(CloudPlaybackE2E, TheMainWindowClosesWithThePictureViewerOpen) {
     QPointer<CUICloudStorageImageShow> viewer(dynamic_cast<CUICloudStorageImageShow*>(page->GetImagesShow()));
     ASSERT_FALSE(viewer.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.data()));
-    omdtest::Pump(200);
+    omdtest::Pump(200);  // for the picture only: the viewer paints after its first exposure
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_pictures_open.png")));
 
     // the page under the viewer takes no press meanwhile: its speed button opens no menu
     ASSERT_TRUE(speed->isVisible() && speed->isEnabled());
     QSignalSpy speedPressed(speed, &QPushButton::pressed);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, speed->mapTo(window, speed->rect().center()));
-    omdtest::Pump(100);
+    omdtest::Pump(100);  // checks that the press reaches nothing in this time
     EXPECT_EQ(speedPressed.count(), 0);
     EXPECT_EQ(page->SpeedMenu(), nullptr);
     EXPECT_TRUE(viewer && viewer->isVisible());

@@ -13,16 +13,15 @@
 #include "services/session/DeviceInfo.h"
 #include "shell/MainWindowServices.h"
 #include "shell/ProgramMainWindowServices.h"
-#include "shell/ProgramParts.h"
 #include "shell/VQClient.h"
 #include "shell/interface/ILogicLogin.h"
 #include "shell/interface/IUIMain.h"
 #include "tests/support/DemoSimulators.h"
+#include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,26 +39,14 @@ const int kHD = 3;
 const int kStreamHD = 1, kStreamLowered = 2;
 const int kStreamChoice = 0x1311;
 
-class RelayPolicyE2E : public DemoSimulatorsSuite<::testing::Test> {
+class RelayPolicyE2E : public ProgramWindowSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() {
-        DemoSimulatorsSuite::SetUpTestSuite();
-        if (HasFatalFailure()) return;
-        InstallProgramParts();
-    }
     void SetUp() override {
         SetMainWindowServices(&services);  // as the program's start-up does
-        window = new VQClient;
-        g_pMainWindow = window;
-        window->Init();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ProgramWindowSuite::SetUp();
     }
     void TearDown() override {
-        g_pMainWindow = nullptr;
-        delete window;
-        window = nullptr;
+        ProgramWindowSuite::TearDown();
         SetMainWindowServices(nullptr);
     }
 
@@ -114,7 +101,6 @@ protected:
     int commandsBefore = 0;
 
     CProgramMainWindowServices services;
-    VQClient* window = nullptr;
 };
 
 TEST_F(RelayPolicyE2E, PolicyOffKeepsHDWithoutTip) {
@@ -128,9 +114,7 @@ TEST_F(RelayPolicyE2E, PolicyOffKeepsHDWithoutTip) {
     QWidget* banner = window->findChild<QWidget*>("widget_AD");
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(WaitFor([&] { return banner->isVisible(); }));
-    const QString shots = qEnvironmentVariable("OMD_BINARY_DIR", ".") + "/tests/e2e";
-    QDir().mkpath(shots);
-    EXPECT_TRUE(window->grab().save(shots + "/relay_policy_signed_in.png"));
+    EXPECT_TRUE(window->grab().save(omdtest::E2EShotPath("relay_policy_signed_in.png")));
     ASSERT_TRUE(WaitForStreamChoice()) << QJsonDocument(CameraStatus()).toJson().toStdString();
     EXPECT_EQ(CameraStatus().value("lastStream").toInt(), kStreamHD);
     QTest::qWait(300);  // checks that no tip comes in this time

@@ -114,7 +114,7 @@ void Snapshot(QWidget* w, const QString& name, const std::function<void()>& stil
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w->window()));
     }
     QCoreApplication::processEvents();
-    QTest::qWait(100);
+    QTest::qWait(100);  // the X server's answers to the show (focus, moves), which leave no sign to wait for
     QCoreApplication::processEvents();
     // the window's focus shows (a text cursor, a selection) as it does in an active window,
     // whether or not the X server has given the window its focus by now

@@ -162,7 +162,7 @@ TEST(BackgroundJobs, GoingFirstWaitsForTheWorkAndDropsItsResult) {
         while (!started) std::this_thread::yield();
     }
     EXPECT_TRUE(ended);
-    omdtest::Pump(100);
+    omdtest::Pump(100);  // checks that no result is handed back in this time
     EXPECT_FALSE(delivered);
 
     // a result that was ready but not yet handed back is dropped too
@@ -172,7 +172,7 @@ TEST(BackgroundJobs, GoingFirstWaitsForTheWorkAndDropsItsResult) {
         jobs.Run([&] { return done = true; }, [&](const bool&) { delivered = true; });
         while (!done) std::this_thread::yield();
     }
-    omdtest::Pump(100);
+    omdtest::Pump(100);  // checks that no result is handed back in this time
     EXPECT_FALSE(delivered);
 }
 

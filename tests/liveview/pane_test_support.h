@@ -14,7 +14,8 @@
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIDeviceList.h"
 #include "shell/interface/IUIMain.h"
-#include "tests/support/NullUIMain.h"
+#include "tests/support/FakeMainWindow.h"
+#include "tests/support/NullDeviceList.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 
 #include <QGridLayout>
@@ -77,24 +78,16 @@ struct CPaneFakeUsage : IVideoShowPaneUsage {
     void SendAlertMsgWatch() override { g_paneEvents.push_back("alertwatch"); }
 };
 
-struct CPaneFakeMain : NullUIMain {
+struct CPaneFakeMain : omdtest::FakeMainUi {
     bool shown = true;
     int page = 1;
     int GetCurrentPage() override { return page; }
     bool IsMainWindowShown() override { return shown; }
 };
 
-struct CPaneFakeDeviceList : IUIDeviceList {
-    void ClearDeviceList() override {}
-    void FillDeviceList() override {}
-    void RefreshDeviceList() override {}
-    void SetListState(int) override {}
-    void SelectDeviceById(bool, QString) override {}
+struct CPaneFakeDeviceList : NullDeviceList {
     bool SelectDeviceByIdChecked(bool, QString, bool, bool) override { return true; }
     void ClearSelection() override { g_paneEvents.push_back("clearselection"); }
-    bool GetCurrentDevice(bool*, QString*) override { return false; }
-    void SetCurrentItemState(bool, bool) override {}
-    void OnEscapeKey() override {}
 };
 
 // A grid cell stand-in: a plain coloured widget that records its selection changes.

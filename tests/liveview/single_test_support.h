@@ -17,7 +17,7 @@
 #include "tests/support/NullCameraVideoShowMain.h"
 #include "tests/support/NullDeviceList.h"
 #include "tests/support/NullLogicCameraShowOne.h"
-#include "tests/support/NullUIMain.h"
+#include "tests/support/FakeMainWindow.h"
 
 #include <functional>
 
@@ -104,7 +104,7 @@ public:
 };
 
 // The main window (interface 13): only whether it is shown.
-class CFakeMain : public NullUIMain {
+class CFakeMain : public omdtest::FakeMainUi {
 public:
     bool IsMainWindowShown() override { return shown; }
     bool shown = true;

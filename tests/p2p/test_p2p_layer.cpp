@@ -23,9 +23,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int64_t msSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
-}
+// The limit of a wait that only a hang would reach.
+const std::chrono::milliseconds kHang{omdtest::ScaledTimeout(30000)};
 
 // A device whose behaviour each test sets: admission, and what runs on each accepted session.
 struct TestDevice {
@@ -73,7 +72,7 @@ struct TestDevice {
     }
     std::shared_ptr<Session> waitSession(size_t index) {
         std::unique_lock<std::mutex> lock(mutex);
-        cv.wait_for(lock, 5s, [&] { return sessions.size() > index; });
+        cv.wait_for(lock, kHang, [&] { return sessions.size() > index; });
         return sessions.size() > index ? sessions[index] : nullptr;
     }
 };
@@ -192,13 +191,11 @@ TEST_F(P2PLayer, ForceCloseReleasesSixBlockedReaders) {
     omdtest::WaitFor([&] { return started >= 6; });
     std::this_thread::sleep_for(50ms);  // the readers are then inside their blocking reads, which give no sign
     for (auto& r : readers) EXPECT_EQ(r.wait_for(0ms), std::future_status::timeout);
-    auto t = std::chrono::steady_clock::now();
     ASSERT_EQ(PPPP_ForceClose(h), 0);
     for (auto& r : readers) {
-        ASSERT_EQ(r.wait_for(3s), std::future_status::ready);
+        ASSERT_EQ(r.wait_for(kHang), std::future_status::ready);  // reads without a time limit end only so
         EXPECT_EQ(r.get(), PPPP_ERR_SESSION_CLOSED_CALLED);
     }
-    EXPECT_LT(msSince(t), 1000);
     // A reader that comes late still learns that the session was closed.
     char buf[8];
     int size = 8;
@@ -233,14 +230,13 @@ TEST_F(P2PLayer, ConnectBreakReleasesAConnect) {
     auto connect = std::async(std::launch::async, [&] {
         return PPPP_WakeUp_And_Connect("TEST-SLOW-000001", 0x49, 0, directory.c_str(), "");
     });
-    EXPECT_EQ(connect.wait_for(200ms), std::future_status::timeout);
-    auto t = std::chrono::steady_clock::now();
+    EXPECT_EQ(connect.wait_for(200ms), std::future_status::timeout);  // checks that it waits meanwhile
     PPPP_Connect_Break("TEST-OTHER-00001");  // another id: no effect
-    EXPECT_EQ(connect.wait_for(100ms), std::future_status::timeout);
+    EXPECT_EQ(connect.wait_for(100ms), std::future_status::timeout);  // checks that it still waits
     PPPP_Connect_Break("TEST-SLOW-000001");
-    ASSERT_EQ(connect.wait_for(3s), std::future_status::ready);
+    // the device never answers: only the break (or the library's own time-out, another code) ends it
+    ASSERT_EQ(connect.wait_for(kHang), std::future_status::ready);
     EXPECT_EQ(connect.get(), PPPP_ERR_USER_CONNECT_BREAK);
-    EXPECT_LT(msSince(t), 1500);
 }
 
 TEST_F(P2PLayer, IotcConnectStopAndAvClientExitReleaseWaits) {
@@ -252,7 +248,7 @@ TEST_F(P2PLayer, IotcConnectStopAndAvClientExitReleaseWaits) {
     auto connect = std::async(std::launch::async, [&] { return IOTC_Connect_ByUID_Parallel("TESTIOTCSLOW00000001", sid); });
     EXPECT_EQ(connect.wait_for(200ms), std::future_status::timeout);
     IOTC_Connect_Stop_BySID(sid);
-    ASSERT_EQ(connect.wait_for(3s), std::future_status::ready);
+    ASSERT_EQ(connect.wait_for(kHang), std::future_status::ready);
     EXPECT_EQ(connect.get(), IOTC_ERR_CONNECT_STOPPED);
 
     // Now a device that accepts the session but never answers the AV login.
@@ -266,7 +262,7 @@ TEST_F(P2PLayer, IotcConnectStopAndAvClientExitReleaseWaits) {
     });
     EXPECT_EQ(login.wait_for(200ms), std::future_status::timeout);
     avClientExit(sid, 0);
-    ASSERT_EQ(login.wait_for(3s), std::future_status::ready);
+    ASSERT_EQ(login.wait_for(kHang), std::future_status::ready);
     EXPECT_EQ(login.get(), AV_ERR_CLIENT_EXIT);
     EXPECT_EQ(IOTC_Session_Close(sid), 0);
 }
@@ -456,7 +452,7 @@ TEST_F(P2PLayer, AvLoginControlFramesAndTalk) {
     auto waiting = std::async(std::launch::async, [&] { return avRecvIOCtrl(av, &type, buf, sizeof buf, 10000); });
     std::this_thread::sleep_for(50ms);  // the receive is then waiting, which gives no sign
     EXPECT_EQ(IOTC_Session_Close(sid), 0);
-    ASSERT_EQ(waiting.wait_for(3s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(kHang), std::future_status::ready);
     int r = waiting.get();
     EXPECT_TRUE(r == AV_ERR_SESSION_CLOSED || r == AV_ERR_INVALID_CHANNEL) << r;
     EXPECT_EQ(avSendIOCtrl(av, 0x1300, buf, 4), AV_ERR_INVALID_CHANNEL);

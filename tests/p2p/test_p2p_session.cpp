@@ -30,11 +30,6 @@ struct Pair {
     }
 };
 
-// Waits for a condition that another thread makes true.
-template <typename F>
-bool eventually(F f) {
-    return omdtest::WaitFor(f);
-}
 
 std::vector<uint8_t> record(uint32_t bodySize, uint8_t fill) {
     std::vector<uint8_t> r(8 + bodySize, fill);
@@ -99,14 +94,14 @@ TEST(P2PSession, AFullQueueClosesTheSessionInsteadOfStallingItsReader) {
         if (sent == Status::Ok) sent = p.peer->write(0, word, sizeof word);
     }
     // Past the limit the session gives up: both sides see it end, the blocked reader included.
-    ASSERT_TRUE(eventually([&] { return !p.local->alive(); }));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return !p.local->alive(); }));
     EXPECT_TRUE(p.local->overflowed());
     EXPECT_EQ(p.local->closeReason(), Status::ClosedRemote);
-    ASSERT_TRUE(eventually([&] { return !reading.load(); }));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return !reading.load(); }));
     reader.join();
     EXPECT_EQ(channel0, Status::ClosedRemote);
     EXPECT_LE(p.local->queuedBytes(), Session::kMemoryLimit);
-    EXPECT_TRUE(eventually([&] { return !p.peer->alive(); }));
+    EXPECT_TRUE(omdtest::WaitFor([&] { return !p.peer->alive(); }));
 }
 
 TEST(P2PSession, RecordsAreReadWholeInOneCall) {
@@ -130,7 +125,7 @@ TEST(P2PSession, RecordsAreReadWholeInOneCall) {
     // A record larger than the buffer stays unread and says how large it is.
     ASSERT_EQ(p.peer->write(2, c.data(), c.size()), Status::Ok);
     size = 1000;
-    ASSERT_TRUE(eventually([&] { return p.local->unread(2) >= 8; }));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return p.local->unread(2) >= 8; }));
     EXPECT_EQ(p.local->readRecord(2, buffer.data(), size, 8, 4, 20000), Status::Invalid);
     EXPECT_EQ(size, c.size());
     size = buffer.size();

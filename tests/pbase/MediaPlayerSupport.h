@@ -5,6 +5,7 @@
 
 #include "pbase/media/PlayerDiagnostics.h"
 #include "pbase/media/VQPlayView.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -91,17 +92,6 @@ inline int settledThreadCount(int expected) {
         n = threadCount();
     }
     return n;
-}
-
-// Looks at a condition every 20 ms until it holds; false after timeoutMs (for what no report
-// tells, such as a server's request log).
-inline bool pollUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // Records every report; the waits block on a condition variable.

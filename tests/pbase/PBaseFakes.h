@@ -17,6 +17,7 @@
 #include "pbase/p2p/P2PEngine.h"
 #include "pbase/video/PBVideoFrame.h"
 #include "pbase/video/VideoEngine.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,16 +35,6 @@
 namespace pbase_test {
 
 using namespace pbase;
-
-// Waits (polling) until pred holds; false after the time-out.
-inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 inline std::string threadName(unsigned tid) {
     std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/comm");

@@ -74,7 +74,7 @@ TEST_F(MediaPlayerHlsTest, ClosingWhileTheServerStallsDoesNotWaitForIt) {
         {
             VQPlayView view(url(c.path).c_str());
             ASSERT_TRUE(view.start(1.0f));
-            ASSERT_TRUE(pollUntil([&] { return !s_sim->RequestsTo(c.stalled).isEmpty(); }, kHangMs));
+            ASSERT_TRUE(omdtest::PollUntil([&] { return !s_sim->RequestsTo(c.stalled).isEmpty(); }, kHangMs));
             const auto t0 = std::chrono::steady_clock::now();
             view.stop();
             // The server would hold the player for ever: a close that waited for it would hang.

@@ -47,16 +47,20 @@ TEST_F(MediaPlayerThreadsTest, OperationsWhilePlayingAndClosingLeaveNothingRunni
         view.setMute(64);
         ASSERT_TRUE(h.waitFor([&] { return h.frames > 3; }, 20000));
         view.pause();
+        // The threads run on paused for a while (how long does not matter: only that nothing
+        // goes wrong is checked).
         std::this_thread::sleep_for(Ms(200));
+        int shown = h.frameCount();
         view.seek(3);  // while paused: one picture is shown, then the player stays paused
-        std::this_thread::sleep_for(Ms(200));
+        ASSERT_TRUE(h.waitFor([&] { return h.frames > shown; }, 30000));
         view.play();
         view.seekByFraction(0.25);
         view.setMute(128);
         view.seek(4);
         ASSERT_TRUE(h.waitEnded(30000));
+        shown = h.frameCount();
         view.seek(1);  // re-arms the end report
-        std::this_thread::sleep_for(Ms(300));
+        ASSERT_TRUE(h.waitFor([&] { return h.frames > shown; }, 30000));
         view.stop();  // closing in the middle of playback
         std::lock_guard<std::mutex> lock(h.m);
         EXPECT_TRUE(h.errors.empty());
@@ -68,7 +72,7 @@ TEST_F(MediaPlayerThreadsTest, OperationsWhilePlayingAndClosingLeaveNothingRunni
         VQPlayView::setPlayViewHandler(&h);
         VQPlayView view(s_clip.c_str());
         ASSERT_TRUE(view.start(1.0f));
-        std::this_thread::sleep_for(Ms(i * 40));
+        std::this_thread::sleep_for(Ms(i * 40));  // a stop at different points of the opening: any will do
         view.stop();
         std::lock_guard<std::mutex> lock(h.m);
         EXPECT_TRUE(h.errors.empty());

@@ -494,7 +494,8 @@ TEST(PBaseFacade, ProcessWideInstanceKeepsTheFirstHandler) {
     ::unsetenv("OMDESK_P2P_DIRECTORY");
     impl->registerCamera("singleton-iotc", 1, "admin", "pw", 0, "", "");
     EXPECT_EQ(impl->connectCamera("singleton-iotc", false), 0);
-    for (int i = 0; i < 500 && first.eventsStarting("connect:singleton-iotc").empty(); ++i)
+    // polls; at most 30 s, which only a hang takes
+    for (int i = 0; i < 3000 && first.eventsStarting("connect:singleton-iotc").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(first.eventsStarting("connect:singleton-iotc"), (std::vector<std::string>{"connect:singleton-iotc:-1:1"}));
     impl->disconnectCamera("singleton-iotc");

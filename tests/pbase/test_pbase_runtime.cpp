@@ -90,7 +90,7 @@ TEST(PBThread, MessagesArriveInPostingOrderOnTheThread) {
     ASSERT_TRUE(thread->start(true));
     const int n = 2000;
     for (int i = 1; i <= n; ++i) ASSERT_EQ(thread->postMessage(static_cast<uintptr_t>(i)), 0);
-    ASSERT_TRUE(waitUntil([&] { return got.size() == static_cast<size_t>(n); }));
+    ASSERT_TRUE(omdtest::PollUntil([&] { return got.size() == static_cast<size_t>(n); }));
     for (int i = 0; i < n; ++i) {
         ASSERT_EQ(got.words[i], static_cast<uintptr_t>(i + 1));
         ASSERT_EQ(got.threads[i], thread->getThreadId());
@@ -112,7 +112,7 @@ TEST(PBThread, FalseFromTheCallbackEndsTheLoopAndLaterPostsFail) {
     ASSERT_TRUE(thread->start(true));
     EXPECT_EQ(thread->postMessage(1), 0);
     EXPECT_EQ(thread->postMessage(2), 0);
-    ASSERT_TRUE(waitUntil([&] { return !thread->isRunning(); }));
+    ASSERT_TRUE(omdtest::PollUntil([&] { return !thread->isRunning(); }));
     EXPECT_TRUE(thread->isStopRequested());
     EXPECT_EQ(got.words, (std::vector<uintptr_t>{1, 2}));
     testing::internal::CaptureStdout();
@@ -133,7 +133,7 @@ TEST(PBThread, PlainLoopRunsUntilStopped) {
         },
         nullptr, "VIDEO_DECODE");
     ASSERT_TRUE(thread->start(false));
-    ASSERT_TRUE(waitUntil([&] { return passes > 3; }));
+    ASSERT_TRUE(omdtest::PollUntil([&] { return passes > 3; }));
     EXPECT_TRUE(thread->stop(-1));
     EXPECT_FALSE(thread->isRunning());
     delete thread;
@@ -157,7 +157,7 @@ TEST(PBEvent, AutoResetAndTimers) {
     ASSERT_TRUE(event->startTimer(true, 10));
     EXPECT_EQ(event->wait(1000), 1);
     EXPECT_EQ(event->wait(1000), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // pulses that nobody waits for
     EXPECT_TRUE(event->stopTimer());
     EXPECT_EQ(event->wait(30), 3);
     delete event;
@@ -175,12 +175,12 @@ TEST(PBTimer, CallbacksFireOnceAndKillIsHarmlessAfterwards) {
     EXPECT_NE(a, 0u);
     EXPECT_NE(b, 0u);
     EXPECT_NE(a, b);
-    ASSERT_TRUE(waitUntil([&] { return fired == 1; }));
+    ASSERT_TRUE(omdtest::PollUntil([&] { return fired == 1; }));
     EXPECT_NE(firedOn.load(), currentThreadId());
     EXPECT_FALSE(timers->killTimer(a));  // already fired
     EXPECT_TRUE(timers->killTimer(b));
     EXPECT_FALSE(timers->killTimer(b));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // checks that the killed timer stays quiet
     EXPECT_EQ(fired, 1);
 }
 
@@ -207,7 +207,7 @@ int threadsNamed(const std::string& name) {
 TEST(PBTimer, StopJoinsTheThreadAndEndsEveryTimer) {
     const int before = threadsNamed("pbase_timer");
     std::unique_ptr<PBTimerService> timers = PBTimerService::create();
-    ASSERT_TRUE(waitUntil([&] { return threadsNamed("pbase_timer") == before + 1; }));
+    ASSERT_TRUE(omdtest::PollUntil([&] { return threadsNamed("pbase_timer") == before + 1; }));
     std::atomic<int> fired{0};
     const unsigned pending = timers->setTimer(60000, false, [&] { ++fired; });
     EXPECT_NE(pending, 0u);
@@ -218,9 +218,10 @@ TEST(PBTimer, StopJoinsTheThreadAndEndsEveryTimer) {
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ++fired;
     }), 0u);
-    ASSERT_TRUE(waitUntil([&] { return inCallback.load(); }));
+    ASSERT_TRUE(omdtest::PollUntil([&] { return inCallback.load(); }));
     // stop waits for the callback in hand
     std::thread releaser([&] {
+        // most likely once stop waits; released earlier, stop has nothing to wait for: also right
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         release = true;
     });
@@ -246,9 +247,9 @@ TEST(PBTimer, ProcessWideEngineShutdownEndsTheTimerThread) {
             std::atomic<int> fired{0};
             timers->setTimer(60000, false, [&] { ++fired; });
             // the thread names itself once it runs, and a joined one leaves /proc a little later
-            const bool running = waitUntil([] { return threadsNamed("pbase_timer") == 1; }, 30000);
+            const bool running = omdtest::PollUntil([] { return threadsNamed("pbase_timer") == 1; }, 30000);
             engine->shutdown();
-            const bool ended = waitUntil([] { return threadsNamed("pbase_timer") == 0; }, 30000);
+            const bool ended = omdtest::PollUntil([] { return threadsNamed("pbase_timer") == 0; }, 30000);
             const bool refused = timers->setTimer(1, false, [&] { ++fired; }) == 0;
             std::_Exit(running && ended && refused && fired == 0 ? 0 : 1);
         },

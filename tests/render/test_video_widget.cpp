@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
@@ -14,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -409,15 +407,21 @@ TEST_P(OpenGLWidget, PictureAfterAResetWithoutAPictureIsDrawn) {
     EXPECT_EQ(GrabWhen(QPoint(150, 100), Expected(kGreen)).pixel(150, 100), Expected(kGreen));
 }
 
-// A frame whose surface cannot be made leaves the render thread sleeping between tries.
+// A frame whose surface cannot be made leaves the render thread sleeping between tries: it
+// tries on every pass and skips the sleep at most once in a row. (Its CPU share is measured by
+// bench/render/bench_render_thread.)
 TEST_P(OpenGLWidget, SurfaceThatCannotBeMadeDoesNotSpin) {
+    CVideoShowD3D& r = widget->Renderer();
     std::vector<uint8_t> wide(20000 * 2 * 3 / 2, 100);
     Deliver(*widget, wide, 20000, 2);
-    QTest::qWait(100);  // the render thread has taken the frame (it gives no sign of it)
-    const std::clock_t before = std::clock();
-    QTest::qWait(400);  // the window in which the process's CPU time is measured
-    const double cpuMs = double(std::clock() - before) * 1000 / CLOCKS_PER_SEC;
-    EXPECT_LT(cpuMs, 200) << "the render thread busy-loops";
+    const uint64_t passes0 = r.PassCount();
+    const uint64_t sleeps0 = r.SleepCount();
+    ASSERT_TRUE(WaitFor([&] { return r.PassCount() >= passes0 + 20; }));
+    const uint64_t passes = r.PassCount() - passes0;
+    const uint64_t sleeps = r.SleepCount() - sleeps0;
+    EXPECT_NE(r.Flags() & CVideoShowD3D::FLAG_COPY, 0u) << "the frame was copied after all";
+    EXPECT_LE(passes, 2 * sleeps + 2) << "the render thread busy-loops: " << passes << " passes, " << sleeps
+                                      << " sleeps";
     Deliver(*widget, SolidFrame(640, 360, kWhite), 640, 360);
     GrabWhen(QPoint(200, 200), Expected(kWhite));
     EXPECT_EQ(Grab().pixel(200, 200), Expected(kWhite));
@@ -452,7 +456,9 @@ TEST(OpenGLText, SameOverYV12AndRgbSurfaces) {
             return w->Renderer().BitRateText() == "64KB/s" && qGreen(grabs[i].pixel(200, 150)) == 0 &&
                    w->Renderer().RenderCount() > 3;
         }));
-        QTest::qWait(250);  // one more forced present with everything in place (the render thread gives no sign)
+        // Two more renders: at least one whole render and present with everything in place.
+        const int renders = w->Renderer().RenderCount();
+        ASSERT_TRUE(WaitFor([&] { return w->Renderer().RenderCount() >= renders + 2; }));
         grabs[i] = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         w->StopVideoRender();
     }

@@ -46,16 +46,6 @@ double jsonNumber(const std::string& json, const std::string& key) {
     return std::stod(m[1].str());
 }
 
-// Polls until done; false when the limit for a hung program passed.
-bool waitUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(omdtest::ScaledTimeout(30000));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // between two looks
-    }
-    return true;
-}
-
 class SoundWithCamSim : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -74,7 +64,7 @@ protected:
     void connect(const std::string& id, const std::string& password) {
         engine->registerCamera(id, 0, "admin", password, 0, sim->rendezvous(), "");
         ASSERT_EQ(engine->connectCamera(id, true), 0);
-        ASSERT_TRUE(waitUntil([&] { return !handler->eventsStarting("connect:" + id + ":").empty(); }));
+        ASSERT_TRUE(omdtest::PollUntil([&] { return !handler->eventsStarting("connect:" + id + ":").empty(); }));
         const std::string result = handler->eventsStarting("connect:" + id + ":").front();
         ASSERT_GE(std::stoi(result.substr(result.find(':', 8) + 1)), 0) << result;
     }
@@ -106,7 +96,7 @@ TEST_F(SoundWithCamSim, ListenedCameraPlaysItsToneAtItsOwnPitch) {
         speaker.StartPlay(c.id);
         // A chunk holds one decoded frame (64 ms at 16000 Hz, 46 ms at 22050 Hz): over a second of
         // sound, of which all but the last three chunks reached the device.
-        EXPECT_TRUE(waitUntil([&] { return speaker.PlayedChunks() - speaker.SilentChunks() >= 25; }));
+        EXPECT_TRUE(omdtest::PollUntil([&] { return speaker.PlayedChunks() - speaker.SilentChunks() >= 25; }));
         speaker.StopPlay();
         engine->stopListen(c.id);
         engine->disconnectCamera(c.id);
@@ -148,12 +138,12 @@ TEST_F(SoundWithCamSim, TalkFromTheMicrophoneReachesTheCameraAsTheSentTone) {
         setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
         setenv("SDL_DISKAUDIOFILE", temp("unused.raw").c_str(), 1);
         ASSERT_GE(engine->startTalk(id, 0, c.aac, nullptr), 0);
-        ASSERT_TRUE(waitUntil([&] { return sim->control("talk " + id).find("\"talking\":true") != std::string::npos; }));
+        ASSERT_TRUE(omdtest::PollUntil([&] { return sim->control("talk " + id).find("\"talking\":true") != std::string::npos; }));
         CAudioCaptureDSoundThread mic;
         ASSERT_TRUE(mic.StartCapture(c.aac));
         // until the camera has decoded over a second of this talk (it starts again at a new codec)
         std::string talk;
-        waitUntil([&] {
+        omdtest::PollUntil([&] {
             talk = sim->control("talk " + id);
             return talk.find(std::string("\"codec\":\"") + c.codec + "\"") != std::string::npos &&
                    jsonNumber(talk, "decodedSamples") > c.rate;
@@ -164,7 +154,7 @@ TEST_F(SoundWithCamSim, TalkFromTheMicrophoneReachesTheCameraAsTheSentTone) {
         EXPECT_EQ(jsonNumber(talk, "decodedRate"), c.rate) << talk;
         EXPECT_GT(jsonNumber(talk, "decodedSamples"), c.rate) << talk;
         EXPECT_NEAR(jsonNumber(talk, "toneHz"), 600, 6) << talk;
-        waitUntil([&] { return sim->control("talk " + id).find("\"talking\":false") != std::string::npos; });
+        omdtest::PollUntil([&] { return sim->control("talk " + id).find("\"talking\":false") != std::string::npos; });
     }
     engine->disconnectCamera(id);
 }

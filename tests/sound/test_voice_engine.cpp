@@ -36,7 +36,8 @@ public:
         return frames.size();
     }
     bool waitFor(size_t n) {
-        for (int i = 0; i < 500 && count() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // polls; at most 30 s, which only a hang takes
+        for (int i = 0; i < 3000 && count() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return count() >= n;
     }
     std::mutex m;
@@ -202,6 +203,7 @@ TEST(VoiceEngineListen, CopyAudioDataSpansFramesAndStopsWhenTheCameraChanges) {
 
     // Waiting for more than there is returns what arrived once the camera is switched.
     std::thread switcher([&] {
+        // most likely while the copy below waits; a switch before it ends that copy the same way
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         engine.startListen("B");
     });

@@ -5,6 +5,7 @@
 
 #include "pbase/PBase.h"
 #include "pbase/video/PBVideoFrame.h"
+#include "tests/support/WaitFor.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -30,10 +31,12 @@ public:
     void onAudioFrameReady(const std::string&) override {}
     void onResolutionLimited(const std::string&) override {}
 
-    // Waits until an event starting with prefix has arrived.
-    bool waitFor(const std::string& prefix, int timeoutMs = 10000) {
+    // Waits until an event starting with prefix has arrived (the limit, stretched in the
+    // sanitizer trees, only ends a wait for an event that never comes).
+    bool waitFor(const std::string& prefix, int timeoutMs = 30000) {
         std::unique_lock<std::mutex> lock(m_);
-        return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return count(prefix) > 0; });
+        return cv_.wait_for(lock, std::chrono::milliseconds(omdtest::ScaledTimeout(timeoutMs)),
+                            [&] { return count(prefix) > 0; });
     }
     std::vector<std::string> matching(const std::string& prefix) {
         std::lock_guard<std::mutex> lock(m_);
@@ -84,11 +87,12 @@ inline void onReply(const std::string& id, int result, const void* data, int siz
     g_replyCv.notify_all();
 }
 
-// Waits for the next reply after the ones already taken.
-inline bool nextReply(Reply& out, int timeoutMs = 5000) {
+// Waits for the next reply after the ones already taken (the limit as in waitFor).
+inline bool nextReply(Reply& out, int timeoutMs = 30000) {
     static size_t seen = 0;
     std::unique_lock<std::mutex> lock(g_replyLock);
-    if (!g_replyCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return g_replies.size() > seen; }))
+    if (!g_replyCv.wait_for(lock, std::chrono::milliseconds(omdtest::ScaledTimeout(timeoutMs)),
+                            [&] { return g_replies.size() > seen; }))
         return false;
     out = g_replies[seen++];
     return true;

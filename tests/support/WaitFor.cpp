@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QThread>
 
+#include <chrono>
+#include <thread>
+
 namespace omdtest {
 
 // The sanitizer trees run everything several times slower: their waits are stretched by
@@ -35,6 +38,15 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
         if (timer.elapsed() > timeoutMs) return false;
         Turn();
         QThread::msleep(2);
+    }
+    return true;
+}
+
+bool PollUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledTimeout(timeoutMs));
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // between two looks
     }
     return true;
 }

@@ -9,6 +9,11 @@ namespace omdtest {
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
 
+// Looks at a condition every 2 ms, without running the event loop, until it holds or the time is
+// up; true when it held. For tests of threads and processes that report nothing to the event
+// loop (a simulator's log, an engine's counters). Stretched like WaitFor.
+bool PollUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
+
 // A time limit of a test's own wait (a process's exit, a socket), stretched like WaitFor's.
 int ScaledTimeout(int timeoutMs);
 

@@ -8,6 +8,7 @@
 #include "pbase/PBCamera.h"
 #include "pbase/video/PBVideoFrame.h"
 #include "platform/p2p/P2PDevice.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -79,10 +80,11 @@ public:
     }
     int applyRelayQualityPolicy(PBCamera*, int stream) override { return stream; }
 
-    // Waits until pred (run under the lock) holds.
-    bool waitFor(const std::function<bool()>& pred, int timeoutMs = 5000) {
+    // Waits until pred (run under the lock) holds (the limit, stretched in the sanitizer trees,
+    // only ends a wait for what never comes).
+    bool waitFor(const std::function<bool()>& pred, int timeoutMs = 30000) {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
+        return cv.wait_for(lock, std::chrono::milliseconds(omdtest::ScaledTimeout(timeoutMs)), pred);
     }
     template <typename T>
     T snapshot(const T& member) {

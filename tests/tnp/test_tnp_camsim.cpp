@@ -1,6 +1,6 @@
 // The engine facade with the TNP engine against tools/camsim through the P2P layer: connect
-// states, commands and their replies, record lists, a refused password, a dropped session and a
-// disconnect during a connect; live video to the first decoded picture.
+// states, commands and their replies, record lists, a refused password, a dropped session, a
+// wake-up connect and a disconnect during one; live video to the first decoded picture.
 
 #include "pbase/PBMemory.h"
 #include "pbase/PBaseImpl.h"
@@ -14,13 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace pbase;
@@ -38,7 +37,7 @@ const char kDataSet[] = R"({
     {"id": "E2E-TNP-000002-BBBBB", "family": "pppp", "password": "", "mode": 1,
      "video": {"codec": "h265", "width": 352, "height": 288, "fps": 25, "keyInterval": 10}},
     {"id": "E2E-TNP-000003-CCCCC", "family": "pppp", "password": "Rj2Nf6Ua8Ce4Wp7",
-     "sleep": {"asleep": true, "wakeDelayMs": 6000}}
+     "sleep": {"asleep": true, "wakeDelayMs": 3600000}}
   ]
 })";
 
@@ -85,6 +84,12 @@ protected:
         pb->registerCamera(id, 0, "admin", password, wakeup, sim->rendezvous(), "");
     }
     std::string status(const std::string& id) { return sim->control("status " + id); }
+    // A number field of the camera's status; -1 when missing.
+    int statusNumber(const std::string& id, const std::string& name) {
+        const std::string text = status(id), key = "\"" + name + "\":";
+        const size_t at = text.find(key);
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+    }
 
     static CamSimProcess* sim;
     Recorder recorder;
@@ -167,7 +172,7 @@ TEST_F(TnpCamSim, LiveVideoReachesTheHandlerAsI420) {
                   (std::vector<std::string>{"state:" + id + ":30", "state:" + id + ":50", "state:" + id + ":80"}));
         ASSERT_EQ(pb->startLiveVideo(id, 1, nullptr), 0);
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-        ASSERT_TRUE(recorder.waitFor("frame:" + id + ":", 15000)) << status(id);
+        ASSERT_TRUE(recorder.waitFor("frame:" + id + ":")) << status(id);
         const std::string first = recorder.matching("frame:" + id + ":")[0];
         EXPECT_EQ(first, "frame:" + id + ":" + size + ":" + std::to_string(c.width * c.height * 3 / 2) + ":live");
         // The first frame's state 99 is never passed on to the application.
@@ -199,6 +204,9 @@ TEST_F(TnpCamSim, DroppedSessionIsReportedAndConnectsAgain) {
     for (size_t round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(buffersBecome(TNPEngine::kChannelCount)) << PageBuffer::liveCount();
+        // The client has its session before the camera has taken it (and earlier ones may not
+        // have ended there yet): drop once the camera holds just this one.
+        ASSERT_TRUE(eventually([&] { return statusNumber(kCamOpen, "sessions") == 1; })) << status(kCamOpen);
         sim->control(std::string("drop ") + kCamOpen);
         ASSERT_TRUE(eventually([&] { return recorder.matching(errors).size() >= round; }));
         EXPECT_FALSE(pb->checkSession(kCamOpen));
@@ -216,20 +224,42 @@ TEST_F(TnpCamSim, DroppedSessionIsReportedAndConnectsAgain) {
     EXPECT_EQ(PageBuffer::liveCount(), 0);
 }
 
-TEST_F(TnpCamSim, DisconnectDuringAConnectReturnsPromptly) {
-    add(kCamSleepy, "Rj2Nf6Ua8Ce4Wp7", 1);  // woken by the connect, which takes 6 s
-    ASSERT_EQ(pb->connectCamera(kCamSleepy, false), 0);
-    ASSERT_TRUE(recorder.waitFor(std::string("state:") + kCamSleepy + ":30"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // inside the connect, which gives no sign of it
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(pb->disconnectCamera(kCamSleepy), 0);
-    ASSERT_TRUE(recorder.waitFor(std::string("connect:") + kCamSleepy, 3000));
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(ms, 2000);
-    EXPECT_EQ(recorder.matching(std::string("connect:") + kCamSleepy)[0],
-              std::string("connect:") + kCamSleepy + ":-3016:1");
-    EXPECT_FALSE(pb->checkSession(kCamSleepy));
+// The sleeping camera wakes only when the control command tells it to (its own delay is an
+// hour), so a wake-up connect waits at the camera for as long as the test likes.
+TEST_F(TnpCamSim, WakeUpConnectGoesOnOnceTheCameraWakes) {
+    const std::string id = kCamSleepy;
+    sim->control("sleep " + id);
+    add(id, "Rj2Nf6Ua8Ce4Wp7", 1);
+    ASSERT_EQ(pb->connectCamera(id, false), 0);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return statusNumber(id, "waking") == 1; })) << status(id);
+    EXPECT_TRUE(recorder.matching("connect:" + id).empty());  // the connect waits for the camera
+    EXPECT_EQ(recorder.matching("state:" + id), (std::vector<std::string>{"state:" + id + ":30"}));
+    sim->control("wake " + id);
+    ASSERT_TRUE(recorder.waitFor("connect:" + id));
+    EXPECT_EQ(recorder.matching("connect:" + id), (std::vector<std::string>{"connect:" + id + ":0:1"}));
+    EXPECT_EQ(recorder.matching("state:" + id),
+              (std::vector<std::string>{"state:" + id + ":30", "state:" + id + ":50", "state:" + id + ":80"}));
+    EXPECT_TRUE(pb->checkSession(id));
+}
+
+// A disconnect while the camera is being woken breaks the connect: it ends with the break's
+// code, not with the library's time-out (-3003) nor a session once the camera wakes.
+TEST_F(TnpCamSim, DisconnectDuringAWakeUpConnectBreaksIt) {
+    const std::string id = kCamSleepy;
+    sim->control("sleep " + id);
+    add(id, "Rj2Nf6Ua8Ce4Wp7", 1);
+    ASSERT_EQ(pb->connectCamera(id, false), 0);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return statusNumber(id, "waking") == 1; })) << status(id);
+    EXPECT_EQ(pb->disconnectCamera(id), 0);
+    ASSERT_TRUE(recorder.waitFor("connect:" + id, 60000));
+    EXPECT_EQ(recorder.matching("connect:" + id), (std::vector<std::string>{"connect:" + id + ":-3016:1"}));
+    EXPECT_FALSE(pb->checkSession(id));
+    EXPECT_NE(status(id).find("\"asleep\":true"), std::string::npos) << status(id);
+    // Woken now, the camera lets its waiting connect go; the broken one stays broken.
+    sim->control("wake " + id);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return statusNumber(id, "waking") == 0; })) << status(id);
+    EXPECT_FALSE(pb->checkSession(id));
+    EXPECT_EQ(recorder.matching("connect:" + id).size(), 1u);
 }
 
 namespace {
@@ -309,14 +339,11 @@ TEST_F(TnpCamSim, EveryCommandReplyReachesItsOwnCallback) {
     };
     for (const CommandRow& row : rows) ASSERT_EQ(row.send(*pb), 0) << std::hex << row.reply;
     std::vector<Routed> got;
-    for (int i = 0; i < 500; ++i) {
-        {
-            std::lock_guard<std::mutex> lock(g_routedLock);
-            got = g_routed;
-        }
-        if (got.size() >= rows.size()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polls the replies routed so far
-    }
+    omdtest::WaitFor([&] {
+        std::lock_guard<std::mutex> lock(g_routedLock);
+        got = g_routed;
+        return got.size() >= rows.size();
+    });
     ASSERT_EQ(got.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "reply 0x" << std::hex << rows[i].reply);

@@ -334,10 +334,11 @@ TEST_F(EngineFixture, DroppedSessionIsReportedAndConnectsAgain) {
 
 TEST_F(EngineFixture, DisconnectDuringAConnectReturnsPromptly) {
     device.admitDelayMs = 120000;  // far beyond the wait below: only the disconnect ends the connect
+    const size_t asked = device.keys().size();
     auto connecting = std::async(std::launch::async, [&] { return engine->connectCamera(camera.get(), false); });
     ASSERT_TRUE(handler.waitFor([&] { return !handler.states.empty(); }));
-    // inside the library's connect, which gives no sign of it
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // the connect waits at the device, inside the library's connect
+    ASSERT_TRUE(omdtest::PollUntil([&] { return device.keys().size() > asked; }));
     EXPECT_EQ(engine->disconnectCamera(camera.get()), 0);
     EXPECT_EQ(connecting.wait_for(std::chrono::milliseconds(omdtest::ScaledTimeout(30000))), std::future_status::ready);
     EXPECT_LT(connecting.get(), 0);

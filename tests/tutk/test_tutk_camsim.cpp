@@ -155,7 +155,7 @@ TEST_F(TutkCamSim, LiveVideoReachesTheHandlerAsI420) {
         const std::string id = c.id;
         connect(id, c.password);
         ASSERT_EQ(pb->startLiveVideo(id, 1, nullptr), 0);
-        ASSERT_TRUE(recorder.waitFor("frame:" + id + ":", 15000)) << status(id);
+        ASSERT_TRUE(recorder.waitFor("frame:" + id + ":")) << status(id);
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(recorder.matching("frame:" + id + ":")[0],
                   "frame:" + id + ":" + size + ":" + std::to_string(c.width * c.height * 3 / 2) + ":live");
@@ -168,7 +168,7 @@ TEST_F(TutkCamSim, SdCardPlaybackDecodes) {
     connect(kCamA, kPasswordA);
     const int64_t start = static_cast<int64_t>(time(nullptr)) - 20 * 60 + 10;  // inside the recording
     ASSERT_EQ(pb->startVideo(kCamA, start, 1, nullptr), 0);
-    ASSERT_TRUE(recorder.waitFor(std::string("frame:") + kCamA + ":", 15000)) << status(kCamA);
+    ASSERT_TRUE(recorder.waitFor(std::string("frame:") + kCamA + ":")) << status(kCamA);
     EXPECT_EQ(recorder.matching(std::string("frame:") + kCamA + ":")[0],
               std::string("frame:") + kCamA + ":320x240:" + std::to_string(320 * 240 * 3 / 2) + ":sd");
     EXPECT_EQ(pb->stopVideo(kCamA), 0);

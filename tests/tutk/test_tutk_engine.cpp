@@ -40,9 +40,6 @@ protected:
         delete camera;
     }
     int connect() { return engine->connectCamera(camera, false); }
-    bool waitUntil(const std::function<bool()>& f) {
-        return omdtest::WaitFor(f);
-    }
 
     ScriptedLibrary lib;
     RecordingHandler handler;
@@ -138,7 +135,7 @@ TEST_F(TutkEngineTest, ADisconnectBreaksOffTheConnectOrTheLogin) {
         lib.sessionAlive = true;
         auto result = std::async(std::launch::async, [&] { return connect(); });
         const int state = c.duringLogin ? 60 : 30;
-        ASSERT_TRUE(waitUntil([&] { return camera->state.load() == state && lib.callLog().size() >= 1; }));
+        ASSERT_TRUE(omdtest::WaitFor([&] { return camera->state.load() == state && lib.callLog().size() >= 1; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // inside the call, which gives no sign of it
         EXPECT_EQ(engine->disconnectCamera(camera), 0);
         // the library holds the call for two minutes: only the disconnect ends it in this time
@@ -185,7 +182,7 @@ TEST_F(TutkEngineTest, ReceiveErrorsEndOrContinueTheirThread) {
                 EXPECT_EQ(calls.load(), 1);
                 EXPECT_EQ(handler.snapshot(handler.errors), std::vector<int>{row.code});
             } else {
-                EXPECT_TRUE(waitUntil([&] { return calls.load() >= 4; }));
+                EXPECT_TRUE(omdtest::WaitFor([&] { return calls.load() >= 4; }));
                 EXPECT_TRUE(handler.snapshot(handler.errors).empty());
             }
             camera->streamFlags = 0;
@@ -301,7 +298,7 @@ TEST_F(TutkEngineTest, TalkAudioWaitsForTheCameraToJoinTheTalkChannel) {
 
     lib.servResult = -20011;  // the camera never joins
     ASSERT_GE(connect(), 0);
-    ASSERT_TRUE(waitUntil([&] { return lib.servCalls.load() >= 3; }));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return lib.servCalls.load() >= 3; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(120));  // checks that no fourth try comes in this time
     EXPECT_EQ(lib.servCalls.load(), 3);  // three tries, then the thread ends
     EXPECT_TRUE(lib.called("serv:3:0:4"));
@@ -312,7 +309,7 @@ TEST_F(TutkEngineTest, TalkAudioWaitsForTheCameraToJoinTheTalkChannel) {
     lib.servCalls = 0;
     lib.servResult = 7;
     ASSERT_GE(connect(), 0);
-    ASSERT_TRUE(waitUntil([&] { return camera->avServerChannel.load() == 7; }));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return camera->avServerChannel.load() == 7; }));
     EXPECT_EQ(engine->sendAudioFrame(camera, &frame), 0);
     {
         std::lock_guard<std::mutex> lock(lib.m);

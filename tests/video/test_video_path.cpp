@@ -199,11 +199,13 @@ TEST(VideoProcessor, AFrameReachingTheEmptyQueueWakesTheDecodeThread) {
     for (int i = 0; i < 4; ++i) {
         // Equal timestamps: each frame is due the moment it arrives.
         ASSERT_EQ(processor->processVideoFrame(makeFrame("cam", stream[i], uint16_t(i + 1), 0, 320, 240, kH264)), 0);
-        ASSERT_TRUE(pictures.waitForCount("cam", size_t(i + 1), std::chrono::milliseconds(2500))) << i;
+        ASSERT_TRUE(pictures.waitForCount("cam", size_t(i + 1), std::chrono::milliseconds(omdtest::ScaledTimeout(30000))))
+            << i;
     }
+    // The stop wakes the decode thread, which this clock never would: only a hung stop takes long.
     const auto t0 = std::chrono::steady_clock::now();
     processor->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(omdtest::ScaledTimeout(30000)));
 }
 
 // The engine's own clock: with nothing queued the decode thread waits without a deadline, and

@@ -104,6 +104,7 @@ void Camera::stop() {
         stopping_ = true;
         for (auto& s : sessions_) s->close();
     }
+    awake_.notify_all();
     if (endpoint_) endpoint_->stop();
 }
 
@@ -139,10 +140,11 @@ DeviceEndpoint::Answer Camera::admit(const DeviceEndpoint::Request& request) {
             a.refusal = Refusal::Asleep;
             return a;
         }
-        const int delay = cfg_.wakeDelayMs;
-        lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, delay)));
-        lock.lock();
+        // Wakes after its delay, or earlier when told to (the control command "wake").
+        ++waking_;
+        awake_.wait_for(lock, std::chrono::milliseconds(std::max(0, cfg_.wakeDelayMs)),
+                        [this] { return stopping_ || !asleep_; });
+        --waking_;
         if (stopping_) {
             a.refusal = Refusal::Offline;
             return a;
@@ -694,6 +696,7 @@ std::string Camera::statusJson() {
     cJSON_AddStringToObject(o, "family", cfg_.iotc ? "iotc" : "pppp");
     cJSON_AddBoolToObject(o, "online", online_);
     cJSON_AddBoolToObject(o, "asleep", asleep_);
+    cJSON_AddNumberToObject(o, "waking", waking_);
     cJSON_AddNumberToObject(o, "sessions", double(sessions_.size()));
     cJSON_AddNumberToObject(o, "connects", double(connects_));
     cJSON_AddNumberToObject(o, "commands", double(commands_));
@@ -758,10 +761,13 @@ void Camera::clearFaults() {
 }
 
 void Camera::setAsleep(bool asleep) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    asleep_ = asleep;
-    if (asleep)
-        for (auto& s : sessions_) s->close();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        asleep_ = asleep;
+        if (asleep)
+            for (auto& s : sessions_) s->close();
+    }
+    if (!asleep) awake_.notify_all();
 }
 
 bool Camera::setOnline(bool online) {

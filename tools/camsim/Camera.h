@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,8 @@ private:
     bool stopping_ = false;
     bool asleep_ = false;
     bool online_ = true;
+    int waking_ = 0;                   // wake-up connects waiting for the camera to wake
+    std::condition_variable awake_;    // asleep_ cleared or stopping_ set
     std::set<std::shared_ptr<omd::p2p::Session>> sessions_;
     // pan-tilt
     double pan_ = 0, tilt_ = 0;
