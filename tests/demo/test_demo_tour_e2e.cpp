@@ -36,6 +36,7 @@
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "shell/popup/UIDlgPopupParentOwner.h"
+#include "tests/e2e/CloudFromSinglePage.h"
 #include "tests/support/HlsFixtures.h"
 #include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/TestMain.h"
@@ -158,31 +159,8 @@ protected:
     }
     int CloudState() { return CloudLogic() ? CloudLogic()->GetState() : -1; }
 
-    // The camera's row, its single page (live video first), the page's cloud-videos button.
     CUICloudStorageWatchMain* OpenCloudFromSinglePage(const QString& id) {
-        auto* devices = window->findChild<CUISetDeviceList*>();
-        EXPECT_NE(devices, nullptr);
-        if (!devices) return nullptr;
-        EXPECT_TRUE(WaitFor([&] { return devices->RowById(id) && devices->RowById(id)->isVisible(); }, 20000));
-        QListWidgetItem* item = nullptr;
-        for (int i = 0; i < devices->ListWidget()->count() && !item; ++i)
-            if (devices->RowOf(devices->ListWidget()->item(i)) == devices->RowById(id)) item = devices->ListWidget()->item(i);
-        EXPECT_NE(item, nullptr);
-        if (!item) return nullptr;
-        omdtest::ClickListItem(devices->ListWidget(), item);
-        CCameraShowOne* single = nullptr;
-        EXPECT_TRUE(WaitFor([&] { return (single = window->findChild<CCameraShowOne*>()) != nullptr; }));
-        if (!single) return nullptr;
-        EXPECT_TRUE(WaitFor([&] { return single->VideoWidget()->HasVideoFrame(); }, 30000));
-        QString version;
-        EXPECT_TRUE(WaitFor([&] { return CPBaseCameraStateMgr::GetInstance()->UpdateCameraVersion(id, &version) && !version.isEmpty(); }, 10000));
-        QPushButton* cloudButton = Child<QPushButton>(single, "pushButton_CloudStorage");
-        EXPECT_TRUE(WaitFor([&] { return cloudButton && cloudButton->isVisible() && cloudButton->isEnabled(); }, 30000));
-        if (!cloudButton) return nullptr;
-        QTest::mouseClick(cloudButton, Qt::LeftButton);
-        auto* pane = window->findChild<CUIVideoShowMainWidget*>();
-        EXPECT_TRUE(WaitFor([&] { return pane->GetPage() == IUIVQVideoShowMain::PageCloudPlayback; }));
-        return window->findChild<CUICloudStorageWatchMain*>();
+        return omdtest::OpenCloudFromSinglePage(window, id);
     }
 };
 
