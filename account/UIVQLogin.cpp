@@ -324,6 +324,14 @@ void CUIVQLogin::slot_btnClickSelectLocation() {
     if (text.isEmpty()) return;
     ui->label_Area->setText(text);
     if (ui->stackedWidget->currentIndex() == PageQRCode) QRCodePicture()->SetState(CUILoginQRCode::StateGenerating);
+    // Taiwan's users sign in with the partner account or Facebook; every other region's with
+    // Facebook alone.
+    const bool both = text == QString::fromUtf8("台灣");
+    ui->pushButton_loginBrindle->setVisible(both);
+    ui->pushButton_loginFaceBook->setVisible(true);
+    ui->horizontalSpacer_oauth->changeSize(both ? 20 : 0, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    ui->label_2->setVisible(both);
+    ui->horizontalLayout_oauth->invalidate();
 }
 
 void CUIVQLogin::slot_btnClickSelectLanguage() {

@@ -4,13 +4,16 @@
 #include "AccountTestSupport.h"
 
 #include "account/UILoginQRCode.h"
+#include "account/UISelectLocation.h"
 #include "account/UIVQForgotPassword.h"
 #include "account/UIVQLogin.h"
 #include "account/UIVQRegister.h"
 #include "app/common/CommonHelpers.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
+#include "app/region/LocationLanguage.h"
 #include "tests/support/ManualLogicTimers.h"
+#include "tests/support/WhenModal.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTranslator>
@@ -81,6 +85,38 @@ TEST(LoginMask, RememberedAccountsAreMaskedAfterTheThirdCharacter) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CUIVQLogin::MaskAccountName(QString::fromUtf8(c.name)), QString::fromUtf8(c.shown)) << c.name;
+}
+
+// The region choice, not offered on screen, still sets the sign-in buttons by region.
+TEST_F(LoginWindowTest, ARegionChoiceShowsTheSignInButtonsOfThatRegion) {
+    int before = 0;
+    CLocationLanguageMgr::GetInstance()->GetCurLocation(before);
+    struct Restore {
+        int index;
+        ~Restore() {
+            CLocationLanguageMgr::GetInstance()->SetCurLocation(index);
+            WriteSetIni(QStringLiteral("CurLocation"), QString());
+        }
+    } restore{before};
+    auto choose = [&](int row) {
+        omdtest::WhenModal<CUISelectLocation>([row](CUISelectLocation* dialog) {
+            auto* list = dialog->findChild<QListWidget*>("listWidget");
+            auto* item = qobject_cast<CUISelectLocationListWidgetItemShow*>(list->itemWidget(list->item(row)));
+            QTest::mousePress(item->findChild<QLabel*>("label"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_Ok"), Qt::LeftButton);
+        });
+        window.slot_btnClickSelectLocation();
+    };
+    choose(3);  // 台灣: the partner account and Facebook, with the line above them
+    EXPECT_EQ(Find<QLabel>("label_Area")->text(), QString::fromUtf8("台灣"));
+    EXPECT_TRUE(Find<QWidget>("pushButton_loginBrindle")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("pushButton_loginFaceBook")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("label_2")->isVisible());
+    choose(4);  // Europe: Facebook alone
+    EXPECT_EQ(Find<QLabel>("label_Area")->text(), "Europe");
+    EXPECT_FALSE(Find<QWidget>("pushButton_loginBrindle")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("pushButton_loginFaceBook")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("label_2")->isVisible());
 }
 
 TEST_F(LoginWindowTest, OffersOnlyThePasswordPartnerAndQRSignInAndTheKeepLoggedInBox) {
