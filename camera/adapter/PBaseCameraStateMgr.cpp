@@ -421,6 +421,7 @@ bool CPBaseCameraStateMgr::PrepareCamera(STRU_CAMERA_STATE* state, int budget) {
 void CPBaseCameraStateMgr::StartVideo(STRU_CAMERASHOW_PARAM* view, int resolution) {
     if (!view) return;
     view->m_bSDCardMode = 0;
+    view->m_bStreamTimeAsked = false;
     view->m_bPBError = false;
     view->m_bCameraOff = false;
     view->m_iRetryCount = 0;
@@ -444,7 +445,15 @@ bool CPBaseCameraStateMgr::showVideoRecord(STRU_CAMERASHOW_PARAM* view, unsigned
     view->m_bPaused = false;
     view->m_bNeedCameraInfo = false;
     view->m_bSDCardMode = 1;
-    view->m_uStreamTime = startTime;
+    {
+        // the frame path writes the same field under the lock: no frame of the stream that plays
+        // now comes between the start asked for and its request
+        ICameraShowMgr* manager = GetCameraShowMgr();
+        if (manager) manager->Lock();
+        view->m_uStreamTime = startTime;
+        view->m_bStreamTimeAsked = true;
+        if (manager) manager->Unlock();
+    }
     state->m_iResolution = resolution;
     StartVideoOrConnect(state, view);
     return true;
@@ -546,6 +555,7 @@ void CPBaseCameraStateMgr::CallPBStartVideo(STRU_CAMERA_STATE* state, STRU_CAMER
         // The camera's record times are local wall-clock times: the same wall-clock time,
         // written as if it were UTC.
         const qint64 local = view->m_uStreamTime.load();
+        view->m_bStreamTimeAsked = false;
         const qint64 start = local + QDateTime::fromSecsSinceEpoch(local).offsetFromUtc();
         result = m_pPBase->startVideo(pbaseId, start, engineResolution, &CCameraResultFunc::OnResultFuncStartVideo);
     }
@@ -847,7 +857,7 @@ void CPBaseCameraStateMgr::onVideoFrameReadyForRender(pbase::PBVideoFrame* frame
         return;
     }
     STRU_CAMERASHOW_PARAM* view = item.pParam;
-    view->m_uStreamTime = frame->timestamp;
+    if (!view->m_bStreamTimeAsked) view->m_uStreamTime = frame->timestamp;
     if (view->m_bPBError.exchange(false)) {
         VQ_LOG(kLog, 0, Tag("onVideoFrameReadyForRender"), "get video after pberror(curid=%s)",
                U8(view->deviceId).c_str());

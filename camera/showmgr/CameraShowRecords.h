@@ -40,6 +40,9 @@ struct STRU_CAMERASHOW_PARAM {
     bool m_bListening = false;
     char m_cTFState = static_cast<char>(0xFF);  // SD-card state byte of the camera; 5 = no card
     std::atomic<unsigned int> m_uStreamTime{0};  // frame path: SD start, then every frame's time (s)
+    // Set (inside the manager's lock) while an SD-card start time asked for has not yet gone to
+    // the engine: frames of the stream that was playing leave m_uStreamTime alone meanwhile.
+    std::atomic<bool> m_bStreamTimeAsked{false};
     int m_bSDCardMode = 0;                      // 1 SD-card playback, 0 live
     bool m_bNeedCameraInfo = false;             // ask for the camera information after the next start
     bool m_bCameraOff = false;

@@ -5,6 +5,7 @@
 #include "app/region/LocationLanguage.h"
 #include "camera/adapter/LogicCameraThread.h"
 #include "logdll/VQLog.h"
+#include "pbase/video/PBVideoFrame.h"
 #include "services/http/CloudRequest.h"
 #include "services/http/VQHttpManager.h"
 #include "services/session/VQUserInfoMgr.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -422,6 +424,35 @@ TEST_F(AdapterTest, RestartAfterVideoKeepsTheResolutionAndARelayedTnpStartAsksFo
     EXPECT_EQ(engine_->CallsOf("startLive").at(2).b, 1);
     EXPECT_FALSE(view->param.m_bBackFromCloud);
     EXPECT_EQ(view->page.resolutions, (std::vector<int>{2, 3}));
+}
+
+// An SD-card start asked for while the camera connects goes out with the time asked for, though
+// frames of the stream that played before still reach the view meanwhile.
+TEST_F(AdapterTest, AnSDCardStartKeepsItsTimeWhileFramesOfTheOldStreamArrive) {
+    OpenView* view = ReadyCameraWithView();
+    const unsigned asked = 1700000000;
+    ASSERT_TRUE(adapter_->showVideoRecord(&view->param, asked, 1));
+    ASSERT_EQ(engine_->Count("connect", kKind2), 1u);  // no session yet: it connects first
+
+    std::vector<unsigned char> picture(64 * 36 * 3 / 2, 0);
+    pbase::frameInfo info{};
+    info.width = 64;
+    info.height = 36;
+    info.timestamp = asked + 5000;
+    pbase::PBVideoFrame frame(kKind2, picture.data(), static_cast<int>(picture.size()), info);
+    FromEngineThread([&] { adapter_->onVideoFrameReadyForRender(&frame); });
+
+    engine_->OpenSession(kKind2);
+    FromEngineThread([&] { adapter_->onConnectResult(kKind2, 0, true); });
+    ASSERT_TRUE(WaitFor([&] { return engine_->Count("startVideo", kKind2) == 1; }));
+    const long long utcAsked = asked + QDateTime::fromSecsSinceEpoch(asked).offsetFromUtc();
+    EXPECT_EQ(engine_->CallsOf("startVideo", kKind2).at(0).a, utcAsked);
+
+    // Once the start has gone out, frames carry the stream's time again.
+    info.timestamp = asked + 7;
+    pbase::PBVideoFrame next(kKind2, picture.data(), static_cast<int>(picture.size()), info);
+    FromEngineThread([&] { adapter_->onVideoFrameReadyForRender(&next); });
+    EXPECT_EQ(view->param.m_uStreamTime.load(), asked + 7);
 }
 
 // The reaction to each kind of connect error, driven through the engine's connect result.
