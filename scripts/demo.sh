@@ -10,6 +10,7 @@ if [ "$(id -u)" -eq 0 ]; then
   export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
+SIM_UPDATE_TYPE=2  # the optional update offered at start
 source "$root/scripts/start-simulators.sh" "$root/build"
 trap stop_simulators EXIT
 trap 'exit 130' INT TERM

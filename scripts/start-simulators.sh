@@ -13,7 +13,8 @@
 # Made at start with openssl, in SIM_DIR and gone with it: a throw-away certificate authority
 # (ca.pem, ca.key) that signs the cloud's HTTPS certificate and that the client trusts through
 # OMDESK_EXTRA_CA_FILE, and the Ed25519 key (update.key) that signs the cloud's update offer,
-# whose public half goes to the client as OMDESK_UPDATE_PUBLIC_KEY. The cloud recordings' media
+# whose public half goes to the client as OMDESK_UPDATE_PUBLIC_KEY; the cloud offers an update
+# of the type SIM_UPDATE_TYPE when that is set before sourcing (none otherwise). The cloud recordings' media
 # (HLS with sound) are made with ffmpeg on the first start and kept in <build dir>/demo-media.
 
 _sim_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -63,9 +64,13 @@ _start_simulators() {
   if ! _make_demo_media; then
     echo "ffmpeg could not make the demo's cloud recordings:" >&2; cat "$SIM_DIR/media.txt" >&2; return 1
   fi
+  # An update offer only where the caller asks for one (SIM_UPDATE_TYPE, the demo: 2, optional):
+  # its prompt would stand in front of the login window of everything else.
+  local _sim_update=()
+  [ -n "${SIM_UPDATE_TYPE:-}" ] && _sim_update=(--update-type "$SIM_UPDATE_TYPE")
   "$_sim_bin/cloudsim" --data "$_sim_root/tools/cloudsim/data/demo.json" --port-file "$SIM_DIR/port" \
     --https-port-file "$SIM_DIR/https-port" --ca-cert "$SIM_DIR/ca.pem" --ca-key "$SIM_DIR/ca.key" \
-    --update-key "$SIM_DIR/update.key" --update-type 2 --hls-dir "$SIM_HLS_DIR" \
+    --update-key "$SIM_DIR/update.key" "${_sim_update[@]}" --hls-dir "$SIM_HLS_DIR" \
     --log-file "$SIM_DIR/requests.jsonl" > "$SIM_DIR/cloudsim.txt" 2>&1 &
   SIM_CLOUD_PID=$!
   "$_sim_bin/camsim" --data "$_sim_root/tools/camsim/data/demo.json" \

@@ -46,6 +46,7 @@ wait_for() {  # wait_for <seconds> <command...>
   for _ in $(seq $((t * 5))); do "$@" && return 0; sleep 0.2; done
   return 1
 }
+shown() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1)" ]; }
 has_sessions() { [ "$(sessions "$1")" -ge 1 ] 2>/dev/null; }
 mapped() { grep -q "/$2" "/proc/$1/maps" 2>/dev/null; }  # mapped <pid> <library file name prefix>
 frame_builds() { cat "$TMPDIR"/OMDeskClient/logs/OMDeskClient*.log 2>/dev/null | grep -c "building the main frame"; }
@@ -79,8 +80,9 @@ for run in $(seq "$runs"); do
   lazy=1
   if [ "$run" -eq 1 ]; then
     # The login window (1024 x 700 at the screen's corner): e-mail, password, "Keep me logged
-    # in", the sign-in button.
-    sleep 8
+    # in", the sign-in button. A loaded machine takes its time to show it.
+    wait_for 60 shown "$pid" || echo "run $run: no window shown"
+    sleep 2  # the window's first paint and focus, which leave no sign to wait for
     # It comes up without the web engine, FFmpeg and SDL2: each is opened on first use.
     for lib in libQt5WebEngineCore libomd_webengine libavcodec libavformat libSDL2; do
       if mapped "$pid" "$lib"; then echo "run $run: $lib loaded at the login window"; lazy=0; fi
