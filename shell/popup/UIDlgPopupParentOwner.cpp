@@ -17,6 +17,29 @@ bool IsWindowControl(const QWidget* widget) {
     return false;
 }
 
+bool IsMouseButton(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick;
+}
+
+// What the user does with the pointer, the keyboard or a touch; with drops: dragging in and
+// dropping too (a widget sees those, the native window does not pass them on as such).
+bool IsUserInput(QEvent::Type type, bool withDrops) {
+    switch (type) {
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: return true;
+    case QEvent::DragEnter:
+    case QEvent::Drop: return withDrops;
+    default: return IsMouseButton(type);
+    }
+}
+
 }  // namespace
 
 CUIDlgPopupParentOwner::CUIDlgPopupParentOwner(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
@@ -42,42 +65,13 @@ bool CUIDlgPopupParentOwner::IsBlockedInput(QObject* watched, QEvent* event) con
     QWidget* target = nullptr;
     if (watched == window->windowHandle()) {
         // the window's native window sees the input first: what lies under the pointer decides
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            target = window->childAt(static_cast<QMouseEvent*>(event)->pos());
-            if (!target) target = window;
-            break;
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd: target = window; break;
-        default: return false;
-        }
+        if (!IsUserInput(event->type(), false)) return false;
+        if (IsMouseButton(event->type())) target = window->childAt(static_cast<QMouseEvent*>(event)->pos());
+        if (!target) target = window;
     } else if (watched->isWidgetType()) {
         target = static_cast<QWidget*>(watched);
         if (target->window() != window) return false;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::DragEnter:
-        case QEvent::Drop: break;
-        default: return false;
-        }
+        if (!IsUserInput(event->type(), true)) return false;
     } else {
         return false;
     }
