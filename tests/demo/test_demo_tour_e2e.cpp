@@ -299,7 +299,7 @@ TEST_F(DemoTourE2E, ACloudRecordingPlaysItsPicturesShowAndADownloadFinishes) {
         return false;
     };
     ASSERT_TRUE(WaitFor(decoded, 30000));
-    omdtest::Pump(100);
+    omdtest::Pump(100);  // a picture for people, it asserts nothing
     Shot("cloud_pictures");
     QTest::mouseClick(viewer->findChild<QPushButton*>("pushButton_close"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return viewer.isNull() || !viewer->isVisible(); }));
@@ -314,7 +314,7 @@ TEST_F(DemoTourE2E, ACloudRecordingPlaysItsPicturesShowAndADownloadFinishes) {
     const size_t before = downloads->GetDownloadRecords().size();
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_NE(page->SelectTimeTip(), nullptr);
-    omdtest::Pump(100);
+    omdtest::Pump(100);  // a picture for people, it asserts nothing
     Shot("cloud_download_window");
     page->Timeline()->slot_selectTimeResultOK();
     ASSERT_EQ(downloads->GetDownloadRecords().size(), before + 1);
@@ -337,7 +337,7 @@ TEST_F(DemoTourE2E, ACloudRecordingPlaysItsPicturesShowAndADownloadFinishes) {
     bool listed = false;
     omdtest::WhenModal<CUIDlgPopupParentOwner>([&](CUIDlgPopupParentOwner* dialog) {
         listed = dialog->objectName() == "CUICloudStorageDownload";
-        omdtest::Pump(200);
+        omdtest::Pump(200);  // a picture for people, it asserts nothing
         ScreenShot(dialog).save(ShotPath("cloud_download_list"));
         dialog->CloseDlg();
     });

@@ -200,12 +200,12 @@ TEST_P(LanguageE2E, LoginDeviceListSingleLiveViewAndSdPlayback) {
 
     // an offline camera's page
     ASSERT_NE(OpenSingle(kGarage), nullptr);
-    omdtest::Pump(500);
+    omdtest::Pump(500);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("single_offline", window);
 
     // the information tab of the chosen camera, and the cloud downloads (modal)
     QTest::mouseClick(Child<QPushButton>(window, "pushButton_deviceset"), Qt::LeftButton);
-    omdtest::Pump(300);
+    omdtest::Pump(300);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("deviceinfo", window);
     QTest::mouseClick(Child<QPushButton>(window, "pushButton_cloudstoragedownload"), Qt::LeftButton);
     EXPECT_TRUE(ModalSeenAndClosed("CUICloudStorageDownload")) << modalsSeen.join(", ").toStdString();
@@ -259,13 +259,13 @@ TEST_P(LanguageE2E, GridAlertsAndCloudStorage) {
     // the alert tab
     QTest::mouseClick(Child<QPushButton>(window, "pushButton_alertMsgList"), Qt::LeftButton);
     omdtest::WaitForCloudReplies();
-    omdtest::Pump(500);
+    omdtest::Pump(500);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("alerts", window);
 
     // the cloud-storage list (its tab button is hidden; the page still answers)
     window->findChild<CUIVQMainFrame*>()->slot_btnCLickedCloudStorageList(true);
     omdtest::WaitForCloudReplies();
-    omdtest::Pump(300);
+    omdtest::Pump(300);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("cloudlist", window);
 
     // cloud playback from the single page
@@ -277,7 +277,7 @@ TEST_P(LanguageE2E, GridAlertsAndCloudStorage) {
     QTest::mouseClick(cloud, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return Pane()->GetPage() == IUIVQVideoShowMain::PageCloudPlayback; }));
     omdtest::WaitForCloudReplies();
-    omdtest::Pump(1000);
+    omdtest::Pump(1000);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("cloudplayback", window);
     EXPECT_EQ(checkedPages, 4);
 }
@@ -293,7 +293,7 @@ TEST_P(LanguageE2E, PurchasePagesAndTheirPopups) {
     auto* products = buy->findChild<CUICloudStorageBuyProducts*>();
     ASSERT_NE(products, nullptr);
     ASSERT_TRUE(WaitFor([&] { return !products->findChildren<CUICloudStorageBuyProductsPriceItem*>().isEmpty(); }, 15000));
-    omdtest::Pump(200);
+    omdtest::Pump(200);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("buy_products", window);
 
     // the order page with the coupons
@@ -305,7 +305,7 @@ TEST_P(LanguageE2E, PurchasePagesAndTheirPopups) {
     ASSERT_TRUE(ordered) << modalsSeen.join(", ").toStdString();
     CUICloudStorageBuyProductConfirm* confirm = buy->OrderConfirmPage();
     QTest::mouseClick(Child<QPushButton>(confirm, "pushButton_showcoupon"), Qt::LeftButton);
-    omdtest::Pump(200);
+    omdtest::Pump(200);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("buy_order", window);
 
     // the payment popup, closed unpaid
@@ -314,10 +314,10 @@ TEST_P(LanguageE2E, PurchasePagesAndTheirPopups) {
 
     // the success page and the service-code page
     buy->ShowPage(IUICloudStorageBuy::PageBuySuccess);
-    omdtest::Pump(200);
+    omdtest::Pump(200);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("buy_success", window);
     buy->ShowPage(IUICloudStorageBuy::PageChargeConvert);
-    omdtest::Pump(200);
+    omdtest::Pump(200);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("buy_servicecode", window);
 
     // the popup of a redeemed code (window-modal)
@@ -337,7 +337,7 @@ TEST_P(LanguageE2E, WizardUserInfoFeedbackSettingsAndUpdatePrompts) {
     ASSERT_TRUE(WaitFor([&] { return Pane()->BindDevicePage()->isVisible(); }));
     ExpectOneLanguage("bindwizard", window);
     QTest::mouseClick(Child<QPushButton>(Pane()->BindDevicePage(), "pushButton_setupCameraNext"), Qt::LeftButton);
-    omdtest::Pump(200);
+    omdtest::Pump(200);  // lets the page fill in before its texts are read; nothing is timed
     ExpectOneLanguage("bindwizard_wifi", window);
 
     // the user-info popup

@@ -154,7 +154,7 @@ TEST(BackgroundJobs, GoingFirstWaitsForTheWorkAndDropsItsResult) {
         jobs.Run(
             [&] {
                 started = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a job still running when the owner goes
                 ended = true;
                 return 1;
             },

@@ -88,7 +88,7 @@ inline int threadCount() {
 inline int settledThreadCount(int expected) {
     int n = threadCount();
     for (int i = 0; i < 4000 && n != expected; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // between two looks
         n = threadCount();
     }
     return n;

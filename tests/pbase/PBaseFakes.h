@@ -86,7 +86,7 @@ public:
         camera->unlock();
         camera->reset();
         report(camera, 30);
-        if (connectDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(connectDelayUs));
+        if (connectDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(connectDelayUs));  // a connect that takes a while, as asked
         camera->lock();
         setSession(camera, true);
         camera->sessionPassword = camera->password;

@@ -496,7 +496,7 @@ TEST(PBaseFacade, ProcessWideInstanceKeepsTheFirstHandler) {
     EXPECT_EQ(impl->connectCamera("singleton-iotc", false), 0);
     // polls; at most 30 s, which only a hang takes
     for (int i = 0; i < 3000 && first.eventsStarting("connect:singleton-iotc").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between two looks
     EXPECT_EQ(first.eventsStarting("connect:singleton-iotc"), (std::vector<std::string>{"connect:singleton-iotc:-1:1"}));
     impl->disconnectCamera("singleton-iotc");
 }

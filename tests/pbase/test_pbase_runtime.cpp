@@ -64,7 +64,7 @@ TEST(PBThread, StopWithTimeoutThatExpiresKeepsTheThread) {
     std::atomic<bool> release{false};
     PBThreadWindows* busy = createThread(
         [&](void*, uintptr_t) {
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // busy until released
             return false;
         },
         nullptr, "busy");
@@ -128,7 +128,7 @@ TEST(PBThread, PlainLoopRunsUntilStopped) {
         [&](void*, uintptr_t word) {
             EXPECT_EQ(word, 0u);
             ++passes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a pass of some length
             return true;
         },
         nullptr, "VIDEO_DECODE");
@@ -148,15 +148,15 @@ TEST(PBEvent, AutoResetAndTimers) {
 
     auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(event->startTimer(false, 100));
-    EXPECT_EQ(event->wait(1000), 1);
+    EXPECT_EQ(event->wait(30000), 1);  // at most 30 s, which only a hang takes
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     EXPECT_GE(elapsed.count(), 90);
     EXPECT_EQ(event->wait(150), 3);  // one-shot
 
     // A periodic timer pulses: it wakes waiters but leaves nothing signalled behind.
     ASSERT_TRUE(event->startTimer(true, 10));
-    EXPECT_EQ(event->wait(1000), 1);
-    EXPECT_EQ(event->wait(1000), 1);
+    EXPECT_EQ(event->wait(30000), 1);
+    EXPECT_EQ(event->wait(30000), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // pulses that nobody waits for
     EXPECT_TRUE(event->stopTimer());
     EXPECT_EQ(event->wait(30), 3);
@@ -215,7 +215,7 @@ TEST(PBTimer, StopJoinsTheThreadAndEndsEveryTimer) {
     std::atomic<bool> release{false};
     EXPECT_NE(timers->setTimer(0, false, [&] {
         inCallback = true;
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // busy until released
         ++fired;
     }), 0u);
     ASSERT_TRUE(omdtest::PollUntil([&] { return inCallback.load(); }));

@@ -243,7 +243,7 @@ private:
     // Codes that the engine does not pause on would spin: the real library waits a little.
     static void pace(int code) {
         if (code == -20011 || code == -20013 || code == -20014)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the library's wait
     }
 };
 
