@@ -10,13 +10,14 @@
 #   4 tsan                   clang, ThreadSanitizer: the threaded tests
 #   5 main                   gcc: the program, every test, the benchmarks
 # OMD_JOBS sets the parallel jobs of the builds (default: the number of cores); ctest runs
-# twice as many tests at once (OMD_TEST_JOBS): many of them wait on real time (simulators,
-# playback, timers), and every test must hold under that load anyway.
+# three times as many tests at once (OMD_TEST_JOBS): many of them wait on real time (simulators,
+# playback, timers), and every test holds at four times the cores on a machine that other work
+# keeps busy.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export CTEST_OUTPUT_ON_FAILURE=1
 jobs=${OMD_JOBS:-$(nproc)}
-test_jobs=${OMD_TEST_JOBS:-$((jobs * 2))}
+test_jobs=${OMD_TEST_JOBS:-$((jobs * 3))}
 logdir=$(mktemp -d)
 trap 'rm -rf "$logdir"' EXIT
 failed=()
