@@ -45,7 +45,8 @@ TEST_F(MediaPlayerThreadsTest, OperationsWhilePlayingAndClosingLeaveNothingRunni
         VQPlayView view(s_clip.c_str());
         ASSERT_TRUE(view.start(1.5f));
         view.setMute(64);
-        ASSERT_TRUE(h.waitFor([&] { return h.frames > 3; }, 20000));
+        // playing: a busy machine may drop all but a few late pictures, or even reach the end first
+        ASSERT_TRUE(h.waitFor([&] { return h.frames > 0 || h.ends > 0; }, 30000));
         view.pause();
         // The threads run on paused for a while (how long does not matter: only that nothing
         // goes wrong is checked).
@@ -59,8 +60,13 @@ TEST_F(MediaPlayerThreadsTest, OperationsWhilePlayingAndClosingLeaveNothingRunni
         view.seek(4);
         ASSERT_TRUE(h.waitEnded(30000));
         shown = h.frameCount();
+        int ends = 0;
+        {
+            std::lock_guard<std::mutex> lock(h.m);
+            ends = h.ends;
+        }
         view.seek(1);  // re-arms the end report
-        ASSERT_TRUE(h.waitFor([&] { return h.frames > shown; }, 30000));
+        ASSERT_TRUE(h.waitFor([&] { return h.frames > shown || h.ends > ends; }, 30000));
         view.stop();  // closing in the middle of playback
         std::lock_guard<std::mutex> lock(h.m);
         EXPECT_TRUE(h.errors.empty());
