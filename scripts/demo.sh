@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" main OMDeskClient cloudsim camsim
+"$root/scripts/build.sh" main OMDeskClient cloudsim camsim demo_media
 if [ "$(id -u)" -eq 0 ]; then
   # the browser engine refuses its sandbox as root
   export QTWEBENGINE_DISABLE_SANDBOX=1

@@ -15,7 +15,8 @@
 # OMDESK_EXTRA_CA_FILE, and the Ed25519 key (update.key) that signs the cloud's update offer,
 # whose public half goes to the client as OMDESK_UPDATE_PUBLIC_KEY; the cloud offers an update
 # of the type SIM_UPDATE_TYPE when that is set before sourcing (none otherwise). The cloud recordings' media
-# (HLS with sound) are made with ffmpeg on the first start and kept in <build dir>/demo-media.
+# (HLS with sound) are made with ffmpeg by the build (target demo_media), or on the first start
+# when the build did not, and kept in <build dir>/demo-media.
 
 _sim_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 _sim_build="${1:-$_sim_root/build}"
@@ -47,14 +48,23 @@ _make_demo_keys() {
   SIM_UPDATE_PUBLIC_KEY=$(openssl pkey -in "$SIM_DIR/update.key" -pubout -outform DER | tail -c 32 | base64 -w0)
 }
 
-# The cloud recordings' HLS media (made once per build tree), at a rate that keeps a download of
-# minutes of recording small.
+# The cloud recordings' HLS media, at a rate that keeps a download of minutes of recording small:
+# made by the build (target demo_media); made here only when that is missing, in a folder of this
+# start's own, so that two starts at once never write into each other's files.
 _make_demo_media() {
   SIM_HLS_DIR="$_sim_build/demo-media/hls-400k"
   [ -s "$SIM_HLS_DIR/main/index.m3u8" ] && return 0
-  rm -rf "$SIM_HLS_DIR.tmp"
-  "$_sim_root/tools/cloudsim/hls/make-hls-fixtures.sh" "$SIM_HLS_DIR.tmp" 6 400k > "$SIM_DIR/media.txt" 2>&1 &&
-    rm -rf "$SIM_HLS_DIR" && mv "$SIM_HLS_DIR.tmp" "$SIM_HLS_DIR"
+  mkdir -p "$_sim_build/demo-media"
+  local tmp
+  tmp=$(mktemp -d "$SIM_HLS_DIR.XXXXXX") || return 1
+  if ! "$_sim_root/tools/cloudsim/hls/make-hls-fixtures.sh" "$tmp" 6 400k > "$SIM_DIR/media.txt" 2>&1; then
+    rm -rf "$tmp"
+    return 1
+  fi
+  # another start that finished first keeps its folder
+  [ -s "$SIM_HLS_DIR/main/index.m3u8" ] || { rm -rf "$SIM_HLS_DIR" && mv "$tmp" "$SIM_HLS_DIR"; } || true
+  rm -rf "$tmp"
+  [ -s "$SIM_HLS_DIR/main/index.m3u8" ]
 }
 
 _start_simulators() {

@@ -37,7 +37,6 @@
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "shell/popup/UIDlgPopupParentOwner.h"
 #include "tests/e2e/CloudFromSinglePage.h"
-#include "tests/support/HlsFixtures.h"
 #include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
@@ -103,9 +102,9 @@ protected:
         const QString dir = g_keys->path();
         const QString updateKey = MakeDemoKeys(dir);
         ASSERT_FALSE(updateKey.isEmpty()) << "openssl";
-        // the recordings' media as the demo makes them (a capped rate: downloads of minutes stay small)
-        const QString media = dir + "/hls";
-        ASSERT_FALSE(RunTool(QString::fromStdString(HlsFixtureScript()), {media, "6", "400k"}).isNull());
+        // the recordings' media the build made for the demo (a capped rate: downloads of minutes stay small)
+        const QString media = QString::fromLocal8Bit(qgetenv("OMD_BINARY_DIR")) + "/demo-media/hls-400k";
+        ASSERT_TRUE(QFileInfo(media + "/main/index.m3u8").isFile()) << media.toStdString();
         cloudOptions_ = CloudSimProcess::Options();  // the demo data set
         cloudOptions_.extraArgs = {"--https-port-file", (dir + "/https-port").toStdString(),
                                    "--ca-cert", (dir + "/ca.pem").toStdString(),
