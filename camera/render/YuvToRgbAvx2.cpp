@@ -66,8 +66,8 @@ alignas(32) constexpr Vec kConst[kConstCount] = {
     Bytes({0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13}), Splat16(kLumaLow), Splat16(0x8000),
     Splat32(0xff000000), Splat32(0xffffffff)};
 
-// The constants through a pointer the compiler cannot see through, renewed every step so
-// that no load is moved out of the loop.
+// The constants through a pointer the compiler cannot see through: it then reads them from
+// memory where registers run short, instead of rebuilding them from immediates in the loop.
 class Consts {
 public:
     OMD_AVX2 Consts() : p_(kConst) { asm("" : "+r"(p_)); }
@@ -131,9 +131,8 @@ OMD_AVX2_INLINE __m256i Channel(const Luma& l, const Term& t) {
 }
 
 // kOpaque: the fourth byte of each pixel is 255, and the buffer is only written; otherwise it
-// keeps what the buffer held (the pixels' own fourth byte is a don't-care).
-// The blend is written out: the compiler turns the intrinsic with this mask into a
-// comparison plus the blend.
+// keeps what the buffer held (the pixels' own fourth byte is a don't-care). The blend is
+// written out: the compiler turns the intrinsic with this mask into a comparison plus a blend.
 template <bool kOpaque>
 OMD_AVX2_INLINE void Store(__m256i keep, uint8_t* o, __m256i px) {
     __m256i* dst = reinterpret_cast<__m256i*>(o);
@@ -164,6 +163,17 @@ OMD_AVX2_INLINE void Half(const Consts& k, __m256i ya, __m256i yb, const Term& c
     Store<kOpaque>(keep, o1 + 32, _mm256_unpackhi_epi16(bg1, ra1));
 }
 
+// The pixels kept in place are read before they are written: the two cache lines a step
+// writes are asked for this many bytes ahead, as a large picture's rows are not in the cache.
+// (A prefetch of an address past the buffer is harmless.)
+constexpr uintptr_t kReadAhead = 1024;
+
+OMD_AVX2_INLINE void FetchAhead(const uint8_t* o) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(o) + kReadAhead;
+    _mm_prefetch(reinterpret_cast<const char*>(a), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(a + 64), _MM_HINT_T0);
+}
+
 template <bool kOpaque>
 OMD_AVX2 int ConvertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, uint8_t* o0,
                             uint8_t* o1, int width) {
@@ -182,6 +192,10 @@ OMD_AVX2 int ConvertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t*
             k[kVOff]);
         Term tb, tr;
         BlueRed(k, u16, v16, tb, tr);
+        if (!kOpaque) {
+            FetchAhead(o0 + c * 4);
+            FetchAhead(o1 + c * 4);
+        }
         const __m256i ya = _mm256_permutevar8x32_epi32(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y0 + c)), order);
         const __m256i yb = _mm256_permutevar8x32_epi32(
