@@ -216,6 +216,35 @@ TEST(YuvToRgb, RemaindersAndOddSizes) {
     }
 }
 
+// The vector steps load and store at any byte address: planes and output shifted off every
+// alignment give the table routine's bytes on every path, and the bytes around the output stay.
+TEST(YuvToRgb, UnalignedPlanesAndOutput) {
+    std::mt19937 rng(11);
+    const int w = 98, h = 4;  // three vector steps and a remainder
+    const size_t n = size_t(w) * h * 4;
+    for (int shift : {1, 3, 8, 17, 33}) {
+        std::vector<uint8_t> in(size_t(w) * h * 3 / 2 + 64);
+        for (auto& b : in) b = uint8_t(rng());
+        const uint8_t* Y = in.data() + shift;
+        const uint8_t* U = Y + w * h;
+        const uint8_t* V = U + (w / 2) * (h / 2);
+        std::vector<uint8_t> want(n + 128), opaque(n + 128), got(n + 128);
+        for (size_t i = 0; i < want.size(); ++i) want[i] = uint8_t(i * 7 + shift);
+        opaque = want;
+        for (size_t i = 3; i < n; i += 4) opaque[shift + i] = 0xff;
+        ConvertI420ToRGB32With(YuvToRgbPath::Table, Y, U, V, want.data() + shift, w, h);
+        ConvertI420ToRGB32With(YuvToRgbPath::Table, Y, U, V, opaque.data() + shift, w, h);
+        for (YuvToRgbPath p : FastPaths()) {
+            for (size_t i = 0; i < got.size(); ++i) got[i] = uint8_t(i * 7 + shift);
+            ConvertI420ToRGB32With(p, Y, U, V, got.data() + shift, w, h);
+            EXPECT_EQ(got, want) << "shift " << shift << " path " << int(p);
+            for (size_t i = 0; i < got.size(); ++i) got[i] = uint8_t(i * 7 + shift);
+            ConvertI420ToOpaqueRGB32With(p, Y, U, V, got.data() + shift, w, h);
+            EXPECT_EQ(got, opaque) << "shift " << shift << " opaque path " << int(p);
+        }
+    }
+}
+
 TEST(YuvToRgb, DefaultPathIsTheBestSupported) {
     EXPECT_TRUE(IsYuvToRgbPathSupported(BestYuvToRgbPath()));
     std::vector<uint8_t> yuv(64 * 4 * 3 / 2, 99), a(64 * 4 * 4, 1), b(64 * 4 * 4, 1);
