@@ -161,6 +161,7 @@ int decodeFrame(PlayerState* s, Decoder* d, AVFrame* frame, AVSubtitle* sub) {
                     d->endSent = false;
                     d->firstPictureWanted = holdsPicturesBack(d->avctx);
                     d->firstPictureCopyDue = false;
+                    d->picturesBeforeCopy = 0;
                 }
                 if (isFlush) continue;
             }
@@ -291,10 +292,14 @@ void videoThread(PlayerState* s) {
         if (got < 0) break;
         if (!got) continue;
         if (d.firstPictureCopyDue && !d.lastWasFirstPicture) {
-            // the frame threads' first picture of the serial: the one shown already, unless its
-            // time says otherwise
-            d.firstPictureCopyDue = false;
-            if (frame->pts == d.firstPicturePts) {
+            // The frame threads' pictures up to the one shown already (its copy, and pictures of an
+            // open group before it) are not shown after it; without times, only the first goes.
+            // At most a handful are looked at, should the times start again meanwhile.
+            const bool timed = frame->pts != AV_NOPTS_VALUE && d.firstPicturePts != AV_NOPTS_VALUE;
+            const bool upToIt = !timed || frame->pts <= d.firstPicturePts;
+            d.firstPictureCopyDue =
+                timed && frame->pts < d.firstPicturePts && ++d.picturesBeforeCopy < kFrameRingMax;
+            if (upToIt) {
                 av_frame_unref(frame);
                 continue;
             }
