@@ -96,11 +96,12 @@ void CCameraShowLogicCloudStorage::StopCloudPlay() {
 }
 
 void CCameraShowLogicCloudStorage::ReloadService() {
+    // The request leaves first: the page and the closing of the player are not waited for.
+    if (auto* requests = Requests()) requests->SendV5CloudStats(m_device.uid);
     if (auto* ruler = Ruler()) ruler->SetPlayState(true);
     ClosePlayer();
     m_record.summary.clear();
     SetState(StateLoading);
-    if (auto* requests = Requests()) requests->SendV5CloudStats(m_device.uid);
 }
 
 void CCameraShowLogicCloudStorage::SetPlayDay(const QDate& day) {
@@ -227,19 +228,21 @@ void CCameraShowLogicCloudStorage::OnV5CloudVideosQuickviewResult(QString uid, b
 }
 
 void CCameraShowLogicCloudStorage::LoadPlayDay() {
+    const QDate day = m_record.day.day;
+    const bool recorded = m_record.summary.contains(day);
+    // The day's video list leaves first: the page and the closing of the player are not waited for.
+    if (recorded)
+        if (auto* requests = Requests())
+            requests->SendV5CloudVideos(m_device.uid, StartOfDay(day), QDateTime(day, QTime(23, 59, 59)), PinCode(),
+                                        0, 0, 0, 0);
     ClosePlayer();
     if (auto* ruler = Ruler()) ruler->SetPlayState(true);
     SetState(StateLoading);
-    const QDate day = m_record.day.day;
-    if (!m_record.summary.contains(day)) {
+    if (!recorded) {
         SetState(StateNoRecordings);
         ShowDaySummary();
         SetButtons(0x02, true);
-        return;
     }
-    if (auto* requests = Requests())
-        requests->SendV5CloudVideos(m_device.uid, StartOfDay(day), QDateTime(day, QTime(23, 59, 59)), PinCode(), 0,
-                                    0, 0, 0);
 }
 
 void CCameraShowLogicCloudStorage::ShowDaySummary() {
@@ -433,20 +436,25 @@ void CCameraShowLogicCloudStorage::PlayFrom(const QDateTime& t) {
         offset = 0;
     }
     if (found) startTime = QDateTime::fromMSecsSinceEpoch(startMs);
+    // The group's request leaves first: the page and the closing of the player are not waited for.
+    uint awaited = 0;
+    if (ILogicCameraShowCloudStorageHttp* requests = Requests(); requests && g >= 0) {
+        const CloudStoragePart& group = groups[g];
+        const QDateTime windowStart = group.firstKey();
+        qint64 windowEndMs =
+            EntryStartMs(std::prev(group.constEnd())) + qint64(group.last().WholeDuration()) * kind * 1000;
+        if (g + 1 < groups.size() && !groups[g + 1].isEmpty() &&
+            windowEndMs >= EntryStartMs(groups[g + 1].constBegin()))
+            windowEndMs = EntryStartMs(groups[g + 1].constBegin()) - 1000;
+        const QDateTime windowEnd = QDateTime::fromMSecsSinceEpoch(windowEndMs);
+        awaited = ++m_playRequestCounter;
+        if (awaited == 0) awaited = ++m_playRequestCounter;  // 0 means none
+        requests->SendV5CloudVideos(m_device.uid, windowStart, windowEnd, PinCode(), 1, g, int(offset), awaited);
+    }
     ClosePlayer();
+    m_awaitedRequest = awaited;  // set after the closing, which forgets the request awaited before
     SetState(StateOpening);
     if (startTime.isValid() && ruler) ruler->SetCursorTime(startTime, false);
-    ILogicCameraShowCloudStorageHttp* requests = Requests();
-    if (!requests || g < 0) return;
-    const CloudStoragePart& group = groups[g];
-    const QDateTime windowStart = group.firstKey();
-    qint64 windowEndMs = EntryStartMs(std::prev(group.constEnd())) + qint64(group.last().WholeDuration()) * kind * 1000;
-    if (g + 1 < groups.size() && !groups[g + 1].isEmpty() && windowEndMs >= EntryStartMs(groups[g + 1].constBegin()))
-        windowEndMs = EntryStartMs(groups[g + 1].constBegin()) - 1000;
-    const QDateTime windowEnd = QDateTime::fromMSecsSinceEpoch(windowEndMs);
-    m_awaitedRequest = ++m_playRequestCounter;
-    if (m_awaitedRequest == 0) m_awaitedRequest = ++m_playRequestCounter;  // 0 means none
-    requests->SendV5CloudVideos(m_device.uid, windowStart, windowEnd, PinCode(), 1, g, int(offset), m_awaitedRequest);
 }
 
 void CCameraShowLogicCloudStorage::ClosePlayer() {

@@ -118,13 +118,21 @@ void CLogicCameraShowCloudStorage::SendDeleteV5CloudVideos(QString uid, QDateTim
 
 void CLogicCameraShowCloudStorage::SetDownloadSegments(QString uid, QVector<QString> urls) {
     m_playlistResults.clear();
+    m_playlistRead.clear();
     m_playlistUrls = urls;
     if (urls.isEmpty()) return;
     ++m_playlistGeneration;
+    m_bPlaylistRunOpen = true;
     // a reading of an earlier run is of no use any more
     m_pReadingStop->store(true);
     m_pReadingStop = std::make_shared<std::atomic_bool>(false);
-    SendCloudVideosM3U8Request(uid, urls.first(), m_playlistGeneration, 0);
+    m_playlistResults.resize(urls.size());
+    m_playlistRead.fill(false, urls.size());
+    // Every playlist of the run is asked for at once; the results still go out together, in the
+    // order of the list, once the last one has been read.
+    const int generation = m_playlistGeneration;
+    for (int i = 0; i < urls.size() && m_bPlaylistRunOpen && generation == m_playlistGeneration; ++i)
+        SendCloudVideosM3U8Request(uid, urls.at(i), generation, i);
 }
 
 void CLogicCameraShowCloudStorage::SendCloudVideosM3U8Request(QString uid, QString url, int generation, int index) {
@@ -141,7 +149,11 @@ void CLogicCameraShowCloudStorage::SendCloudVideosM3U8Request(QString uid, QStri
 }
 
 void CLogicCameraShowCloudStorage::FailPlaylistRun(const QString& uid) {
+    // The run ends here: the replies and readings of its other playlists are dropped.
+    m_bPlaylistRunOpen = false;
+    m_pReadingStop->store(true);
     m_playlistResults.clear();
+    m_playlistRead.clear();
     if (ILogicCameraShowCloudStorage* receiver = PlaybackReceiver())
         receiver->OnCloudVideosM3U8Result(uid, false, QVector<STRU_CLOUDSTORAGE_M3U8_INFO>());
 }
@@ -149,7 +161,8 @@ void CLogicCameraShowCloudStorage::FailPlaylistRun(const QString& uid) {
 void CLogicCameraShowCloudStorage::DealHttpReplayData(QString requestKey, QNetworkReply* reply,
                                                       const STRU_HTTP_REQUEST_PARAM& param) {
     if (requestKey != QLatin1String(DEF_VQHTTP_REQUEST_URL_OmbraCloudVideosM3U8)) return;
-    if (param.var1.toInt() != m_playlistGeneration) return;  // a reply of a superseded run
+    // a reply of a superseded or ended run
+    if (param.var1.toInt() != m_playlistGeneration || !m_bPlaylistRunOpen) return;
     const QString uid = param.var0.toString();
     // The reply belongs to the playlist its request was sent for: the normal and the four-times
     // playlist may have the same address.
@@ -174,18 +187,18 @@ void CLogicCameraShowCloudStorage::DealHttpReplayData(QString requestKey, QNetwo
 
 void CLogicCameraShowCloudStorage::OnPlaylistRead(const QString& uid, int generation, int index,
                                                   const STRU_CLOUDSTORAGE_M3U8_INFO& info) {
-    if (generation != m_playlistGeneration) return;  // a new run began while it was read
-    if (index != m_playlistResults.size()) {
+    // a new run began, or this one failed, while it was read
+    if (generation != m_playlistGeneration || !m_bPlaylistRunOpen) return;
+    if (index < 0 || index >= m_playlistRead.size() || m_playlistRead.at(index)) {
         FailPlaylistRun(uid);
         return;
     }
-    m_playlistResults.append(info);
-    if (index == m_playlistUrls.size() - 1) {
-        if (ILogicCameraShowCloudStorage* receiver = PlaybackReceiver())
-            receiver->OnCloudVideosM3U8Result(uid, true, m_playlistResults);
-    } else {
-        SendCloudVideosM3U8Request(uid, m_playlistUrls.at(index + 1), generation, index + 1);
-    }
+    m_playlistResults[index] = info;
+    m_playlistRead[index] = true;
+    if (m_playlistRead.contains(false)) return;
+    m_bPlaylistRunOpen = false;  // delivered: the run is over, its results stay until the next one
+    if (ILogicCameraShowCloudStorage* receiver = PlaybackReceiver())
+        receiver->OnCloudVideosM3U8Result(uid, true, m_playlistResults);
 }
 
 void CLogicCameraShowCloudStorage::DealHttpReplayJson(QString, QString requestKey, cJSON* root,

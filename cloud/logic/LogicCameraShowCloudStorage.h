@@ -29,7 +29,8 @@ public:
     void DealHttpReplayJsonError(QString url, QString requestKey, int networkError,
                                  const STRU_HTTP_REQUEST_PARAM& param) override;
     // The raw GET of playlist number index of the run with the given generation; an address the
-    // client may not fetch from (CheckCloudAddress, use Fetch) fails the run at once.
+    // client may not fetch from (CheckCloudAddress, use Fetch) fails the run at once. A run asks
+    // for all its playlists at once (SetDownloadSegments).
     virtual void SendCloudVideosM3U8Request(QString uid, QString url, int generation, int index);
 
     void SendV5CloudStats(QString uid) override;
@@ -54,7 +55,10 @@ private:
 
     int m_playlistGeneration = 0;
     QVector<QString> m_playlistUrls;
+    // The playlists of the current run by their place in the list, and which have been read.
     QVector<STRU_CLOUDSTORAGE_M3U8_INFO> m_playlistResults;
+    QVector<bool> m_playlistRead;
+    bool m_bPlaylistRunOpen = false;  // the current run has neither been delivered nor failed
     // set when the reading of the current run is no longer wanted (a new run, the destructor)
     std::shared_ptr<std::atomic_bool> m_pReadingStop = std::make_shared<std::atomic_bool>(false);
     QThreadPool m_readers;  // one thread that reads playlists

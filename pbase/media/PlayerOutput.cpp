@@ -46,6 +46,41 @@ void decoderInit(Decoder* d, AVCodecContext* avctx, PacketQueue* queue) {
 void decoderDestroy(Decoder* d) {
     av_packet_free(&d->packet);
     avcodec_free_context(&d->avctx);
+    avcodec_free_context(&d->firstPictureCtx);
+}
+
+// The decoder's threads hold pictures back until each has a packet (FFmpeg's frame threads).
+bool holdsPicturesBack(const AVCodecContext* c) {
+    return c->codec_type == AVMEDIA_TYPE_VIDEO && (c->active_thread_type & FF_THREAD_FRAME) && c->thread_count > 1;
+}
+
+// The packet (a key one) decoded on its own decoder, to the end: its picture in frame (1), or 0.
+int decodeFirstPicture(Decoder* d, const AVCodecParameters* params, AVFrame* frame) {
+    if (!d->firstPictureCtx) {
+        const AVCodec* codec = avcodec_find_decoder(d->avctx->codec_id);
+        AVCodecContext* c = codec ? avcodec_alloc_context3(nullptr) : nullptr;
+        if (!c) return 0;
+        const bool made = avcodec_parameters_to_context(c, params) >= 0;
+        c->pkt_timebase = d->avctx->pkt_timebase;
+        c->thread_count = 1;
+        if (!made || avcodec_open2(c, codec, nullptr) < 0) {
+            avcodec_free_context(&c);
+            return 0;
+        }
+        d->firstPictureCtx = c;
+    }
+    AVCodecContext* c = d->firstPictureCtx;
+    int got = 0;
+    if (avcodec_send_packet(c, d->packet) >= 0 && avcodec_send_packet(c, nullptr) >= 0) {
+        got = avcodec_receive_frame(c, frame) >= 0 ? 1 : 0;
+        if (got) frame->pts = frame->best_effort_timestamp;
+        if (AVFrame* rest = av_frame_alloc()) {  // a key packet gives one picture; any more go
+            while (avcodec_receive_frame(c, rest) >= 0) av_frame_unref(rest);
+            av_frame_free(&rest);
+        }
+    }
+    avcodec_flush_buffers(c);  // ready for the next serial's key packet
+    return got;
 }
 
 // Key pictures only while the pace asks for it. Every picture is decoded again from a key packet
@@ -69,6 +104,7 @@ void chooseSkipFrame(Decoder* d) {
 // One decoded frame (1), a finished decoder (0) or an aborted queue (-1).
 int decodeFrame(PlayerState* s, Decoder* d, AVFrame* frame, AVSubtitle* sub) {
     int ret = AVERROR(EAGAIN);
+    d->lastWasFirstPicture = false;
     for (;;) {
         if (d->queue->serial() == d->packetSerial) {
             do {
@@ -123,6 +159,9 @@ int decodeFrame(PlayerState* s, Decoder* d, AVFrame* frame, AVSubtitle* sub) {
                     d->pace.restart();
                     d->packetsSincePicture = 0;
                     d->endSent = false;
+                    d->firstPictureWanted = holdsPicturesBack(d->avctx);
+                    d->firstPictureCopyDue = false;
+                    d->picturesBeforeCopy = 0;
                 }
                 if (isFlush) continue;
             }
@@ -146,7 +185,19 @@ int decodeFrame(PlayerState* s, Decoder* d, AVFrame* frame, AVSubtitle* sub) {
                 return 0;
             }
         } else {
-            if (d->avctx->codec_type == AVMEDIA_TYPE_VIDEO) chooseSkipFrame(d);
+            if (d->avctx->codec_type == AVMEDIA_TYPE_VIDEO) {
+                chooseSkipFrame(d);
+                if (d->firstPictureWanted && d->packet->data && (d->packet->flags & AV_PKT_FLAG_KEY)) {
+                    d->firstPictureWanted = false;
+                    if (decodeFirstPicture(d, s->videoSt->codecpar, frame)) {
+                        d->lastWasFirstPicture = true;
+                        d->firstPictureCopyDue = true;
+                        d->firstPicturePts = frame->pts;
+                        d->packetPending = true;  // the frame threads get the packet next
+                        return 1;
+                    }
+                }
+            }
             if (!d->packet->data) d->endSent = true;
             if (avcodec_send_packet(d->avctx, d->packet) == AVERROR(EAGAIN))
                 d->packetPending = true;  // the decoder's output is read first
@@ -240,6 +291,19 @@ void videoThread(PlayerState* s) {
         const int got = decodeFrame(s, &d, frame, nullptr);
         if (got < 0) break;
         if (!got) continue;
+        if (d.firstPictureCopyDue && !d.lastWasFirstPicture) {
+            // The frame threads' pictures up to the one shown already (its copy, and pictures of an
+            // open group before it) are not shown after it; without times, only the first goes.
+            // At most a handful are looked at, should the times start again meanwhile.
+            const bool timed = frame->pts != AV_NOPTS_VALUE && d.firstPicturePts != AV_NOPTS_VALUE;
+            const bool upToIt = !timed || frame->pts <= d.firstPicturePts;
+            d.firstPictureCopyDue =
+                timed && frame->pts < d.firstPicturePts && ++d.picturesBeforeCopy < kFrameRingMax;
+            if (upToIt) {
+                av_frame_unref(frame);
+                continue;
+            }
+        }
         const double dpts = frame->pts == AV_NOPTS_VALUE ? NAN : av_q2d(tb) * frame->pts;
         const double now = nowSeconds();
         // lateness counts only against the master of the pictures' own stretch (not across a seek)

@@ -258,6 +258,16 @@ struct Decoder {
     DecodePace pace;
     int packetsSincePicture = 0;
     bool endSent = false;  // the stream's end went to the decoder (this serial)
+    // video, with FFmpeg's frame threads: a decoder of those threads gives its first picture only
+    // once it holds a packet for each thread. The first key picture of each serial (the opening,
+    // every seek) is therefore also decoded at once on a decoder of its own, and shown; the frame
+    // threads' own copy of it, and any picture of theirs before it, is dropped when it comes.
+    AVCodecContext* firstPictureCtx = nullptr;
+    bool firstPictureWanted = false;  // the next key packet of this serial goes to it as well
+    bool lastWasFirstPicture = false;  // the picture decodeFrame just gave came from it
+    bool firstPictureCopyDue = false;  // it gave one this serial whose copy has not come yet
+    int64_t firstPicturePts = AV_NOPTS_VALUE;
+    int picturesBeforeCopy = 0;  // of the frame threads, dropped as earlier than it
 };
 
 struct AudioParams {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -36,11 +37,21 @@ struct FakeRequests : ILogicCameraShowCloudStorageHttp {
     std::vector<GroupRequest> videos;
     QVector<QString> segments;
     int stats = 0, quickviews = 0;
-    void SendV5CloudStats(QString) override { ++stats; }
+    // the state the page showed when each request left (stats and video lists), with a page
+    const FakeWatch* page = nullptr;
+    std::vector<int> pageStateAtSend;
+    void Sent() {
+        if (page) pageStateAtSend.push_back(page->states.empty() ? -1 : page->states.back());
+    }
+    void SendV5CloudStats(QString) override {
+        ++stats;
+        Sent();
+    }
     void SendV5CloudVideosQuickview(QString, int) override { ++quickviews; }
     void SendV5CloudVideos(QString, QDateTime start, QDateTime end, QString, int purpose, int group, int offset,
                            uint counter) override {
         videos.push_back({start, end, purpose, group, offset, counter});
+        Sent();
     }
     void SetDownloadSegments(QString, QVector<QString> urls) override { segments = urls; }
     void SendDeleteV5CloudVideos(QString, QDateTime, QDateTime, uint) override {}
@@ -100,7 +111,7 @@ protected:
         stats.start = uint(QDateTime::currentSecsSinceEpoch() - 86400);
         stats.end = uint(QDateTime::currentSecsSinceEpoch() + 100 * 86400);
         logic.OnV5CloudStatsResult(kUid, true, stats);
-        logic.OnV5CloudVideosQuickviewResult(kUid, true, {{QDate::currentDate(), 60u}});
+        logic.OnV5CloudVideosQuickviewResult(kUid, true, days);
         ASSERT_EQ(requests.videos.size(), 1u);
         CloudStoragePlaylistUrls urls;
         urls[0].url = "http://127.0.0.1/day/index.m3u8";
@@ -147,6 +158,7 @@ protected:
     FakeWatch page;
     FakeRequests requests;
     TestLogic logic;
+    CloudStorageDaySummary days{{QDate::currentDate(), 60u}};  // the recorded days LoadDay gives
     std::vector<uint8_t> frame = std::vector<uint8_t>(1280 * 720 * 3 / 2);
 };
 
@@ -164,6 +176,42 @@ TEST_F(PlayerReports, TheDayStartsAtItsLatestRecording) {
               (CloudStorageRuns{{Today("10:00:00"), 40u}, {Today("11:00:00"), 100u}}));
     EXPECT_EQ(logic.GetCameraRecord().day.playlists[0].runs.value(Today("11:00:00")), 20u);
     EXPECT_EQ(logic.GetCameraRecord().day.totalSeconds, 60u);
+}
+
+// A click's request leaves before the click changes anything on the page (or closes the player):
+// a time of another group, another day, the service again.
+TEST_F(PlayerReports, TheRequestOfAClickLeavesBeforeThePageChanges) {
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    days.insert(yesterday, 60u);
+    LoadDay();
+    requests.page = &page;
+    struct Case {
+        const char* click;
+        std::function<void()> run;
+        int purpose;  // of the video list sent; -1: the service state
+    };
+    const Case cases[] = {
+        {"a time of another group", [&] { logic.SeekToTime(Today("11:00:05")); }, 1},
+        {"the service again", [&] { logic.ReloadService(); }, -1},
+        {"another day", [&] { logic.SeekToTime(QDateTime(yesterday, QTime(12, 0))); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.click);
+        // the recorded days again after the service was asked for
+        if (!logic.GetCameraRecord().summary.contains(yesterday))
+            logic.OnV5CloudVideosQuickviewResult(kUid, true, days);
+        ASSERT_NO_FATAL_FAILURE(Play("10:00:00"));
+        const size_t sent = requests.pageStateAtSend.size();
+        const int stats = requests.stats;
+        c.run();
+        ASSERT_EQ(requests.pageStateAtSend.size(), sent + 1);
+        EXPECT_EQ(requests.pageStateAtSend.back(), Logic::StatePlaying);
+        if (c.purpose < 0)
+            EXPECT_EQ(requests.stats, stats + 1);
+        else
+            EXPECT_EQ(requests.videos.back().purpose, c.purpose);
+        EXPECT_NE(logic.GetState(), Logic::StatePlaying);  // and then the page moved on
+    }
 }
 
 TEST_F(PlayerReports, PositionsAreForwardedOnlyWhenTheyAdvance) {

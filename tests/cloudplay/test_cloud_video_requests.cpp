@@ -333,6 +333,23 @@ TEST_F(PlaylistRuns, BothPlaylistsArriveTogetherInRequestOrder) {
     EXPECT_EQ(r.playlists[1].parts[0].first().duration, 2.f);
 }
 
+// The four-times playlist is asked for while the normal one is still unanswered; what came first
+// waits for the rest: nothing is delivered before the whole run has been read.
+TEST_F(PlaylistRuns, EveryPlaylistOfARunIsAskedForAtOnce) {
+    const CloudStoragePlaylistUrls urls = DayUrls();
+    // the first playlist request to arrive gets no answer while the test runs (cloudsim lets it
+    // go when it stops); cloudsim logs a request once it has answered it
+    ASSERT_GT(g_sim->AddFault({{"path", "cloudvideo/*"}, {"kind", "delay"}, {"delayMs", 600000}, {"times", 1}}), 0);
+    const int before = PlaylistRequests();
+    logic->SetDownloadSegments(kCamera, {urls[0].url, urls[1].url});
+    // the other one has been answered and its reply handled while the first is still awaited
+    ASSERT_TRUE(WaitFor([&] {
+        return PlaylistRequests() == before + 1 && CVQHttpManager::GetInstance()->GetPendingCount() == 1;
+    }));
+    omdtest::Settle();
+    EXPECT_TRUE(receiver.results.empty());
+}
+
 TEST_F(PlaylistRuns, TheSameAddressForBothPlaylistsIsFetchedOncePerPlaylist) {
     const CloudStoragePlaylistUrls urls = DayUrls();
     const int before = PlaylistRequests();
@@ -390,6 +407,8 @@ TEST_F(PlaylistRuns, AddressesTheClientMayNotFetchFromAreNotFetched) {
         logic->SetDownloadSegments(kCamera, {urls[0].url, refused});
         ASSERT_TRUE(WaitResults(1)) << refused.toStdString();
         EXPECT_FALSE(receiver.results[0].ok) << refused.toStdString();
+        ASSERT_TRUE(omdtest::WaitForCloudReplies());  // the first playlist's, which the failed run drops
+        EXPECT_EQ(receiver.results.size(), 1u);
         EXPECT_EQ(PlaylistRequests(), before + 1);
     }
 }

@@ -422,6 +422,56 @@ TEST_F(MediaPlayerTest, ClosingWhileTheServerStallsDoesNotWaitForIt) {
     EXPECT_EQ(handler.opened, 0);
 }
 
+// The first picture comes out as soon as its key packet is decoded: the decoder's frame threads,
+// which give no picture before each holds a packet, are not waited for; their own copy of that
+// picture is not shown again. Only the key packet reaches the video decoder first here.
+TEST_F(MediaPlayerTest, TheFirstPictureNeedsNoPacketAfterItsOwn) {
+    using namespace pbase::player;
+    PictureLog log;
+    auto* s = new PlayerState;
+    ASSERT_TRUE(s->pictq.init(&s->videoq, kPictureRingSize, true, kPictureWriterBatch));
+    s->vidclk.init(s->videoq.serialPtr(), 1.0);
+    s->extclk.init(nullptr, 1.0);
+    ASSERT_EQ(avformat_open_input(&s->input, g_fixture.c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(s->input, nullptr), 0);
+    const int video = av_find_best_stream(s->input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    ASSERT_GE(video, 0);
+    ASSERT_EQ(openStream(s, video), 0);
+    AVPacket* packet = av_packet_alloc();
+    // the packets of the video from its first key packet on, given one at a time
+    bool fromKey = false;
+    auto giveNext = [&] {
+        while (av_read_frame(s->input, packet) >= 0) {
+            fromKey = fromKey || (packet->stream_index == video && (packet->flags & AV_PKT_FLAG_KEY));
+            if (packet->stream_index == video && fromKey) {
+                const bool put = s->videoq.put(packet);
+                if (!put) av_packet_unref(packet);
+                return put;
+            }
+            av_packet_unref(packet);
+        }
+        return false;
+    };
+    ASSERT_TRUE(giveNext());
+    EXPECT_TRUE(log.waitFor([](const auto&, const auto& decoded) { return !decoded.empty(); }, 30000))
+        << "no picture from the first key packet alone";
+    // the following pictures come each once, in turn, the first not again
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(giveNext());
+    s->videoq.putEmpty(video);  // the end: the decoder gives what it holds
+    EXPECT_TRUE(log.waitFor([](const auto&, const auto& decoded) { return decoded.size() >= 4; }, 30000));
+    omdtest::Pump(100);  // checks that no fifth picture (a second copy of one) comes meanwhile
+    std::vector<double> times;
+    for (const DecodedPicture& d : log.decoded()) times.push_back(d.pts);
+    EXPECT_EQ(times.size(), 4u);
+    EXPECT_TRUE(risesStrictly(times));
+    closeStream(s, video);
+    av_packet_free(&packet);
+    avformat_close_input(&s->input);
+    s->pictq.destroy();
+    sws_freeContext(s->sws);
+    delete s;
+}
+
 TEST_F(MediaPlayerTest, StopJoinsEveryThreadAndClearsTheHandler) {
     PictureLog log;
     const int before = threadCount();

@@ -247,6 +247,10 @@ bool SimServer::Listen(httplib::Server& server, int port, int* bound, std::strin
     // Idle keep-alive connections hold a worker until this runs out, and Stop
     // waits for every worker: keep it short.
     server.set_keep_alive_timeout(1);
+    // A reply leaves as its header and then its body: without this the body waits for the
+    // client's delayed acknowledgement of the header (some 40 ms) on every reused connection,
+    // which no real server makes a client wait.
+    server.set_tcp_nodelay(true);
 
     if (port == 0) {
         *bound = server.bind_to_any_port(options_.host);
