@@ -50,10 +50,17 @@ bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int heig
     p.height = height;
     p.size = static_cast<int>(size);
     p.serial = m_serial.load() + 1;
-    const uint32_t shown = m_shownSize.load();
+    // Scaled only while the view takes the pictures: one that has not taken the last picture (a
+    // minimised window, a view that stopped drawing) would never show the scaled planes.
+    bool taken = true;
+    {
+        std::lock_guard<std::mutex> swap(m_swapLock);
+        taken = !m_fresh;
+    }
+    const uint32_t shown = taken ? m_shownSize.load() : 0;
     const int shownWidth = static_cast<int>(shown >> 16), shownHeight = static_cast<int>(shown & 0xffff);
     p.shownWidth = p.shownHeight = 0;
-    if (!shown) std::vector<uint8_t>().swap(p.shown);
+    if (!m_shownSize.load()) std::vector<uint8_t>().swap(p.shown);
     if (shown && (shownWidth != width || shownHeight != height)) {
         p.shown.resize(ScaledI420Bytes(shownWidth, shownHeight));
         if (ScaleI420(p.Y(), p.YStride(), p.U(), p.UStride(), p.V(), p.VStride(), width, height, p.shown.data(),

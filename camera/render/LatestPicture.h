@@ -70,7 +70,8 @@ public:
              std::shared_ptr<const void> keeper = nullptr);
     // The size later pictures are also scaled to as they are put (I420Picture::shown): even
     // sizes of at least 2 x 2 that differ from the picture's own; anything else (0 x 0) asks for
-    // none.
+    // none. A picture put while the one before it has not been taken is not scaled (the view
+    // is not drawing).
     void SetShownSize(int width, int height);
 
     // Reader: makes the newest picture the reader's and returns it; the older one when nothing

@@ -185,6 +185,13 @@ TEST(LatestPicture, PicturesComeScaledToTheShownSize) {
         ASSERT_EQ(p->shownWidth, w);
         EXPECT_EQ(std::vector<uint8_t>(p->shown.begin(), p->shown.begin() + long(want.size())), want);
     }
+    // A view that does not take the pictures (not drawing) gets none scaled after the first it
+    // left; once it takes one again, the next comes scaled.
+    slot.SetShownSize(24, 14);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(slot.Put(f.data(), int(f.size()), W, H));
+    EXPECT_EQ(slot.Take()->shownWidth, 0);
+    ASSERT_TRUE(slot.Put(f.data(), int(f.size()), W, H));
+    EXPECT_EQ(slot.Take()->shownWidth, 24);
     for (auto size : {std::pair<int, int>{W, H}, {25, 14}, {24, 13}, {0, 0}, {1, 2}, {-2, 4}}) {
         slot.SetShownSize(size.first, size.second);
         ASSERT_TRUE(slot.Put(f.data(), int(f.size()), W, H));
