@@ -8,13 +8,16 @@
 // the memory stays three pictures whatever happens.
 //
 // A view that draws the pictures smaller than they are may ask for them at the size it draws
-// (SetShownSize): the writer then also scales each picture to that size as it puts it, while
-// the picture is still fresh in the writer's cache, and the view converts only what it shows.
+// (SetShownSize): the writer then also scales each picture to that size as it puts it, so that
+// the scaling runs on each camera's decoder thread rather than on the one thread that paints
+// every view, which converts only what it shows. Memory stays three pictures and their scaled
+// planes.
 //
 // Threads: Put on the decoder thread (one writer at a time); Take, Current and Clear on the
 // view's readers, which serialise among themselves with a lock of the view's own (the writer
-// never takes it). Clear waits for a Put in progress (one copy at most). A picture shared with
-// its maker is let go on the thread that replaces or clears it. SetShownSize on any thread.
+// never takes it). Clear waits for a Put in progress (one copy and one scaling at most). A
+// picture shared with its maker is let go on the thread that replaces or clears it.
+// SetShownSize on any thread.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
