@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "camera/render/YuvToRgb.h"
+
 int64_t LatestPictureSlot::PlaneBytes(int width, int height) {
     if (width <= 0 || height <= 0 || width > 0xffff || height > 0xffff) return 0;
     const int64_t wh = static_cast<int64_t>(width) * height;
@@ -48,6 +50,25 @@ bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int heig
     p.height = height;
     p.size = static_cast<int>(size);
     p.serial = m_serial.load() + 1;
+    // Scaled only while the view takes the pictures: one that has not taken the last picture (a
+    // minimised window, a view that stopped drawing) would never show the scaled planes.
+    bool taken = true;
+    {
+        std::lock_guard<std::mutex> swap(m_swapLock);
+        taken = !m_fresh;
+    }
+    const uint32_t shown = taken ? m_shownSize.load() : 0;
+    const int shownWidth = static_cast<int>(shown >> 16), shownHeight = static_cast<int>(shown & 0xffff);
+    p.shownWidth = p.shownHeight = 0;
+    if (!m_shownSize.load()) std::vector<uint8_t>().swap(p.shown);
+    if (shown && (shownWidth != width || shownHeight != height)) {
+        p.shown.resize(ScaledI420Bytes(shownWidth, shownHeight));
+        if (ScaleI420(p.Y(), p.YStride(), p.U(), p.UStride(), p.V(), p.VStride(), width, height, p.shown.data(),
+                      shownWidth, shownHeight)) {
+            p.shownWidth = shownWidth;
+            p.shownHeight = shownHeight;
+        }
+    }
     {
         std::lock_guard<std::mutex> swap(m_swapLock);
         m_back.swap(m_middle);
@@ -58,6 +79,11 @@ bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int heig
         m_has = true;
     }
     return true;
+}
+
+void LatestPictureSlot::SetShownSize(int width, int height) {
+    const bool valid = width >= 2 && height >= 2 && width <= 0xffff && height <= 0xffff && !((width | height) & 1);
+    m_shownSize = valid ? static_cast<uint32_t>(width) << 16 | static_cast<uint32_t>(height) : 0;
 }
 
 const I420Picture* LatestPictureSlot::Take() {

@@ -7,15 +7,23 @@
 // taken is replaced by the next one, so a view that stops taking pictures only loses its own, and
 // the memory stays three pictures whatever happens.
 //
+// A view that draws the pictures smaller than they are may ask for them at the size it draws
+// (SetShownSize): the writer then also scales each picture to that size as it puts it, so that
+// the scaling runs on each camera's decoder thread rather than on the one thread that paints
+// every view, which converts only what it shows. Memory stays three pictures and their scaled
+// planes.
+//
 // Threads: Put on the decoder thread (one writer at a time); Take, Current and Clear on the
 // view's readers, which serialise among themselves with a lock of the view's own (the writer
-// never takes it). Clear waits for a Put in progress (one copy at most). A picture shared with
-// its maker is let go on the thread that replaces or clears it.
+// never takes it). Clear waits for a Put in progress (one copy and one scaling at most). A
+// picture shared with its maker is let go on the thread that replaces or clears it.
+// SetShownSize on any thread.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "shell/interface/I420Layout.h"
 
@@ -33,6 +41,11 @@ struct I420Picture {
     int size = 0;         // bytes of the packed picture: width*height*3/2
     uint64_t serial = 0;  // 0: no picture; then counting up from 1, never repeated by one slot
     I420Layout layout;
+    // The same picture scaled to the slot's shown size when it had one (LatestPictureSlot::
+    // SetShownSize): packed planes of shownWidth x shownHeight (ScaleI420); 0 x 0 without.
+    std::vector<uint8_t> shown;
+    int shownWidth = 0;
+    int shownHeight = 0;
 
     const uint8_t* Bytes() const { return shared ? shared : data.get(); }
     const uint8_t* Y() const { return Bytes() + layout.offset[0]; }
@@ -58,6 +71,12 @@ public:
     bool Put(const uint8_t* data, int length, int width, int height, std::shared_ptr<const void> keeper = nullptr);
     bool Put(const uint8_t* data, int length, int width, int height, const I420Layout& layout,
              std::shared_ptr<const void> keeper = nullptr);
+    // The size later pictures are also scaled to as they are put (I420Picture::shown): even
+    // sizes of at least 2 x 2 that differ from the picture's own; anything else (0 x 0) asks for
+    // none. A picture put while the one before it has not been taken is not scaled (the view
+    // is not drawing).
+    void SetShownSize(int width, int height);
+
     // Reader: makes the newest picture the reader's and returns it; the older one when nothing
     // newer came; null before the first picture. Valid until the next Take or Clear.
     const I420Picture* Take();
@@ -85,4 +104,5 @@ private:
     std::atomic<bool> m_has{false};
     std::atomic<int> m_latestWidth{0};
     std::atomic<int> m_latestHeight{0};
+    std::atomic<uint32_t> m_shownSize{0};  // width << 16 | height
 };

@@ -187,13 +187,29 @@ bool CUICameraShowWidget::RefreshShownPicture() {
     const QSize size((fit.width() + 1) & ~1, (fit.height() + 1) & ~1);
     if (m_shown.size() != size) m_shown = QImage(size, QImage::Format_RGB32);
     if (m_shown.isNull()) return true;
-    ConvertI420ToRGB32Scaled(picture->Y(), picture->YStride(), picture->U(), picture->UStride(), picture->V(),
-                             picture->VStride(), picture->width, picture->height, m_shown.bits(), size.width(),
-                             size.height(), m_scaled);
+    if (picture->shownWidth == size.width() && picture->shownHeight == size.height()) {
+        // Scaled by the decoder thread as it handed the picture over: only the conversion is left.
+        const uint8_t* y = picture->shown.data();
+        const size_t wh = static_cast<size_t>(size.width()) * size.height();
+        ConvertI420ToOpaqueRGB32(y, y + wh, y + wh * 5 / 4, m_shown.bits(), size.width(), size.height());
+    } else {
+        ConvertI420ToRGB32Scaled(picture->Y(), picture->YStride(), picture->U(), picture->UStride(), picture->V(),
+                                 picture->VStride(), picture->width, picture->height, m_shown.bits(), size.width(),
+                                 size.height(), m_scaled);
+    }
+    // The next pictures come scaled to this size (none at the picture's own size).
+    if (size != QSize(picture->width, picture->height)) m_frames.SetShownSize(size.width(), size.height());
+    else m_frames.SetShownSize(0, 0);
     if (picture->serial != m_shownSerial) ++m_drawnFrames;
     m_shownSerial = picture->serial;
     m_shownRect = fit;
     return true;
+}
+
+void CUICameraShowWidget::hideEvent(QHideEvent* e) {
+    // Nothing is drawn while hidden: the decoder thread need not scale pictures for it.
+    m_frames.SetShownSize(0, 0);
+    QWidget::hideEvent(e);
 }
 
 void CUICameraShowWidget::paintEvent(QPaintEvent*) {

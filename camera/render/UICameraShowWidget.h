@@ -5,7 +5,9 @@
 //
 // The decoder thread only stores the newest picture (LatestPictureSlot); it never waits for
 // painting or for a lender of the frame, and at most one repaint request is on its way per
-// widget. Painting scales the picture's planes to the size it is shown at and converts that.
+// widget. Painting converts the picture at the size it is shown at: the decoder thread scales
+// the planes to the size last drawn as it hands a picture over (LatestPictureSlot::SetShownSize),
+// and painting scales them itself only when the size has changed since.
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -76,6 +78,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
@@ -95,7 +98,8 @@ private:
     // The lent renderer's picture packed, when its planes are laid out otherwise (only while lent).
     std::unique_ptr<uint8_t[]> m_lentYuv;
     // GUI thread: the picture as painted, converted at the size of the fit rectangle (rounded
-    // up to even sizes), and the scaled planes it came from.
+    // up to even sizes), and the planes it scaled itself when the picture did not come scaled to
+    // that size.
     QImage m_shown;
     QRect m_shownRect;
     uint64_t m_shownSerial = 0;

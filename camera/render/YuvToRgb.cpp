@@ -168,6 +168,27 @@ void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t*
     ConvertI420ToRGB32Scaled(y, width, u, width / 2, v, width / 2, width, height, out, outWidth, outHeight, scratch);
 }
 
+size_t ScaledI420Bytes(int outWidth, int outHeight) {
+    if (outWidth < 2 || outHeight < 2 || (outWidth | outHeight) & 1) return 0;
+    return static_cast<size_t>(outWidth) * outHeight * 3 / 2;
+}
+
+bool ScaleI420(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
+               int height, uint8_t* out, int outWidth, int outHeight) {
+    if (!y || !u || !v || !out || width < 2 || height < 2 || outWidth < 2 || outHeight < 2 || (outWidth | outHeight) & 1)
+        return false;
+    const size_t wh = static_cast<size_t>(outWidth) * outHeight;
+    const int cw = outWidth / 2;
+    uint8_t* sy = out;
+    uint8_t* su = sy + wh;
+    uint8_t* sv = sy + wh * 5 / 4;
+    // The source without a last odd column or row, so that no chroma sample is read that the
+    // picture does not have.
+    libyuv::I420Scale(y, yStride, u, uStride, v, vStride, width & ~1, height & ~1, sy, outWidth, su, cw, sv, cw,
+                      outWidth, outHeight, libyuv::kFilterBilinear);
+    return true;
+}
+
 void ConvertI420ToRGB32Scaled(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
                               int vStride, int width, int height, uint8_t* out, int outWidth, int outHeight,
                               std::vector<uint8_t>& scratch) {

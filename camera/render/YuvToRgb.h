@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,15 @@ void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t*
 void ConvertI420ToRGB32Scaled(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
                               int vStride, int width, int height, uint8_t* out, int outWidth, int outHeight,
                               std::vector<uint8_t>& scratch);
+
+// The scaling step of ConvertI420ToRGB32Scaled alone: the planes scaled to outWidth x outHeight
+// (both even, at least 2) into `out`, packed (Y, then U at outWidth*outHeight, V at
+// outWidth*outHeight*5/4), ScaledI420Bytes(outWidth, outHeight) bytes. Converting them with
+// ConvertI420ToOpaqueRGB32 gives the bytes of ConvertI420ToRGB32Scaled. False, and nothing
+// written, for sizes it does not take.
+size_t ScaledI420Bytes(int outWidth, int outHeight);
+bool ScaleI420(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
+               int height, uint8_t* out, int outWidth, int outHeight);
 
 // Which implementation does the work. The default picks the fastest one the CPU runs;
 // tests and benchmarks name one.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camera/render/LatestPicture.h"
+#include "camera/render/YuvToRgb.h"
 
 namespace {
 
@@ -140,6 +141,64 @@ TEST(LatestPicture, LaidOutPicturesAreReadThroughTheirLayout) {
     EXPECT_TRUE(taken->IsPacked());
     EXPECT_EQ(std::vector<uint8_t>(taken->Y(), taken->Y() + packed.size()), packed);
     EXPECT_EQ(readBack(*taken), packed);
+}
+
+// With a shown size the writer also scales each picture to it, copied or shared, packed or laid
+// out otherwise: the same planes ScaleI420 makes of the picture. At the picture's own size, at
+// sizes it does not take, and after the size is taken back, pictures come without.
+TEST(LatestPicture, PicturesComeScaledToTheShownSize) {
+    const int W = 64, H = 36;
+    std::vector<uint8_t> f(size_t(W) * H * 3 / 2);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = uint8_t(i * 7 + i / 97);
+    auto scaled = [&](int w, int h) {
+        std::vector<uint8_t> out(ScaledI420Bytes(w, h));
+        EXPECT_TRUE(ScaleI420(f.data(), W, f.data() + W * H, W / 2, f.data() + W * H * 5 / 4, W / 2, W, H, out.data(),
+                              w, h));
+        return out;
+    };
+    // The same picture with rows 80 bytes apart, as a decoder lays them out.
+    I420Layout spread;
+    spread.stride[0] = 80;
+    spread.stride[1] = spread.stride[2] = 40;
+    spread.offset[1] = 80 * H;
+    spread.offset[2] = 80 * H + 40 * (H / 2);
+    auto laidOut = std::make_shared<std::vector<uint8_t>>(size_t(spread.Extent(W, H)), 0xee);
+    for (int r = 0; r < H; ++r) std::memcpy(laidOut->data() + r * 80, f.data() + r * W, W);
+    for (int p = 1; p < 3; ++p)
+        for (int r = 0; r < H / 2; ++r)
+            std::memcpy(laidOut->data() + spread.offset[p] + r * 40, f.data() + W * H * (p == 1 ? 4 : 5) / 4 + r * W / 2,
+                        W / 2);
+
+    LatestPictureSlot slot;
+    for (auto size : {std::pair<int, int>{24, 14}, {2, 2}, {30, 16}, {128, 72}}) {
+        const int w = size.first, h = size.second;
+        SCOPED_TRACE(w);
+        slot.SetShownSize(w, h);
+        const std::vector<uint8_t> want = scaled(w, h);
+        ASSERT_TRUE(slot.Put(f.data(), int(f.size()), W, H));  // copied
+        const I420Picture* p = slot.Take();
+        ASSERT_EQ(p->shownWidth, w);
+        ASSERT_EQ(p->shownHeight, h);
+        EXPECT_EQ(std::vector<uint8_t>(p->shown.begin(), p->shown.begin() + long(want.size())), want);
+        ASSERT_TRUE(slot.Put(laidOut->data(), int(laidOut->size()), W, H, spread, laidOut));  // shared
+        p = slot.Take();
+        ASSERT_EQ(p->shownWidth, w);
+        EXPECT_EQ(std::vector<uint8_t>(p->shown.begin(), p->shown.begin() + long(want.size())), want);
+    }
+    // A view that does not take the pictures (not drawing) gets none scaled after the first it
+    // left; once it takes one again, the next comes scaled.
+    slot.SetShownSize(24, 14);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(slot.Put(f.data(), int(f.size()), W, H));
+    EXPECT_EQ(slot.Take()->shownWidth, 0);
+    ASSERT_TRUE(slot.Put(f.data(), int(f.size()), W, H));
+    EXPECT_EQ(slot.Take()->shownWidth, 24);
+    for (auto size : {std::pair<int, int>{W, H}, {25, 14}, {24, 13}, {0, 0}, {1, 2}, {-2, 4}}) {
+        slot.SetShownSize(size.first, size.second);
+        ASSERT_TRUE(slot.Put(f.data(), int(f.size()), W, H));
+        const I420Picture* p = slot.Take();
+        EXPECT_EQ(p->shownWidth, 0) << size.first << "x" << size.second;
+        EXPECT_EQ(p->shownHeight, 0) << size.first << "x" << size.second;
+    }
 }
 
 // A writer at full speed against readers, one of which holds the reader lock for long stretches:

@@ -146,6 +146,55 @@ TEST_P(VideoWidget, NewSizeAndWidgetResize) {
     EXPECT_EQ(img.pixel(378, 100), kBackground);
 }
 
+// Software painting of pictures shown smaller than they are: the first picture at a size is
+// scaled by the painting, the ones after it come scaled by the decoder thread; every one shows
+// exactly the bilinear scaling of its planes, also right after the widget changes size.
+TEST_P(VideoWidget, ScaledPicturesShowExactlyTheirBilinearScaling) {
+    if (GetParam() != Mode::Software) GTEST_SKIP() << "the software path's own scaling";
+    widget->SetShowOverlay(false);
+    const int W = 640, H = 360;
+    auto frame = [&](int n) {
+        std::vector<uint8_t> f(size_t(W) * H * 3 / 2);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) f[size_t(y) * W + x] = uint8_t(16 + ((x * 3 + y * 5 + n * 17) % 220));
+        uint8_t* u = f.data() + W * H;
+        uint8_t* v = u + W * H / 4;
+        for (int i = 0; i < W * H / 4; ++i) {
+            u[i] = uint8_t(60 + (i * 7 + n * 29) % 140);
+            v[i] = uint8_t(200 - (i / 3 + n * 11) % 150);
+        }
+        return f;
+    };
+    // Mismatching pixels of the grab in the fit rectangle against the picture scaled to it.
+    auto mismatches = [&](const QImage& img, const std::vector<uint8_t>& f, const QRect& fit) {
+        const int w = (fit.width() + 1) & ~1, h = (fit.height() + 1) & ~1;
+        std::vector<uint8_t> want(size_t(w) * h * 4), scratch;
+        ConvertI420ToRGB32Scaled(f.data(), f.data() + W * H, f.data() + W * H * 5 / 4, W, H, want.data(), w, h, scratch);
+        int bad = 0;
+        for (int y = 0; y < fit.height(); ++y)
+            for (int x = 0; x < fit.width(); ++x) {
+                const uint8_t* p = &want[(size_t(y) * w + x) * 4];
+                bad += img.pixel(fit.left() + x, fit.top() + y) != qRgb(p[2], p[1], p[0]);
+            }
+        return bad;
+    };
+    auto showAndCheck = [&](int n, const QRect& fit) {
+        const auto f = frame(n);
+        Deliver(*widget, f, W, H);
+        QImage img;
+        WaitFor([&] {
+            img = Grab();
+            return mismatches(img, f, fit) == 0;
+        });
+        EXPECT_EQ(mismatches(img, f, fit), 0) << "picture " << n;
+    };
+    for (int n = 0; n < 3; ++n) showAndCheck(n, QRect(0, 37, 400, 225));
+    // Narrower: 300 x 300 shows 300 x 168 at (0, 66); pictures scaled to the old size are not used.
+    top.setFixedSize(300, 300);
+    widget->setGeometry(0, 0, 300, 300);
+    for (int n = 3; n < 6; ++n) showAndCheck(n, QRect(0, 66, 300, 168));
+}
+
 TEST_P(VideoWidget, LendsTheCurrentFrame) {
     const auto f = QuadFrame(64, 36, kRed, kGreen, kBlue, kWhite);
     Deliver(*widget, f, 64, 36);

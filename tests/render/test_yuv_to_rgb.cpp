@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "camera/render/YuvToRgb.h"
+
+#include <libyuv/scale.h>
 
 namespace {
 
@@ -294,6 +297,74 @@ TEST(YuvToRgb, ScaledConversion) {
             EXPECT_TRUE(same3(at(out, w, w / 4, y), left));
             EXPECT_TRUE(same3(at(out, w, w * 3 / 4, y), right));
             EXPECT_TRUE(same3(at(out, w, w - 2, y), right));
+        }
+    }
+}
+
+// A camera's picture of W x H: soft shapes, fine texture and a little noise in the luma, slow
+// colour gradients in the chroma.
+std::vector<uint8_t> CameraLikePicture(int W, int H) {
+    std::vector<uint8_t> f(size_t(W) * H + 2 * size_t(W / 2) * (H / 2));
+    uint32_t seed = 12345;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const double v = 120 + 55 * std::sin(x * 0.021 + y * 0.013) * std::cos(y * 0.017 - x * 0.004) +
+                             20 * std::sin(x * 0.13) * std::sin(y * 0.11) + int(seed >> 28) - 8;
+            f[size_t(y) * W + x] = uint8_t(std::clamp(int(v), 16, 235));
+        }
+    uint8_t* u = f.data() + size_t(W) * H;
+    uint8_t* v = u + size_t(W / 2) * (H / 2);
+    for (int y = 0; y < H / 2; ++y)
+        for (int x = 0; x < W / 2; ++x) {
+            u[size_t(y) * (W / 2) + x] = uint8_t(100 + 50 * x / std::max(1, W / 2));
+            v[size_t(y) * (W / 2) + x] = uint8_t(150 - 50 * y / std::max(1, H / 2) + 10 * std::sin(x * 0.05));
+        }
+    return f;
+}
+
+// Pictures shown at another size are scaled in two places: by the painting itself
+// (ConvertI420ToRGB32Scaled), or by the decoder thread ahead of it (ScaleI420, then the exact
+// conversion). Both give exactly what bilinear scaling of the planes (libyuv's kFilterBilinear of
+// the even part) and the exact conversion gave before: no pixel moves by a single level, at cell
+// sizes of a grid, odd sizes, tiny cells and larger than the picture.
+TEST(YuvToRgb, ShownPicturesAreExactlyBilinearScaling) {
+    const struct {
+        int W, H;
+    } sources[] = {{1280, 720}, {640, 360}, {1281, 721}, {64, 36}};
+    const struct {
+        int w, h;
+    } sizes[] = {{478, 268}, {638, 358}, {318, 178}, {477, 267}, {479, 269}, {101, 57}, {33, 19}, {6, 4}, {3, 3}, {2, 2},
+                 {1920, 1080}};
+    std::vector<uint8_t> scratch, planes;
+    for (const auto& src : sources) {
+        const std::vector<uint8_t> f = CameraLikePicture(src.W, src.H);
+        const uint8_t* Y = f.data();
+        const uint8_t* U = Y + size_t(src.W) * src.H;
+        const uint8_t* V = U + size_t(src.W / 2) * (src.H / 2);
+        for (const auto& size : sizes) {
+            const int w = size.w, h = size.h;
+            SCOPED_TRACE(std::to_string(src.W) + "x" + std::to_string(src.H) + " -> " + std::to_string(w) + "x" +
+                         std::to_string(h));
+            const size_t wh = size_t(w) * h;
+            const int cw = w / 2;
+            planes.assign(wh * 5 / 4 + size_t(cw) * (h / 2), 0);
+            libyuv::I420Scale(Y, src.W, U, src.W / 2, V, src.W / 2, src.W & ~1, src.H & ~1, planes.data(), w,
+                              planes.data() + wh, cw, planes.data() + wh * 5 / 4, cw, w & ~1, h & ~1,
+                              libyuv::kFilterBilinear);
+            std::vector<uint8_t> want(wh * 4, 0), got(wh * 4, 0);
+            ConvertI420ToOpaqueRGB32(planes.data(), planes.data() + wh, planes.data() + wh * 5 / 4, want.data(), w, h);
+            ConvertI420ToRGB32Scaled(Y, src.W, U, src.W / 2, V, src.W / 2, src.W, src.H, got.data(), w, h, scratch);
+            EXPECT_EQ(got, want);
+            if ((w | h) & 1) {
+                EXPECT_EQ(ScaledI420Bytes(w, h), 0u);
+                EXPECT_FALSE(ScaleI420(Y, src.W, U, src.W / 2, V, src.W / 2, src.W, src.H, planes.data(), w, h));
+                continue;
+            }
+            std::vector<uint8_t> ahead(ScaledI420Bytes(w, h), 0), converted(wh * 4, 0);
+            ASSERT_TRUE(ScaleI420(Y, src.W, U, src.W / 2, V, src.W / 2, src.W, src.H, ahead.data(), w, h));
+            ConvertI420ToOpaqueRGB32(ahead.data(), ahead.data() + wh, ahead.data() + wh * 5 / 4, converted.data(), w, h);
+            EXPECT_EQ(converted, want);
         }
     }
 }
