@@ -40,26 +40,20 @@ double Mean(const std::vector<double>& v, size_t from, size_t to) {
 
 void BM_DownloadOneHourWindow(benchmark::State& state) {
     const std::string media = HlsFixtureDir(8);
-    QTemporaryDir dir;
-    if (media.empty() || !dir.isValid()) {
+    cloudplay::CloudWithRecordings cloud;
+    if (media.empty() || !cloud.dir.isValid()) {
         state.SkipWithError("no media fixtures");
         return;
     }
     // One recording of an hour for the camera, ending ten minutes ago.
     const qint64 start = QDateTime::currentSecsSinceEpoch() - 600 - 2 * kSegments;
-    CloudSimProcess::Options options;
-    options.dataPath = cloudplay::WriteCloudRecordings(
-        dir.path(), {{cloudplay::kCamera, QJsonArray{cloudplay::Recording(start, kSegments)}}});
-    options.extraArgs = {"--hls-dir", media};
-    CloudSimProcess sim(options);
     std::string error;
-    if (options.dataPath.empty() || !sim.Start(&error)) {
+    if (!cloud.Start({{cloudplay::kCamera, QJsonArray{cloudplay::Recording(start, kSegments)}}}, media, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    ApiBaseUrl.set(sim.ApiBaseUrl());
     cloudplay::SignIn();
-    WriteSetIni("CloudStorageVideoSavePath", dir.path());
+    WriteSetIni("CloudStorageVideoSavePath", cloud.dir.path());
 
     omdtest::FakeMainWindow window;
     cloudplay::FakePane pane;
@@ -120,7 +114,6 @@ void BM_DownloadOneHourWindow(benchmark::State& state) {
         state.counters["samples"] = double(n);
     }
     mgr->SaveAndStopAll();
-    ApiBaseUrl.reset();
 }
 BENCHMARK(BM_DownloadOneHourWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -120,8 +120,8 @@ FfplayTimes FfplayFirstPicture(const QString& url) {
 
 void BM_ClickOnADayToFirstPicture(benchmark::State& state) {
     const std::string media = HlsFixtureDir(8);
-    QTemporaryDir dir;
-    if (media.empty() || !dir.isValid()) {
+    cloudplay::CloudWithRecordings cloud;
+    if (media.empty() || !cloud.dir.isValid()) {
         state.SkipWithError("no media fixtures");
         return;
     }
@@ -132,16 +132,12 @@ void BM_ClickOnADayToFirstPicture(benchmark::State& state) {
     for (int d = kDays; d >= 1; --d)
         recordings.append(cloudplay::Recording(QDateTime(today.addDays(-d), QTime(12, 0)).toSecsSinceEpoch(), 2));
     recordings.append(cloudplay::Recording(QDateTime::currentSecsSinceEpoch() - 3600, 2));
-    CloudSimProcess::Options options;
-    options.dataPath = cloudplay::WriteCloudRecordings(dir.path(), {{cloudplay::kCamera, recordings}});
-    options.extraArgs = {"--hls-dir", media};
-    CloudSimProcess sim(options);
     std::string error;
-    if (options.dataPath.empty() || !sim.Start(&error)) {
+    if (!cloud.Start({{cloudplay::kCamera, recordings}}, media, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    ApiBaseUrl.set(sim.ApiBaseUrl());
+    CloudSimProcess& sim = *cloud.sim;
     cloudplay::SignIn();
 
     omdtest::FakeMainWindow window;
@@ -257,7 +253,6 @@ void BM_ClickOnADayToFirstPicture(benchmark::State& state) {
     state.counters["ffplay_startup_s"] = Median(ffplayStart);
     state.counters["margin_s"] = f + 0.5 - o;
     state.counters["rounds"] = double(ours.size());
-    ApiBaseUrl.reset();
 }
 BENCHMARK(BM_ClickOnADayToFirstPicture)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

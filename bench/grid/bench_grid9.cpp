@@ -67,8 +67,10 @@ extern "C" {
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <time.h>
@@ -446,16 +448,20 @@ struct ThreadCpu {
     }
 };
 
-// Runs the event loop until cond holds or the time is up.
+// Runs the event loop until cond holds or the time is up. The loop sleeps until an event comes,
+// as the program's does; the condition is looked at every 20 ms.
 bool spinUntil(const std::function<bool()>& cond, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
+    if (cond()) return true;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (cond()) loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    look.start();
+    loop.exec();
+    return cond();
 }
 
 // Nine cells in a window, the engine's sessions to camsim, every cell showing pictures.

@@ -90,23 +90,35 @@ inline std::string WriteCloudData(const QString& dir, const Recordings& r) {
               {kPinCamera, QJsonArray{Recording(r.first, r.segments)}}});
 }
 
-// cloudsim serving a data set with kCamera's recordings made now, the client pointed at it.
-// media: the --hls-dir folder, or empty.
+// cloudsim serving a data set with kCamera's recordings made now (or the recordings given), the
+// client pointed at it. media: the --hls-dir folder, or empty.
 struct CloudWithRecordings {
     QTemporaryDir dir;
     Recordings recordings = MakeRecordings();
     std::unique_ptr<CloudSimProcess> sim;
 
     bool Start(const std::string& media, std::string* error) {
+        return StartWith(WriteCloudData(dir.path(), recordings), media, error);
+    }
+    bool Start(const QMap<QString, QJsonArray>& cameraRecordings, const std::string& media, std::string* error) {
+        return StartWith(WriteCloudRecordings(dir.path(), cameraRecordings), media, error);
+    }
+    ~CloudWithRecordings() { ApiBaseUrl.reset(); }
+
+private:
+    bool StartWith(const std::string& dataPath, const std::string& media, std::string* error) {
         CloudSimProcess::Options options;
-        options.dataPath = WriteCloudData(dir.path(), recordings);
+        options.dataPath = dataPath;
         if (!media.empty()) options.extraArgs = {"--hls-dir", media};
         sim = std::make_unique<CloudSimProcess>(options);
-        if (options.dataPath.empty() || !sim->Start(error)) return false;
+        if (dataPath.empty()) {
+            *error = "the data set could not be written";
+            return false;
+        }
+        if (!sim->Start(error)) return false;
         ApiBaseUrl.set(sim->ApiBaseUrl());
         return true;
     }
-    ~CloudWithRecordings() { ApiBaseUrl.reset(); }
 };
 
 inline void SignIn() {
