@@ -27,6 +27,7 @@ namespace {
 std::string g_dir;
 std::string g_fixture;  // 20 s, 1280x720, 30 fps, a key picture every 2 s, a 1000 Hz tone
 std::string g_steps;    // 2 s, 320x240, 25 fps (a picture each 40 ms), a key picture each second, no sound
+std::string g_keySteps; // the same with every picture a key picture
 
 constexpr double kFrame = 0.04;    // the time of one picture of g_steps
 constexpr int kStepPictures = 50;  // its pictures
@@ -46,6 +47,9 @@ protected:
         steps.sound = false;
         g_steps = g_dir + "/steps.mp4";
         ASSERT_TRUE(makeFixture(g_steps, steps));
+        steps.keyInterval = 1;
+        g_keySteps = g_dir + "/key-steps.mp4";
+        ASSERT_TRUE(makeFixture(g_keySteps, steps));
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(g_dir); }
     void SetUp() override { VQPlayView::setPlayViewHandler(&handler); }
@@ -81,7 +85,10 @@ TEST_F(MediaPlayerTest, PlaysAFileToItsEndAtRatesOneAndTwo) {
 }
 
 // The clock stands still between the test's moves, and each move waits until the player has
-// decoded the picture that comes due, so what is shown depends on the clock alone.
+// decoded the picture that comes due, so what is shown depends on the clock alone. A move that
+// falls while the decoder works counts as its work: on a busy machine, moves fall there often
+// enough that the decoder is judged too slow for the rate and takes key pictures only. Every
+// picture of the clip is a key picture, so that it still gives every one.
 TEST_F(MediaPlayerTest, PicturesAreShownInTurnAtTheirTimesOnTheMasterClockAtTheRate) {
     for (float rate : {1.0f, 2.0f}) {
         SCOPED_TRACE(rate);
@@ -90,7 +97,7 @@ TEST_F(MediaPlayerTest, PicturesAreShownInTurnAtTheirTimesOnTheMasterClockAtTheR
         PictureLog log;
         RecordingHandler h;
         VQPlayView::setPlayViewHandler(&h);
-        VQPlayView view(g_steps.c_str());
+        VQPlayView view(g_keySteps.c_str());
         ASSERT_TRUE(view.start(rate));
         // The first picture is shown at once and starts the master clock at 0.
         ASSERT_TRUE(log.waitShown(0.0, kHangMs));
