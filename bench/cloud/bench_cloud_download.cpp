@@ -11,6 +11,7 @@
 #include "cloud/logic/LogicCameraShowCloudStorage.h"
 #include "app/paths/DataPaths.h"
 #include "bench/BenchSupport.h"
+#include "bench/QtBenchMain.h"
 #include "tests/cloudplay/CloudPlayTestSupport.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/HlsFixtures.h"
@@ -121,12 +122,5 @@ BENCHMARK(BM_DownloadOneHourWindow)->Iterations(1)->Unit(benchmark::kSecond)->Us
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The user's files (Set.ini, the download list) go to a folder of this run.
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return omdbench::RunInQtApplication(argc, argv);
 }

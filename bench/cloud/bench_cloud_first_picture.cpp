@@ -24,6 +24,7 @@
 //
 // Counters: ours_s, ffplay_s (net of start-up), ffplay_raw_s, ffplay_startup_s, margin_s (ffplay_s
 // + 0.5 - ours_s: the target holds while it is not negative), rounds.
+#include "bench/QtBenchMain.h"
 #include "cloud/logic/CameraShowLogicCloudStorage.h"
 #include "cloud/logic/LogicCameraShowCloudStorage.h"
 #include "cloud/page/UICloudStorageWatchMain.h"
@@ -261,11 +262,5 @@ BENCHMARK(BM_ClickOnADayToFirstPicture)->Iterations(1)->Unit(benchmark::kSecond)
 int main(int argc, char** argv) {
     if (qgetenv("DISPLAY").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return omdbench::RunInQtApplication(argc, argv);
 }
