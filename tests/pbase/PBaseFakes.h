@@ -55,6 +55,18 @@ inline int countThreadsNamed(const std::string& name) {
     return count;
 }
 
+// The count of threads named `name` once it has come to `expected` (or after 20 s, a hung or
+// missing thread): the kernel drops a joined thread from /proc/self/task a moment after the join
+// has returned, later on a busy machine, and a new thread takes its name on its own start.
+inline int settledCountNamed(const std::string& name, int expected) {
+    int n = countThreadsNamed(name);
+    for (int i = 0; i < 4000 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // between two looks
+        n = countThreadsNamed(name);
+    }
+    return n;
+}
+
 struct EngineCall {
     std::string op;
     std::string cameraID;

@@ -44,17 +44,17 @@ TEST(PBaseFacade, EveryCameraGetsItsOwnThreadAndOneSpareWaits) {
     const int before = countThreadsNamed("CAMERA_THREAD");
     {
         FakeWorld world;
-        EXPECT_EQ(countThreadsNamed("CAMERA_THREAD") - before, 1);
+        EXPECT_EQ(settledCountNamed("CAMERA_THREAD", before + 1) - before, 1);
         const int n = 5;
         for (int i = 0; i < n; ++i) world.add("cam" + std::to_string(i), i % 2);
         world.add("cam0", 0);  // again: refreshes only
         EXPECT_EQ(world.pb->cameraManager()->allCameras().size(), static_cast<size_t>(n));
-        EXPECT_EQ(countThreadsNamed("CAMERA_THREAD") - before, n + 1);
+        EXPECT_EQ(settledCountNamed("CAMERA_THREAD", before + n + 1) - before, n + 1);
         std::set<PBThreadWindows*> threads;
         for (PBCamera* c : world.pb->cameraManager()->allCameras()) threads.insert(c->thread.load());
         EXPECT_EQ(threads.size(), static_cast<size_t>(n));
     }
-    EXPECT_EQ(countThreadsNamed("CAMERA_THREAD"), before);
+    EXPECT_EQ(settledCountNamed("CAMERA_THREAD", before), before);
 }
 
 // Shut down before exit: every camera disconnected, its thread joined, the engines stopped,
@@ -69,7 +69,7 @@ TEST(PBaseFacade, ShutdownJoinsTheCameraThreadsAndRefusesLaterWork) {
     world.drain("A");
     world.drain("B");
     world.pb->shutdown();
-    EXPECT_EQ(countThreadsNamed("CAMERA_THREAD"), before);
+    EXPECT_EQ(settledCountNamed("CAMERA_THREAD", before), before);
     for (int kind : {0, 1}) {
         EXPECT_GE(world.engine(kind).countOf("disconnect"), 1u);
         EXPECT_EQ(world.engine(kind).countOf("stopEngine"), 1u);
