@@ -173,10 +173,12 @@ size_t ScaledI420Bytes(int outWidth, int outHeight) {
     return static_cast<size_t>(outWidth) * outHeight * 3 / 2;
 }
 
-bool ScaleI420(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
-               int height, uint8_t* out, int outWidth, int outHeight) {
-    if (!y || !u || !v || !out || width < 2 || height < 2 || outWidth < 2 || outHeight < 2 || (outWidth | outHeight) & 1)
-        return false;
+namespace {
+// The planes scaled (bilinear) into `out`, packed: Y rows outWidth apart, then U at
+// outWidth*outHeight and V at outWidth*outHeight*5/4, their rows outWidth/2 apart. An odd size
+// leaves its last column or row unwritten: the 2 x 2 blocks of the conversion do not reach it.
+void ScalePacked(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                 int width, int height, uint8_t* out, int outWidth, int outHeight) {
     const size_t wh = static_cast<size_t>(outWidth) * outHeight;
     const int cw = outWidth / 2;
     uint8_t* sy = out;
@@ -185,7 +187,15 @@ bool ScaleI420(const uint8_t* y, int yStride, const uint8_t* u, int uStride, con
     // The source without a last odd column or row, so that no chroma sample is read that the
     // picture does not have.
     libyuv::I420Scale(y, yStride, u, uStride, v, vStride, width & ~1, height & ~1, sy, outWidth, su, cw, sv, cw,
-                      outWidth, outHeight, libyuv::kFilterBilinear);
+                      outWidth & ~1, outHeight & ~1, libyuv::kFilterBilinear);
+}
+}  // namespace
+
+bool ScaleI420(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
+               int height, uint8_t* out, int outWidth, int outHeight) {
+    if (!y || !u || !v || !out || width < 2 || height < 2 || outWidth < 2 || outHeight < 2 || (outWidth | outHeight) & 1)
+        return false;
+    ScalePacked(y, yStride, u, uStride, v, vStride, width, height, out, outWidth, outHeight);
     return true;
 }
 
@@ -199,15 +209,9 @@ void ConvertI420ToRGB32Scaled(const uint8_t* y, int yStride, const uint8_t* u, i
         return;
     }
     const size_t wh = static_cast<size_t>(outWidth) * outHeight;
-    const int cw = outWidth / 2;
-    const size_t chroma = static_cast<size_t>(cw) * (outHeight / 2);
+    const size_t chroma = static_cast<size_t>(outWidth / 2) * (outHeight / 2);
     scratch.resize(wh * 5 / 4 + chroma);
-    uint8_t* sy = scratch.data();
-    uint8_t* su = sy + wh;
-    uint8_t* sv = sy + wh * 5 / 4;
-    // The source without a last odd column or row, so that no chroma sample is read that the
-    // picture does not have.
-    libyuv::I420Scale(y, yStride, u, uStride, v, vStride, width & ~1, height & ~1, sy, outWidth, su, cw, sv, cw,
-                      outWidth & ~1, outHeight & ~1, libyuv::kFilterBilinear);
-    ConvertI420ToOpaqueRGB32(sy, su, sv, out, outWidth, outHeight);
+    ScalePacked(y, yStride, u, uStride, v, vStride, width, height, scratch.data(), outWidth, outHeight);
+    ConvertI420ToOpaqueRGB32(scratch.data(), scratch.data() + wh, scratch.data() + wh * 5 / 4, out, outWidth,
+                             outHeight);
 }
