@@ -11,6 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 #include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
 
 #include "camera/render/YuvToRgb.h"
 
@@ -126,6 +127,39 @@ void BM_Swscale(benchmark::State& state) {
     state.counters["differing"] = DifferingShare(f);
 }
 
+// A 720p picture scaled to a cell of the 3 x 3 grid (478 x 268), bilinear: our scaling (the
+// AVX-512 scaler where the CPU has it) against libyuv's I420Scale, which gives the same bytes.
+// `frames` source pictures taken in turn: 1 keeps the source in the cache, 8 (11 MB) mostly not,
+// as after a decoder has written the picture and moved on.
+void BM_ScaleCell(benchmark::State& state, bool ours) {
+    const int W = 1280, H = 720, w = 478, h = 268;
+    std::vector<Frame> frames;
+    for (int i = 0; i < state.range(0); ++i) frames.emplace_back(W + 2 * i, H);  // other noise each
+    std::vector<uint8_t> out(ScaledI420Bytes(w, h)), check(out.size());
+    const size_t wh = size_t(w) * h;
+    auto libyuvScale = [&](const Frame& f, uint8_t* o) {
+        libyuv::I420Scale(f.Y(), f.w, f.U(), f.w / 2, f.V(), f.w / 2, W, H, o, w, o + wh, w / 2, o + wh * 5 / 4,
+                          w / 2, w, h, libyuv::kFilterBilinear);
+    };
+    ScaleI420(frames[0].Y(), frames[0].w, frames[0].U(), frames[0].w / 2, frames[0].V(), frames[0].w / 2, W, H,
+              out.data(), w, h);
+    libyuvScale(frames[0], check.data());
+    if (out != check) {
+        state.SkipWithError("our scaling differs from libyuv's");
+        return;
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        const Frame& f = frames[next];
+        next = (next + 1) % frames.size();
+        if (ours) ScaleI420(f.Y(), f.w, f.U(), f.w / 2, f.V(), f.w / 2, W, H, out.data(), w, h);
+        else libyuvScale(f, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["avx512_scaler"] = CpuHasAvx512Vbmi() ? 1 : 0;
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (const auto& s : kSizes) b->Args({s[0], s[1]});
     b->Unit(benchmark::kMicrosecond);
@@ -143,5 +177,8 @@ BENCHMARK_CAPTURE(BM_OursOpaque, avx2, YuvToRgbPath::Avx2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_OursOpaque, avx512, YuvToRgbPath::Avx512)->Apply(Sizes);
 BENCHMARK(BM_Libyuv)->Apply(Sizes);
 BENCHMARK(BM_Swscale)->Apply(Sizes);
+
+BENCHMARK_CAPTURE(BM_ScaleCell, ours, true)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScaleCell, libyuv, false)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

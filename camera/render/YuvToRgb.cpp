@@ -81,6 +81,13 @@ void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, cons
         if (narrower && width - done >= 32)
             done += narrower(y0 + done, y1 + done, ur + done / 2, vr + done / 2, o0 + done * 4, o1 + done * 4,
                              width - done);
+        // The last columns: one more step that ends at the row's last pair, over columns partly
+        // converted already (the same bytes again), instead of the slower table routine.
+        if (last && done < even && even >= lastStep) {
+            const int start = even - lastStep;
+            last(y0 + start, y1 + start, ur + start / 2, vr + start / 2, o0 + start * 4, o1 + start * 4, lastStep);
+            done = even;
+        }
         ConvertRowPairTable(t, y0, y1, ur, vr, o0, o1, done, width, opaque);
     }
 }
@@ -171,6 +178,40 @@ void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t*
 size_t ScaledI420Bytes(int outWidth, int outHeight) {
     if (outWidth < 2 || outHeight < 2 || (outWidth | outHeight) & 1) return 0;
     return static_cast<size_t>(outWidth) * outHeight * 3 / 2;
+}
+
+bool CpuHasAvx512Vbmi() {
+#if defined(__x86_64__) || defined(__i386__)
+    return CpuHasAvx512() && __builtin_cpu_supports("avx512vbmi");
+#else
+    return false;
+#endif
+}
+
+bool IsGeneralBilinearDown(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
+    if (dstWidth < 1 || dstHeight < 1 || srcWidth < 2 || srcHeight < 2 || srcWidth >= 32768 || srcHeight >= 32768 ||
+        dstWidth >= srcWidth || dstHeight >= srcHeight)
+        return false;
+    // libyuv's own kernels for 3/4, 1/2, 3/8 and 1/4 (whatever the other side), and its row
+    // blending left out at 1/3 of the height.
+    if (4 * dstWidth == 3 * srcWidth || 2 * dstWidth == srcWidth || 8 * dstWidth == 3 * srcWidth ||
+        4 * dstWidth == srcWidth)
+        return false;
+    if (4 * dstHeight == 3 * srcHeight || 2 * dstHeight == srcHeight || 8 * dstHeight == 3 * srcHeight ||
+        4 * dstHeight == srcHeight || 3 * dstHeight == srcHeight)
+        return false;
+    return true;
+}
+
+void ScalePlaneBilinear(const uint8_t* src, int srcStride, int srcWidth, int srcHeight, uint8_t* dst, int dstStride,
+                        int dstWidth, int dstHeight) {
+    static const bool fast = CpuHasAvx512Vbmi();
+    if (fast && IsGeneralBilinearDown(srcWidth, srcHeight, dstWidth, dstHeight)) {
+        yuvrgb::ScalePlaneDownAvx512(src, srcStride, srcWidth, srcHeight, dst, dstStride, dstWidth, dstHeight);
+        return;
+    }
+    libyuv::ScalePlane(src, srcStride, srcWidth, srcHeight, dst, dstStride, dstWidth, dstHeight,
+                       libyuv::kFilterBilinear);
 }
 
 namespace {

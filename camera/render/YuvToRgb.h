@@ -52,6 +52,15 @@ size_t ScaledI420Bytes(int outWidth, int outHeight);
 bool ScaleI420(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
                int height, uint8_t* out, int outWidth, int outHeight);
 
+// One plane (rows srcStride apart) scaled to dstWidth x dstHeight, bilinear: libyuv's
+// ScalePlane with kFilterBilinear, done by the AVX-512 scaler where the CPU has it and the sizes
+// are a general downscale for libyuv (same bytes).
+void ScalePlaneBilinear(const uint8_t* src, int srcStride, int srcWidth, int srcHeight, uint8_t* dst, int dstStride,
+                        int dstWidth, int dstHeight);
+// The sizes libyuv scales down bilinearly by its general path (not one of its special ratios).
+bool IsGeneralBilinearDown(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+bool CpuHasAvx512Vbmi();
+
 // Which implementation does the work. The default picks the fastest one the CPU runs;
 // tests and benchmarks name one.
 enum class YuvToRgbPath { Table, Sse2, Avx2, Avx512 };

@@ -34,4 +34,10 @@ int ConvertRowPairAvx2Opaque(const uint8_t* y0, const uint8_t* y1, const uint8_t
 int ConvertRowPairAvx512Opaque(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                                uint8_t* o0, uint8_t* o1, int width);
 
+// One plane scaled down, bilinear: byte for byte what libyuv's ScalePlane gives with
+// kFilterBilinear where it takes its general path (IsGeneralBilinearDown). Needs AVX-512 F, BW
+// and VBMI. Reads the source rows' bytes [0, srcWidth) only and writes dstWidth bytes a row.
+void ScalePlaneDownAvx512(const uint8_t* src, int srcStride, int srcWidth, int srcHeight, uint8_t* dst, int dstStride,
+                          int dstWidth, int dstHeight);
+
 }  // namespace yuvrgb

@@ -9,6 +9,9 @@
 #include <random>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "camera/render/YuvToRgb.h"
 
 #include <libyuv/scale.h>
@@ -366,6 +369,77 @@ TEST(YuvToRgb, ShownPicturesAreExactlyBilinearScaling) {
             ConvertI420ToOpaqueRGB32(ahead.data(), ahead.data() + wh, ahead.data() + wh * 5 / 4, converted.data(), w, h);
             EXPECT_EQ(converted, want);
         }
+    }
+}
+
+// A plane scaled down is libyuv's bilinear scaling to the byte, also where the AVX-512 scaler
+// does the work: noise (every rounding shows), sizes of grid cells, ratios from barely smaller
+// to forty times, blocks cut short at the row's end, widths below one block, strides wider than
+// the rows, and random sizes.
+TEST(YuvToRgb, ScaledPlanesAreLibyuvBilinearToTheByte) {
+    if (!CpuHasAvx512Vbmi()) GTEST_SKIP() << "no AVX-512 VBMI here: the planes are libyuv's own";
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    std::vector<Case> cases = {{1280, 720, 478, 268}, {640, 360, 239, 134}, {1280, 720, 318, 178},
+                               {640, 360, 159, 89},   {1920, 1080, 318, 178}, {1280, 720, 1279, 719},
+                               {1281, 721, 1000, 500}, {4000, 3000, 100, 70}, {200, 5, 199, 4},
+                               {64, 36, 33, 19},       {3, 3, 2, 2},          {2, 2, 1, 1},
+                               {130, 9, 1, 1},         {129, 20, 127, 19},    {33, 40, 32, 39}};
+    std::mt19937 rng(7);
+    while (cases.size() < 300) {
+        const int sw = 2 + int(rng() % 700), sh = 2 + int(rng() % 300);
+        const Case c{sw, sh, 1 + int(rng() % (sw - 1)), 1 + int(rng() % (sh - 1))};
+        if (IsGeneralBilinearDown(c.sw, c.sh, c.dw, c.dh)) cases.push_back(c);
+    }
+    std::vector<uint8_t> src, want, got;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + std::to_string(c.dw) + "x" +
+                     std::to_string(c.dh));
+        const int stride = c.sw + int(rng() % 3) * 16, dstStride = c.dw + 5;
+        src.resize(size_t(stride) * c.sh);
+        for (auto& b : src) b = uint8_t(rng());
+        want.assign(size_t(dstStride) * c.dh, 0x5a);
+        got = want;
+        libyuv::ScalePlane(src.data(), stride, c.sw, c.sh, want.data(), dstStride, c.dw, c.dh, libyuv::kFilterBilinear);
+        ScalePlaneBilinear(src.data(), stride, c.sw, c.sh, got.data(), dstStride, c.dw, c.dh);
+        ASSERT_EQ(got, want) << "first difference at byte "
+                             << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+    }
+}
+
+// The scaler reads no byte after the source plane and writes none after the destination: both
+// end right before a page that may not be touched.
+TEST(YuvToRgb, ScaledPlaneStaysWithinItsPlanes) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    struct Guarded {
+        uint8_t* base = nullptr;
+        size_t page, length;
+        uint8_t* End(size_t bytes) const { return base + length - page - bytes; }
+        Guarded(size_t bytes, size_t pageSize) : page(pageSize), length((bytes + page - 1) / page * page + page) {
+            void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            base = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+            if (base) mprotect(base + length - page, page, PROT_NONE);
+        }
+        ~Guarded() {
+            if (base) munmap(base, length);
+        }
+    };
+    const struct {
+        int sw, sh, dw, dh;
+    } cases[] = {{1280, 720, 478, 268}, {101, 7, 37, 3}, {640, 360, 239, 134}, {70, 3, 69, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sw) + " -> " + std::to_string(c.dw));
+        const size_t srcBytes = size_t(c.sw) * c.sh, dstBytes = size_t(c.dw) * c.dh;
+        Guarded srcMap(srcBytes, page), dstMap(dstBytes, page);
+        ASSERT_TRUE(srcMap.base && dstMap.base);
+        uint8_t* src = srcMap.End(srcBytes);
+        uint8_t* dst = dstMap.End(dstBytes);
+        for (size_t i = 0; i < srcBytes; ++i) src[i] = uint8_t(i * 7 + i / size_t(c.sw));
+        std::vector<uint8_t> want(dstBytes);
+        libyuv::ScalePlane(src, c.sw, c.sw, c.sh, want.data(), c.dw, c.dw, c.dh, libyuv::kFilterBilinear);
+        ScalePlaneBilinear(src, c.sw, c.sw, c.sh, dst, c.dw, c.dw, c.dh);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), dst));
     }
 }
 
