@@ -55,7 +55,11 @@ void CUICameraShowWidget::RequestRepaint() {
         this,
         [this] {
             m_repaintQueued = false;
-            update();
+            // A picture in the place of the one shown is painted there at once, alone (the bars
+            // around it stay as they are), without a second turn of the event loop; anything else
+            // repaints the whole widget.
+            if (m_shownSerial != 0 && FitRect() == m_shownRect) repaint(m_shownRect);
+            else update();
         },
         Qt::QueuedConnection);
 }
@@ -212,8 +216,9 @@ void CUICameraShowWidget::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
 }
 
-void CUICameraShowWidget::paintEvent(QPaintEvent*) {
+void CUICameraShowWidget::paintEvent(QPaintEvent* e) {
     if (m_bD3DMode) return;
+    const QRect before = m_shownRect;
     if (!RefreshShownPicture() && !m_retryQueued) {
         // A lender holds the frame: the last picture stays, the newest one comes a little later.
         m_retryQueued = true;
@@ -229,10 +234,16 @@ void CUICameraShowWidget::paintEvent(QPaintEvent*) {
     // The dark bars around the picture, then the picture at 1:1.
     const QColor background(32, 28, 23);
     const QRect& r = m_shownRect;
-    p.fillRect(QRect(0, 0, width(), r.top()), background);
-    p.fillRect(QRect(0, r.bottom() + 1, width(), height() - r.bottom() - 1), background);
-    p.fillRect(QRect(0, r.top(), r.left(), r.height()), background);
-    p.fillRect(QRect(r.right() + 1, r.top(), width() - r.right() - 1, r.height()), background);
+    const QRect area = e->region().boundingRect();
+    // The picture moved or changed its size while only its old place was to be painted: the
+    // rest of the widget follows at once.
+    if (r != before && !area.contains(rect())) update();
+    if (!r.contains(area)) {
+        p.fillRect(QRect(0, 0, width(), r.top()), background);
+        p.fillRect(QRect(0, r.bottom() + 1, width(), height() - r.bottom() - 1), background);
+        p.fillRect(QRect(0, r.top(), r.left(), r.height()), background);
+        p.fillRect(QRect(r.right() + 1, r.top(), width() - r.right() - 1, r.height()), background);
+    }
     p.drawImage(r.topLeft(), m_shown, QRect(QPoint(0, 0), r.size()));
 }
 

@@ -59,16 +59,25 @@ void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, cons
              const uint8_t* v, int vStride, uint8_t* out, int width, int height) {
     if (!y || !u || !v || !out || width < 2 || height < 2) return;
     const YuvToRgbTables& t = Tables();
-    RowPairKernel kernel = nullptr, narrower = nullptr;
+    RowPairKernel kernel = nullptr, narrower = nullptr, last = nullptr;
+    int lastStep = 0;  // the columns `last` converts in one step
     switch (path) {
     case YuvToRgbPath::Table: break;
-    case YuvToRgbPath::Sse2: kernel = opaque ? yuvrgb::ConvertRowPairSse2Opaque : yuvrgb::ConvertRowPairSse2; break;
-    case YuvToRgbPath::Avx2: kernel = opaque ? yuvrgb::ConvertRowPairAvx2Opaque : yuvrgb::ConvertRowPairAvx2; break;
+    case YuvToRgbPath::Sse2:
+        kernel = last = opaque ? yuvrgb::ConvertRowPairSse2Opaque : yuvrgb::ConvertRowPairSse2;
+        lastStep = 16;
+        break;
+    case YuvToRgbPath::Avx2:
+        kernel = last = opaque ? yuvrgb::ConvertRowPairAvx2Opaque : yuvrgb::ConvertRowPairAvx2;
+        lastStep = 32;
+        break;
     case YuvToRgbPath::Avx512:
         kernel = opaque ? yuvrgb::ConvertRowPairAvx512Opaque : yuvrgb::ConvertRowPairAvx512;
-        narrower = opaque ? yuvrgb::ConvertRowPairAvx2Opaque : yuvrgb::ConvertRowPairAvx2;
+        narrower = last = opaque ? yuvrgb::ConvertRowPairAvx2Opaque : yuvrgb::ConvertRowPairAvx2;
+        lastStep = 32;
         break;
     }
+    const int even = width & ~1;
     for (int r = 0; r + 1 < height; r += 2) {
         const uint8_t* y0 = y + static_cast<ptrdiff_t>(r) * yStride;
         const uint8_t* y1 = y0 + yStride;
@@ -227,8 +236,10 @@ void ScalePacked(const uint8_t* y, int yStride, const uint8_t* u, int uStride, c
     uint8_t* sv = sy + wh * 5 / 4;
     // The source without a last odd column or row, so that no chroma sample is read that the
     // picture does not have.
-    libyuv::I420Scale(y, yStride, u, uStride, v, vStride, width & ~1, height & ~1, sy, outWidth, su, cw, sv, cw,
-                      outWidth & ~1, outHeight & ~1, libyuv::kFilterBilinear);
+    const int w = width & ~1, h = height & ~1, ow = outWidth & ~1, oh = outHeight & ~1;
+    ScalePlaneBilinear(y, yStride, w, h, sy, outWidth, ow, oh);
+    ScalePlaneBilinear(u, uStride, w / 2, h / 2, su, cw, ow / 2, oh / 2);
+    ScalePlaneBilinear(v, vStride, w / 2, h / 2, sv, cw, ow / 2, oh / 2);
 }
 }  // namespace
 

@@ -146,6 +146,33 @@ TEST_P(VideoWidget, NewSizeAndWidgetResize) {
     EXPECT_EQ(img.pixel(378, 100), kBackground);
 }
 
+// A new picture in the place of the last one repaints that place alone; one of another shape
+// leaves nothing of the last picture in what are now bars.
+TEST_P(VideoWidget, PictureOfAnotherShapeLeavesNoTrace) {
+    widget->SetShowOverlay(false);
+    const auto red = SolidFrame(640, 360, kRed);
+    for (int i = 0; i < 3; ++i) {
+        Deliver(*widget, red, 640, 360);
+        GrabWhen(QPoint(200, 150), Expected(kRed));
+    }
+    const auto green = SolidFrame(640, 360, kGreen);
+    Deliver(*widget, green, 640, 360);
+    QImage img = GrabWhen(QPoint(200, 150), Expected(kGreen));
+    EXPECT_EQ(img.pixel(0, 37), Expected(kGreen));
+    EXPECT_EQ(img.pixel(399, 261), Expected(kGreen));
+    EXPECT_EQ(img.pixel(200, 36), kBackground);
+    // 320 x 480 in 400 x 300: 200 x 300 at (100, 0), where the wide picture's sides were.
+    Deliver(*widget, SolidFrame(320, 480, kBlue), 320, 480);
+    img = GrabWhen(QPoint(200, 10), Expected(kBlue));
+    for (int y : {40, 150, 260}) {
+        EXPECT_EQ(img.pixel(50, y), kBackground) << y;
+        EXPECT_EQ(img.pixel(99, y), kBackground) << y;
+        EXPECT_EQ(img.pixel(300, y), kBackground) << y;
+        EXPECT_EQ(img.pixel(100, y), Expected(kBlue)) << y;
+    }
+    EXPECT_EQ(img.pixel(200, 299), Expected(kBlue));
+}
+
 // Software painting of pictures shown smaller than they are: the first picture at a size is
 // scaled by the painting, the ones after it come scaled by the decoder thread; every one shows
 // exactly the bilinear scaling of its planes, also right after the widget changes size.
