@@ -178,7 +178,7 @@ BENCHMARK_CAPTURE(BM_OursOpaque, avx512, YuvToRgbPath::Avx512)->Apply(Sizes);
 BENCHMARK(BM_Libyuv)->Apply(Sizes);
 BENCHMARK(BM_Swscale)->Apply(Sizes);
 
-BENCHMARK_CAPTURE(BM_ScaleCell, ours, true)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScaleCell, libyuv, false)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScaleCell, ours, true)->Arg(1)->Arg(8)->Arg(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScaleCell, libyuv, false)->Arg(1)->Arg(8)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <vector>
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -105,6 +106,12 @@ OMD_AVX512_VBMI void ScaleRow(const std::vector<ColumnBlock>& blocks, const uint
     }
 }
 
+constexpr int kPrefetchRows = 2;
+
+inline void Prefetch(const uint8_t* row, int bytes) {
+    for (int i = 0; i < bytes; i += 64) _mm_prefetch(reinterpret_cast<const char*>(row + i), _MM_HINT_T0);
+}
+
 }  // namespace
 
 OMD_AVX512_VBMI void ScalePlaneDownAvx512(const uint8_t* src, int srcStride, int srcWidth, int srcHeight,
@@ -116,6 +123,11 @@ OMD_AVX512_VBMI void ScalePlaneDownAvx512(const uint8_t* src, int srcStride, int
     int y = (dy >> 1) - 32768;
     for (int row = 0; row < dstHeight; ++row, y += dy) {
         if (y > maxY) y = maxY;
+        // The source rows of a later output row are fetched while this one is made: a picture a
+        // decoder has just written lies mostly outside this core's caches.
+        const int ahead = std::min(y + kPrefetchRows * dy, maxY) >> 16;
+        Prefetch(src + static_cast<ptrdiff_t>(ahead) * srcStride, srcWidth);
+        if (ahead + 1 < srcHeight) Prefetch(src + static_cast<ptrdiff_t>(ahead + 1) * srcStride, srcWidth);
         const uint8_t* r0 = src + static_cast<ptrdiff_t>(y >> 16) * srcStride;
         const int f = (y >> 8) & 255;
         ScaleRow(blocks, r0, f ? r0 + srcStride : r0, f ? f : 128, dst + static_cast<ptrdiff_t>(row) * dstStride);
