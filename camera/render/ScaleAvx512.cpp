@@ -12,6 +12,8 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -126,11 +128,11 @@ OMD_AVX512_VBMI void ScalePlaneDownAvx512(const uint8_t* src, int srcStride, int
         // The source rows of a later output row are fetched while this one is made: a picture a
         // decoder has just written lies mostly outside this core's caches.
         const int ahead = std::min(y + kPrefetchRows * dy, maxY) >> 16;
-        Prefetch(src + static_cast<ptrdiff_t>(ahead) * srcStride, srcWidth);
-        if (ahead + 1 < srcHeight) Prefetch(src + static_cast<ptrdiff_t>(ahead + 1) * srcStride, srcWidth);
-        const uint8_t* r0 = src + static_cast<ptrdiff_t>(y >> 16) * srcStride;
+        Prefetch(src + static_cast<std::ptrdiff_t>(ahead) * srcStride, srcWidth);
+        if (ahead + 1 < srcHeight) Prefetch(src + static_cast<std::ptrdiff_t>(ahead + 1) * srcStride, srcWidth);
+        const uint8_t* r0 = src + static_cast<std::ptrdiff_t>(y >> 16) * srcStride;
         const int f = (y >> 8) & 255;
-        ScaleRow(blocks, r0, f ? r0 + srcStride : r0, f ? f : 128, dst + static_cast<ptrdiff_t>(row) * dstStride);
+        ScaleRow(blocks, r0, f ? r0 + srcStride : r0, f ? f : 128, dst + static_cast<std::ptrdiff_t>(row) * dstStride);
     }
 }
 
