@@ -110,16 +110,30 @@ OMD_AVX512_VBMI void ScaleRow(const std::vector<ColumnBlock>& blocks, const uint
 
 constexpr int kPrefetchRows = 2;
 
-inline void Prefetch(const uint8_t* row, int bytes) {
-    for (int i = 0; i < bytes; i += 64) _mm_prefetch(reinterpret_cast<const char*>(row + i), _MM_HINT_T0);
+// The column blocks of the last two widths scaled on this thread (a picture's luma and chroma
+// planes): built once, not for every picture.
+const std::vector<ColumnBlock>& Columns(int srcWidth, int dstWidth) {
+    struct Entry {
+        int srcWidth = 0, dstWidth = 0;
+        std::vector<ColumnBlock> blocks;
+    };
+    thread_local Entry entries[2];
+    thread_local int older = 0;
+    for (Entry& e : entries)
+        if (e.srcWidth == srcWidth && e.dstWidth == dstWidth) return e.blocks;
+    Entry& e = entries[older];
+    older ^= 1;
+    BuildColumns(e.blocks, srcWidth, dstWidth);
+    e.srcWidth = srcWidth;
+    e.dstWidth = dstWidth;
+    return e.blocks;
 }
 
 }  // namespace
 
 OMD_AVX512_VBMI void ScalePlaneDownAvx512(const uint8_t* src, int srcStride, int srcWidth, int srcHeight,
                                           uint8_t* dst, int dstStride, int dstWidth, int dstHeight) {
-    thread_local std::vector<ColumnBlock> blocks;
-    BuildColumns(blocks, srcWidth, dstWidth);
+    const std::vector<ColumnBlock>& blocks = Columns(srcWidth, dstWidth);
     const int dy = static_cast<int>((static_cast<int64_t>(srcHeight) << 16) / dstHeight);
     const int maxY = (srcHeight - 1) << 16;
     int y = (dy >> 1) - 32768;
@@ -128,8 +142,8 @@ OMD_AVX512_VBMI void ScalePlaneDownAvx512(const uint8_t* src, int srcStride, int
         // The source rows of a later output row are fetched while this one is made: a picture a
         // decoder has just written lies mostly outside this core's caches.
         const int ahead = std::min(y + kPrefetchRows * dy, maxY) >> 16;
-        Prefetch(src + static_cast<std::ptrdiff_t>(ahead) * srcStride, srcWidth);
-        if (ahead + 1 < srcHeight) Prefetch(src + static_cast<std::ptrdiff_t>(ahead + 1) * srcStride, srcWidth);
+        PrefetchRow(src + static_cast<std::ptrdiff_t>(ahead) * srcStride, srcWidth);
+        if (ahead + 1 < srcHeight) PrefetchRow(src + static_cast<std::ptrdiff_t>(ahead + 1) * srcStride, srcWidth);
         const uint8_t* r0 = src + static_cast<std::ptrdiff_t>(y >> 16) * srcStride;
         const int f = (y >> 8) & 255;
         ScaleRow(blocks, r0, f ? r0 + srcStride : r0, f ? f : 128, dst + static_cast<std::ptrdiff_t>(row) * dstStride);

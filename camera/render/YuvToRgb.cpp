@@ -52,15 +52,6 @@ void ConvertRowPairTable(const YuvToRgbTables& t, const uint8_t* y0, const uint8
     }
 }
 
-inline void PrefetchRow(const uint8_t* row, int bytes) {
-#if defined(__x86_64__) || defined(__i386__)
-    for (int i = 0; i < bytes; i += 64) __builtin_prefetch(row + i);
-#else
-    (void)row;
-    (void)bytes;
-#endif
-}
-
 using RowPairKernel = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, uint8_t*,
                               int);
 
@@ -97,10 +88,10 @@ void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, cons
         // The next row pair's planes are fetched while this one is converted: planes a decoder
         // or scaler has just written on another core are not in this one's caches.
         if (r + 3 < height) {
-            PrefetchRow(y1 + yStride, width);
-            PrefetchRow(y1 + 2 * static_cast<ptrdiff_t>(yStride), width);
-            PrefetchRow(ur + uStride, width / 2);
-            PrefetchRow(vr + vStride, width / 2);
+            yuvrgb::PrefetchRow(y1 + yStride, width);
+            yuvrgb::PrefetchRow(y1 + 2 * static_cast<ptrdiff_t>(yStride), width);
+            yuvrgb::PrefetchRow(ur + uStride, width / 2);
+            yuvrgb::PrefetchRow(vr + vStride, width / 2);
         }
         int done = kernel ? kernel(y0, y1, ur, vr, o0, o1, width) : 0;
         // What the wide kernel leaves, a narrower one may still take.

@@ -34,6 +34,17 @@ int ConvertRowPairAvx2Opaque(const uint8_t* y0, const uint8_t* y1, const uint8_t
 int ConvertRowPairAvx512Opaque(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                                uint8_t* o0, uint8_t* o1, int width);
 
+// Asks for a row's bytes to be brought into this core's caches ahead of their use (planes that
+// another core has just written).
+inline void PrefetchRow(const uint8_t* row, int bytes) {
+#if defined(__GNUC__)
+    for (int i = 0; i < bytes; i += 64) __builtin_prefetch(row + i);
+#else
+    (void)row;
+    (void)bytes;
+#endif
+}
+
 // One plane scaled down, bilinear: byte for byte what libyuv's ScalePlane gives with
 // kFilterBilinear where it takes its general path (IsGeneralBilinearDown). Needs AVX-512 F, BW
 // and VBMI. Reads the source rows' bytes [0, srcWidth) only and writes dstWidth bytes a row.
