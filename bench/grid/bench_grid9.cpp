@@ -20,7 +20,8 @@
 // on the cells or engine figures; the round is that much longer.
 //
 // The CPU of the cells and engine phases is also split by thread (the engine's "VIDEO_DECODE",
-// "TNP_*" and "CAMERA_THREAD" threads, the main thread that paints, the rest), per picture drawn
+// "TNP_*" and "CAMERA_THREAD" threads, the P2P sessions' "P2P_*" socket threads, the main thread that
+// paints, the rest), per picture drawn
 // and per picture handed off.
 //
 // BM_Grid9Stall holds one cell's picture (as a painting that hangs would) for 15 s and reports
@@ -233,9 +234,16 @@ public:
             // Each stream starts at a key frame so that it decodes on its own.
             if (frame->isIFrame || m_started.count(frame->cameraID)) {
                 m_started.insert(frame->cameraID);
-                m_frames.push_back({frame->cameraID,
-                                    std::vector<uint8_t>(frame->videoData, frame->videoData + frame->dataSize),
-                                    m_counting.load(), std::chrono::steady_clock::now()});
+                // The copy goes into a buffer of an earlier round where one is left: the recording
+                // is the benchmark's, and fresh memory for every frame would weigh on the engine's
+                // threads it runs on (heap growth, first touches of new pages).
+                std::vector<uint8_t> data;
+                if (!m_spare.empty()) {
+                    data = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
+                data.assign(frame->videoData, frame->videoData + frame->dataSize);
+                m_frames.push_back({frame->cameraID, std::move(data), m_counting.load(), std::chrono::steady_clock::now()});
             }
         }
         return VideoEngine::processVideoFrame(frame);
@@ -245,7 +253,16 @@ public:
     void setCounting(bool on) { m_counting = on; }
     std::vector<RecordedFrame> takeFrames() {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return std::move(m_frames);
+        std::vector<RecordedFrame> frames;
+        frames.swap(m_frames);
+        m_frames.reserve(frames.size() + frames.size() / 4);
+        return frames;
+    }
+    // Frames taken and done with: their buffers serve the next ones.
+    void recycle(std::vector<RecordedFrame>&& frames) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (RecordedFrame& f : frames) m_spare.push_back(std::move(f.data));
+        frames.clear();
     }
 
 private:
@@ -254,6 +271,7 @@ private:
     std::mutex m_mutex;
     std::set<std::string> m_started;
     std::vector<RecordedFrame> m_frames;
+    std::vector<std::vector<uint8_t>> m_spare;
 };
 
 class GridHandler : public PBaseHandler {
@@ -396,10 +414,10 @@ PacedResult decodePaced(BareDecoders& decoders, const std::vector<RecordedFrame>
 }
 
 // CPU seconds of the process's threads, by kind: the engine's decode, receive and camera threads,
-// the main thread and the rest. Read from /proc for every thread at once (run time in nanoseconds
+// the P2P sessions' socket threads, the main thread and the rest. Read from /proc for every thread at once (run time in nanoseconds
 // from schedstat, else the ticks of stat).
-enum ThreadKind { kDecodeThreads, kReceiveThreads, kCameraThreads, kMainThread, kOtherThreads, kThreadKinds };
-const char* const kThreadKindNames[kThreadKinds] = {"decode", "tnp", "camera", "main", "other"};
+enum ThreadKind { kDecodeThreads, kReceiveThreads, kCameraThreads, kP2PThreads, kMainThread, kOtherThreads, kThreadKinds };
+const char* const kThreadKindNames[kThreadKinds] = {"decode", "tnp", "camera", "p2p", "main", "other"};
 
 struct ThreadCpu {
     std::map<std::string, std::pair<ThreadKind, double>> byTid;
@@ -418,6 +436,7 @@ struct ThreadCpu {
             else if (name == "VIDEO_DECODE") kind = kDecodeThreads;
             else if (name.compare(0, 4, "TNP_") == 0) kind = kReceiveThreads;
             else if (name == "CAMERA_THREAD") kind = kCameraThreads;
+            else if (name.compare(0, 4, "P2P_") == 0) kind = kP2PThreads;
             double seconds = -1;
             unsigned long long ns = 0;
             if (std::ifstream(base + "/schedstat") >> ns) seconds = double(ns) * 1e-9;
@@ -566,9 +585,10 @@ void BM_Grid9Live720p(benchmark::State& state, d3d::RendererChoice choice, const
         double bareWarmUp = 0;
         BareDecoders bare, paced;
         {
-            const std::vector<RecordedFrame> warmUpFrames = run.video->takeFrames();
+            std::vector<RecordedFrame> warmUpFrames = run.video->takeFrames();
             bare.decode(warmUpFrames, bareWarmUp);  // the warm-up's frames, not counted
             paced.decode(warmUpFrames, bareWarmUp);
+            run.video->recycle(std::move(warmUpFrames));
         }
         double cellsCpu = 0, engineCpu = 0, bareCpu = 0, pacedCpu = 0, pacedDecodeCpu = 0, cellsWall = 0;
         double pacedLateMs = 0;
@@ -608,7 +628,7 @@ void BM_Grid9Live720p(benchmark::State& state, d3d::RendererChoice choice, const
                     // The same frames, decoded with nothing around them, right away (with the
                     // frames of the phases between, not counted, to keep the decoders' state);
                     // then once more at the pace they came, while the event loop runs on.
-                    const std::vector<RecordedFrame> frames = run.video->takeFrames();
+                    std::vector<RecordedFrame> frames = run.video->takeFrames();
                     rDecoded = bare.decode(frames, rBare);
                     std::atomic<bool> done{false};
                     std::thread replay([&] {
@@ -617,6 +637,7 @@ void BM_Grid9Live720p(benchmark::State& state, d3d::RendererChoice choice, const
                     });
                     spinUntil([&] { return done.load(); }, 60000);
                     replay.join();
+                    run.video->recycle(std::move(frames));
                 } else {
                     rEngine = cpu;
                     rHanded = handed;

@@ -103,6 +103,15 @@ size_t VideoProcessor::queuedFrames() {
 
 int VideoProcessor::processVideoFrame(PBVideoFrame* frame) {
     if (!frame) return -1;
+    bool wake = false;
+    const int rc = queueFrame(frame, &wake);
+    // The decode thread is woken once the locks are let go, so that it does not wake only to wait
+    // for the queue's lock. Processors live as long as their engine, so this one is still here.
+    if (wake) m_wake.signal();
+    return rc;
+}
+
+int VideoProcessor::queueFrame(PBVideoFrame* frame, bool* wake) {
     PBLockGuard state(m_stateLock);
     if (!m_isStarted || frame->cameraID != m_curCameraID) {
         delete frame;
@@ -139,7 +148,7 @@ int VideoProcessor::processVideoFrame(PBVideoFrame* frame) {
     }
     m_videoFrameQueue.push_back(frame);
     // The decode thread waits for frames only when it has none: wake it for this one.
-    if (m_videoFrameQueue.size() == 1) m_wake.signal();
+    *wake = m_videoFrameQueue.size() == 1;
     return 0;
 }
 

@@ -121,6 +121,9 @@ public:
 
 private:
     bool decodeThreadProcessor();
+    // processVideoFrame under the state and queue locks; wake tells whether the decode thread
+    // is to be woken for the frame (it reached an empty queue).
+    int queueFrame(PBVideoFrame* frame, bool* wake);
     // Under queueLock: the drop rule (at least kMinDropped, then up to the next I-frame).
     int dropQueuedFrames();
     // Under queueLock: how many ms the frame is ahead of the stream's clock since the last decoded

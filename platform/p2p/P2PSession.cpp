@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -106,8 +107,14 @@ Session::Session(int fd, uint8_t mode, std::string peerId) : fd_(fd), mode_(mode
     // The handshake may have used a non-blocking socket; the session threads block.
     int flags = ::fcntl(fd_, F_GETFL);
     if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    reader_ = std::thread([this] { readerLoop(); });
-    writer_ = std::thread([this] { writerLoop(); });
+    reader_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "P2P_READ");
+        readerLoop();
+    });
+    writer_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "P2P_WRITE");
+        writerLoop();
+    });
 }
 
 Session::~Session() {
@@ -360,38 +367,43 @@ void Session::readerLoop() {
         if (length > kMaxFrame) break;  // not our peer, or a broken one
         Bytes body(length);
         if (length > 0 && !socket.read(body.data(), length)) break;
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (closed_ != Status::Ok) return;
-        if (kind == KindBye) {
-            markClosed(Status::ClosedRemote);
-            return;
-        }
-        Queue& q = in_[key(channel, kind)];
-        if (!q.claimed) {
-            // Nobody reads this channel and kind (yet): keep a little, drop the rest.
-            if (q.bytes + q.messageBytes + length > kUnclaimedLimit || unclaimedBytes_ + length > kUnclaimedTotal) {
-                droppedBytes_ += length;
-                continue;
+        std::condition_variable* wake = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (closed_ != Status::Ok) return;
+            if (kind == KindBye) {
+                markClosed(Status::ClosedRemote);
+                return;
             }
-            unclaimedBytes_ += length;
-        } else {
-            if (inBytes_ + length > kMemoryLimit) {
-                // The readers do not keep up: the session is given up rather than grown or stalled.
-                overflowed_ = true;
-                break;
+            Queue& q = in_[key(channel, kind)];
+            if (!q.claimed) {
+                // Nobody reads this channel and kind (yet): keep a little, drop the rest.
+                if (q.bytes + q.messageBytes + length > kUnclaimedLimit || unclaimedBytes_ + length > kUnclaimedTotal) {
+                    droppedBytes_ += length;
+                    continue;
+                }
+                unclaimedBytes_ += length;
+            } else {
+                if (inBytes_ + length > kMemoryLimit) {
+                    // The readers do not keep up: the session is given up rather than grown or stalled.
+                    overflowed_ = true;
+                    break;
+                }
+                inBytes_ += length;
             }
-            inBytes_ += length;
-        }
-        if (kind == KindStream) {
-            if (length > 0) {
-                q.bytes += length;
-                q.chunks.push_back(std::move(body));
+            if (kind == KindStream) {
+                if (length > 0) {
+                    q.bytes += length;
+                    q.chunks.push_back(std::move(body));
+                }
+            } else {
+                q.messageBytes += length;
+                q.messages.push_back(Message{kind, aux, std::move(body)});
             }
-        } else {
-            q.messageBytes += length;
-            q.messages.push_back(Message{kind, aux, std::move(body)});
+            if (q.waiters > 0) wake = &q.ready;
         }
-        if (q.waiters > 0) q.ready.notify_all();
+        // Woken once the lock is let go, so that the reader does not wake only to wait for it.
+        if (wake) wake->notify_all();
     }
     std::lock_guard<std::mutex> lock(mutex_);
     markClosed(Status::ClosedRemote);
