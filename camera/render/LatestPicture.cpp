@@ -78,6 +78,15 @@ bool LatestPictureSlot::Put(const uint8_t* data, int length, int width, int heig
         m_serial = p.serial;
         m_has = true;
     }
+    // The writer's buffer now holds a picture nobody will read (replaced untaken, or given back by
+    // the reader): a shared one goes back to its maker now rather than at the next picture, so
+    // that a decoder cycles through one picture buffer fewer.
+    I420Picture& stale = *m_back;
+    if (stale.keeper) {
+        stale.keeper.reset();
+        stale.shared = nullptr;
+        stale.serial = 0;
+    }
     return true;
 }
 

@@ -5,7 +5,8 @@
 // Three buffers: the writer fills its own and then swaps it with the one in the middle; a reader
 // swaps the middle one with its own when a newer picture is there. A picture the view has not
 // taken is replaced by the next one, so a view that stops taking pictures only loses its own, and
-// the memory stays three pictures whatever happens.
+// the memory stays three pictures whatever happens. A picture shared with its maker goes back to
+// it as soon as the writer's swap leaves it in the writer's buffer (nobody reads it any more).
 //
 // A view that draws the pictures smaller than they are may ask for them at the size it draws
 // (SetShownSize): the writer then also scales each picture to that size as it puts it, so that

@@ -52,8 +52,9 @@ TEST(LatestPicture, ReaderTakesTheNewestAndKeepsItUntilANewerOne) {
     EXPECT_EQ(slot.Take(), nullptr);
 }
 
-// A picture put with its keeper is kept without a copy; the slot holds three keepers at most and
-// lets each go when its buffer takes a newer picture, or on Clear.
+// A picture put with its keeper is kept without a copy; the slot holds two keepers at most (the
+// reader's picture and the newest, or the one the reader has just given back) and lets the others
+// go as soon as a newer picture replaces them, the rest on Clear.
 TEST(LatestPicture, SharedPicturesAreKeptWithoutACopyAndLetGo) {
     LatestPictureSlot slot;
     std::vector<std::shared_ptr<std::vector<uint8_t>>> pictures;
@@ -78,17 +79,18 @@ TEST(LatestPicture, SharedPicturesAreKeptWithoutACopyAndLetGo) {
         for (auto& p : pictures) n += p.use_count() - 1;
         return n;
     };
-    EXPECT_EQ(held(), 3);  // three buffers, three pictures
+    EXPECT_EQ(held(), 2);  // the reader's and the newest; those in between went back at once
+    EXPECT_EQ(pictures[4].use_count(), 1);
     taken = slot.Take();
     EXPECT_EQ(taken->Y(), pictures[5]->data());
-    EXPECT_EQ(held(), 3);
+    EXPECT_EQ(held(), 2);
     // A copied picture after shared ones: its buffer lets go of the keeper it held.
     const auto copy = Flat(8, 6, 7);
     ASSERT_TRUE(slot.Put(copy.data(), int(copy.size()), 8, 6));
     taken = slot.Take();
     EXPECT_NE(taken->Y(), copy.data());
     EXPECT_EQ(taken->U()[0], 7);
-    EXPECT_EQ(held(), 2);
+    EXPECT_EQ(held(), 1);
     slot.Clear();
     EXPECT_EQ(held(), 0);
 }
