@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
@@ -25,6 +26,14 @@
 #include "tests/render/VideoTestFrames.h"
 
 namespace {
+
+// Pictures for people to look at: <build>/tests/render/<name>.
+QString ShotPath(const QString& name) {
+    const QString dir = qEnvironmentVariable("OMD_BINARY_DIR", ".") + "/tests/render";
+    QDir().mkpath(dir);
+    return dir + "/" + name;
+}
+
 
 using namespace rendertest;
 
@@ -79,9 +88,7 @@ protected:
         });
         return img;
     }
-    void Save(const QImage& img, const char* name) {
-        img.save(QString("%1_%2.png").arg(name).arg(int(GetParam())));
-    }
+    void Save(const QImage& img, const char* name) { img.save(ShotPath(QString("%1_%2.png").arg(name).arg(int(GetParam())))); }
 
     QWidget top;
     CUICameraShowWidget* widget = nullptr;
@@ -539,8 +546,8 @@ TEST(OpenGLText, SameOverYV12AndRgbSurfaces) {
         w->StopVideoRender();
     }
     d3d::SetYV12Enabled(true);
-    grabs[0].save("text_yv12.png");
-    grabs[1].save("text_rgb.png");
+    grabs[0].save(ShotPath("text_yv12.png"));
+    grabs[1].save(ShotPath("text_rgb.png"));
     EXPECT_TRUE(grabs[0] == grabs[1]);
 }
 
