@@ -310,10 +310,13 @@ struct PBMediaLocalRecord::Writer {
             stepCount += 1;
             videoTimeMs += int64_t(step);
         } else {
-            videoTimeMs += (stepSum > 0 && stepCount > 0) ? stepSum / stepCount : 50;
+            videoTimeMs += meanVideoStepMs();
         }
         return videoTimeMs;
     }
+
+    // The mean of the camera's regular steps so far; 50 ms before any.
+    int64_t meanVideoStepMs() const { return (stepSum > 0 && stepCount > 0) ? stepSum / stepCount : 50; }
 
     // What the queue's head is, and the head itself when it was taken.
     struct Head {
@@ -505,7 +508,10 @@ struct PBMediaLocalRecord::Writer {
             rec.m_handler->onLocalRecordDurationChanged(rec.m_cameraID, timeMs / 1000);
         lastReportedMs = timeMs;
         pkt->pts = pkt->dts = av_rescale_q(timeMs * 1000, kMicroseconds, videoStream->time_base);
-        pkt->duration = 0;
+        // The muxer takes each picture's time on screen from the next one's time; the last one's
+        // is this. Without it the last picture would end where it starts, outside the track's
+        // edit list, and players (FFmpeg's among them, when a key picture precedes it) drop it.
+        pkt->duration = av_rescale_q(meanVideoStepMs() * 1000, kMicroseconds, videoStream->time_base);
         pkt->stream_index = videoStream->index;
         const int r = av_interleaved_write_frame(oc, pkt);
         av_packet_unref(pkt);

@@ -204,6 +204,19 @@ TEST(LocalRecord, CameraTimeStepsOutsideTheRegularRangeBecomeTheirMean) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(probe.videoTimes[i], expected[i], 0.0015) << i;
 }
 
+TEST(LocalRecord, TheLastFrameIsKeptWhenItFollowsAKeyFrame) {
+    // Key frames at 0 and 10: the recording stops one frame after the second.
+    const auto frames = stream(video_test::kH264, 160, 120, 12, 10);
+    PBMediaLocalRecordManagerImpl manager;
+    const std::string file = dir() + "/last.mp4";
+    ASSERT_TRUE(manager.startLocalRecord(kCam, file.c_str(), nullptr));
+    Feeder feed{manager};
+    for (const EncodedFrame& f : frames) feed.frame(f, 160, 120, video_test::kH264);
+    const auto probe = stopAndProbe(manager, file);
+    ASSERT_EQ(probe.videoTimes.size(), frames.size()) << probe.raw;
+    EXPECT_NEAR(probe.videoTimes.back(), 0.440, 0.0015);
+}
+
 TEST(LocalRecord, SizeAndCodecChangesAreEncodedAgainToTheFirstOnes) {
     const auto big = stream(video_test::kH264, 320, 240, 30, 10);
     const auto small = stream(video_test::kH265, 160, 120, 20, 10);
