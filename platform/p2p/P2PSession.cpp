@@ -32,56 +32,6 @@ void putHeader(uint8_t* h, uint8_t channel, uint8_t kind, uint16_t aux, uint32_t
     h[7] = uint8_t(length);
 }
 
-// Reads what the socket has (at least one byte) into the reader's buffer.
-class SocketReader {
-public:
-    explicit SocketReader(int fd) : fd_(fd), buffer_(kSize) {}
-
-    // Copies size bytes out, refilling from the socket; a large remainder goes straight into out.
-    bool read(uint8_t* out, size_t size) {
-        while (size > 0) {
-            if (begin_ == end_) {
-                if (size >= kSize) return readDirect(out, size);
-                if (!fill()) return false;
-            }
-            const size_t n = std::min(size, end_ - begin_);
-            std::memcpy(out, buffer_.data() + begin_, n);
-            begin_ += n;
-            out += n;
-            size -= n;
-        }
-        return true;
-    }
-
-private:
-    static constexpr size_t kSize = 64u << 10;
-
-    bool fill() {
-        begin_ = end_ = 0;
-        for (;;) {
-            ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            end_ = size_t(n);
-            return true;
-        }
-    }
-    bool readDirect(uint8_t* out, size_t size) {
-        while (size > 0) {
-            ssize_t n = ::recv(fd_, out, size, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            out += n;
-            size -= size_t(n);
-        }
-        return true;
-    }
-
-    const int fd_;
-    Bytes buffer_;
-    size_t begin_ = 0, end_ = 0;
-};
-
 bool writeFull(int fd, const void* data, size_t size) {
     auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
@@ -101,7 +51,21 @@ int64_t nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-Session::Session(int fd, uint8_t mode, std::string peerId) : fd_(fd), mode_(mode), peerId_(std::move(peerId)) {
+// The socket's bytes not yet sorted into queues. Only the thread that owns the socket touches them.
+struct Session::Incoming {
+    static constexpr size_t kSize = 64u << 10;
+    Bytes buffer = Bytes(kSize);
+    size_t begin = 0, end = 0;
+    // The frame being read: its header is in, `filled` bytes of its body so far.
+    bool inFrame = false;
+    uint8_t channel = 0, kind = 0;
+    uint16_t aux = 0;
+    Bytes body;
+    size_t filled = 0;
+};
+
+Session::Session(int fd, uint8_t mode, std::string peerId)
+    : fd_(fd), mode_(mode), peerId_(std::move(peerId)), incoming_(new Incoming) {
     int one = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     // The handshake may have used a non-blocking socket; the session threads block.
@@ -130,6 +94,7 @@ void Session::markClosed(Status why) {
     ::shutdown(fd_, SHUT_RDWR);
     wakeAll();
     writable_.notify_all();
+    parked_.notify_all();
 }
 
 void Session::wakeAll() {
@@ -182,6 +147,11 @@ uint64_t Session::droppedBytes() const {
 bool Session::overflowed() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return overflowed_;
+}
+
+uint64_t Session::framesReadByReaders() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return framesReadByReaders_;
 }
 
 void Session::wakeWaiters() {
@@ -240,12 +210,52 @@ void Session::claim(uint8_t channel, uint8_t kind) {
 }
 
 template <typename Pred>
-void Session::waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs, Pred pred) {
+void Session::waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs, Pred pred, bool canLead) {
     if (pred() || timeoutMs == 0) return;
     ++q.waiters;
-    if (timeoutMs < 0) q.ready.wait(lock, pred);
-    else q.ready.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
+    const int mayLead = canLead ? 1 : 0;  // counted as a reader that reads the socket itself
+    q.leaders += mayLead;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    bool owning = false;
+    while (!pred()) {
+        int left = -1;
+        if (timeoutMs > 0) {
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (rest.count() <= 0) break;
+            left = int(std::min<int64_t>(rest.count(), INT32_MAX));
+        }
+        if (!owning && canLead && !socketOwned_ && closed_ == Status::Ok) {
+            // Nobody reads the socket: this reader does, until its own data is here. What it
+            // receives for others it sorts into their queues, as the reader thread would.
+            socketOwned_ = true;
+            owning = true;
+        }
+        if (owning) {
+            lock.unlock();
+            bool handOff = false;
+            const bool open = pump(left, &q, handOff);
+            lock.lock();
+            if (!open) markClosed(Status::ClosedRemote);
+            if (handOff || !open) {
+                // Data for another reader that reads the socket itself: it does so from its next
+                // read on, and this one waits for its own data like any other.
+                releaseSocket();
+                owning = false;
+                canLead = false;
+            }
+            continue;
+        }
+        if (timeoutMs < 0) q.ready.wait(lock);
+        else q.ready.wait_until(lock, deadline);
+    }
+    if (owning) releaseSocket();
     --q.waiters;
+    q.leaders -= mayLead;
+}
+
+void Session::releaseSocket() {
+    socketOwned_ = false;
+    socketLeftMs_ = nowMs();
 }
 
 void Session::peek(const Queue& q, uint8_t* out, size_t n) const {
@@ -281,7 +291,8 @@ Status Session::read(uint8_t channel, void* buffer, size_t& size, int timeoutMs,
     claim(channel, KindStream);
     std::unique_lock<std::mutex> lock(mutex_);
     Queue& q = in_[key(channel, KindStream)];
-    waitOn(q, lock, timeoutMs, [&] { return q.bytes >= want || closed_ != Status::Ok || (abort && abort->load()); });
+    waitOn(q, lock, timeoutMs, [&] { return q.bytes >= want || closed_ != Status::Ok || (abort && abort->load()); },
+           !abort);
     if (closed_ == Status::ClosedLocal) return Status::ClosedLocal;
     if (q.bytes < want && closed_ == Status::ClosedRemote) return Status::ClosedRemote;
     const bool aborted = abort && abort->load() && q.bytes < want;
@@ -313,7 +324,8 @@ Status Session::readRecord(uint8_t channel, void* buffer, size_t& size, size_t h
         }
         return total != 0 && (q.bytes >= total || total > capacity);
     };
-    waitOn(q, lock, timeoutMs, [&] { return complete() || closed_ != Status::Ok || (abort && abort->load()); });
+    waitOn(q, lock, timeoutMs, [&] { return complete() || closed_ != Status::Ok || (abort && abort->load()); },
+           !abort);
     if (closed_ == Status::ClosedLocal) return Status::ClosedLocal;
     if (total > capacity) {
         size = total;
@@ -332,8 +344,8 @@ Status Session::take(uint8_t channel, uint8_t kind, Message& out, int timeoutMs,
     claim(channel, kind);
     std::unique_lock<std::mutex> lock(mutex_);
     Queue& q = in_[key(channel, kind)];
-    waitOn(q, lock, timeoutMs,
-           [&] { return !q.messages.empty() || closed_ != Status::Ok || (abort && abort->load()); });
+    waitOn(q, lock, timeoutMs, [&] { return !q.messages.empty() || closed_ != Status::Ok || (abort && abort->load()); },
+           false);
     if (closed_ == Status::ClosedLocal) return Status::ClosedLocal;
     if (!q.messages.empty()) {
         out = std::move(q.messages.front());
@@ -356,57 +368,124 @@ void Session::discard(uint8_t channel, uint8_t kind) {
     q.messageBytes = 0;
 }
 
-void Session::readerLoop() {
-    SocketReader socket(fd_);
-    uint8_t h[kHeader];
-    for (;;) {
-        if (!socket.read(h, kHeader)) break;
-        const uint8_t channel = h[0], kind = h[1];
-        const uint16_t aux = uint16_t(h[2] << 8 | h[3]);
-        const uint32_t length = uint32_t(h[4]) << 24 | uint32_t(h[5]) << 16 | uint32_t(h[6]) << 8 | h[7];
-        if (length > kMaxFrame) break;  // not our peer, or a broken one
-        Bytes body(length);
-        if (length > 0 && !socket.read(body.data(), length)) break;
-        std::condition_variable* wake = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (closed_ != Status::Ok) return;
-            if (kind == KindBye) {
-                markClosed(Status::ClosedRemote);
-                return;
-            }
-            Queue& q = in_[key(channel, kind)];
-            if (!q.claimed) {
-                // Nobody reads this channel and kind (yet): keep a little, drop the rest.
-                if (q.bytes + q.messageBytes + length > kUnclaimedLimit || unclaimedBytes_ + length > kUnclaimedTotal) {
-                    droppedBytes_ += length;
-                    continue;
-                }
-                unclaimedBytes_ += length;
-            } else {
-                if (inBytes_ + length > kMemoryLimit) {
-                    // The readers do not keep up: the session is given up rather than grown or stalled.
-                    overflowed_ = true;
-                    break;
-                }
-                inBytes_ += length;
-            }
-            if (kind == KindStream) {
-                if (length > 0) {
-                    q.bytes += length;
-                    q.chunks.push_back(std::move(body));
-                }
-            } else {
-                q.messageBytes += length;
-                q.messages.push_back(Message{kind, aux, std::move(body)});
-            }
-            if (q.waiters > 0) wake = &q.ready;
+bool Session::deliver(uint8_t channel, uint8_t kind, uint16_t aux, Bytes&& body, const Queue* self, bool& handOff) {
+    const size_t length = body.size();
+    std::condition_variable* wake = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_ != Status::Ok) return false;
+        if (kind == KindBye) {
+            markClosed(Status::ClosedRemote);
+            return false;
         }
-        // Woken once the lock is let go, so that the reader does not wake only to wait for it.
-        if (wake) wake->notify_all();
+        Queue& q = in_[key(channel, kind)];
+        if (!q.claimed) {
+            // Nobody reads this channel and kind (yet): keep a little, drop the rest.
+            if (q.bytes + q.messageBytes + length > kUnclaimedLimit || unclaimedBytes_ + length > kUnclaimedTotal) {
+                droppedBytes_ += length;
+                return true;
+            }
+            unclaimedBytes_ += length;
+        } else {
+            if (inBytes_ + length > kMemoryLimit) {
+                // The readers do not keep up: the session is given up rather than grown or stalled.
+                overflowed_ = true;
+                markClosed(Status::ClosedRemote);
+                return false;
+            }
+            inBytes_ += length;
+        }
+        if (kind == KindStream) {
+            if (length > 0) {
+                q.bytes += length;
+                q.chunks.push_back(std::move(body));
+            }
+        } else {
+            q.messageBytes += length;
+            q.messages.push_back(Message{kind, aux, std::move(body)});
+        }
+        if (self) ++framesReadByReaders_;
+        if (&q != self) {
+            if (q.waiters > 0) wake = &q.ready;
+            if (kind == KindStream && q.leaders > 0) handOff = true;
+        }
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    markClosed(Status::ClosedRemote);
+    // Woken once the lock is let go, so that the reader does not wake only to wait for it.
+    if (wake) wake->notify_all();
+    return true;
+}
+
+bool Session::pump(int timeoutMs, const Queue* self, bool& handOff) {
+    Incoming& in = *incoming_;
+    if (timeoutMs >= 0) {
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, timeoutMs);
+        if (ready < 0) return errno == EINTR;
+        if (ready == 0) return true;
+    }
+    // Without a time limit the read itself waits (the socket blocks); a close shuts it down.
+    const ssize_t n =
+        ::recv(fd_, in.buffer.data() + in.end, in.buffer.size() - in.end, timeoutMs >= 0 ? MSG_DONTWAIT : 0);
+    if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+    if (n == 0) return false;
+    in.end += size_t(n);
+    for (;;) {
+        if (!in.inFrame) {
+            if (in.end - in.begin < kHeader) break;
+            const uint8_t* h = in.buffer.data() + in.begin;
+            in.begin += kHeader;
+            const uint32_t length = uint32_t(h[4]) << 24 | uint32_t(h[5]) << 16 | uint32_t(h[6]) << 8 | h[7];
+            if (length > kMaxFrame) return false;  // not our peer, or a broken one
+            in.channel = h[0];
+            in.kind = h[1];
+            in.aux = uint16_t(h[2] << 8 | h[3]);
+            in.body = Bytes(length);
+            in.filled = 0;
+            in.inFrame = true;
+        }
+        const size_t take = std::min(in.body.size() - in.filled, in.end - in.begin);
+        if (take > 0) std::memcpy(in.body.data() + in.filled, in.buffer.data() + in.begin, take);
+        in.filled += take;
+        in.begin += take;
+        if (in.filled < in.body.size()) break;
+        in.inFrame = false;
+        if (!deliver(in.channel, in.kind, in.aux, std::move(in.body), self, handOff)) return false;
+    }
+    // What is left is part of a header at most: it moves to the front for the next read.
+    const size_t rest = in.end - in.begin;
+    if (rest > 0 && in.begin > 0) std::memmove(in.buffer.data(), in.buffer.data() + in.begin, rest);
+    in.begin = 0;
+    in.end = rest;
+    return true;
+}
+
+void Session::readerLoop() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            // After stepping aside for the readers, the socket is taken back only when nobody has
+            // read it for a while (readers that stopped reading, data for channels nobody waits
+            // on); a reader that owns it now keeps it.
+            for (;;) {
+                if (closed_ != Status::Ok) return;
+                if (!socketOwned_ && (!stepAside_ || nowMs() - socketLeftMs_ >= kTakeBackMs)) break;
+                parked_.wait_for(lock, std::chrono::milliseconds(kTakeBackMs));
+            }
+            stepAside_ = false;
+            socketOwned_ = true;
+        }
+        bool handOff = false;
+        bool open = true;
+        while (open && !handOff) open = pump(-1, nullptr, handOff);
+        std::lock_guard<std::mutex> lock(mutex_);
+        releaseSocket();
+        if (!open) {
+            markClosed(Status::ClosedRemote);
+            return;
+        }
+        // A reader that reads the socket itself has data: it reads on from its next read.
+        stepAside_ = true;
+    }
 }
 
 void Session::writerLoop() {

@@ -2,8 +2,13 @@
 //
 // Every channel offers byte streams (kind 0) and, for the AV layer, whole messages of other
 // kinds. Each write is queued as one frame and sent by the session's writer thread, so two
-// writers never interleave their messages; a reader thread sorts incoming frames into per
-// channel/kind queues. Used by both the client calls (PPPP_*, IOTC_*, av*) and the device side.
+// writers never interleave their messages; incoming frames are sorted into per channel/kind
+// queues by whichever thread reads the socket: the session's reader thread, or a stream reader
+// waiting for its own data (see the socket ownership below). Used by both the client calls
+// (PPPP_*, IOTC_*, av*) and the device side.
+//
+// Threads: every public call on any thread. read and readRecord may read the socket on the
+// caller's thread while they wait (without an abort flag only).
 //
 // Memory: what is received and not yet read is bounded per session. A channel/kind is claimed
 // by the first read, take, discard or claim on it; frames for an unclaimed one are kept only
@@ -133,6 +138,9 @@ public:
     uint64_t droppedBytes() const;
     // Whether the session closed because its receive memory was full.
     bool overflowed() const;
+    // Frames that readers took from the socket themselves while waiting for their own data; the
+    // others came through the session's reader thread.
+    uint64_t framesReadByReaders() const;
 
     static constexpr size_t kMaxFrame = 16u << 20;  // larger frames break the session
     // Reads may not ask more than this.
@@ -152,6 +160,7 @@ private:
         size_t messageBytes = 0;
         bool claimed = false;
         int waiters = 0;
+        int leaders = 0;  // waiters that read the socket themselves when nobody does
         std::condition_variable ready;  // data for this queue, closes, aborts
     };
     struct OutFrame {
@@ -159,11 +168,22 @@ private:
         std::vector<uint8_t> bytes;
     };
 
+    struct Incoming;
+
     void readerLoop();
     void writerLoop();
-    // Waits on a queue until pred holds or the time-out; the queue counts its waiters.
+    // Waits on a queue until pred holds or the time-out; the queue counts its waiters. With
+    // canLead, a waiter reads the socket itself while nobody else does (socket ownership below).
     template <typename Pred>
-    void waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs, Pred pred);
+    void waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs, Pred pred, bool canLead);
+    // Socket owner, without the mutex: waits up to timeoutMs (< 0 without limit) for the socket,
+    // reads what it has and sorts every whole frame into its queue. handOff is set when a frame
+    // went to a stream reader other than self that may read the socket itself. False when the
+    // connection broke or the session closed.
+    bool pump(int timeoutMs, const Queue* self, bool& handOff);
+    // Sorts one frame into its queue (takes the mutex); false when the session is closed now.
+    bool deliver(uint8_t channel, uint8_t kind, uint16_t aux, Bytes&& body, const Queue* self, bool& handOff);
+    void releaseSocket();  // mutex held
     // Copies n stream bytes out of a queue (mutex held).
     void consume(Queue& q, uint8_t* out, size_t n);
     void peek(const Queue& q, uint8_t* out, size_t n) const;
@@ -190,6 +210,20 @@ private:
     bool writing_ = false;
     Status closed_ = Status::Ok;  // Ok while open
     bool byeQueued_ = false;
+
+    // Socket ownership. One thread at a time reads the socket: the reader thread, or a stream
+    // reader waiting for its own data while nobody else reads it. The reader thread steps aside
+    // once it has handed data to such a reader, which then reads the socket itself from its next
+    // read on, so that a channel read in a loop gets its data without a second thread woken for
+    // every frame. A reader that leaves (its data is here) does not hand the socket on; the
+    // reader thread takes it back when nobody has owned it for kTakeBackMs.
+    static constexpr int64_t kTakeBackMs = 500;
+    std::unique_ptr<Incoming> incoming_;  // touched only by the socket's owner
+    bool socketOwned_ = false;
+    uint64_t framesReadByReaders_ = 0;
+    bool stepAside_ = false;
+    int64_t socketLeftMs_ = 0;
+    std::condition_variable parked_;  // the reader thread while it steps aside
 
     std::thread reader_;
     std::thread writer_;

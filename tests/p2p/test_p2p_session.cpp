@@ -1,5 +1,6 @@
 // One P2P session over a socket pair: the receive memory limit, channels nobody reads, a
-// reader that never blocks, whole-record reads and the wake-ups of readers of other channels.
+// reader that never blocks, whole-record reads, the wake-ups of readers of other channels, and
+// readers that read the socket themselves.
 #include <gtest/gtest.h>
 
 #include "platform/p2p/P2PSession.h"
@@ -176,3 +177,90 @@ TEST(P2PSession, PpppMessageReadRefusesBadArguments) {
 }
 
 }  // namespace
+
+// A channel read in a loop: after the reader thread has handed it its first record, the reader
+// takes the next ones from the socket itself (no second thread woken per record), and what it
+// receives for other channels still reaches their readers.
+TEST(P2PSession, AReaderInALoopReadsTheSocketItselfAndServesTheOthers) {
+    Pair p;
+    std::atomic<int> otherRecords{0};
+    std::thread other([&] {
+        std::vector<uint8_t> buffer(64);
+        for (;;) {
+            size_t size = buffer.size();
+            if (p.local->readRecord(4, buffer.data(), size, 8, 4, -1) != Status::Ok) return;
+            otherRecords++;
+        }
+    });
+    const auto r = record(3000, 0x5A);
+    std::vector<uint8_t> buffer(4000);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(p.peer->write(2, r.data(), r.size()), Status::Ok);
+        if (i % 50 == 25) {
+            const auto small = record(10, uint8_t(i));
+            ASSERT_EQ(p.peer->write(4, small.data(), small.size()), Status::Ok);
+        }
+        size_t size = buffer.size();
+        ASSERT_EQ(p.local->readRecord(2, buffer.data(), size, 8, 4, 20000), Status::Ok);
+        ASSERT_EQ(size, r.size());
+        ASSERT_EQ(0, std::memcmp(buffer.data(), r.data(), size));
+    }
+    // Which thread reads the socket when is up to the scheduler; most records are read by the
+    // reader itself (with a reader thread in between every record, none would be).
+    EXPECT_GE(p.local->framesReadByReaders(), 150u);
+    EXPECT_TRUE(omdtest::WaitFor([&] { return otherRecords.load() == 4; }));
+    p.local->close();
+    other.join();
+}
+
+// Readers that stopped reading leave the socket unread only for a while: a reader blocked on
+// another channel still gets its data, and a frame a reader gave up on halfway is finished by
+// whoever reads the socket next.
+TEST(P2PSession, TheSocketIsReadOnWhenItsReaderStopsAndPartFramesCarryOver) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    Session local(fds[0], 0, "peer");
+    auto sendRaw = [&](const std::vector<uint8_t>& bytes, size_t from, size_t to) {
+        ASSERT_EQ(::send(fds[1], bytes.data() + from, to - from, MSG_NOSIGNAL), ssize_t(to - from));
+    };
+    auto frame = [](uint8_t channel, const std::vector<uint8_t>& payload) {
+        std::vector<uint8_t> f(8 + payload.size());
+        f[0] = channel;
+        f[4] = uint8_t(payload.size() >> 24);
+        f[5] = uint8_t(payload.size() >> 16);
+        f[6] = uint8_t(payload.size() >> 8);
+        f[7] = uint8_t(payload.size());
+        std::memcpy(f.data() + 8, payload.data(), payload.size());
+        return f;
+    };
+    // The reader of channel 2 gets a record and reads no more.
+    const auto first = record(100, 0x21);
+    sendRaw(frame(2, first), 0, first.size() + 8);
+    std::vector<uint8_t> buffer(400000);
+    size_t size = buffer.size();
+    ASSERT_EQ(local.readRecord(2, buffer.data(), size, 8, 4, 20000), Status::Ok);
+    size = buffer.size();
+    ASSERT_EQ(local.readRecord(2, buffer.data(), size, 8, 4, 100), Status::TimedOut);
+    // A record for channel 3 arrives in two parts; its reader gives up after the first part.
+    const auto big = frame(3, record(300000, 0x33));
+    sendRaw(big, 0, 70000);
+    size = buffer.size();
+    EXPECT_EQ(local.readRecord(3, buffer.data(), size, 8, 4, 100), Status::TimedOut);
+    EXPECT_EQ(size, 0u);
+    std::atomic<bool> got{false};
+    std::thread reader3([&] {
+        std::vector<uint8_t> b(400000);
+        size_t n = b.size();
+        got = local.readRecord(3, b.data(), n, 8, 4, -1) == Status::Ok && n == 300008 && b[299999] == 0x33;
+    });
+    sendRaw(big, 70000, big.size());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return got.load(); }));
+    reader3.join();
+    // Data for a channel nobody waits on is still read (and kept) when every reader is idle.
+    const auto note = record(4, 0x44);
+    sendRaw(frame(5, note), 0, note.size() + 8);
+    local.claim(5, KindStream);
+    EXPECT_TRUE(omdtest::WaitFor([&] { return local.unread(5) == note.size(); }));
+    ::close(fds[1]);
+    EXPECT_TRUE(omdtest::WaitFor([&] { return !local.alive(); }));
+}
