@@ -468,8 +468,9 @@ void Session::readerLoop() {
             // on); a reader that owns it now keeps it.
             for (;;) {
                 if (closed_ != Status::Ok) return;
-                if (!socketOwned_ && (!stepAside_ || nowMs() - socketLeftMs_ >= kTakeBackMs)) break;
-                parked_.wait_for(lock, std::chrono::milliseconds(kTakeBackMs));
+                const int64_t unread = socketOwned_ ? 0 : nowMs() - socketLeftMs_;
+                if (!socketOwned_ && (!stepAside_ || unread >= kTakeBackMs)) break;
+                parked_.wait_for(lock, std::chrono::milliseconds(kTakeBackMs - unread));
             }
             stepAside_ = false;
             socketOwned_ = true;
