@@ -1,18 +1,23 @@
 #include "camera/render/UICameraShowWidget.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTimer>
 
 
 #include "camera/render/YuvToRgb.h"
 
-CUICameraShowWidget::CUICameraShowWidget(QWidget* parent) : QWidget(parent) {
+CUICameraShowWidget::CUICameraShowWidget(QWidget* parent)
+    : QWidget(parent), m_pacer(RepaintPacer::ForGuiThread()), m_pacerAlive(m_pacer) {
     // Automatic connection: emitted on the render thread, run on the GUI thread.
     connect(this, &CUICameraShowWidget::signal_onD3DNotSupport, this, &CUICameraShowWidget::slot_onD3DNotSupport);
 }
 
-CUICameraShowWidget::~CUICameraShowWidget() { StopVideoRender(); }
+CUICameraShowWidget::~CUICameraShowWidget() {
+    StopVideoRender();
+    if (m_pacerAlive) m_pacerAlive->Forget(this);
+}
 
 void CUICameraShowWidget::StartVideoRender() {
     m_render.Create(this, QRect(0, 0, width(), height()), this, 0);
@@ -51,17 +56,16 @@ uint64_t CUICameraShowWidget::VideoFrameCount() const { return m_frames.PutCount
 void CUICameraShowWidget::RequestRepaint() {
     // One request on its way at most; pictures arriving meanwhile are drawn by it.
     if (m_repaintQueued.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_repaintQueued = false;
-            // A picture in the place of the one shown is painted there at once, alone (the bars
-            // around it stay as they are), without a second turn of the event loop; anything else
-            // repaints the whole widget.
-            if (m_shownSerial != 0 && FitRect() == m_shownRect) repaint(m_shownRect);
-            else update();
-        },
-        Qt::QueuedConnection);
+    m_pacer->Request(this);
+}
+
+void CUICameraShowWidget::PaintRequested() {
+    m_repaintQueued = false;
+    // A picture in the place of the one shown is painted there at once, alone (the bars around
+    // it stay as they are), without a second turn of the event loop; anything else repaints the
+    // whole widget.
+    if (m_shownSerial != 0 && FitRect() == m_shownRect) repaint(m_shownRect);
+    else update();
 }
 
 void CUICameraShowWidget::ClearVideoFrame() {
@@ -178,35 +182,74 @@ void CUICameraShowWidget::resizeEvent(QResizeEvent* e) {
     if (m_bD3DMode) m_render.SetPosition(QRect(0, 0, width(), height()));
 }
 
-bool CUICameraShowWidget::RefreshShownPicture() {
-    std::unique_lock<std::recursive_mutex> lock(m_frameMutex, std::try_to_lock);
-    if (!lock.owns_lock()) return false;
+namespace {
+// Converted in 2 x 2 blocks: even sizes, one column or row more than shown at most (never drawn).
+QSize EvenSize(const QSize& s) { return QSize((s.width() + 1) & ~1, (s.height() + 1) & ~1); }
+}  // namespace
+
+const I420Picture* CUICameraShowWidget::TakeShownPicture() {
     const I420Picture* picture = m_frames.Take();
-    if (!picture) return true;
+    if (!picture) return nullptr;
     const QRect fit = AspectFitRect(width(), height(), picture->width, picture->height);
-    if (fit.width() < 2 || fit.height() < 2) return true;
-    if (picture->serial == m_shownSerial && fit == m_shownRect) return true;
-    // Converted at the size it is shown; even sizes for the 2 x 2 blocks (one column or row
-    // more than shown at most, never drawn).
-    const QSize size((fit.width() + 1) & ~1, (fit.height() + 1) & ~1);
-    if (m_shown.size() != size) m_shown = QImage(size, QImage::Format_RGB32);
-    if (m_shown.isNull()) return true;
-    if (picture->shownWidth == size.width() && picture->shownHeight == size.height()) {
-        // Scaled by the decoder thread as it handed the picture over: only the conversion is left.
-        const uint8_t* y = picture->shown.data();
-        const size_t wh = static_cast<size_t>(size.width()) * size.height();
-        ConvertI420ToOpaqueRGB32(y, y + wh, y + wh * 5 / 4, m_shown.bits(), size.width(), size.height());
-    } else {
-        ConvertI420ToRGB32Scaled(picture->Y(), picture->YStride(), picture->U(), picture->UStride(), picture->V(),
-                                 picture->VStride(), picture->width, picture->height, m_shown.bits(), size.width(),
-                                 size.height(), m_scaled);
-    }
+    if (fit.width() < 2 || fit.height() < 2) return nullptr;
     // The next pictures come scaled to this size (none at the picture's own size).
+    const QSize size = EvenSize(fit.size());
     if (size != QSize(picture->width, picture->height)) m_frames.SetShownSize(size.width(), size.height());
     else m_frames.SetShownSize(0, 0);
     if (picture->serial != m_shownSerial) ++m_drawnFrames;
     m_shownSerial = picture->serial;
     m_shownRect = fit;
+    return picture;
+}
+
+bool CUICameraShowWidget::PlanesAt(const I420Picture& picture, const QSize& size, Planes* planes) {
+    const int w = size.width(), h = size.height();
+    const uint8_t* y = nullptr;
+    if (picture.shownWidth == w && picture.shownHeight == h) {
+        y = picture.shown.data();  // scaled by the decoder thread as it handed the picture over
+    } else if (w == picture.width && h == picture.height) {
+        *planes = Planes{picture.Y(), picture.YStride(), picture.U(), picture.UStride(), picture.V(), picture.VStride()};
+        return true;
+    } else {
+        const size_t bytes = ScaledI420Bytes(w, h);
+        if (bytes == 0) return false;
+        m_scaled.resize(bytes);
+        if (!ScaleI420(picture.Y(), picture.YStride(), picture.U(), picture.UStride(), picture.V(), picture.VStride(),
+                       picture.width, picture.height, m_scaled.data(), w, h))
+            return false;
+        y = m_scaled.data();
+    }
+    const size_t wh = static_cast<size_t>(w) * h;
+    *planes = Planes{y, w, y + wh, w / 2, y + wh * 5 / 4, w / 2};
+    return true;
+}
+
+bool CUICameraShowWidget::ConvertIntoPaintedImage(QPainter& p, const QRegion& region, const Planes& planes) {
+    const QRect& r = m_shownRect;
+    // All of the picture is to be painted: nothing of it is clipped away.
+    if (!(QRegion(r) - region).isEmpty()) return false;
+    // Painting goes into a 32-bit image at 1:1 (the window's backing store, a rendered image).
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // Shared bytes would be copied by a write; the paint engine writes where it began.
+    if (!image->isDetached() || image->devicePixelRatio() != 1.0) return false;
+    const QTransform& t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate) return false;
+    const int dx = qRound(t.dx()), dy = qRound(t.dy());
+    if (dx != t.dx() || dy != t.dy()) return false;
+    const QRect target = r.translated(dx, dy);
+    if (!image->rect().contains(target)) return false;
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty() && !(QRegion(target) - clip).isEmpty()) return false;
+    const ptrdiff_t stride = image->bytesPerLine();
+    uint8_t* out = image->bits() + target.y() * stride + static_cast<ptrdiff_t>(target.x()) * 4;
+    ConvertI420ToOpaqueRGB32Into(planes.y, planes.yStride, planes.u, planes.uStride, planes.v, planes.vStride, out,
+                                 stride, r.width(), r.height());
     return true;
 }
 
@@ -219,7 +262,9 @@ void CUICameraShowWidget::hideEvent(QHideEvent* e) {
 void CUICameraShowWidget::paintEvent(QPaintEvent* e) {
     if (m_bD3DMode) return;
     const QRect before = m_shownRect;
-    if (!RefreshShownPicture() && !m_retryQueued) {
+    std::unique_lock<std::recursive_mutex> lock(m_frameMutex, std::try_to_lock);
+    const I420Picture* picture = lock.owns_lock() ? TakeShownPicture() : nullptr;
+    if (!lock.owns_lock() && !m_retryQueued) {
         // A lender holds the frame: the last picture stays, the newest one comes a little later.
         m_retryQueued = true;
         QTimer::singleShot(20, this, [this] {
@@ -244,7 +289,20 @@ void CUICameraShowWidget::paintEvent(QPaintEvent* e) {
         p.fillRect(QRect(0, r.top(), r.left(), r.height()), background);
         p.fillRect(QRect(r.right() + 1, r.top(), width() - r.right() - 1, r.height()), background);
     }
-    p.drawImage(r.topLeft(), m_shown, QRect(QPoint(0, 0), r.size()));
+    // Converted at the size it is shown: straight into what is painted when it takes the whole
+    // picture 1:1 (no copy of the converted picture), else into m_shown, which is drawn.
+    const QSize size = EvenSize(r.size());
+    Planes planes;
+    const bool converted = picture && PlanesAt(*picture, size, &planes);
+    if (converted && ConvertIntoPaintedImage(p, e->region(), planes)) return;
+    if (converted && (m_shownImageSerial != m_shownSerial || m_shown.size() != size)) {
+        if (m_shown.size() != size) m_shown = QImage(size, QImage::Format_RGB32);
+        if (m_shown.isNull()) return;
+        ConvertI420ToOpaqueRGB32Into(planes.y, planes.yStride, planes.u, planes.uStride, planes.v, planes.vStride,
+                                     m_shown.bits(), m_shown.bytesPerLine(), size.width(), size.height());
+        m_shownImageSerial = m_shownSerial;
+    }
+    if (!m_shown.isNull()) p.drawImage(r.topLeft(), m_shown, QRect(QPoint(0, 0), r.size()));
 }
 
 void CUICameraShowWidget::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -5,10 +5,12 @@
 //
 // The decoder thread only stores the newest picture (LatestPictureSlot); it never waits for
 // painting or for a lender of the frame, and at most one repaint request is on its way per
-// widget. Painting converts the picture at the size it is shown at: the decoder thread scales
+// widget, paced with those of the other views (RepaintPacer). Painting converts the picture at the size it is shown at: the decoder thread scales
 // the planes to the size last drawn as it hands a picture over (LatestPictureSlot::SetShownSize),
 // and painting scales them itself only when the size has changed since.
 #include <QImage>
+#include <QPointer>
+#include <QPainter>
 #include <QRect>
 #include <QWidget>
 
@@ -18,9 +20,10 @@
 #include <vector>
 
 #include "camera/render/LatestPicture.h"
+#include "camera/render/RepaintPacer.h"
 #include "camera/render/VideoShowD3D.h"
 
-class CUICameraShowWidget : public QWidget, public IVideoShowD3DCallBack {
+class CUICameraShowWidget : public QWidget, public IVideoShowD3DCallBack, public PacedView {
     Q_OBJECT
 public:
     explicit CUICameraShowWidget(QWidget* parent = nullptr);
@@ -97,20 +100,43 @@ private:
     uint64_t m_rgbSerial = 0;
     // The lent renderer's picture packed, when its planes are laid out otherwise (only while lent).
     std::unique_ptr<uint8_t[]> m_lentYuv;
-    // GUI thread: the picture as painted, converted at the size of the fit rectangle (rounded
-    // up to even sizes), and the planes it scaled itself when the picture did not come scaled to
-    // that size.
-    QImage m_shown;
+    // GUI thread: where the picture m_shownSerial is painted; the planes painting scaled itself
+    // when the picture did not come scaled to the size painted; the picture converted at that
+    // size (rounded up to even sizes) for painting that cannot convert it straight into what is
+    // painted (picture m_shownImageSerial).
     QRect m_shownRect;
     uint64_t m_shownSerial = 0;
     std::vector<uint8_t> m_scaled;
+    QImage m_shown;
+    uint64_t m_shownImageSerial = 0;
     std::atomic<bool> m_repaintQueued{false};
+    // The GUI thread's pacer of repaints (made before any picture comes; QPointer for the
+    // destructor, in case the application went first).
+    RepaintPacer* m_pacer = nullptr;
+    QPointer<RepaintPacer> m_pacerAlive;
     std::atomic<uint64_t> m_drawnFrames{0};
     bool m_retryQueued = false;
 
     void RequestRepaint();
-    // GUI thread: brings m_shown up to the newest picture; false when a lender holds the frame.
-    bool RefreshShownPicture();
+    void PaintRequested() override;
+    // GUI thread, under m_frameMutex: takes the newest picture and places it (m_shownRect,
+    // m_shownSerial); null when there is none to show.
+    const I420Picture* TakeShownPicture();
+    struct Planes {
+        const uint8_t* y;
+        int yStride;
+        const uint8_t* u;
+        int uStride;
+        const uint8_t* v;
+        int vStride;
+    };
+    // GUI thread, under m_frameMutex: the picture's planes at `size` (even): its own, scaled by
+    // the decoder thread, or scaled here into m_scaled. False when they cannot be had.
+    bool PlanesAt(const I420Picture& picture, const QSize& size, Planes* planes);
+    // GUI thread, painting: converts the picture straight into the image being painted when all
+    // of m_shownRect is to be painted there at 1:1 in 32-bit pixels; false, and nothing done,
+    // otherwise.
+    bool ConvertIntoPaintedImage(QPainter& p, const QRegion& region, const Planes& planes);
 
     enum class Locked { None, Renderer, Software };
     Locked m_locked = Locked::None;

@@ -1,6 +1,7 @@
 #include "camera/render/YuvToRgb.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include <libyuv/scale.h>
 
@@ -55,8 +56,9 @@ void ConvertRowPairTable(const YuvToRgbTables& t, const uint8_t* y0, const uint8
 using RowPairKernel = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, uint8_t*,
                               int);
 
+// Output rows lie outStride bytes apart.
 void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, const uint8_t* u, int uStride,
-             const uint8_t* v, int vStride, uint8_t* out, int width, int height) {
+             const uint8_t* v, int vStride, uint8_t* out, ptrdiff_t outStride, int width, int height) {
     if (!y || !u || !v || !out || width < 2 || height < 2) return;
     const YuvToRgbTables& t = Tables();
     RowPairKernel kernel = nullptr, narrower = nullptr, last = nullptr;
@@ -83,8 +85,8 @@ void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, cons
         const uint8_t* y1 = y0 + yStride;
         const uint8_t* ur = u + static_cast<ptrdiff_t>(r / 2) * uStride;
         const uint8_t* vr = v + static_cast<ptrdiff_t>(r / 2) * vStride;
-        uint8_t* o0 = out + static_cast<size_t>(r) * width * 4;
-        uint8_t* o1 = o0 + static_cast<size_t>(width) * 4;
+        uint8_t* o0 = out + r * outStride;
+        uint8_t* o1 = o0 + outStride;
         // The next row pair's planes are fetched while this one is converted: planes a decoder
         // or scaler has just written on another core are not in this one's caches.
         if (r + 3 < height) {
@@ -161,7 +163,7 @@ void ConvertI420ToRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* 
                             int width, int height) {
     BuildYuvToRgbTables();
     if (!IsYuvToRgbPathSupported(path)) path = YuvToRgbPath::Table;
-    Convert(path, false, y, width, u, width / 2, v, width / 2, out, width, height);
+    Convert(path, false, y, width, u, width / 2, v, width / 2, out, ptrdiff_t(width) * 4, width, height);
 }
 
 void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
@@ -172,19 +174,47 @@ void ConvertI420ToRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, ui
 void ConvertI420ToRGB32(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
                         uint8_t* out, int width, int height) {
     BuildYuvToRgbTables();
-    Convert(BestYuvToRgbPath(), false, y, yStride, u, uStride, v, vStride, out, width, height);
+    Convert(BestYuvToRgbPath(), false, y, yStride, u, uStride, v, vStride, out, ptrdiff_t(width) * 4, width, height);
 }
 
 void ConvertI420ToOpaqueRGB32With(YuvToRgbPath path, const uint8_t* y, const uint8_t* u, const uint8_t* v,
                                   uint8_t* out, int width, int height) {
     BuildYuvToRgbTables();
     if (!IsYuvToRgbPathSupported(path)) path = YuvToRgbPath::Table;
-    Convert(path, true, y, width, u, width / 2, v, width / 2, out, width, height);
+    Convert(path, true, y, width, u, width / 2, v, width / 2, out, ptrdiff_t(width) * 4, width, height);
 }
 
 void ConvertI420ToOpaqueRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
                               int height) {
     ConvertI420ToOpaqueRGB32With(BestYuvToRgbPath(), y, u, v, out, width, height);
+}
+
+void ConvertI420ToOpaqueRGB32Into(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
+                                  int vStride, uint8_t* out, ptrdiff_t outStride, int width, int height) {
+    if (!y || !u || !v || !out || width < 1 || height < 1) return;
+    BuildYuvToRgbTables();
+    const YuvToRgbPath path = BestYuvToRgbPath();
+    const int ew = width & ~1, eh = height & ~1;
+    if (ew >= 2 && eh >= 2) Convert(path, true, y, yStride, u, uStride, v, vStride, out, outStride, ew, eh);
+    // An odd last column or row: its 2 x 2 blocks are converted aside and the pixels inside the
+    // area copied, so that nothing beyond it is written.
+    uint8_t pair[2 * 2 * 4];
+    if (width & 1) {
+        for (int r = 0; r < eh; r += 2) {
+            Convert(YuvToRgbPath::Table, true, y + ptrdiff_t(r) * yStride + ew, yStride,
+                    u + ptrdiff_t(r / 2) * uStride + ew / 2, uStride, v + ptrdiff_t(r / 2) * vStride + ew / 2, vStride,
+                    pair, 8, 2, 2);
+            std::memcpy(out + r * outStride + ew * 4, pair, 4);
+            std::memcpy(out + (r + 1) * outStride + ew * 4, pair + 8, 4);
+        }
+    }
+    if (height & 1) {
+        const int blocks = (width + 1) & ~1;
+        std::vector<uint8_t> rows(size_t(blocks) * 8);
+        Convert(path, true, y + ptrdiff_t(eh) * yStride, yStride, u + ptrdiff_t(eh / 2) * uStride, uStride,
+                v + ptrdiff_t(eh / 2) * vStride, vStride, rows.data(), ptrdiff_t(blocks) * 4, blocks, 2);
+        std::memcpy(out + eh * outStride, rows.data(), size_t(width) * 4);
+    }
 }
 
 void ConvertI420ToRGB32Scaled(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
@@ -265,7 +295,7 @@ void ConvertI420ToRGB32Scaled(const uint8_t* y, int yStride, const uint8_t* u, i
     if (!y || !u || !v || !out || width < 2 || height < 2 || outWidth < 2 || outHeight < 2) return;
     if (outWidth == width && outHeight == height) {
         BuildYuvToRgbTables();
-        Convert(BestYuvToRgbPath(), true, y, yStride, u, uStride, v, vStride, out, width, height);
+        Convert(BestYuvToRgbPath(), true, y, yStride, u, uStride, v, vStride, out, ptrdiff_t(width) * 4, width, height);
         return;
     }
     const size_t wh = static_cast<size_t>(outWidth) * outHeight;

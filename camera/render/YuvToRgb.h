@@ -30,6 +30,14 @@ void ConvertI420ToRGB32(const uint8_t* y, int yStride, const uint8_t* u, int uSt
 void ConvertI420ToOpaqueRGB32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width,
                               int height);
 
+// Converts width x height pixels into a part of a bigger 32-bit picture whose rows lie outStride
+// bytes apart, with the bytes ConvertI420ToOpaqueRGB32 gives those pixels. The planes hold the
+// picture at even sizes: ((width + 1) & ~1) x ((height + 1) & ~1) samples, chroma in 2 x 2
+// blocks. An odd width or height gets its last column or row from the blocks it starts; nothing
+// outside the width x height pixels is written.
+void ConvertI420ToOpaqueRGB32Into(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
+                                  int vStride, uint8_t* out, ptrdiff_t outStride, int width, int height);
+
 // A picture shown at another size: the planes (laid out as ConvertI420ToRGB32 takes them) are
 // scaled to outWidth x outHeight (bilinear) and the result converted by ConvertI420ToOpaqueRGB32,
 // so that only the pixels shown are converted. At the picture's own size it is

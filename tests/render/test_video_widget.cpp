@@ -229,6 +229,57 @@ TEST_P(VideoWidget, ScaledPicturesShowExactlyTheirBilinearScaling) {
     for (int n = 3; n < 6; ++n) showAndCheck(n, QRect(0, 66, 300, 168));
 }
 
+// A cell at an odd place with an odd picture size, drawn on the window and rendered into images
+// of other formats (converted straight into a 32-bit image, or drawn from a converted copy into
+// any other): everywhere the picture scaled to its size, to the byte, and the bars around it.
+TEST_P(VideoWidget, OddPlacesAndSizesShowTheirScalingEverywhere) {
+    if (GetParam() != Mode::Software) GTEST_SKIP() << "the software path's own painting";
+    widget->SetShowOverlay(false);
+    widget->setGeometry(13, 7, 301, 201);  // 16:9 fits 301 x 169 at (0, 16)
+    const QRect fit(0, 16, 301, 169);
+    const int W = 640, H = 360;
+    std::vector<uint8_t> f(size_t(W) * H * 3 / 2);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = uint8_t(16 + (i * 7 + i / W * 3) % 220);
+    const int ew = 302, eh = 170;
+    std::vector<uint8_t> want(size_t(ew) * eh * 4), scratch;
+    ConvertI420ToRGB32Scaled(f.data(), f.data() + W * H, f.data() + W * H * 5 / 4, W, H, want.data(), ew, eh, scratch);
+    // Mismatches of the cell's pixels in `img`, the cell at `at`.
+    auto mismatches = [&](const QImage& img, QPoint at) {
+        int bad = 0;
+        const QRgb bar = qRgb(32, 28, 23);
+        for (int y = 0; y < 201; ++y)
+            for (int x = 0; x < 301; ++x) {
+                QRgb w = bar;
+                if (fit.contains(x, y)) {
+                    const uint8_t* p = &want[(size_t(y - fit.top()) * ew + (x - fit.left())) * 4];
+                    w = qRgb(p[2], p[1], p[0]);
+                }
+                bad += (img.pixel(at.x() + x, at.y() + y) & 0xffffff) != (w & 0xffffff);
+            }
+        return bad;
+    };
+    // Twice: the first picture at this size is scaled while painting, the next one comes scaled.
+    for (int n = 0; n < 2; ++n) {
+        Deliver(*widget, f, W, H);
+        QImage img;
+        WaitFor([&] {
+            img = Grab();
+            return mismatches(img, QPoint(13, 7)) == 0;
+        });
+        EXPECT_EQ(mismatches(img, QPoint(13, 7)), 0) << "window, picture " << n;
+    }
+    Save(Grab(), "odd_cell");
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32,
+                                  QImage::Format_RGB888}) {
+        QImage img(320, 220, format);
+        img.fill(Qt::magenta);
+        widget->render(&img, QPoint(9, 11));
+        EXPECT_EQ(mismatches(img, QPoint(9, 11)), 0) << "rendered into format " << int(format);
+        EXPECT_EQ(img.pixel(8, 11) & 0xffffff, QColor(Qt::magenta).rgb() & 0xffffff) << "drawn outside the cell";
+        EXPECT_EQ(img.pixel(310, 212) & 0xffffff, QColor(Qt::magenta).rgb() & 0xffffff) << "drawn outside the cell";
+    }
+}
+
 TEST_P(VideoWidget, LendsTheCurrentFrame) {
     const auto f = QuadFrame(64, 36, kRed, kGreen, kBlue, kWhite);
     Deliver(*widget, f, 64, 36);
