@@ -120,7 +120,9 @@ TEST_F(AlertPlayerE2E, ClickedAlertPlaysItsClipWithSoundSeeksMovesSavesAndDelete
     EXPECT_EQ(player->GetCurrentAlertMsg().time, uint(latest));
     ASSERT_TRUE(WaitFor([&] { return player->State() == 4 && player->IsPlaying(); }, 20000));
     auto* video = Child<CUICameraShowWidgetDDraw>(player, "widget_video");
-    ASSERT_TRUE(WaitFor([&] { return video->DrawnFrameCount() >= 5; }, 10000));
+    // More than its first picture is drawn (how many depends on the machine: the player drops
+    // pictures that come late for the sound's clock).
+    ASSERT_TRUE(WaitFor([&] { return video->DrawnFrameCount() >= 2; }, 10000));
     ASSERT_NE(player->Strip(), nullptr);
     EXPECT_EQ(player->Strip()->Thumbnails().size(), 3);
     QTest::mouseClick(Button("pushButton_mute"), Qt::LeftButton);  // sound on

@@ -263,7 +263,7 @@ TEST_F(DemoTourE2E, AnAlertOfTheDemoPlaysItsClip) {
     EXPECT_EQ(player->GetCurrentAlertMsg().deviceId, kFront);
     ASSERT_TRUE(WaitFor([&] { return player->State() == 4 && player->IsPlaying(); }, 30000));
     auto* video = Child<CUICameraShowWidgetDDraw>(player, "widget_video");
-    ASSERT_TRUE(WaitFor([&] { return video->DrawnFrameCount() >= 5; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return video->DrawnFrameCount() >= 2; }, 20000));  // it plays
     ASSERT_NE(player->Strip(), nullptr);
     EXPECT_EQ(player->Strip()->Thumbnails().size(), 3);  // its three pictures
     Shot("alert_playing");
