@@ -89,8 +89,7 @@ void RepaintPacer::OnFrameEnd() {
 bool RepaintPacer::PaintWaiting() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_painting.swap(m_waiting);
-        m_waiting.clear();
+        m_painting.swap(m_waiting);  // m_painting was empty
     }
     if (m_painting.empty()) return false;
     m_lastPaint.start();

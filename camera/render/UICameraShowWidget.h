@@ -5,12 +5,12 @@
 //
 // The decoder thread only stores the newest picture (LatestPictureSlot); it never waits for
 // painting or for a lender of the frame, and at most one repaint request is on its way per
-// widget, paced with those of the other views (RepaintPacer). Painting converts the picture at the size it is shown at: the decoder thread scales
-// the planes to the size last drawn as it hands a picture over (LatestPictureSlot::SetShownSize),
-// and painting scales them itself only when the size has changed since.
+// widget, paced with those of the other views (RepaintPacer). Painting converts the picture at
+// the size it is shown at: the decoder thread scales the planes to the size last drawn as it
+// hands a picture over (LatestPictureSlot::SetShownSize), and painting scales them itself only
+// when the size has changed since.
 #include <QImage>
 #include <QPointer>
-#include <QPainter>
 #include <QRect>
 #include <QWidget>
 
@@ -22,6 +22,8 @@
 #include "camera/render/LatestPicture.h"
 #include "camera/render/RepaintPacer.h"
 #include "camera/render/VideoShowD3D.h"
+
+class QPainter;
 
 class CUICameraShowWidget : public QWidget, public IVideoShowD3DCallBack, public PacedView {
     Q_OBJECT
