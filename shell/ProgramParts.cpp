@@ -1,6 +1,7 @@
 #include "shell/ProgramParts.h"
 
 #include "alertmsg/ui/AlertPlayerInstall.h"
+#include "app/common/CommonHelpers.h"
 #include "camera/showlogic/ShowLogicShared.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
@@ -18,6 +19,13 @@ void InstallProgramParts() {
     InstallAlertPlayerPage();
     SetCameraShowMessageBox(&CVQCommonShowDlg::ShowMsg);
     InstallDesktopFolderDialog();
+    // a web page that no browser opens (none installed) is told in the program's message box
+    SetUnopenedAddressNotice([](const QUrl&) {
+        CVQCommonShowDlg::ShowMsg(
+            QCoreApplication::translate("InstallProgramParts",
+                                        "The web page could not be opened:\nno web browser was found on this computer."),
+            1);
+    });
     // the web engine module lies beside the program and is opened by the first web page
     InstallWebEngineModule(QCoreApplication::applicationDirPath());
 }

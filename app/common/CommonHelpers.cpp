@@ -2,6 +2,7 @@
 
 #include "app/common/CloudAddress.h"
 #include "app/region/LocationLanguage.h"
+#include "logdll/VQLog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,6 +21,11 @@
 namespace {
 
 void OpenFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+
+UnopenedAddressNotice& InstalledUnopenedAddressNotice() {
+    static UnopenedAddressNotice notice;
+    return notice;
+}
 
 }  // namespace
 
@@ -107,11 +113,17 @@ bool OpenUrl(const QUrl& url) {
     // Addresses come from the cloud and from settings: only web pages are opened, never a
     // local file, a program or another scheme's handler.
     if (!CheckCloudAddress(url, ECloudAddressUse::Web)) return false;
-    if (!QDesktopServices::openUrl(url)) {
-        QProcess::startDetached("xdg-open", QStringList{QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded))});
-    }
-    return true;
+    if (QDesktopServices::openUrl(url)) return true;
+    if (QProcess::startDetached("xdg-open", QStringList{QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded))}))
+        return true;
+    // No browser on this machine: the click would otherwise do nothing the user can see.
+    VQ_LOG(L"OMDeskClient.log", 2, "OpenUrl", "no web browser opened %s",
+           url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toUtf8().constData());
+    if (const UnopenedAddressNotice& notice = InstalledUnopenedAddressNotice()) notice(url);
+    return false;
 }
+
+void SetUnopenedAddressNotice(UnopenedAddressNotice notice) { InstalledUnopenedAddressNotice() = std::move(notice); }
 
 void ShowFileInExplorer(const QString& path) {
     if (path.isEmpty()) return;
