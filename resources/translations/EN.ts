@@ -726,7 +726,7 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>Pairing process takes about 1-2 minutes Please wait...</source>
-        <translation>Pairing process takes about 1-2 minutes Please wait...</translation>
+        <translation>Pairing takes about 1-2 minutes. Please wait...</translation>
     </message>
     <message>
         <source>I heard &quot;Wi-Fi password error&quot;</source>
@@ -734,7 +734,7 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>I heard &quot;Invaid QR code&quot;?</source>
-        <translation>I heard &quot;Invaid QR code&quot;?</translation>
+        <translation>I heard &quot;Invalid QR code&quot;?</translation>
     </message>
     <message>
         <source>Congratulations!</source>
