@@ -2466,6 +2466,12 @@ no web browser was found on this computer.</source>
         <translation>The web page could not be opened:
 no web browser was found on this computer.</translation>
     </message>
+    <message>
+        <source>The folder could not be opened:
+no file manager was found on this computer.</source>
+        <translation>The folder could not be opened:
+no file manager was found on this computer.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -2466,6 +2466,12 @@ no web browser was found on this computer.</source>
         <translation>无法打开网页：
 这台电脑上没有找到网页浏览器。</translation>
     </message>
+    <message>
+        <source>The folder could not be opened:
+no file manager was found on this computer.</source>
+        <translation>无法打开文件夹：
+这台电脑上没有找到文件管理器。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
