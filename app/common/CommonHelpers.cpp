@@ -20,11 +20,21 @@
 
 namespace {
 
-void OpenFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
-
 UnopenedAddressNotice& InstalledUnopenedAddressNotice() {
     static UnopenedAddressNotice notice;
     return notice;
+}
+
+// Tells the user (through the installed notice) that no program took the address.
+void TellUnopened(const QUrl& url) {
+    VQ_LOG(L"OMDeskClient.log", 2, "OpenUrl", "no program opened %s",
+           url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toUtf8().constData());
+    if (const UnopenedAddressNotice& notice = InstalledUnopenedAddressNotice()) notice(url);
+}
+
+void OpenFolder(const QString& folder) {
+    const QUrl url = QUrl::fromLocalFile(folder);
+    if (!QDesktopServices::openUrl(url)) TellUnopened(url);
 }
 
 }  // namespace
@@ -117,9 +127,7 @@ bool OpenUrl(const QUrl& url) {
     if (QProcess::startDetached("xdg-open", QStringList{QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded))}))
         return true;
     // No browser on this machine: the click would otherwise do nothing the user can see.
-    VQ_LOG(L"OMDeskClient.log", 2, "OpenUrl", "no web browser opened %s",
-           url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toUtf8().constData());
-    if (const UnopenedAddressNotice& notice = InstalledUnopenedAddressNotice()) notice(url);
+    TellUnopened(url);
     return false;
 }
 

@@ -40,11 +40,13 @@ QString GetElidedText(const QFontMetrics& metrics, const QString& text, int widt
 // handed to a browser; a web address that no browser takes (none is installed) is told to the
 // user through the notice below.
 bool OpenUrl(const QUrl& url);
-// What tells the user that a web address could not be opened: the program installs its message
-// box (InstallProgramParts); a null one removes it, and the failure is then only logged. GUI thread.
+// What tells the user that an address could not be opened (a web page, or a folder for
+// ShowFileInExplorer): the program installs its message box (InstallProgramParts); a null one
+// removes it, and the failure is then only logged. GUI thread.
 using UnopenedAddressNotice = std::function<void(const QUrl& url)>;
 void SetUnopenedAddressNotice(UnopenedAddressNotice notice);
 // The cloud-storage shop of the stored region, in the user's browser.
 bool OpenCloudStorageBuyPage();
-// Opens the file manager with the file selected (or, without a file manager service, its folder).
+// Opens the file manager with the file selected (or, without a file manager service, its folder;
+// a folder that no program opens is told through the notice above, with its file address).
 void ShowFileInExplorer(const QString& path);

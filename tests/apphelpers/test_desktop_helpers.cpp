@@ -210,6 +210,15 @@ TEST_F(DesktopHelpersTest, AWebAddressNoBrowserOpensIsTold) {
     EXPECT_EQ(told, QList<QUrl>{page});
     EXPECT_EQ(recorder.opened.size(), 1);
 
+    // a folder no file manager opens (none on the bus, none found) is told with its address
+    told.clear();
+    QDesktopServices::unsetUrlHandler("file");
+    qputenv("PATH", nothing.path().toLocal8Bit());
+    ShowFileInExplorer("/tmp/omd videos/clip 1.mp4");
+    EXPECT_TRUE(omdtest::WaitFor([&] { return !told.isEmpty(); }));
+    qputenv("PATH", path);
+    EXPECT_EQ(told, QList<QUrl>{QUrl::fromLocalFile("/tmp/omd videos")});
+
     // without a notice the failure is only logged
     SetUnopenedAddressNotice(nullptr);
     qputenv("PATH", nothing.path().toLocal8Bit());
