@@ -66,6 +66,8 @@ CUIBindDeviceMain::CUIBindDeviceMain(QWidget* parent) : QWidget(parent), ui(new 
     ui->label_scanQRCodeInvalid->hide();
     ui->pushButton_scanQRCodeRefresh->hide();
     ui->stackedWidget->setCurrentIndex(PageSetupCamera);
+    connect(ui->lineEdit_wifiName, &QLineEdit::textChanged, this, &CUIBindDeviceMain::UpdateWifiNextText);
+    UpdateWifiNextText();
 }
 
 CUIBindDeviceMain::~CUIBindDeviceMain() = default;
@@ -178,6 +180,11 @@ void CUIBindDeviceMain::RequestQRCode() {
     }
     ShowPage(PageLoading);
     if (auto* logic = Find<ILogicBindDevice>()) logic->SendGetBindkeyWithTimestamp(name, password);
+}
+
+void CUIBindDeviceMain::UpdateWifiNextText() {
+    ui->pushButton_inputWifiInfoNext->setText(ui->lineEdit_wifiName->text().isEmpty() ? tr("Please choose Wi-Fi")
+                                                                                       : tr("Next"));
 }
 
 void CUIBindDeviceMain::on_pushButton_scanQRCodeBack_clicked() { ShowPage(PageInputWifiInfo); }
@@ -348,6 +355,9 @@ void CUIBindDeviceMain::paintEvent(QPaintEvent* event) {
 }
 
 void CUIBindDeviceMain::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        UpdateWifiNextText();
+    }
     QWidget::changeEvent(event);
 }

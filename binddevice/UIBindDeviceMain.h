@@ -104,6 +104,9 @@ private:
     void ShowPage(int page);
     // Reads the Wi-Fi fields and asks for a bind key (Next on the Wi-Fi page, Return, Refresh).
     void RequestQRCode();
+    // The Wi-Fi page's Next button asks for a network until a Wi-Fi name is entered, then reads
+    // "Next".
+    void UpdateWifiNextText();
     void SelectResetCameraDevice(int model);
     void PutRoomName(const QObject* button);
     void PaintQRCode();

@@ -1,6 +1,7 @@
 #include "shell/ProgramParts.h"
 
 #include "alertmsg/ui/AlertPlayerInstall.h"
+#include "app/common/CommonHelpers.h"
 #include "camera/showlogic/ShowLogicShared.h"
 #include "camera/showmgr/AdapterCameraShowBackend.h"
 #include "camera/showmgr/CameraShowMgr.h"
@@ -18,6 +19,17 @@ void InstallProgramParts() {
     InstallAlertPlayerPage();
     SetCameraShowMessageBox(&CVQCommonShowDlg::ShowMsg);
     InstallDesktopFolderDialog();
+    // a web page that no browser opens (none installed), or a folder no file manager opens, is
+    // told in the program's message box
+    SetUnopenedAddressNotice([](const QUrl& url) {
+        CVQCommonShowDlg::ShowMsg(
+            url.isLocalFile()
+                ? QCoreApplication::translate("InstallProgramParts",
+                                              "The folder could not be opened:\nno file manager was found on this computer.")
+                : QCoreApplication::translate("InstallProgramParts",
+                                              "The web page could not be opened:\nno web browser was found on this computer."),
+            1);
+    });
     // the web engine module lies beside the program and is opened by the first web page
     InstallWebEngineModule(QCoreApplication::applicationDirPath());
 }

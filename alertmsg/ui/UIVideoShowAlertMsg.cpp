@@ -16,6 +16,7 @@
 #include "liveview/LiveViewResources.h"
 #include "liveview/tips/UICameraShowTips.h"
 #include "services/session/VQUserInfoMgr.h"
+#include "shell/common/FolderDialog.h"
 #include "shell/common/WidgetHelpers.h"
 #include "shell/interface/ILogicAlertMsg.h"
 #include "shell/interface/ILogicLoadCameraFrameImg.h"
@@ -508,9 +509,7 @@ void CUIVideoShowAlertMsg::slot_btnClickAlertMsgVideoSaveAs() {
         folder.clear();
     }
     if (folder.isEmpty()) {
-        folder = QFileDialog::getExistingDirectory(this, QString(),
-                                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                                   QFileDialog::ShowDirsOnly);
+        folder = ChooseFolder(this, {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)});
         WriteSetIni(QStringLiteral("AlertMsgVideoSavePath"), folder);
         if (folder.isEmpty()) return;
     }

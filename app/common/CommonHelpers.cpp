@@ -2,6 +2,7 @@
 
 #include "app/common/CloudAddress.h"
 #include "app/region/LocationLanguage.h"
+#include "logdll/VQLog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,7 +20,22 @@
 
 namespace {
 
-void OpenFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+UnopenedAddressNotice& InstalledUnopenedAddressNotice() {
+    static UnopenedAddressNotice notice;
+    return notice;
+}
+
+// Tells the user (through the installed notice) that no program took the address.
+void TellUnopened(const QUrl& url) {
+    VQ_LOG(L"OMDeskClient.log", 2, "OpenUrl", "no program opened %s",
+           url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toUtf8().constData());
+    if (const UnopenedAddressNotice& notice = InstalledUnopenedAddressNotice()) notice(url);
+}
+
+void OpenFolder(const QString& folder) {
+    const QUrl url = QUrl::fromLocalFile(folder);
+    if (!QDesktopServices::openUrl(url)) TellUnopened(url);
+}
 
 }  // namespace
 
@@ -107,11 +123,15 @@ bool OpenUrl(const QUrl& url) {
     // Addresses come from the cloud and from settings: only web pages are opened, never a
     // local file, a program or another scheme's handler.
     if (!CheckCloudAddress(url, ECloudAddressUse::Web)) return false;
-    if (!QDesktopServices::openUrl(url)) {
-        QProcess::startDetached("xdg-open", QStringList{QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded))});
-    }
-    return true;
+    if (QDesktopServices::openUrl(url)) return true;
+    if (QProcess::startDetached("xdg-open", QStringList{QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded))}))
+        return true;
+    // No browser on this machine: the click would otherwise do nothing the user can see.
+    TellUnopened(url);
+    return false;
 }
+
+void SetUnopenedAddressNotice(UnopenedAddressNotice notice) { InstalledUnopenedAddressNotice() = std::move(notice); }
 
 void ShowFileInExplorer(const QString& path) {
     if (path.isEmpty()) return;

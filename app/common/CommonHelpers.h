@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QFontMetrics;
 
 // Whole text matches ^[a-zA-Z0-9_\.%+-]+@[a-zA-Z0-9-\.]+\.[a-zA-Z]{2,4}$ (case-sensitive).
@@ -33,10 +35,18 @@ QPixmap CreateRoundPixmap(const QPixmap& source, int side);
 QString GetElidedText(const QFontMetrics& metrics, const QString& text, int width);
 // The helpers that place, elide into or show widgets are in shell/common/WidgetHelpers.h.
 
-// Opens an http or https address in the user's browser; any other address is refused.
-// Returns whether the address was handed on.
+// Opens an http or https address in the user's browser; any other address is refused. Every
+// page the program opens in the browser goes through here. Returns whether the address was
+// handed to a browser; a web address that no browser takes (none is installed) is told to the
+// user through the notice below.
 bool OpenUrl(const QUrl& url);
+// What tells the user that an address could not be opened (a web page, or a folder for
+// ShowFileInExplorer): the program installs its message box (InstallProgramParts); a null one
+// removes it, and the failure is then only logged. GUI thread.
+using UnopenedAddressNotice = std::function<void(const QUrl& url)>;
+void SetUnopenedAddressNotice(UnopenedAddressNotice notice);
 // The cloud-storage shop of the stored region, in the user's browser.
 bool OpenCloudStorageBuyPage();
-// Opens the file manager with the file selected (or, without a file manager service, its folder).
+// Opens the file manager with the file selected (or, without a file manager service, its folder;
+// a folder that no program opens is told through the notice above, with its file address).
 void ShowFileInExplorer(const QString& path);

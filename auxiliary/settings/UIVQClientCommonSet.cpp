@@ -4,9 +4,9 @@
 #include "app/common/CommonHelpers.h"
 #include "app/paths/DataPaths.h"
 #include "auxiliary/AuxiliaryResources.h"
+#include "shell/common/FolderDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -86,9 +86,8 @@ void CUIVQClientCommonSet::LoadOrSaveFolders(bool load) {
     }
 }
 
-void CUIVQClientCommonSet::ChooseFolder(QLineEdit* row) {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QString(), row->text(), QFileDialog::ShowDirsOnly);
+void CUIVQClientCommonSet::ChooseRowFolder(QLineEdit* row, QString (*fallback)()) {
+    const QString folder = ChooseFolder(this, {row->text(), fallback()});
     if (!folder.isEmpty()) row->setText(QDir::toNativeSeparators(folder));
 }
 
@@ -100,13 +99,15 @@ void CUIVQClientCommonSet::slot_btnClickOK() {
 }
 
 void CUIVQClientCommonSet::slot_btnClickChangeLiveLocalRecordPath() {
-    ChooseFolder(ui->lineEdit_LiveLocalRecordVideoSavePath);
+    ChooseRowFolder(ui->lineEdit_LiveLocalRecordVideoSavePath, &DefaultLiveFolder);
 }
 
-void CUIVQClientCommonSet::slot_btnClickChangeAlertMsgVideoPath() { ChooseFolder(ui->lineEdit_AlertMsgVideoSavePath); }
+void CUIVQClientCommonSet::slot_btnClickChangeAlertMsgVideoPath() {
+    ChooseRowFolder(ui->lineEdit_AlertMsgVideoSavePath, &DefaultAlertFolder);
+}
 
 void CUIVQClientCommonSet::slot_btnClickChangeCloudStorageVideoPath() {
-    ChooseFolder(ui->lineEdit_CloudStorageVideoSavePath);
+    ChooseRowFolder(ui->lineEdit_CloudStorageVideoSavePath, &DefaultCloudFolder);
 }
 
 bool CUIVQClientCommonSet::IsPointOnControl(const QPoint& point) {

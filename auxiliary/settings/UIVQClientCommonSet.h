@@ -36,7 +36,8 @@ private:
     // load: Set.ini into the rows (a stored folder that is gone is cleared in Set.ini);
     // otherwise the rows into Set.ini.
     void LoadOrSaveFolders(bool load);
-    void ChooseFolder(class QLineEdit* row);
+    // The row's folder chooser, started in the row's folder, else in the row's default folder.
+    void ChooseRowFolder(class QLineEdit* row, QString (*fallback)());
 
     std::unique_ptr<Ui::CUIVQClientCommonSet> ui;
 };

@@ -234,7 +234,7 @@ void CLogicUpdate::RunDecision(bool force, bool byUser) {
     if (m_strSignature.isEmpty() || keyText.trimmed().isEmpty()) {
         Log(2, "DealCompleteUpdate", QStringLiteral("unsigned offer: the download page opens in the browser"));
         if (!OpenUrl(QUrl(m_strUploadUrl)))
-            Log(3, "DealCompleteUpdate", QStringLiteral("the download page is no web address"));
+            Log(3, "DealCompleteUpdate", QStringLiteral("the download page was not opened"));
         if (host) host->SetActivateEnable(true);
         return;
     }

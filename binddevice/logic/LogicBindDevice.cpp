@@ -161,11 +161,17 @@ void CLogicBindDevice::DealSendGetBindkeyWithTimestamp(cJSON* root, const STRU_H
         ReportQRCode(false, QImage());
         return;
     }
-    m_strBindKey = bindkey;
     const QString ssid = param.var0.toString();
     const QString password = param.var1.toString();
     const QImage image =
         CreateQRCodeImage(MakeBindQRText(bindkey, ssid, ScrambleWifiPassword(password, BindScrambleKey())));
+    if (image.isNull()) {
+        // more than a QR code holds (a long bind key or Wi-Fi name): the page says no code was made
+        Log(kTagGetBindkey, "the QR text is too long for a QR code");
+        ReportQRCode(false, QImage());
+        return;
+    }
+    m_strBindKey = bindkey;
     m_timerQRCodeExpire.start(kQRCodeLifetimeMs);
     ReportQRCode(true, image);
 }

@@ -18,6 +18,7 @@
 #include "services/session/DeviceInfo.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/calendar/UICalendarSelectValidDateDlg.h"
+#include "shell/common/FolderDialog.h"
 #include "shell/common/WidgetHelpers.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUICloudStorageBuy.h"
@@ -685,8 +686,7 @@ void CUICloudStorageWatchMain::slot_btnClickCloudStorageSnapshot() {
         folder.clear();
     }
     if (folder.isEmpty()) {
-        folder = QFileDialog::getExistingDirectory(this, QString(), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation),
-                                                   QFileDialog::ShowDirsOnly);
+        folder = ChooseFolder(this, {QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)});
         WriteSetIni(kSavePathKey, folder);
     }
     if (folder.isEmpty()) return;

@@ -553,7 +553,7 @@ void CCameraShowCloudStorageControl::slot_selectTimeResultOK() {
             folder.clear();
         }
         if (folder.isEmpty()) {
-            folder = ChooseFolder(this, QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+            folder = ChooseFolder(this, {QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)});
             WriteSetIni(kDownloadFolderKey, folder);
         }
         // a cancelled folder dialog ends the selection without a download

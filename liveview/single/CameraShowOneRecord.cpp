@@ -10,6 +10,7 @@
 #include "camera/showmgr/ILogicCameraShowOne.h"
 #include "liveview/single/LocalSaveFiles.h"
 #include "liveview/tips/UICameraShowTips.h"
+#include "shell/common/FolderDialog.h"
 #include "shell/interface/IUIMain.h"
 #include "shell/popup/VQCommonShowDlg.h"
 
@@ -65,7 +66,7 @@ QString CCameraShowOne::ChooseLocalSaveFile(const QString& fileName, const QStri
         folder.clear();
     }
     if (folder.isEmpty()) {
-        folder = QFileDialog::getExistingDirectory(this, QString(), QDir::homePath(), QFileDialog::ShowDirsOnly);
+        folder = ChooseFolder(this, {QDir::homePath()});
         WriteSetIni(kSavePathKey, folder);
     }
     if (folder.isEmpty()) return QString();

@@ -146,7 +146,7 @@ delete the selected videos?</translation>
     </message>
     <message>
         <source>Current service has expired.Renew immediately</source>
-        <translation>Current service has expired.Renew immediately</translation>
+        <translation>The current service has expired. Renew now.</translation>
     </message>
     <message>
         <source>%1 days left on RI Divad</source>
@@ -487,7 +487,7 @@ please turn the camera off and restart.</translation>
     <name>CCloudStorageWatchFailWidget</name>
     <message>
         <source>Require PIN to access camera,enter your PIN</source>
-        <translation>Require PIN to access camera,enter your PIN</translation>
+        <translation>This camera requires a PIN. Enter your PIN.</translation>
     </message>
     <message>
         <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
@@ -654,7 +654,7 @@ Please try again in %1 minutes or reset the camera</translation>
     <name>CUIBindDeviceMain</name>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear&amp;quot; Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Please wait 20 seconds&lt;br/&gt;until you hear &amp;quot;Waiting to connect&amp;quot;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>If you did not hear anything, tap here</source>
@@ -670,7 +670,7 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>Note: Please make sure your device supports 5G Wi-Fi.</source>
-        <translation>Note: Please make sure your device supports 5G Wi-Fi.</translation>
+        <translation>Note: The camera does not support 5G Wi-Fi; use a 2.4G network.</translation>
     </message>
     <message>
         <source>Please enter password</source>
@@ -726,7 +726,7 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>Pairing process takes about 1-2 minutes Please wait...</source>
-        <translation>Pairing process takes about 1-2 minutes Please wait...</translation>
+        <translation>Pairing takes about 1-2 minutes. Please wait...</translation>
     </message>
     <message>
         <source>I heard &quot;Wi-Fi password error&quot;</source>
@@ -734,7 +734,7 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>I heard &quot;Invaid QR code&quot;?</source>
-        <translation>I heard &quot;Invaid QR code&quot;?</translation>
+        <translation>I heard &quot;Invalid QR code&quot;?</translation>
     </message>
     <message>
         <source>Congratulations!</source>
@@ -793,8 +793,8 @@ Please reset the camera</translation>
     <message>
         <source>Make sure connecting to non-5G WiFi bands, 
  and also providing valid WiFi password</source>
-        <translation>Make sure connecting to non-5G WiFi bands, 
- and also providing valid WiFi password</translation>
+        <translation>Make sure the Wi-Fi is not a 5G band, 
+ and that the Wi-Fi password is correct</translation>
     </message>
     <message>
         <source>Type your password again.</source>
@@ -1795,7 +1795,7 @@ on your mobile app first</translation>
     </message>
     <message>
         <source>New Versional Available</source>
-        <translation>New Versional Available</translation>
+        <translation>New Version Available</translation>
     </message>
     <message>
         <source>Download</source>
@@ -2364,7 +2364,7 @@ please reconnect it(%1)</translation>
     </message>
     <message>
         <source>Require PIN to access camera,enter your PIN</source>
-        <translation>Require PIN to access camera,enter your PIN</translation>
+        <translation>This camera requires a PIN. Enter your PIN.</translation>
     </message>
     <message>
         <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
@@ -2382,14 +2382,14 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>The camera is off,please enable it in the VO Dedi Roz</source>
-        <translation>The camera is off,please enable it in the VO Dedi Roz</translation>
+        <translation>The camera is off. Please turn it on in the VO Dedi Roz</translation>
     </message>
 </context>
 <context>
     <name>CVideoShowFailWidgetOne</name>
     <message>
         <source>The camera is off,please enable it in the VO Dedi Roz</source>
-        <translation>The camera is off,please enable it in the VO Dedi Roz</translation>
+        <translation>The camera is off. Please turn it on in the VO Dedi Roz</translation>
     </message>
     <message>
         <source>Please insert a micro SD card for storage</source>
@@ -2441,7 +2441,7 @@ please reconnect it(%1)</translation>
     </message>
     <message>
         <source>Require PIN to access camera,enter your PIN</source>
-        <translation>Require PIN to access camera,enter your PIN</translation>
+        <translation>This camera requires a PIN. Enter your PIN.</translation>
     </message>
     <message>
         <source>Incorrect PIN. %1 attempted, %2 remaining.</source>
@@ -2456,6 +2456,21 @@ Please try again in %1 minutes or reset the camera</translation>
     <message>
         <source>Send Http Fail(%1)</source>
         <translation>Send Http Fail(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>InstallProgramParts</name>
+    <message>
+        <source>The web page could not be opened:
+no web browser was found on this computer.</source>
+        <translation>The web page could not be opened:
+no web browser was found on this computer.</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened:
+no file manager was found on this computer.</source>
+        <translation>The folder could not be opened:
+no file manager was found on this computer.</translation>
     </message>
 </context>
 <context>
@@ -2606,7 +2621,7 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>Current service has expired.&lt;a href=&quot;cloudstoragewatchexpiredleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>Current service has expired.&lt;a href=&quot;cloudstoragewatchexpiredleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Renew immediately&lt;/span&gt;&lt;/a&gt;</translation>
+        <translation>The current service has expired. &lt;a href=&quot;cloudstoragewatchexpiredleadtobuy&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Renew now&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
 </context>
 <context>

@@ -670,7 +670,7 @@ Please try again in %1 minutes or reset the camera</source>
     </message>
     <message>
         <source>Note: Please make sure your device supports 5G Wi-Fi.</source>
-        <translation>注意：请确认您的设备支持5G Wi-Fi。</translation>
+        <translation>注意：摄像机不支持5G Wi-Fi，请使用2.4G网络。</translation>
     </message>
     <message>
         <source>Please enter password</source>
@@ -2456,6 +2456,21 @@ Please try again in %1 minutes or reset the camera</source>
     <message>
         <source>Send Http Fail(%1)</source>
         <translation>网络请求失败(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>InstallProgramParts</name>
+    <message>
+        <source>The web page could not be opened:
+no web browser was found on this computer.</source>
+        <translation>无法打开网页：
+这台电脑上没有找到网页浏览器。</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened:
+no file manager was found on this computer.</source>
+        <translation>无法打开文件夹：
+这台电脑上没有找到文件管理器。</translation>
     </message>
 </context>
 <context>

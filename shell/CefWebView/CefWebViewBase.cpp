@@ -57,7 +57,7 @@ QWidget* CCefWebViewBase::GetPageWidget() const { return m_pPage ? m_pPage->Widg
 
 void CCefWebViewBase::slot_OnOpenNewWnd(QString astrUrl) {
     if (!OpenUrl(QUrl(astrUrl, QUrl::TolerantMode)))
-        VQ_LOG(L"webview.log", 3, "CCefWebViewBase::slot_OnOpenNewWnd", "%s", "not a web address, not opened");
+        VQ_LOG(L"webview.log", 3, "CCefWebViewBase::slot_OnOpenNewWnd", "%s", "not opened (no web address, or no browser)");
 }
 
 void DeleteAllWebCookies() {

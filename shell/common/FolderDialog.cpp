@@ -2,7 +2,9 @@
 
 #include "logdll/VQLog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -15,13 +17,20 @@ FolderDialog& InstalledFolderDialog() {
 
 void SetFolderDialog(FolderDialog dialog) { InstalledFolderDialog() = std::move(dialog); }
 
-QString ChooseFolder(QWidget* parent, const QString& startFolder) {
+QString StartFolder(const QStringList& preferred) {
+    for (const QString& folder : preferred) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    }
+    return QDir::homePath();
+}
+
+QString ChooseFolder(QWidget* parent, const QStringList& preferred) {
     const FolderDialog& dialog = InstalledFolderDialog();
     if (!dialog) {
         VQ_LOG(L"OMDeskClient.log", 2, "ChooseFolder", "%s", "no folder dialog installed");
         return QString();
     }
-    return dialog(parent, startFolder);
+    return dialog(parent, StartFolder(preferred));
 }
 
 void InstallDesktopFolderDialog() {

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@
 #include "tests/support/PcmMeasure.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/FolderDialogProbe.h"
 #include "tests/support/WhenModal.h"
 #include "alertmsg/ui/SliderVideoShowAlertMsg.h"
 #include "alertmsg/ui/UIVideoShowAlertMsg.h"
@@ -410,13 +413,16 @@ TEST_F(AlertPlayer, SaveAsNamesTheFileAfterTheCameraAsShownAndKeepsItInTheFolder
     EXPECT_TRUE(out.contains("h264")) << out.toStdString();
     EXPECT_TRUE(out.contains("aac")) << out.toStdString();
 
-    // A remembered folder that was removed is forgotten.
+    // A remembered folder that was removed is forgotten; the program's folder dialog asks for
+    // one, started in a folder that exists (Documents, or the home folder where there is none).
     WriteSetIni("AlertMsgVideoSavePath", dir.path() + "/gone");
-    omdtest::WhenModal<QDialog>([](QDialog* d) { d->reject(); });
+    omdtest::FolderDialogProbe dialog;  // cancelled
     QTest::mouseClick(Button("pushButton_SaveAlertMsgVideo"), Qt::LeftButton);
     QString folder;
     EXPECT_TRUE(ReadSetIni("AlertMsgVideoSavePath", folder));
     EXPECT_TRUE(folder.isEmpty());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(dialog.starts, QStringList{QFileInfo(documents).isDir() ? documents : QDir::homePath()});
 }
 
 TEST_F(AlertPlayer, PreviousNextBackAndDelete) {

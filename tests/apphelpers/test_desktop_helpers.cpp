@@ -185,6 +185,48 @@ TEST_F(DesktopHelpersTest, OpenUrlOpensOnlyWebAddresses) {
     }
 }
 
+// A web address no browser takes is told through the installed notice, once; a refused address
+// and an opened one are not.
+TEST_F(DesktopHelpersTest, AWebAddressNoBrowserOpensIsTold) {
+    QList<QUrl> told;
+    SetUnopenedAddressNotice([&](const QUrl& url) { told << url; });
+    const QUrl page("https://shop.example.com/buy?plan=1");
+    EXPECT_TRUE(OpenUrl(page));  // the recorder stands in for the browser
+    EXPECT_FALSE(OpenUrl(QUrl("file:///etc/passwd")));
+    EXPECT_TRUE(told.isEmpty());
+
+    // no browser: no handler, nothing on the search path, no browser setting
+    QDesktopServices::unsetUrlHandler("https");
+    QTemporaryDir nothing;
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER"), preferred = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", nothing.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    EXPECT_FALSE(OpenUrl(page));
+    EXPECT_FALSE(OpenUrl(QUrl("ftp://example.com/file")));
+    qputenv("PATH", path);
+    if (!browser.isNull()) qputenv("BROWSER", browser);
+    if (!preferred.isNull()) qputenv("DEFAULT_BROWSER", preferred);
+    EXPECT_EQ(told, QList<QUrl>{page});
+    EXPECT_EQ(recorder.opened.size(), 1);
+
+    // a folder no file manager opens (none on the bus, none found) is told with its address
+    told.clear();
+    QDesktopServices::unsetUrlHandler("file");
+    qputenv("PATH", nothing.path().toLocal8Bit());
+    ShowFileInExplorer("/tmp/omd videos/clip 1.mp4");
+    EXPECT_TRUE(omdtest::WaitFor([&] { return !told.isEmpty(); }));
+    qputenv("PATH", path);
+    EXPECT_EQ(told, QList<QUrl>{QUrl::fromLocalFile("/tmp/omd videos")});
+
+    // without a notice the failure is only logged
+    SetUnopenedAddressNotice(nullptr);
+    qputenv("PATH", nothing.path().toLocal8Bit());
+    EXPECT_FALSE(OpenUrl(page));
+    qputenv("PATH", path);
+    EXPECT_EQ(told.size(), 1);
+}
+
 TEST_F(DesktopHelpersTest, BuyPageOpensTheStoredRegionsShop) {
     qputenv("OMDESK_CLOUD_WEB_BASE_EU", "https://eu-shop.example.com/web");
     ReloadServiceBaseSettings();

@@ -18,6 +18,7 @@
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/DemoAccount.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/FolderDialogProbe.h"
 #include "tests/support/FinishedReplies.h"
 #include "tests/support/PictureBombs.h"
 #include "tests/support/TestMain.h"
@@ -351,17 +352,8 @@ TEST_F(SettingsTest, AGoneFolderIsClearedAtOnceAndAChoiceIsKeptOnlyByOK) {
     QDir(gone).removeRecursively();
     const QString chosen = QDir::homePath() + "/chosen";
     QDir().mkpath(chosen);
+    omdtest::FolderDialogProbe dialog(chosen);  // the folder chooser answers with the chosen folder
     auto choose = [&](CUIVQClientCommonSet& dlg, const char* button) {
-        // the folder chooser is answered with the chosen folder
-        QTimer* answer = new QTimer(&dlg);
-        QObject::connect(answer, &QTimer::timeout, [answer, chosen] {
-            if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                box->setDirectory(chosen);
-                static_cast<QDialog*>(box)->accept();
-                answer->stop();
-            }
-        });
-        answer->start(20);
         QTest::mouseClick(Child<QPushButton>(&dlg, button), Qt::LeftButton);
     };
     {
@@ -384,6 +376,40 @@ TEST_F(SettingsTest, AGoneFolderIsClearedAtOnceAndAChoiceIsKeptOnlyByOK) {
     }
     EXPECT_EQ(Stored("LiveLocalRecordSavePath"), chosen);
     EXPECT_EQ(Stored("AlertMsgVideoSavePath"), kept);
+}
+
+// Each chooser asks the program's folder dialog, started in a folder that exists: the row's
+// folder, else the row's default folder, else the home folder (a fresh account has no Videos
+// or Documents folder).
+TEST_F(SettingsTest, EachFolderChooserStartsInAFolderThatExists) {
+    const QString home = QDir::homePath();
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(movies).removeRecursively();
+    QDir(documents).removeRecursively();
+    const QString alerts = home + "/alert-videos";
+    QDir().mkpath(alerts);
+    omdtest::FolderDialogProbe dialog;  // cancelled: the rows keep their folders
+    auto startOf = [&](CUIVQClientCommonSet& dlg, const char* button) {
+        dialog.starts.clear();
+        QTest::mouseClick(Child<QPushButton>(&dlg, button), Qt::LeftButton);
+        return dialog.starts.size() == 1 ? dialog.starts[0] : QString("asked %1 times").arg(dialog.starts.size());
+    };
+    {
+        CUIVQClientCommonSet dlg;
+        EXPECT_EQ(startOf(dlg, "pushButton_changeCloudStorageVideoSavePath"), home);  // Videos is missing
+        EXPECT_EQ(startOf(dlg, "pushButton_changeAlertMsgVideoSavePath"), home);      // so is Documents
+        EXPECT_EQ(startOf(dlg, "pushButton_changeLiveLocalRecordVideoSavePath"), home + "/Live");
+        EXPECT_EQ(Row(dlg, "lineEdit_CloudStorageVideoSavePath")->text(), movies);
+    }
+    WriteSetIni("AlertMsgVideoSavePath", alerts);
+    QDir().mkpath(movies);
+    {
+        CUIVQClientCommonSet dlg;
+        EXPECT_EQ(startOf(dlg, "pushButton_changeAlertMsgVideoSavePath"), alerts);
+        EXPECT_EQ(startOf(dlg, "pushButton_changeCloudStorageVideoSavePath"), movies);
+    }
+    QDir(movies).removeRecursively();
 }
 
 // ---- advertisements ----

@@ -289,7 +289,7 @@ TEST(UpdateDialogs, TextsInChineseAndInEnglish) {
         const char *title, *available, *download, *later, *downloading, *again;
     } cases[] = {
         {"zh-rCH", "Ombra智能摄像机", "发现新版本", "下载", "稍后提醒我", "正在升级到最新客户端版本", "重新下载"},
-        {"EN", "ZA Viro Zedodo", "New Versional Available", "Download", "Remind me later",
+        {"EN", "ZA Viro Zedodo", "New Version Available", "Download", "Remind me later",
          "Downloading to the latest version", "Try Again"},
     };
     for (const auto& c : cases) {

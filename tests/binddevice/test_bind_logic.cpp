@@ -257,6 +257,50 @@ TEST_F(BindLogic, FailedOrOverlongRequestsReportNoCode) {
     EXPECT_EQ(sim_->RequestsTo("v2/qrcode/get_bindkey").size(), sent);
 }
 
+// A bind key that makes the QR text longer than a QR code holds (as a run of invalid UTF-8
+// does: each byte becomes a three-byte replacement character) is reported as no code, never as
+// a code with an empty picture; the key held before stays and no expiry is timed.
+TEST(BindLogicReplies, ABindKeyNoQRCodeHoldsIsReportedAsNoCode) {
+    omdtest::FakeMainWindow window;
+    RecordingPage page;
+    window.Add<IUIBindDevice>(&page);
+    CLogicBindDevice logic;
+    auto reply = [&](const QByteArray& bindkey) {
+        page.reports.clear();
+        cJSON* root = cJSON_CreateObject();
+        cJSON_AddStringToObject(root, "code", "20000");
+        cJSON* data = cJSON_AddObjectToObject(root, "data");
+        cJSON_AddStringToObject(data, "bindkey", bindkey.constData());
+        logic.DealHttpReplayJson(QString(), DEF_VQHTTP_REQUEST_URL_vq_binddevice_GetBindkey, root,
+                                 STRU_HTTP_REQUEST_PARAM(QStringLiteral("Home"), QStringLiteral("secret12")));
+        cJSON_Delete(root);
+        return page.Count("qr") == 1 ? *page.Last("qr") : Report{"none", -1, QString(), QImage()};
+    };
+    const struct {
+        const char* what;
+        QByteArray bindkey;
+    } cases[] = {
+        {"invalid UTF-8", QByteArray(780, '\xff')},
+        {"plain text", QByteArray(2400, 'k')},
+    };
+    for (const auto& c : cases) {
+        const Report r = reply(c.bindkey);
+        EXPECT_EQ(r.what.toStdString(), "qr") << c.what;
+        EXPECT_FALSE(r.result) << c.what;
+        EXPECT_TRUE(r.image.isNull()) << c.what;
+        EXPECT_TRUE(logic.BindKey().isEmpty()) << c.what;
+        EXPECT_FALSE(logic.QRCodeExpiryTimer().isActive()) << c.what;
+    }
+    // a long key that still fits is shown; a later one that does not fit leaves it held
+    const QByteArray held(2200, 'k');
+    const Report fits = reply(held);
+    EXPECT_TRUE(fits.result);
+    EXPECT_FALSE(fits.image.isNull());
+    EXPECT_TRUE(logic.QRCodeExpiryTimer().isActive());
+    EXPECT_FALSE(reply(QByteArray(780, '\xff')).result);
+    EXPECT_EQ(logic.BindKey(), QString::fromLatin1(held));
+}
+
 TEST_F(BindLogic, PollTimingWithTheInjectedClock) {
     ASSERT_FALSE(GetKey().isEmpty());
     logic->StartCheckBindkey();

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTranslator>
 #include <QtTest/QTest>
 
 namespace {
@@ -395,6 +396,52 @@ TEST_F(BindWizard, LanguageChangeAppliesTheTextsAgain) {
     EXPECT_EQ(W<QLabel>("label_8")->text(), "Retrieving Pairing Status");
     EXPECT_EQ(W<QPushButton>("pushButton_bindSuccessPatio")->text(), "Patio");
     EXPECT_EQ(W<QLabel>("label_11")->text(), "Fail to load\nPlease reset the camera");
+}
+
+// The Wi-Fi page's button asks for a network until a name is entered and reads "Next" once one
+// is, in each language and after a language change; the English texts of the wizard say what the
+// Chinese ones say, and both notes tell that the camera does not join 5G Wi-Fi.
+TEST_F(BindWizard, TheWifiButtonReadsNextOnceANameIsEnteredAndTheTextsAgree) {
+    const struct {
+        const char* catalogue;  // null: the texts of the form
+        const char *choose, *next, *waitFor, *note, *fiveG;
+    } cases[] = {
+        {nullptr, "Please choose Wi-Fi", "Next", "until you hear&quot; Waiting to connect&quot;.",
+         "Note: Please make sure your device supports 5G Wi-Fi.",
+         "Make sure connecting to non-5G WiFi bands, \n and also providing valid WiFi password"},
+        {"EN", "Please choose Wi-Fi", "Next", "until you hear &quot;Waiting to connect&quot;.",
+         "Note: The camera does not support 5G Wi-Fi; use a 2.4G network.",
+         "Make sure the Wi-Fi is not a 5G band, \n and that the Wi-Fi password is correct"},
+        {"zh-rCH", "请选择Wi-Fi", "下一步", "直到听到“等待连接”。", "注意：摄像机不支持5G Wi-Fi，请使用2.4G网络。",
+         "请确认连接的是非5G频段的Wi-Fi，\n 并且Wi-Fi密码正确"},
+    };
+    wizard->StartWizard();
+    Click("pushButton_setupCameraNext");
+    QLineEdit* name = W<QLineEdit>("lineEdit_wifiName");
+    QPushButton* next = W<QPushButton>("pushButton_inputWifiInfoNext");
+    for (const auto& c : cases) {
+        const char* language = c.catalogue ? c.catalogue : "form";
+        QTranslator translator;
+        if (c.catalogue) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/QM/Resources/qm/%1.qm").arg(c.catalogue)));
+            QCoreApplication::installTranslator(&translator);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);  // the wizard takes its texts again
+        }
+        name->clear();
+        EXPECT_EQ(next->text().toStdString(), c.choose) << language;
+        QTest::keyClicks(name, "Home");
+        EXPECT_EQ(next->text().toStdString(), c.next) << language;
+        QEvent change(QEvent::LanguageChange);  // the form's texts again: a name is still there
+        QApplication::sendEvent(wizard, &change);
+        EXPECT_EQ(next->text().toStdString(), c.next) << language;
+        name->clear();
+        EXPECT_EQ(next->text().toStdString(), c.choose) << language;
+        EXPECT_TRUE(W<QLabel>("label")->text().contains(QString::fromUtf8(c.waitFor))) << language;
+        EXPECT_EQ(W<QLabel>("label_2")->text().toStdString(), c.note) << language;
+        EXPECT_EQ(W<QLabel>("label_15")->text().toStdString(), c.fiveG) << language;
+        if (c.catalogue) QCoreApplication::removeTranslator(&translator);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
 }
 
 TEST_F(BindWizard, PicturesOfEveryPage) {

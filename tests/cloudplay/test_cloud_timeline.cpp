@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -314,12 +316,15 @@ TEST_F(Timeline, ADownloadWindowMarksTheButtonOrOpensTheListAndACancelledFolderE
     EXPECT_EQ(mgr->GetDownloadRecords().size(), 1u);
     EXPECT_TRUE(asked.isEmpty());
 
-    // no folder set and the folder dialog cancelled: no download, the selection ends
+    // no folder set and the folder dialog cancelled: no download, the selection ends; the
+    // dialog starts in the Videos folder, or in the home folder where there is none (a fresh
+    // account), never in a folder that is missing
     WriteSetIni("CloudStorageVideoSavePath", QString());
     mgr->SaveAndStopAll();
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     download();
     EXPECT_EQ(asked.join(",").toStdString(),
-              ("control " + QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)).toStdString());
+              ("control " + (QFileInfo(movies).isDir() ? movies : QDir::homePath())).toStdString());
     EXPECT_FALSE(control.IsSelecting());
     EXPECT_EQ(frame.calls.join(",").toStdString(), "");
     EXPECT_TRUE(mgr->GetDownloadRecords().empty());

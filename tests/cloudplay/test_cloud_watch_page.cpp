@@ -17,13 +17,18 @@
 #include "services/session/DeviceInfo.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUIVQVideoShowMain.h"
+#include "app/paths/DataPaths.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/FolderDialogProbe.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
@@ -174,6 +179,25 @@ TEST(WatchPageFiles, SnapshotNamesKeepOnlySafeCharacters) {
               QString::fromUtf8("前门 Door_CloudStorage_20240305140709_Snapshot.jpg"));
     EXPECT_EQ(CUICloudStorageWatchMain::SnapshotFileName("../../etc/x", when), "___.._etc_x_CloudStorage_20240305140709_Snapshot.jpg");
     EXPECT_EQ(CUICloudStorageWatchMain::SnapshotFileName("..", when), "___CloudStorage_20240305140709_Snapshot.jpg");
+}
+
+// Without a save folder the snapshot asks the program's folder dialog, started in a folder that
+// exists (Videos, or the home folder where there is none), and saves into the folder chosen.
+TEST_F(WatchPage, ASnapshotWithoutAFolderAsksFromAFolderThatExists) {
+    FeedFrame();
+    QTemporaryDir chosen;
+    WriteSetIni("CloudStorageVideoSavePath", QString());
+    WriteSetIni("SnapshotSuccessNotShowTip", "1");
+    omdtest::FolderDialogProbe dialog(chosen.path());
+    QTest::mouseClick(Child<QPushButton>("pushButton_snapCamera"), Qt::LeftButton);
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    EXPECT_EQ(dialog.starts, QStringList{QFileInfo(movies).isDir() ? movies : QDir::homePath()});
+    EXPECT_EQ(QDir(chosen.path()).entryList({"*_Snapshot.jpg"}, QDir::Files).size(), 1);
+    QString folder;
+    ReadSetIni("CloudStorageVideoSavePath", folder);
+    EXPECT_EQ(folder, chosen.path());
+    WriteSetIni("CloudStorageVideoSavePath", QString());
+    WriteSetIni("SnapshotSuccessNotShowTip", QString());
 }
 
 TEST_F(WatchPage, TheOverlayFollowsTheVideoArea) {

@@ -10,6 +10,7 @@
 #include "liveview_test_support.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "single_test_support.h"
+#include "tests/support/FolderDialogProbe.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
@@ -238,8 +239,9 @@ TEST_F(SingleRecord, LeavingAsksFirstAndStopsWithTheSavedMessage) {
 
 TEST_F(SingleRecord, MissingFolderIsForgottenAndCancellingTheDialogRecordsNothing) {
     WriteSetIni("LiveLocalRecordSavePath", folder + "/gone");
-    WhenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    omdtest::FolderDialogProbe dialog;  // the program's folder dialog, cancelled
     QTest::mouseClick(Button("pushButton_localRecord"), Qt::LeftButton);
+    EXPECT_EQ(dialog.starts, QStringList{QDir::homePath()});  // asked once, from the home folder
     QString value = "unread";
     EXPECT_TRUE(ReadSetIni("LiveLocalRecordSavePath", value));
     EXPECT_TRUE(value.isEmpty());

@@ -795,4 +795,35 @@ TEST(ProgramParts, StartUpInstallsTheCommonMessageBoxAndTheLiveViewManager) {
     SetMainWindowServices(nullptr);
 }
 
+// On a machine without a web browser the shop button (and every page the program opens in the
+// browser) says so in the common message box over the main window, instead of doing nothing.
+TEST(ProgramParts, APageNoBrowserOpensIsToldInTheMessageBox) {
+    InstallProgramParts();
+    CRecordingServices services;
+    services.Install();
+    VQClient window;
+    g_pMainWindow = &window;
+    window.show();
+    // no browser to be found: an empty search path, no browser setting
+    QTemporaryDir nothing;
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER"), preferred = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", nothing.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    QString seen;
+    QWidget* parent = nullptr;
+    AnswerNextMessageBox("pushButton_OK", &seen, [&](CVQCommonShowDlg* dlg) { parent = dlg->parentWidget(); });
+    CUIVQMainFrame frame;
+    auto* shop = frame.findChild<QPushButton*>("pushButton_shop");
+    ASSERT_NE(shop, nullptr);
+    QTest::mouseClick(shop, Qt::LeftButton);
+    qputenv("PATH", path);
+    if (!browser.isNull()) qputenv("BROWSER", browser);
+    if (!preferred.isNull()) qputenv("DEFAULT_BROWSER", preferred);
+    EXPECT_EQ(seen, "The web page could not be opened:\nno web browser was found on this computer.");
+    EXPECT_EQ(parent, &window);
+    g_pMainWindow = nullptr;
+    SetMainWindowServices(nullptr);
+}
+
 #include "test_shell.moc"

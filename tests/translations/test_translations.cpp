@@ -224,4 +224,42 @@ TEST(Translations, TheEnglishCatalogueGivesEveryKeyAText) {
     EXPECT_GT(keys, 40);
 }
 
+// The English an English user reads is written plainly: a sentence or clause is never run into
+// the next ("camera,enter your PIN", "expired.Renew immediately"), and a quotation has its marks
+// against the words it quotes (never `hear" Waiting to connect".`). Rich texts are read as shown:
+// their tags stand for a gap, their entities for their characters; addresses are left alone.
+TEST(Translations, TheEnglishTextsKeepSentencesApartAndQuotesTight) {
+    const auto english = LoadCatalogue("EN.ts");
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression runOn(QStringLiteral("[a-z][,.][A-Za-z]"));
+    int checked = 0;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        if (it.key().second.startsWith(QLatin1String("lang_keyword_")) && it.value().translation.isEmpty()) continue;
+        QString shown = it.value().translation;
+        shown.replace(tag, QStringLiteral(" "));
+        shown.replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        QStringList words;
+        for (const QString& word : shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            if (!word.contains(QLatin1Char('/')) && !word.contains(QLatin1Char('@')) && !word.startsWith(QLatin1String("www.")))
+                words << word;
+        const QString text = words.join(QLatin1Char(' '));
+        const std::string where = (it.key().first + ": " + it.value().translation).toStdString();
+        EXPECT_FALSE(runOn.match(text).hasMatch()) << where;
+        int quote = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] != QLatin1Char('"')) continue;
+            const bool opening = quote++ % 2 == 0;
+            if (opening)
+                EXPECT_FALSE(i + 1 < text.size() && text[i + 1].isSpace()) << where;
+            else
+                EXPECT_FALSE(i > 0 && text[i - 1].isSpace()) << where;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 400);
+}
+
 }  // namespace
