@@ -4,6 +4,7 @@
 #include "pbase/media/PBHLSDownloader.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/HlsFixtures.h"
+#include "tests/support/MediaAddressServers.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -355,15 +356,50 @@ TEST_F(HlsDownloaderTest, HttpsChecksTheServerCertificate) {
     ExpectFailureLeavingNothing(url);
 }
 
-// A playlist on this machine that names a local file as a segment: that segment is not read.
-TEST_F(HlsDownloaderTest, FileSegmentInsideAPlaylistIsNotOpened) {
+// A playlist on this machine that names a local file as a segment: that segment is not read,
+// and the copy without it is a failure, never a finished file.
+TEST_F(HlsDownloaderTest, FileSegmentInsideAPlaylistIsNotOpenedAndFailsTheDownload) {
     Recorder recorder;
-    const std::string target = folder_ + "/clip.mp4";
-    Download(Url("/hls/file-segment/index.m3u8"), target, &recorder);
-    ASSERT_EQ(std::vector<int>{0}, recorder.States());
-    const std::vector<Packet> video = ProbePackets(target)["video"];
-    ASSERT_FALSE(video.empty());
-    EXPECT_NEAR(HlsPlaylistSeconds(fixtures_, "main") / 3, video.back().dts + video.back().duration, 0.05);
+    Download(Url("/hls/file-segment/index.m3u8"), folder_ + "/clip.mp4", &recorder);
+    EXPECT_EQ(std::vector<int>{AVERROR(EPERM)}, recorder.States());
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+// A loopback server whose playlists lead to a server on a non-loopback address of this machine
+// (a redirect to "http://", to "HTTP://" or to "file:", a segment's or the key's own address, a
+// redirect of the first segment or of the playlist): no request reaches that server, and the
+// download fails as it does for a missing segment. Redirects that stay on loopback are followed.
+TEST_F(HlsDownloaderTest, NothingReachesARefusedHostAndARefusedPieceFailsTheDownload) {
+    MediaAddressServers servers(fixtures_ + "/main");
+    if (servers.RefusedHost().empty()) GTEST_SKIP() << "this machine has no non-loopback address";
+    for (const MediaAddressCase& c : SetUpRefusedMediaCases(servers)) {
+        SCOPED_TRACE(c.name);
+        servers.ClearLogs();
+        Recorder recorder;
+        Download(c.url, folder_ + "/clip.mp4", &recorder);
+        EXPECT_EQ(0, servers.RefusedRequests());
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+    const double whole = HlsPlaylistSeconds(fixtures_, "main");
+    for (const MediaAddressCase& c : SetUpAllowedMediaCases(servers)) {
+        SCOPED_TRACE(c.name);
+        servers.ClearLogs();
+        Recorder recorder;
+        const std::string target = folder_ + "/" + c.name + ".mp4";
+        Download(c.url, target, &recorder);
+        ASSERT_EQ(std::vector<int>{0}, recorder.States());
+        const std::vector<Packet> video = ProbePackets(target)["video"];
+        ASSERT_FALSE(video.empty());
+        EXPECT_NEAR(whole, video.back().dts + video.back().duration, 0.05);
+        if (c.name == "playlist-redirect") {
+            const std::vector<std::string> asked = servers.LoopbackRequests();
+            EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "/moved-to/seg0.ts"));
+        }
+    }
+    EXPECT_EQ(0, servers.RefusedRequests());
 }
 
 // takeResult hands out the bytes received from the network, once each: after a download, the
