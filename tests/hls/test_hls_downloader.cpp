@@ -376,12 +376,14 @@ TEST_F(HlsDownloaderTest, NothingReachesARefusedHostAndARefusedPieceFailsTheDown
         SCOPED_TRACE(c.name);
         servers.ClearLogs();
         Recorder recorder;
-        Download(c.url, folder_ + "/clip.mp4", &recorder);
+        const std::string target = folder_ + "/" + c.name + ".mp4";
+        Download(c.url, target, &recorder);
         EXPECT_EQ(0, servers.RefusedRequests());
         const std::vector<int> states = recorder.States();
         ASSERT_EQ(1u, states.size());
         EXPECT_LT(states[0], 0);
         EXPECT_TRUE(FolderEntries().empty());
+        fs::remove(target);
     }
     const double whole = HlsPlaylistSeconds(fixtures_, "main");
     for (const MediaAddressCase& c : SetUpAllowedMediaCases(servers)) {
