@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avstring.h>
 #include <libavutil/dict.h>
+#include <libavutil/opt.h>
 }
 
 #include <httplib.h>
@@ -120,6 +121,16 @@ std::string askRedirectLocation(const std::string& url, const AVIOInterruptCB& i
     return redirect ? answer.location : std::string();
 }
 
+// Whether the http protocol of an open input ended at an address the rule refuses, other than
+// the one it was asked for.
+bool followedAnyway(AVIOContext* pb, const std::string& asked) {
+    uint8_t* location = nullptr;
+    if (!pb || av_opt_get(pb, "location", AV_OPT_SEARCH_CHILDREN, &location) < 0 || !location) return false;
+    const std::string ended(reinterpret_cast<const char*>(location));
+    av_free(location);
+    return ended != asked && !isAllowedNetworkUrl(ended.c_str());
+}
+
 }  // namespace
 
 bool isAllowedNetworkUrl(const char* url) {
@@ -213,6 +224,20 @@ int openNetworkUrl(AVFormatContext* s, AVIOContext** pb, const char* url, int fl
         std::string location;
         if (ret == AVERROR(EIO) && !interrupted(s->interrupt_callback))
             location = askRedirectLocation(current, s->interrupt_callback);
+        if (ret >= 0 && followedAnyway(*pb, current)) {
+            // An FFmpeg without the redirect limit followed one itself: where it ended is judged
+            // at least now.
+            av_dict_free(&attempt);
+            av_dict_free(&given);
+            if (s->io_close2) {
+                s->io_close2(s, *pb);
+            } else {
+                avio_closep(pb);
+            }
+            *pb = nullptr;
+            *refusal = EMediaOpenRefusal::Redirect;
+            return AVERROR(EPERM);
+        }
         if (location.empty()) {
             if (options) {
                 av_dict_free(options);

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -64,6 +65,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~MediaAddressServers() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ending = true;
+        }
+        m_released.notify_all();
         m_loopback.stop();
         m_refused.stop();
         if (m_loopbackThread.joinable()) m_loopbackThread.join();
@@ -90,6 +96,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_redirects[path] = location;
     }
+    // path answers its first request with a 302 to location, and holds every later one without
+    // an answer until the servers end
+    void SetRedirectThenStall(const std::string& path, const std::string& location) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stalling[path] = location;
+    }
     int RefusedRequests() const { return m_refusedCount.load(); }
     std::vector<std::string> LoopbackRequests() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -115,7 +127,18 @@ private:
         });
         server.Get(R"(.*)", [this, loopback](const httplib::Request& req, httplib::Response& res) {
             if (loopback) {
-                std::lock_guard<std::mutex> lock(m_mutex);
+                std::unique_lock<std::mutex> lock(m_mutex);
+                auto stalling = m_stalling.find(req.path);
+                if (stalling != m_stalling.end()) {
+                    if (m_stalled[req.path]++ == 0) {
+                        res.status = 302;
+                        res.set_header("Location", stalling->second);
+                    } else {
+                        m_released.wait(lock, [this] { return m_ending; });
+                        res.status = 404;
+                    }
+                    return;
+                }
                 auto redirect = m_redirects.find(req.path);
                 if (redirect != m_redirects.end()) {
                     res.status = 302;
@@ -152,6 +175,10 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::string> m_playlists;
     std::map<std::string, std::string> m_redirects;
+    std::map<std::string, std::string> m_stalling;
+    std::map<std::string, int> m_stalled;
+    std::condition_variable m_released;
+    bool m_ending = false;
     std::vector<std::string> m_loopbackLog;
     std::atomic<int> m_refusedCount{0};
 };
