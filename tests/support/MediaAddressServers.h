@@ -11,6 +11,7 @@
 //   servers.SetRedirect("/r/seg1.ts", servers.RefusedUrl("/seg1.ts"));   // 302 there
 //   ... servers.RefusedRequests() == 0
 #include <httplib.h>
+#include <openssl/evp.h>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -153,6 +154,12 @@ private:
             }
             const size_t slash = req.path.rfind('/');
             const std::string name = req.path.substr(slash == std::string::npos ? 0 : slash + 1);
+            // under "/enc/": the key, and the segments enciphered with it (AES-128, IV 0)
+            const bool enciphered = req.path.find("/enc/") != std::string::npos;
+            if (enciphered && name == "key.bin") {
+                res.set_content(std::string(reinterpret_cast<const char*>(kMediaTestKey), 16), "application/octet-stream");
+                return;
+            }
             std::ifstream in(m_segmentDir + "/" + name, std::ios::binary);
             if (name.compare(0, 3, "seg") != 0 || !in) {
                 res.status = 404;
@@ -160,10 +167,25 @@ private:
             }
             std::ostringstream body;
             body << in.rdbuf();
-            res.set_content(body.str(), "video/mp2t");
+            res.set_content(enciphered ? Encipher(body.str()) : body.str(), "video/mp2t");
         });
     }
 
+    static std::string Encipher(const std::string& plain) {
+        std::string out(plain.size() + 16, '\0');
+        const unsigned char iv[16] = {0};
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        int n = 0, tail = 0;
+        EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, kMediaTestKey, iv);
+        EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(&out[0]), &n,
+                          reinterpret_cast<const unsigned char*>(plain.data()), int(plain.size()));
+        EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(&out[0]) + n, &tail);
+        EVP_CIPHER_CTX_free(ctx);
+        out.resize(size_t(n + tail));
+        return out;
+    }
+
+    static constexpr unsigned char kMediaTestKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     std::string m_segmentDir;
     std::string m_refusedHost;
     int m_loopbackPort = -1;
@@ -228,8 +250,9 @@ inline std::vector<MediaAddressCase> SetUpRefusedMediaCases(MediaAddressServers&
 }
 
 // Inputs that redirect on loopback only, all of whose pieces are served: a relative redirect of a
-// segment, one to "HTTP://" (the scheme in capitals) on loopback, and a playlist that moved
-// (its segments are asked beside the playlist's new address, "/moved-to/").
+// segment, one to "HTTP://" (the scheme in capitals) on loopback, enciphered segments (one behind
+// a redirect), and a playlist that moved (its segments are asked beside the playlist's new
+// address, "/moved-to/").
 inline std::vector<MediaAddressCase> SetUpAllowedMediaCases(MediaAddressServers& servers) {
     std::vector<MediaAddressCase> cases;
     servers.SetRedirect("/r/relative/seg1.ts", "/elsewhere/seg1.ts");
@@ -239,6 +262,12 @@ inline std::vector<MediaAddressCase> SetUpAllowedMediaCases(MediaAddressServers&
     servers.SetRedirect("/r/capitals/seg1.ts", capitals);
     servers.SetPlaylist("/capitals/index.m3u8", MediaTestPlaylist({"seg0.ts", "/r/capitals/seg1.ts", "seg2.ts"}));
     cases.push_back({"capital-scheme-redirect", servers.LoopbackUrl("/capitals/index.m3u8")});
+    // enciphered segments, one of them behind a redirect, and their key
+    servers.SetRedirect("/r/enc/seg1.ts", "/enc/seg1.ts");
+    servers.SetPlaylist("/enc/index.m3u8",
+                        MediaTestPlaylist({"seg0.ts", "/r/enc/seg1.ts", "seg2.ts"},
+                                          "#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\",IV=0x00000000000000000000000000000000\n"));
+    cases.push_back({"enciphered-segments", servers.LoopbackUrl("/enc/index.m3u8")});
     servers.SetRedirect("/moved/index.m3u8", servers.LoopbackUrl("/moved-to/index.m3u8"));
     servers.SetPlaylist("/moved-to/index.m3u8", MediaTestPlaylist({"seg0.ts", "seg1.ts", "seg2.ts"}));
     cases.push_back({"playlist-redirect", servers.LoopbackUrl("/moved/index.m3u8")});
