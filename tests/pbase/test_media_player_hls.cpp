@@ -140,6 +140,7 @@ TEST_F(MediaPlayerHlsTest, NothingReachesARefusedHostAndARefusedPieceFailsThePla
         ASSERT_TRUE(h.waitEnded(kHangMs));
         view.stop();
     }
+    VQPlayView::setPlayViewHandler(&handler);  // none of the players here is left to report
     const std::vector<std::string> asked = servers.LoopbackRequests();
     EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "/elsewhere/seg1.ts"));
     EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "/relative/seg2.ts"));
