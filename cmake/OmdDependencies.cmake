@@ -13,6 +13,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(CJSON REQUIRED IMPORTED_TARGET libcjson)
+# the media inputs' question about a redirect (pbase/media/MediaUrl.cpp); the simulators' HTTP
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(Qt5 5.15 REQUIRED COMPONENTS X11Extras)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_package(OpenSSL 3 REQUIRED)

@@ -5,18 +5,260 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avstring.h>
+#include <libavutil/dict.h>
+#include <libavutil/opt.h>
 }
+
+#include <httplib.h>
+
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace pbase {
 
+namespace {
+
+const char kCryptoPrefix[] = "crypto+";
+const size_t kCryptoPrefixLength = sizeof kCryptoPrefix - 1;
+// The question about a redirect gives up when nothing comes for this long (seconds), as a
+// network read of the inputs does.
+const time_t kAskTimeoutSeconds = 30;
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Length of the URL's scheme (the text before its ':'), or 0 when it has none.
+size_t schemeLength(const std::string& url) {
+    if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return 0;
+    size_t i = 1;
+    while (i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '+' || url[i] == '-' ||
+                              url[i] == '.'))
+        ++i;
+    return i < url.size() && url[i] == ':' ? i : 0;
+}
+
+bool interrupted(const AVIOInterruptCB& interrupt) { return interrupt.callback && interrupt.callback(interrupt.opaque); }
+
+bool hasCryptoPrefix(const char* url) { return av_strncasecmp(url, kCryptoPrefix, kCryptoPrefixLength) == 0; }
+
+// "scheme://authority" of an absolute URL ("" when it has none).
+std::string origin(const std::string& url) {
+    const size_t scheme = schemeLength(url);
+    if (!scheme || url.compare(scheme, 3, "://") != 0) return std::string();
+    const size_t end = url.find_first_of("/?#", scheme + 3);
+    return url.substr(0, end);
+}
+
+// The Location of url's answer when it is a redirect (a 3xx status), asked with no redirect
+// followed and without reading the body; "" for any other answer or none.
+std::string askRedirectLocation(const std::string& url, const AVIOInterruptCB& interrupt) {
+    char scheme[16] = {0};
+    char host[256] = {0};
+    char path[8192] = {0};
+    int port = -1;
+    av_url_split(scheme, sizeof scheme, nullptr, 0, host, sizeof host, &port, path, sizeof path, url.c_str());
+    const bool https = lowerAscii(scheme) == "https";
+    if (!*host) return std::string();
+    std::string target(path);
+    const size_t fragment = target.find('#');
+    if (fragment != std::string::npos) target.erase(fragment);
+    if (target.empty() || target[0] != '/') target.insert(0, "/");
+
+    std::unique_ptr<httplib::ClientImpl> client;
+    if (https) {
+        auto tls = std::make_unique<httplib::SSLClient>(host, port < 0 ? 443 : port);
+        tls->enable_server_certificate_verification(true);
+        client = std::move(tls);
+    } else {
+        client = std::make_unique<httplib::ClientImpl>(host, port < 0 ? 80 : port);
+    }
+    client->set_follow_location(false);
+    client->set_keep_alive(false);
+    client->set_connection_timeout(kAskTimeoutSeconds, 0);
+    client->set_read_timeout(kAskTimeoutSeconds, 0);
+    client->set_write_timeout(kAskTimeoutSeconds, 0);
+    const httplib::Headers headers = {{"User-Agent", LIBAVFORMAT_IDENT}, {"Accept", "*/*"}};
+
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        int status = 0;
+        std::string location;
+    } answer;
+    httplib::ClientImpl* asking = client.get();
+    std::thread asker([&] {
+        asking->Get(
+            target, headers,
+            [&](const httplib::Response& response) {
+                std::lock_guard<std::mutex> lock(answer.mutex);
+                answer.status = response.status;
+                answer.location = response.get_header_value("Location");
+                return false;  // the head is all that is wanted
+            },
+            [](const char*, size_t) { return false; });
+        std::lock_guard<std::mutex> lock(answer.mutex);
+        answer.finished = true;
+        answer.done.notify_all();
+    });
+    // The input's interrupt callback is asked on this thread, as FFmpeg asks it while it waits.
+    std::unique_lock<std::mutex> lock(answer.mutex);
+    while (!answer.done.wait_for(lock, std::chrono::milliseconds(50), [&] { return answer.finished; })) {
+        lock.unlock();
+        if (interrupted(interrupt)) asking->stop();
+        lock.lock();
+    }
+    lock.unlock();
+    asker.join();
+    const bool redirect = answer.status >= 300 && answer.status < 400;
+    return redirect ? answer.location : std::string();
+}
+
+// Whether the http protocol of an open input ended at an address the rule refuses, other than
+// the one it was asked for.
+bool followedAnyway(AVIOContext* pb, const std::string& asked) {
+    uint8_t* location = nullptr;
+    if (!pb || av_opt_get(pb, "location", AV_OPT_SEARCH_CHILDREN, &location) < 0 || !location) return false;
+    const std::string ended(reinterpret_cast<const char*>(location));
+    av_free(location);
+    return ended != asked && !isAllowedNetworkUrl(ended.c_str());
+}
+
+}  // namespace
+
 bool isAllowedNetworkUrl(const char* url) {
     if (!url) return false;
-    if (av_strncasecmp(url, "crypto+", 7) == 0) url += 7;
+    if (hasCryptoPrefix(url)) url += kCryptoPrefixLength;
     char scheme[32] = {0};
     char host[256] = {0};
     int port = -1;
     av_url_split(scheme, sizeof scheme, nullptr, 0, host, sizeof host, &port, nullptr, 0, url);
     return JudgeCloudAddress(scheme, host, ECloudAddressUse::Fetch) == ECloudAddressVerdict::Allowed;
+}
+
+bool isNetworkUrl(const char* url) {
+    if (!url) return false;
+    if (hasCryptoPrefix(url)) url += kCryptoPrefixLength;
+    const std::string text(url);
+    const std::string scheme = lowerAscii(text.substr(0, schemeLength(text)));
+    return scheme == "http" || scheme == "https";
+}
+
+std::string mediaUrlForLog(const char* url) {
+    std::string text(url ? url : "");
+    const size_t cut = text.find_first_of("?#");
+    return cut == std::string::npos ? text : text.substr(0, cut);
+}
+
+std::string resolveMediaRedirect(const std::string& from, const std::string& location) {
+    const size_t first = location.find_first_not_of(" \t");
+    const size_t last = location.find_last_not_of(" \t\r\n");
+    std::string rel = first == std::string::npos ? std::string() : location.substr(first, last - first + 1);
+    const size_t fragment = rel.find('#');
+    if (fragment != std::string::npos) rel.erase(fragment);
+    std::string resolved;
+    if (const size_t scheme = schemeLength(rel)) {
+        resolved = lowerAscii(rel.substr(0, scheme)) + rel.substr(scheme);
+    } else {
+        const std::string base = origin(from);
+        const size_t baseScheme = schemeLength(from);
+        if (base.empty()) return std::string();
+        if (rel.compare(0, 2, "//") == 0) {
+            resolved = lowerAscii(from.substr(0, baseScheme)) + ":" + rel;
+        } else if (!rel.empty() && rel[0] == '/') {
+            resolved = base + rel;
+        } else {
+            // the base's path up to its last '/' (its query and fragment left out)
+            std::string basePath = from.substr(base.size());
+            basePath.erase(std::min(basePath.find_first_of("?#"), basePath.size()));
+            if (rel.empty() || rel[0] == '?') {
+                resolved = base + (basePath.empty() ? "/" : basePath) + rel;
+            } else {
+                const size_t slash = basePath.rfind('/');
+                resolved = base + (slash == std::string::npos ? "/" : basePath.substr(0, slash + 1)) + rel;
+            }
+        }
+        const size_t schemeEnd = schemeLength(resolved);
+        resolved = lowerAscii(resolved.substr(0, schemeEnd)) + resolved.substr(schemeEnd);
+    }
+    return resolved;
+}
+
+void setNetworkInputOptions(AVDictionary** options) {
+    // The HLS reader would send the next request of a playlist on the connection of the last
+    // one, past io_open.
+    av_dict_set(options, "http_persistent", "0", 0);
+}
+
+int openNetworkUrl(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options,
+                   MediaIoOpen open, EMediaOpenRefusal* refusal, std::string* target) {
+    EMediaOpenRefusal ignored = EMediaOpenRefusal::None;
+    if (!refusal) refusal = &ignored;
+    *refusal = EMediaOpenRefusal::None;
+    if (!isAllowedNetworkUrl(url)) {
+        *refusal = EMediaOpenRefusal::Address;
+        return AVERROR(EPERM);
+    }
+    if (!open) return AVERROR(EINVAL);
+    // The encrypted segments' wrapper hands its options to the http protocol it opens.
+    const bool crypto = hasCryptoPrefix(url);
+    std::string current = crypto ? std::string(url + kCryptoPrefixLength) : std::string(url);
+    AVDictionary* given = nullptr;
+    if (options && *options) av_dict_copy(&given, *options, 0);
+    int ret = 0;
+    for (int redirects = 0;; ++redirects) {
+        AVDictionary* attempt = nullptr;
+        av_dict_copy(&attempt, given, 0);
+        av_dict_set(&attempt, "max_redirects", "0", 0);
+        av_dict_set(&attempt, "tls_verify", "1", 0);
+        const std::string opened = crypto ? kCryptoPrefix + current : current;
+        ret = open(s, pb, opened.c_str(), flags, &attempt);
+        // FFmpeg's http protocol ends an open that would follow a redirect with EIO.
+        std::string location;
+        if (ret == AVERROR(EIO) && !interrupted(s->interrupt_callback))
+            location = askRedirectLocation(current, s->interrupt_callback);
+        if (ret >= 0 && followedAnyway(*pb, current)) {
+            // An FFmpeg without the redirect limit followed one itself: where it ended is judged
+            // at least now.
+            av_dict_free(&attempt);
+            av_dict_free(&given);
+            if (s->io_close2) {
+                s->io_close2(s, *pb);
+            } else {
+                avio_closep(pb);
+            }
+            *pb = nullptr;
+            *refusal = EMediaOpenRefusal::Redirect;
+            return AVERROR(EPERM);
+        }
+        if (location.empty()) {
+            if (options) {
+                av_dict_free(options);
+                *options = attempt;
+            } else {
+                av_dict_free(&attempt);
+            }
+            av_dict_free(&given);
+            if (target && ret >= 0) *target = opened;
+            return ret;
+        }
+        av_dict_free(&attempt);
+        const std::string next = resolveMediaRedirect(current, location);
+        if (redirects >= kMediaMaxRedirects || !isAllowedNetworkUrl(next.c_str())) {
+            *refusal = EMediaOpenRefusal::Redirect;
+            if (target) *target = next;
+            av_dict_free(&given);
+            return AVERROR(EPERM);
+        }
+        current = next;
+    }
 }
 
 }  // namespace pbase

@@ -1,12 +1,69 @@
 #pragma once
-// Which URLs the media code (player and HLS downloader) may open over the network: the rule for
-// addresses the client fetches from the cloud (app/common/CloudAddressRule.h, use Fetch: https
-// anywhere, http only to the loopback host), applied to the scheme and host that FFmpeg's own
-// URL reader finds. Called from any thread.
+// The addresses the media code (player and HLS downloader) opens from outside, and how it opens
+// them over the network. The rule is the one for addresses the client fetches from the cloud
+// (app/common/CloudAddressRule.h, use Fetch: https anywhere, http only to the loopback host),
+// applied to the scheme (in any case) and host that FFmpeg's own URL reader finds.
+//
+// Every network open of an input goes through openNetworkUrl, from the input's io_open callback:
+// the main URL, each playlist and playlist reload, each segment (also inside the "crypto"
+// wrapper of encrypted segments) and each key. For that to hold, an input is opened with
+// setNetworkInputOptions, which turns off the HLS reader's kept connections (a kept connection
+// would carry the next segment without a call of io_open). FFmpeg's http protocol is opened with
+// its own following of redirects turned off; a redirect is followed here, after its target has
+// passed the same rule, so no request leaves for a target the rule refuses:
+//
+//   open url (no redirect followed)  ->  answered: done
+//          | failed as a redirect does
+//          v
+//   ask url once more for its answer's Location (no redirect followed either)
+//   -> resolved against url; refused by the rule: the open fails with AVERROR(EPERM)
+//   -> allowed: open that address the same way (at most kMediaMaxRedirects times)
+//
+// Called from the input's own thread; the question is given up when the input's interrupt
+// callback asks for it.
+#include <string>
+
+struct AVFormatContext;
+struct AVIOContext;
+struct AVDictionary;
 
 namespace pbase {
 
+// As many redirects as FFmpeg's http protocol follows by default.
+constexpr int kMediaMaxRedirects = 8;
+
 // A URL the rule allows; a leading "crypto+" (encrypted segments) names the same carrier.
 bool isAllowedNetworkUrl(const char* url);
+
+// Whether a URL names the network by http or https (in any case, also behind "crypto+"):
+// such a URL is opened through openNetworkUrl, or refused.
+bool isNetworkUrl(const char* url);
+
+// The URL without its query and fragment, for log lines (signed cloud URLs carry secrets there).
+std::string mediaUrlForLog(const char* url);
+
+// The address a redirect's Location names, resolved against the address that answered with it
+// (absolute, "//host...", "/path", "?query" and relative paths); the scheme in lower case.
+std::string resolveMediaRedirect(const std::string& from, const std::string& location);
+
+// The options an input with network addresses is opened with (avformat_open_input): no kept
+// connections between the HLS reader's requests.
+void setNetworkInputOptions(AVDictionary** options);
+
+using MediaIoOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
+
+// Why openNetworkUrl failed, for the caller's log and its failure.
+enum class EMediaOpenRefusal {
+    None,      // not refused (it may still have failed, as any open can)
+    Address,   // the URL itself is refused by the rule
+    Redirect,  // the URL redirects to an address the rule refuses, or redirects too often
+};
+
+// Opens url for an input through open (the input's default io_open), with the input's options
+// (left holding what no protocol used, as io_open's are) and the certificate of https servers
+// checked. The result is io_open's; a refusal gives AVERROR(EPERM) and says why in *refusal.
+// *target (when given) is the address finally opened.
+int openNetworkUrl(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options,
+                   MediaIoOpen open, EMediaOpenRefusal* refusal, std::string* target = nullptr);
 
 }  // namespace pbase

@@ -37,14 +37,7 @@ const char kReadTimeoutUs[] = "30000000";
 // decryption wrapper around them.
 const char kProtocols[] = "http,https,tls,tcp,crypto";
 
-bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
-// The URL without its query and fragment, for the log (signed cloud URLs carry secrets there).
-std::string withoutQuery(const char* url) {
-    std::string text(url ? url : "");
-    size_t cut = text.find_first_of("?#");
-    return cut == std::string::npos ? text : text.substr(0, cut);
-}
+std::string withoutQuery(const char* url) { return mediaUrlForLog(url); }
 
 }  // namespace
 
@@ -123,48 +116,42 @@ void PBHLSDownloaderImpl::forgetInput(AVIOContext* pb) {
 
 bool PBHLSDownloaderImpl::isAllowedURL(const char* url) { return isAllowedNetworkUrl(url); }
 
-// Every URL the input opens (the playlist, each segment, each key, playlist reloads) comes here.
+// Every URL the input opens (the playlist, each segment, each key, playlist reloads) comes here:
+// the input is opened without kept connections, so no request goes past this.
 int PBHLSDownloaderImpl::openChecked(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
                                      AVDictionary** options) {
     auto* self = static_cast<PBHLSDownloaderImpl*>(s->opaque);
     // A connection passed in for reuse is replaced here: its bytes are counted up to now.
     if (self && *pb) self->forgetInput(*pb);
-    if (!self || !self->defaultOpen || !isAllowedURL(url)) {
-        PB_LOG(6, 1, "HLS download: refused to open %s", withoutQuery(url).c_str());
-        // The playlist reader may pass the connection of the previous segment, kept for reuse:
-        // it ends here, as it would when the default opener replaced it.
-        if (*pb) s->io_close2(s, *pb);
+    if (*pb) {
+        // It ends here, as it would when the default opener replaced it.
+        s->io_close2(s, *pb);
         *pb = nullptr;
-        return AVERROR(EPERM);
     }
+    if (!self || !self->defaultOpen) return AVERROR(EPERM);
     AVDictionary* local = nullptr;
     AVDictionary** opts = options ? options : &local;
     av_dict_set(opts, "rw_timeout", kReadTimeoutUs, 0);
-    av_dict_set(opts, "tls_verify", "1", 0);
-    int ret = self->defaultOpen(s, pb, url, flags, opts);
+    EMediaOpenRefusal refusal = EMediaOpenRefusal::None;
+    std::string target;
+    int ret = openNetworkUrl(s, pb, url, flags, opts, self->defaultOpen, &refusal, &target);
     av_dict_free(&local);
+    if (refusal == EMediaOpenRefusal::Address) {
+        PB_LOG(6, 1, "HLS download: refused to open %s", withoutQuery(url).c_str());
+    } else if (refusal == EMediaOpenRefusal::Redirect) {
+        PB_LOG(6, 1, "HLS download: refused the redirect of %s to %s", withoutQuery(url).c_str(),
+               withoutQuery(target.c_str()).c_str());
+    }
     if (ret < 0) {
-        // The playlist reader goes on with the next segment after one that cannot be opened:
-        // the copy would miss a piece, so the download fails at its end.
+        // The playlist reader goes on with the next segment after one that cannot be opened
+        // (refused, missing or broken off): the copy would miss a piece, so the download fails
+        // at its end.
         if (!self->cancelRequested) self->inputFailure = ret;
+        *pb = nullptr;
         return ret;
     }
-    // A redirect is followed inside the http protocol: where it ended must pass the same test.
-    uint8_t* location = nullptr;
-    if (av_opt_get(*pb, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location) {
-        const bool allowed = isAllowedURL(reinterpret_cast<const char*>(location)) ||
-                             !startsWith(reinterpret_cast<const char*>(location), "http");
-        av_free(location);
-        if (!allowed) {
-            PB_LOG(6, 1, "HLS download: refused a redirect from %s", withoutQuery(url).c_str());
-            s->io_close2(s, *pb);
-            *pb = nullptr;
-            return AVERROR(EPERM);
-        }
-    }
-    // Followed from here on (a connection the playlist reader keeps for the next segment too)
-    // until it is closed. The first playlist's connection is followed once the input is open:
-    // FFmpeg closes that one itself, without the close callback.
+    // Followed from here on until it is closed. The first playlist's connection is followed
+    // once the input is open: FFmpeg closes that one itself, without the close callback.
     if (pb != &s->pb) {
         self->networkInputs.push_back({*pb, 0});
         self->countNetworkBytes();
@@ -241,6 +228,7 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
     input->io_close2 = closeChecked;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
+    setNetworkInputOptions(&options);
     int ret = avformat_open_input(&input, sourceURL, nullptr, &options);
     av_dict_free(&options);
     if (ret < 0) return ret;

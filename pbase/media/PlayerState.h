@@ -292,6 +292,9 @@ struct PlayerState {
     AVFormatContext* input = nullptr;
     bool networkInput = false;  // an http(s) URL: nothing local may be opened for it
     int (*defaultIoOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    // read thread: an address of the input (a playlist, segment or key, or a redirect) was
+    // refused; the playlist reader would play on without it, the player fails instead
+    bool inputRefused = false;
     std::atomic<bool> inputOpen{false};
     std::atomic<int64_t> durationUs{AV_NOPTS_VALUE};
     std::atomic<int64_t> startTimeUs{AV_NOPTS_VALUE};

@@ -58,34 +58,34 @@ void ffmpegLog(void* avcl, int level, const char* format, va_list args) {
 int interruptCallback(void* opaque) { return static_cast<PlayerState*>(opaque)->abortRequest.load() ? 1 : 0; }
 
 // Every URL the input opens (the main one, playlists, segments, keys) passes the same check; a
-// network input may open nothing local.
+// network input may open nothing local. Network URLs are opened through openNetworkUrl (redirects
+// judged before they are followed); the input is opened without kept connections, so no request
+// goes past this.
 int checkedIoOpen(AVFormatContext* ic, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
     PlayerState* s = static_cast<PlayerState*>(ic->opaque);
-    const bool network = isAllowedNetworkUrl(url);
-    if (!(s->networkInput ? network : isPlayableUrl(url))) {
-        av_log(ic, AV_LOG_ERROR, "URL refused: only local files, https and loopback http are played\n");
-        // a connection kept for reuse by the playlist reader ends here, as the default opener would end it
-        if (*pb) ic->io_close2(ic, *pb);
+    if (*pb) {
+        // a connection passed in for reuse ends here, as the default opener would end it
+        ic->io_close2(ic, *pb);
         *pb = nullptr;
-        return AVERROR(EPERM);
     }
-    AVDictionary* local = nullptr;
-    AVDictionary** opts = options ? options : &local;
-    if (network) av_dict_set(opts, "tls_verify", "1", 0);
-    int ret = s->defaultIoOpen(ic, pb, url, flags, opts);
-    av_dict_free(&local);
-    if (ret < 0 || !network) return ret;
-    // A redirect is followed inside the http protocol: where it ended must pass the same test.
-    uint8_t* location = nullptr;
-    if (av_opt_get(*pb, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location) {
-        const bool allowed = isAllowedNetworkUrl(reinterpret_cast<const char*>(location));
-        av_free(location);
-        if (!allowed) {
-            ic->io_close2(ic, *pb);
-            *pb = nullptr;
-            return AVERROR(EPERM);
-        }
+    EMediaOpenRefusal refusal = EMediaOpenRefusal::None;
+    int ret;
+    if (isNetworkUrl(url)) {
+        ret = openNetworkUrl(ic, pb, url, flags, options, s->defaultIoOpen, &refusal);
+    } else if (!s->networkInput && isPlayableUrl(url)) {
+        ret = s->defaultIoOpen(ic, pb, url, flags, options);
+    } else {
+        refusal = EMediaOpenRefusal::Address;
+        ret = AVERROR(EPERM);
     }
+    if (refusal != EMediaOpenRefusal::None) {
+        av_log(ic, AV_LOG_ERROR, "%s\n",
+               refusal == EMediaOpenRefusal::Redirect
+                   ? "Redirect refused: only https and loopback http are played"
+                   : "URL refused: only local files, https and loopback http are played");
+        s->inputRefused = true;
+    }
+    if (ret < 0) *pb = nullptr;
     return ret;
 }
 
@@ -132,7 +132,7 @@ bool isRealtimeInput(AVFormatContext* ic) {
 
 // The read thread's body; its result: 0, or -1 when the input failed.
 int readInput(PlayerState* s, bool* truncated) {
-    const bool isHttp = std::strncmp(s->url, "http", 4) == 0;
+    const bool isHttp = isNetworkUrl(s->url);
     AVPacket* pkt = av_packet_alloc();
     if (!pkt) return -1;
     AVFormatContext* ic = avformat_alloc_context();
@@ -148,6 +148,7 @@ int readInput(PlayerState* s, bool* truncated) {
     AVDictionary* options = nullptr;
     s->networkInput = isAllowedNetworkUrl(s->url);
     av_dict_set(&options, "protocol_whitelist", s->networkInput ? kNetworkProtocols : kLocalProtocols, 0);
+    setNetworkInputOptions(&options);
     int err = isPlayableUrl(s->url) ? avformat_open_input(&ic, s->url, nullptr, &options) : AVERROR(EPERM);
     av_dict_free(&options);
     if (err < 0) {
@@ -162,6 +163,10 @@ int readInput(PlayerState* s, bool* truncated) {
     if (s->abortRequest) {  // closed while probing: no stream is opened
         av_packet_free(&pkt);
         return 0;
+    }
+    if (s->inputRefused) {  // a piece of the input was refused while it was probed
+        av_packet_free(&pkt);
+        return -1;
     }
     if (ic->pb) ic->pb->eof_reached = 0;
     s->maxFrameDuration = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 10.0 : 3600.0;
@@ -265,6 +270,12 @@ int readInput(PlayerState* s, bool* truncated) {
             reportEnd(s, *truncated);  // then idle until a seek or closing
         }
         const int ret = av_read_frame(ic, pkt);
+        if (s->inputRefused) {
+            // the playlist reader skipped a refused piece: what follows would play with a gap
+            if (ret >= 0) av_packet_unref(pkt);
+            result = -1;
+            break;
+        }
         if (ret < 0) {
             if ((ret == AVERROR_EOF || avio_feof(ic->pb)) && !eof) {
                 if (s->videoStream >= 0) s->videoq.putEmpty(s->videoStream);

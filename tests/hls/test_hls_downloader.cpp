@@ -1,9 +1,11 @@
 // The HLS downloader against cloudsim's playlists: the copied file, its timeline, progress,
 // failures, cancellation and the URLs it refuses.
 #include "pbase/media/HLSTimeline.h"
+#include "pbase/media/MediaUrl.h"
 #include "pbase/media/PBHLSDownloader.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/HlsFixtures.h"
+#include "tests/support/MediaAddressServers.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,42 @@ TEST(HlsTimeline, StartsAtZeroAndContinuesAfterEveryJumpBack) {
     }
 }
 
+// The address helper the player and the downloader share: redirects resolved as a browser
+// would, schemes judged in any case.
+TEST(MediaUrl, ResolvesRedirectsAndJudgesSchemesInAnyCase) {
+    const std::string from = "http://127.0.0.1:8080/a/b/seg1.ts?sig=1#f";
+    const std::vector<std::pair<std::string, std::string>> resolved = {
+        {"https://cdn.example.com/x.ts", "https://cdn.example.com/x.ts"},
+        {"HTTP://10.1.2.3/x.ts", "http://10.1.2.3/x.ts"},
+        {"  FILE:///etc/passwd ", "file:///etc/passwd"},
+        {"//other.example.com/y.ts", "http://other.example.com/y.ts"},
+        {"/root.ts?k=v", "http://127.0.0.1:8080/root.ts?k=v"},
+        {"c.ts", "http://127.0.0.1:8080/a/b/c.ts"},
+        {"../c.ts", "http://127.0.0.1:8080/a/b/../c.ts"},
+        {"?sig=2", "http://127.0.0.1:8080/a/b/seg1.ts?sig=2"},
+        {"d.ts#frag", "http://127.0.0.1:8080/a/b/d.ts"},
+    };
+    for (const auto& [location, expected] : resolved)
+        EXPECT_EQ(expected, pbase::resolveMediaRedirect(from, location)) << location;
+    EXPECT_EQ("", pbase::resolveMediaRedirect("not a url", "x.ts"));
+
+    struct Case {
+        const char* url;
+        bool network, allowed;
+    };
+    for (const Case& c : {Case{"https://example.com/a.m3u8", true, true}, Case{"HTTPS://example.com/a", true, true},
+                          Case{"http://127.0.0.1:1/a", true, true}, Case{"HTTP://localhost/a", true, true},
+                          Case{"crypto+http://[::1]:80/a.ts", true, true}, Case{"CRYPTO+HTTPS://h/a.ts", true, true},
+                          Case{"http://10.0.0.1/a", true, false}, Case{"HTTP://10.0.0.1/a", true, false},
+                          Case{"hTtP://example.com/a", true, false}, Case{"crypto+http://example.com/a", true, false},
+                          Case{"http:///a", true, false}, Case{"file:///etc/passwd", false, false},
+                          Case{"crypto:/tmp/a.ts", false, false}, Case{"ftp://127.0.0.1/a", false, false},
+                          Case{"/tmp/a.m3u8", false, false}, Case{"httpx://127.0.0.1/a", false, false}}) {
+        EXPECT_EQ(c.network, pbase::isNetworkUrl(c.url)) << c.url;
+        EXPECT_EQ(c.allowed, pbase::isAllowedNetworkUrl(c.url)) << c.url;
+    }
+}
+
 TEST_F(HlsDownloaderTest, RestartingPlaylistBecomesOneContinuousMp4) {
     const std::string url = Url("/hls/restart/index.m3u8");
     const std::string target = folder_ + "/clip.mp4";
@@ -355,15 +393,86 @@ TEST_F(HlsDownloaderTest, HttpsChecksTheServerCertificate) {
     ExpectFailureLeavingNothing(url);
 }
 
-// A playlist on this machine that names a local file as a segment: that segment is not read.
-TEST_F(HlsDownloaderTest, FileSegmentInsideAPlaylistIsNotOpened) {
+// A playlist on this machine that names a local file as a segment: that segment is not read,
+// and the copy without it is a failure, never a finished file.
+TEST_F(HlsDownloaderTest, FileSegmentInsideAPlaylistIsNotOpenedAndFailsTheDownload) {
     Recorder recorder;
-    const std::string target = folder_ + "/clip.mp4";
-    Download(Url("/hls/file-segment/index.m3u8"), target, &recorder);
-    ASSERT_EQ(std::vector<int>{0}, recorder.States());
-    const std::vector<Packet> video = ProbePackets(target)["video"];
-    ASSERT_FALSE(video.empty());
-    EXPECT_NEAR(HlsPlaylistSeconds(fixtures_, "main") / 3, video.back().dts + video.back().duration, 0.05);
+    Download(Url("/hls/file-segment/index.m3u8"), folder_ + "/clip.mp4", &recorder);
+    EXPECT_EQ(std::vector<int>{AVERROR(EPERM)}, recorder.States());
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+// A loopback server whose playlists lead to a server on a non-loopback address of this machine
+// (a redirect to "http://", to "HTTP://" or to "file:", a segment's or the key's own address, a
+// redirect of the first segment or of the playlist): no request reaches that server, and the
+// download fails as it does for a missing segment. Redirects that stay on loopback are followed.
+TEST_F(HlsDownloaderTest, NothingReachesARefusedHostAndARefusedPieceFailsTheDownload) {
+    MediaAddressServers servers(fixtures_ + "/main");
+    if (servers.RefusedHost().empty()) GTEST_SKIP() << "this machine has no non-loopback address";
+    for (const MediaAddressCase& c : SetUpRefusedMediaCases(servers)) {
+        SCOPED_TRACE(c.name);
+        servers.ClearLogs();
+        Recorder recorder;
+        const std::string target = folder_ + "/" + c.name + ".mp4";
+        Download(c.url, target, &recorder);
+        EXPECT_EQ(0, servers.RefusedRequests());
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        EXPECT_TRUE(FolderEntries().empty());
+        fs::remove(target);
+    }
+    const double whole = HlsPlaylistSeconds(fixtures_, "main");
+    for (const MediaAddressCase& c : SetUpAllowedMediaCases(servers)) {
+        SCOPED_TRACE(c.name);
+        servers.ClearLogs();
+        Recorder recorder;
+        const std::string target = folder_ + "/" + c.name + ".mp4";
+        Download(c.url, target, &recorder);
+        ASSERT_EQ(std::vector<int>{0}, recorder.States());
+        const std::vector<Packet> video = ProbePackets(target)["video"];
+        ASSERT_FALSE(video.empty());
+        EXPECT_NEAR(whole, video.back().dts + video.back().duration, 0.05);
+        if (c.name == "playlist-redirect") {
+            const std::vector<std::string> asked = servers.LoopbackRequests();
+            EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "/moved-to/seg0.ts"));
+        }
+    }
+    EXPECT_EQ(0, servers.RefusedRequests());
+}
+
+// A redirect that comes back to itself is followed a limited number of times, then fails the
+// download; a server that holds the question about a redirect does not hold a cancel.
+TEST_F(HlsDownloaderTest, RedirectLoopsFailAndTheQuestionAboutARedirectCanBeCancelled) {
+    MediaAddressServers servers(fixtures_ + "/main");
+    servers.SetRedirect("/loop/index.m3u8", "/loop/index.m3u8");
+    Recorder looped;
+    Download(servers.LoopbackUrl("/loop/index.m3u8"), folder_ + "/clip.mp4", &looped);
+    EXPECT_EQ(std::vector<int>{AVERROR(EPERM)}, looped.States());
+    const std::vector<std::string> asked = servers.LoopbackRequests();
+    // the first address and each redirect opened, then asked where it leads
+    EXPECT_EQ(std::vector<std::string>(2 * (pbase::kMediaMaxRedirects + 1), "/loop/index.m3u8"), asked);
+
+    servers.SetRedirectThenStall("/held/seg1.ts", "/held/seg2.ts");
+    servers.SetPlaylist("/held/index.m3u8", MediaTestPlaylist({"seg0.ts", "seg1.ts", "seg2.ts"}));
+    Recorder held;
+    std::unique_ptr<pbase::PBHLSDownloader> d(pbase::PBHLSDownloader::create(
+        servers.LoopbackUrl("/held/index.m3u8").c_str(), (folder_ + "/clip.mp4").c_str(), &held));
+    d->start();
+    ASSERT_TRUE(omdtest::WaitFor(
+        [&] {
+            const std::vector<std::string> log = servers.LoopbackRequests();
+            return std::count(log.begin(), log.end(), "/held/seg1.ts") == 2;
+        },
+        30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the question waits for its answer
+    const auto t0 = std::chrono::steady_clock::now();
+    d->cancel();
+    d->wait();
+    // The question gives up on its own only after 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));
+    EXPECT_TRUE(held.States().empty());
+    EXPECT_TRUE(FolderEntries().empty());
 }
 
 // takeResult hands out the bytes received from the network, once each: after a download, the

@@ -4,9 +4,11 @@
 
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/HlsFixtures.h"
+#include "tests/support/MediaAddressServers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace playertest;
@@ -92,13 +94,59 @@ TEST_F(MediaPlayerHlsTest, ANetworkPlaylistCannotMakeThePlayerOpenALocalFile) {
     ASSERT_TRUE(view.start(2.0f));
     ASSERT_TRUE(handler.waitEnded(kHangMs));
     view.stop();
-    // Only the first 2-second segment was decoded (and shown): the file: one was refused.
+    // The file: segment was refused: the player reports a failure rather than playing on
+    // without it, and nothing after the first 2-second segment was decoded.
+    {
+        std::lock_guard<std::mutex> lock(handler.m);
+        EXPECT_EQ(handler.errors, std::vector<int>{1});
+        EXPECT_EQ(handler.ends, 0);
+    }
     const std::vector<DecodedPicture> decoded = log.decoded();
-    ASSERT_FALSE(decoded.empty());
-    EXPECT_FALSE(log.shown().empty());
-    const double first = decoded.front().pts;
-    for (const DecodedPicture& d : decoded) EXPECT_LT(d.pts, first + 2.0);
-    EXPECT_EQ(handler.frameCount(), int(log.shown().size()));
+    if (!decoded.empty()) {
+        const double first = decoded.front().pts;
+        for (const DecodedPicture& d : decoded) EXPECT_LT(d.pts, first + 2.0);
+    }
+}
+
+// Playlists on loopback that lead to a server on a non-loopback address of this machine (by a
+// redirect to "http://", "HTTP://" or "file:", a segment's or the key's own address, a redirect of
+// the first segment or of the playlist): no request reaches it, and the player reports a failure
+// to play. A redirect that stays on loopback plays to the end.
+TEST_F(MediaPlayerHlsTest, NothingReachesARefusedHostAndARefusedPieceFailsThePlayback) {
+    MediaAddressServers servers(HlsFixtureDir() + "/main");
+    if (servers.RefusedHost().empty()) GTEST_SKIP() << "this machine has no non-loopback address";
+    for (const MediaAddressCase& c : SetUpRefusedMediaCases(servers)) {
+        SCOPED_TRACE(c.name);
+        servers.ClearLogs();
+        RecordingHandler h;
+        VQPlayView::setPlayViewHandler(&h);
+        {
+            VQPlayView view(c.url.c_str());
+            ASSERT_TRUE(view.start(2.0f));
+            ASSERT_TRUE(h.waitEnded(kHangMs));
+            view.stop();
+        }
+        EXPECT_EQ(0, servers.RefusedRequests());
+        std::lock_guard<std::mutex> lock(h.m);
+        EXPECT_EQ(h.errors, std::vector<int>{1});
+        EXPECT_EQ(h.ends, 0);
+    }
+    const MediaAddressCase allowed = SetUpAllowedMediaCases(servers).front();
+    RecordingHandler h;
+    VQPlayView::setPlayViewHandler(&h);
+    {
+        VQPlayView view(allowed.url.c_str());
+        ASSERT_TRUE(view.start(2.0f));
+        ASSERT_TRUE(h.waitEnded(kHangMs));
+        view.stop();
+    }
+    VQPlayView::setPlayViewHandler(&handler);  // none of the players here is left to report
+    const std::vector<std::string> asked = servers.LoopbackRequests();
+    EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "/elsewhere/seg1.ts"));
+    EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "/relative/seg2.ts"));
+    std::lock_guard<std::mutex> lock(h.m);
+    EXPECT_TRUE(h.errors.empty());
+    EXPECT_EQ(h.ends, 1);
 }
 
 }  // namespace
