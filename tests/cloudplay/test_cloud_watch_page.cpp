@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextDocument>
+#include <QTranslator>
 #include <QtTest/QTest>
 
 #include <map>
@@ -538,6 +540,67 @@ TEST_F(WatchPage, KeysStepTheRulerAndToastsReuseOneTip) {
     page->OnKeyboardControl(3, false);
     ASSERT_EQ(logic.seeks.size(), 2u);
     EXPECT_EQ(logic.seeks[1], QDateTime(day, QTime(14, 30)));
+}
+
+// Behind a message the overlay shows the page's own last picture, dimmed, or none: never the
+// picture another camera left in the video widget, nor this camera's picture of another day.
+TEST_F(WatchPage, AMessageCoversOnlyThisCamerasPictureOfTheDayShown) {
+    const QImage before = page->Overlay()->BackgroundImage();
+    FeedFrame();
+    Show(11);
+    Show(12);
+    const QImage masked = page->Overlay()->BackgroundImage();
+    ASSERT_FALSE(masked.isNull());
+    ASSERT_NE(masked, before);
+
+    // another day of the same camera, loaded and without videos
+    const QDate today = logic.playDay;
+    logic.playDay = today.addDays(-1);
+    for (int state : {4, 10}) {
+        Show(state);
+        EXPECT_NE(page->Overlay()->BackgroundImage(), masked) << "state " << state;
+    }
+    // another camera
+    logic.playDay = today;
+    logic.device.uid = QStringLiteral("TNPDEMO-000007-KLMNO");
+    logic.device.name = QStringLiteral("Kitchen");
+    page->SetCameraInfo(logic.device);
+    for (int state : {4, 10, 14}) {
+        Show(state);
+        EXPECT_NE(page->Overlay()->BackgroundImage(), masked) << "state " << state;
+    }
+    Shot("novideo_other_camera.png");
+    // back on the first camera's day, its own picture is the one masked again
+    logic.device.uid = kCamera;
+    logic.device.name = QStringLiteral("Front door");
+    page->SetCameraInfo(logic.device);
+    Show(12);
+    EXPECT_EQ(page->Overlay()->BackgroundImage(), masked);
+}
+
+// The English catalogue's words for the overlay's texts and the picture viewer's toast.
+TEST_F(WatchPage, EnglishTextsSayWhatTheyMean) {
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/QM/Resources/qm/EN.qm")));
+    QCoreApplication::installTranslator(&english);
+    auto plain = [](const QString& html) {
+        QTextDocument doc;
+        doc.setHtml(html);
+        return doc.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+    };
+    Show(10);
+    EXPECT_EQ(plain(page->Overlay()->LinkLabel()->text()),
+              "No videos were uploaded to RI Divad on this day\nChoose another date or go back to the live video");
+    Show(14);
+    EXPECT_EQ(plain(page->Overlay()->LinkLabel()->text()),
+              "No more videos on this day\nChoose another date or go back to the live video");
+    // the links still lead where they did
+    EXPECT_TRUE(page->Overlay()->LinkLabel()->text().contains("href=\"cloudstorageSelectDay\""));
+    EXPECT_TRUE(page->Overlay()->LinkLabel()->text().contains("href=\"cloudstorageGoBackToLive\""));
+    page->slot_cloudimageshowCloseMe(uint(QDateTime(logic.playDay, QTime(9, 30)).toSecsSinceEpoch()));
+    ASSERT_NE(page->CommonTip(), nullptr);
+    EXPECT_EQ(page->CommonTip()->findChild<QLabel*>("label")->text(), "Playing the video from the selected time");
+    QCoreApplication::removeTranslator(&english);
 }
 
 }  // namespace

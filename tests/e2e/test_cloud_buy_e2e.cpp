@@ -15,10 +15,13 @@
 #include "cloudbuy/products/UICloudStorageBuyProducts.h"
 #include "cloudbuy/widgets/UICloudStorageBuyProductsItems.h"
 #include "cloudbuy/window/UICloudStorageBuy.h"
+#include "cloud/list/UIMainFrameCloudStorageList.h"
+#include "cloud/list/UIMainFrameCloudStorageListItemShow.h"
 #include "liveview/pane/UICloudStorageBuyMain.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUICloudStorageBuy.h"
+#include "shell/mainframe/UIVQMainFrame.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "tests/support/HttpGet.h"
 #include "tests/support/ProgramWindowE2E.h"
@@ -314,6 +317,17 @@ TEST_F(CloudBuyE2E, AtTheFirstWindowSizeEveryPageShowsItsTextsWholeAndCentred) {
 
 TEST_F(CloudBuyE2E, ServiceCodesValidUsedAndUnknown) {
     ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    // "My cloud storage" is shown: the camera has no service yet and is not in it
+    window->findChild<CUIVQMainFrame*>()->slot_btnCLickedCloudStorageList(true);
+    auto* cloudList = window->findChild<CUIMainFrameCloudStorageList*>();
+    ASSERT_NE(cloudList, nullptr);
+    auto listed = [&] {
+        QStringList ids;
+        for (CUIMainFrameCloudStorageListItemShow* tile : cloudList->Tiles()) ids << tile->GetDeviceInfo().uid;
+        return ids;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !listed().isEmpty(); }, 15000));
+    ASSERT_FALSE(listed().contains(kCamera));
     CUICloudStorageBuy* buy = OpenPurchasePage();
     ASSERT_NE(buy, nullptr);
     auto* products = buy->findChild<CUICloudStorageBuyProducts*>();
@@ -336,6 +350,8 @@ TEST_F(CloudBuyE2E, ServiceCodesValidUsedAndUnknown) {
     EXPECT_EQ(redemptions[0].toObject().value("code").toString(), "20000");
     ASSERT_TRUE(WaitFor([&] { return pane->GetPage() == IUIVQVideoShowMain::PageCloudPlayback; }, 15000));
     EXPECT_TRUE(WaitFor([&] { return StatsAskedFor(kCamera); }, 15000));
+    // the camera with its new service is in "My cloud storage" without a press of its refresh button
+    EXPECT_TRUE(WaitFor([&] { return listed().contains(kCamera); }, 15000)) << listed().join(' ').toStdString();
     const int state = SettledPlaybackState();
     EXPECT_NE(state, ILogicCameraShowCloudStorage::StateNotPurchased);
     EXPECT_NE(state, ILogicCameraShowCloudStorage::StateExpired);
