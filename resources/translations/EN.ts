@@ -1489,7 +1489,7 @@ Subscribe for  RI Divad now!</translation>
     </message>
     <message>
         <source>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
+        <translation>No videos were uploaded to RI Divad on this day&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Choose another date&lt;/span&gt;&lt;/a&gt; or &lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;go back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -1497,7 +1497,7 @@ Subscribe for  RI Divad now!</translation>
     </message>
     <message>
         <source>No more videos from today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>No more videos from today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
+        <translation>No more videos on this day&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Choose another date&lt;/span&gt;&lt;/a&gt; or &lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;go back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style=&quot;color:#C09D3A;&quot;&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</source>
@@ -1513,7 +1513,7 @@ Subscribe for  RI Divad now!</translation>
     </message>
     <message>
         <source>Play the video at the select time</source>
-        <translation>Play the video at the select time</translation>
+        <translation>Playing the video from the selected time</translation>
     </message>
     <message>
         <source>Taking photo failed</source>
