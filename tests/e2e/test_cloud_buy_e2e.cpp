@@ -316,6 +316,7 @@ TEST_F(CloudBuyE2E, AtTheFirstWindowSizeEveryPageShowsItsTextsWholeAndCentred) {
 }
 
 TEST_F(CloudBuyE2E, ServiceCodesValidUsedAndUnknown) {
+    ASSERT_TRUE(sims_->cloud.Reset());  // the camera has no service, whatever the tests before bought
     ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
     // "My cloud storage" is shown: the camera has no service yet and is not in it
     window->findChild<CUIVQMainFrame*>()->slot_btnCLickedCloudStorageList(true);
