@@ -1197,9 +1197,12 @@ paid, please wait a moment or contact customer service</translation>
         <source>lang_keyword_cloudstoragebuyproductconfirmnocoupon</source>
         <translation>0 coupons available</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>lang_keyword_cloudstoragebuyproductconfirmhasconpon</source>
-        <translation>%1 coupons available</translation>
+        <translation>
+            <numerusform>%n coupon available</numerusform>
+            <numerusform>%n coupons available</numerusform>
+        </translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmneedprice</source>
