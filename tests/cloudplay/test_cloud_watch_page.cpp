@@ -408,6 +408,7 @@ TEST_F(WatchPage, SelectionBarDragsAndPlaces) {
     QPushButton* del = Child<QPushButton>("pushButton_CloudStorageDel");
     QPushButton* save = Child<QPushButton>("pushButton_CloudStorageSave");
     page->SetButtonsEnabled(0x0C, true);
+    omdtest::Settle();  // the ruler has the width the bar's buttons leave it
     QTest::mouseClick(del, Qt::LeftButton);
     CUICloudStorageSelectTime* bar = timeline->SelectTimeBar();
     ASSERT_NE(bar, nullptr);
@@ -443,9 +444,19 @@ TEST_F(WatchPage, SelectionBarDragsAndPlaces) {
         SCOPED_TRACE(testing::Message() << d.edge << " " << d.delta);
         timeline->EndTimeSelection();
         timeline->BeginTimeSelection(0);
-        // the window as the case starts it: moved there by drags of its own edges
-        timeline->OnSelectTimeDrag(2, d.x + d.width - timeline->SelectionLeft() - timeline->SelectionWidth());
-        timeline->OnSelectTimeDrag(1, d.x - timeline->SelectionLeft());
+        // the window as the case starts it: moved there by drags of its own edges, a step at a
+        // time (an edge dragged past the other stops at the narrowest window)
+        for (int i = 0; i < 100 && (timeline->SelectionLeft() != d.x || timeline->SelectionWidth() != d.width); ++i) {
+            auto step = [](int delta) { return std::max(-50, std::min(50, delta)); };
+            const int rightDelta = d.x + d.width - timeline->SelectionLeft() - timeline->SelectionWidth();
+            if (rightDelta > 0) {
+                timeline->OnSelectTimeDrag(2, step(rightDelta));
+                timeline->OnSelectTimeDrag(1, step(d.x - timeline->SelectionLeft()));
+            } else {
+                timeline->OnSelectTimeDrag(1, step(d.x - timeline->SelectionLeft()));
+                timeline->OnSelectTimeDrag(2, step(d.x + d.width - timeline->SelectionLeft() - timeline->SelectionWidth()));
+            }
+        }
         ASSERT_EQ(timeline->SelectionLeft(), d.x);
         ASSERT_EQ(timeline->SelectionWidth(), d.width);
         timeline->OnSelectTimeDrag(d.edge, d.delta);
