@@ -378,6 +378,9 @@ void CPBaseCameraStateMgr::CheckDeviceOnline(QString deviceId) {
     // The engine knows a TNP camera by its engine id (its DID), which may differ from the
     // device id; the answer still names the device.
     STRU_CAMERA_STATE* state = GetCameraStateByDeviceID(deviceId);
+    // The TUTK engine has no online check (it answers 0 for every camera): such a camera keeps
+    // the state it has rather than being reported offline.
+    if (state && state->m_eP2PType == 1) return;
     const std::string pbaseId =
         U8(state && !state->m_strPBaseID.isEmpty() ? state->m_strPBaseID : deviceId);
     pbase::PBase* engine = m_pPBase;

@@ -73,6 +73,7 @@ public:
     void SetRelayQualityPolicy(const STRU_APP_CONFIG& config);
     // Asks the engine whether the camera is online, on the adapter's thread pool; the answer
     // comes through signal_CheckOnlineRes (automatic connection: queued to the GUI thread).
+    // A TUTK camera is not checked and gets no answer: its engine has no online check.
     void CheckDeviceOnline(QString deviceId);
 
     // View operations.

@@ -151,6 +151,7 @@ void CUICloudStorageWatchMain::SetCameraInfo(const STRU_DEVICE_INFO& device) {
     ui->widget_video->StartVideoRender();
     ui->label_videocameraname->setText(device.name);
     ui->widget_connecting->LoadBackgroundImage(device.hasPincode);
+    m_overlayMasked = false;
     ui->pushButton_CloudStorage_Calendar->hide();
     ui->pushButton_showCloudImage->hide();
     ui->pushButton_CloudStoragePlaySelectSpeed->setText(tr("speed"));
@@ -283,6 +284,9 @@ void CUICloudStorageWatchMain::SetShowState(const STRU_CLOUDSTORAGE_SHOW_STATE* 
                                  "color:#C09D3A;\">Back to the live video</span></a>"));
         break;
     case 11:
+        // the pictures from here on are this camera's, of this day
+        m_pictureCamera = CurrentDeviceId();
+        m_pictureDay = m_pLogic ? m_pLogic->GetPlayDay() : QDate();
         ui->widget_video->SetShowOverlay(false);
         ui->stackedWidget_video->setCurrentIndex(0);
         break;
@@ -307,6 +311,19 @@ void CUICloudStorageWatchMain::SetShowState(const STRU_CLOUDSTORAGE_SHOW_STATE* 
 }
 
 void CUICloudStorageWatchMain::MaskLastFrame() {
+    // The video widget keeps the last picture of whatever played before: another camera's, or
+    // this camera's of another day. Only the page's own picture goes behind a message; otherwise
+    // the overlay shows its own background.
+    const bool own = !m_pictureCamera.isEmpty() && m_pictureCamera == CurrentDeviceId() && m_pLogic &&
+                     m_pictureDay == m_pLogic->GetPlayDay();
+    if (!own) {
+        if (m_overlayMasked) {
+            m_overlayMasked = false;
+            ui->widget_connecting->SetBackgroundImage(QImage());
+            ui->widget_connecting->LoadBackgroundImage(CurrentDevice().hasPincode);
+        }
+        return;
+    }
     CUICameraShowWidget* video = ui->widget_video;
     if (!video->HasVideoFrame()) return;
     // the frame is copied under the renderer's lock and converted after it
@@ -317,6 +334,7 @@ void CUICloudStorageWatchMain::MaskLastFrame() {
         painter.drawImage(picture.rect(), QImage(QString::fromLatin1(kMaskPicture)));
     }
     ui->widget_connecting->SetBackgroundImage(picture);
+    m_overlayMasked = true;
 }
 
 // ---- the top bar ----

@@ -14,6 +14,7 @@
 // video widget, which copies it under its own lock; everything else runs on the GUI thread.
 #include "shell/interface/IUIVQCloudStorageWatch.h"
 
+#include <QDate>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -136,4 +137,8 @@ private:
     CMenuSelectCloudStoragePlaySpeed* m_pSpeedMenu = nullptr;
     QPointer<CUICloudStorageImageShow> m_pImageShow;  // the open picture viewer
     int m_shownState = 0;
+    // Whose pictures the video widget holds: the camera and day that last played on this page.
+    QString m_pictureCamera;
+    QDate m_pictureDay;
+    bool m_overlayMasked = false;  // the overlay shows a masked picture rather than its own
 };

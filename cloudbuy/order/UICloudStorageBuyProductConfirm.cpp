@@ -92,7 +92,8 @@ void CUICloudStorageBuyProductConfirm::FillCoupons(const CloudStorageBuyCouponLi
     for (const STRU_CLOUDSTORAGEBUY_COUPON& coupon : coupons)
         if (!CouponApplies(coupon, m_product)) addCard(coupon, false);
     ui->widget_allcoupon->SetItems(270, 2, 13, cards);
-    ui->pushButton_showcoupon->setText(tr("lang_keyword_cloudstoragebuyproductconfirmhasconpon").arg(applicable));
+    // the count in the catalogue's plural forms (%n)
+    ui->pushButton_showcoupon->setText(tr("lang_keyword_cloudstoragebuyproductconfirmhasconpon", nullptr, applicable));
 }
 
 void CUICloudStorageBuyProductConfirm::slot_btnClickCoupon() {

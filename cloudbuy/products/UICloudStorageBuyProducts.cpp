@@ -11,7 +11,12 @@
 #include "shell/common/ShellHelpers.h"
 #include "shell/interface/IUICloudStorageBuy.h"
 
+#include <QTextDocument>
 #include <QUrl>
+#include <QtMath>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -59,6 +64,16 @@ CUICloudStorageBuyProducts::CUICloudStorageBuyProducts(QWidget* parent)
     connect(ui->pushButton_fuwuxieyi, &QPushButton::clicked, this,
             &CUICloudStorageBuyProducts::slot_btnClickFuWuXieYi);
     ui->pushButton_pay->setEnabled(false);
+    // a banner without pictures would only push the page down
+    ui->widget_banner->setVisible(!ui->widget_banner->Pictures().isEmpty());
+    FitNotes();
+}
+
+// The service notes take the height of their text at the row's width, no more and no less.
+void CUICloudStorageBuyProducts::FitNotes() {
+    const std::unique_ptr<QTextDocument> notes(ui->textBrowser->document()->clone());
+    notes->setTextWidth(ui->widget_3->minimumWidth() - 2 * ui->textBrowser->frameWidth());
+    ui->textBrowser->setFixedHeight(qCeil(notes->size().height()) + 2 * ui->textBrowser->frameWidth());
 }
 
 CUICloudStorageBuyProducts::~CUICloudStorageBuyProducts() = default;
@@ -141,6 +156,7 @@ void CUICloudStorageBuyProducts::FillPriceItems() {
 }
 
 void CUICloudStorageBuyProducts::UpdateServiceTimeText() {
+    FitServiceTimeText();
     if (!m_pSelectedDevice || !m_pSelectedPrice) return;
     auto service = m_serviceTimes.find(m_pSelectedDevice->GetDeviceInfo().uid);
     const STRU_CLOUDSTORAGEBUY_PERIOD period = CloudStorageBuyServicePeriod(
@@ -153,6 +169,18 @@ void CUICloudStorageBuyProducts::UpdateServiceTimeText() {
                                               .arg(period.end.year())
                                               .arg(period.end.month())
                                               .arg(period.end.day()));
+    FitServiceTimeText();
+}
+
+// The row is as wide as the tiles under it: a period that does not fit beside the title breaks
+// onto a second line, and the row grows to show it.
+void CUICloudStorageBuyProducts::FitServiceTimeText() {
+    QLabel* label = ui->label_ProductServiceTime;
+    label->ensurePolished();
+    ui->label_4->ensurePolished();
+    const int room =
+        ui->widget_2->minimumWidth() - ui->label_4->sizeHint().width() - ui->horizontalLayout_3->spacing();
+    label->setMinimumHeight(std::max(0, label->heightForWidth(room)));
 }
 
 void CUICloudStorageBuyProducts::slot_btnClickDeviceItem() {
@@ -212,6 +240,7 @@ void CUICloudStorageBuyProducts::slot_btnClickFuWuXieYi() {
 void CUICloudStorageBuyProducts::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        FitNotes();
         UpdateServiceTimeText();
     }
     CStyledWidget::changeEvent(event);

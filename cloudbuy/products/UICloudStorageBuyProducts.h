@@ -76,6 +76,8 @@ private:
     void FillDayItems();
     void FillPriceItems();
     void UpdateServiceTimeText();
+    void FitServiceTimeText();
+    void FitNotes();
 
     CloudStorageBuyProductMap m_products;
     CloudStorageServiceTimeMap m_serviceTimes;

@@ -195,6 +195,8 @@ void CUICloudStorageBuy::OnOrderGenerateResult(int code, STRU_CLOUDSTORAGEBUY_OR
             }
             QString cameraId, serviceCode;
             ui->widget_chargeconvert->GetChargeInfo(cameraId, serviceCode);
+            // the camera now has a service: "My cloud storage" lists it, as after a paid order
+            if (auto* list = Find<IUICloudStorageList>()) list->RefreshIfVisible(cameraId);
             // playback of the camera asks for its PIN again
             CAcceptedPinCodes::Remove(cameraId);
             if (auto* cloud = Find<ILogicCameraShowCloudStorage>()) {

@@ -1197,9 +1197,12 @@ paid, please wait a moment or contact customer service</translation>
         <source>lang_keyword_cloudstoragebuyproductconfirmnocoupon</source>
         <translation>0 coupons available</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>lang_keyword_cloudstoragebuyproductconfirmhasconpon</source>
-        <translation>%1 coupons available</translation>
+        <translation>
+            <numerusform>%n coupon available</numerusform>
+            <numerusform>%n coupons available</numerusform>
+        </translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmneedprice</source>
@@ -1489,7 +1492,7 @@ Subscribe for  RI Divad now!</translation>
     </message>
     <message>
         <source>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>No videos uploaded to RI Divad today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
+        <translation>No videos were uploaded to RI Divad on this day&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Choose another date&lt;/span&gt;&lt;/a&gt; or &lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;go back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -1497,7 +1500,7 @@ Subscribe for  RI Divad now!</translation>
     </message>
     <message>
         <source>No more videos from today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</source>
-        <translation>No more videos from today&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Re-select the date&lt;/span&gt;&lt;/a&gt;or&lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
+        <translation>No more videos on this day&lt;br/&gt;&lt;a href=&quot;cloudstorageSelectDay&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;Choose another date&lt;/span&gt;&lt;/a&gt; or &lt;a href=&quot;cloudstorageGoBackToLive&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#C09D3A;&quot;&gt;go back to the live video&lt;/span&gt;&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Please choose this camera from the VO Dedi Roz in your phone, &lt;br/&gt;and click&lt;span style=&quot;color:#C09D3A;&quot;&gt;settings-Camera Settings-Firmware Version&lt;/span&gt;&lt;br/&gt;to update the firmware.</source>
@@ -1513,7 +1516,7 @@ Subscribe for  RI Divad now!</translation>
     </message>
     <message>
         <source>Play the video at the select time</source>
-        <translation>Play the video at the select time</translation>
+        <translation>Playing the video from the selected time</translation>
     </message>
     <message>
         <source>Taking photo failed</source>

@@ -1197,9 +1197,11 @@ Please reset the camera</source>
         <source>lang_keyword_cloudstoragebuyproductconfirmnocoupon</source>
         <translation>0张可用优惠券</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>lang_keyword_cloudstoragebuyproductconfirmhasconpon</source>
-        <translation>%1张可用优惠券</translation>
+        <translation>
+            <numerusform>%n张可用优惠券</numerusform>
+        </translation>
     </message>
     <message>
         <source>lang_keyword_cloudstoragebuyproductconfirmneedprice</source>

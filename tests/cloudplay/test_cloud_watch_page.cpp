@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextDocument>
+#include <QTranslator>
 #include <QtTest/QTest>
 
 #include <map>
@@ -430,6 +432,7 @@ TEST_F(WatchPage, SelectionBarDragsAndPlaces) {
     QPushButton* del = Child<QPushButton>("pushButton_CloudStorageDel");
     QPushButton* save = Child<QPushButton>("pushButton_CloudStorageSave");
     page->SetButtonsEnabled(0x0C, true);
+    omdtest::Settle();  // the ruler has the width the bar's buttons leave it
     QTest::mouseClick(del, Qt::LeftButton);
     CUICloudStorageSelectTime* bar = timeline->SelectTimeBar();
     ASSERT_NE(bar, nullptr);
@@ -465,9 +468,19 @@ TEST_F(WatchPage, SelectionBarDragsAndPlaces) {
         SCOPED_TRACE(testing::Message() << d.edge << " " << d.delta);
         timeline->EndTimeSelection();
         timeline->BeginTimeSelection(0);
-        // the window as the case starts it: moved there by drags of its own edges
-        timeline->OnSelectTimeDrag(2, d.x + d.width - timeline->SelectionLeft() - timeline->SelectionWidth());
-        timeline->OnSelectTimeDrag(1, d.x - timeline->SelectionLeft());
+        // the window as the case starts it: moved there by drags of its own edges, a step at a
+        // time (an edge dragged past the other stops at the narrowest window)
+        for (int i = 0; i < 100 && (timeline->SelectionLeft() != d.x || timeline->SelectionWidth() != d.width); ++i) {
+            auto step = [](int delta) { return std::max(-50, std::min(50, delta)); };
+            const int rightDelta = d.x + d.width - timeline->SelectionLeft() - timeline->SelectionWidth();
+            if (rightDelta > 0) {
+                timeline->OnSelectTimeDrag(2, step(rightDelta));
+                timeline->OnSelectTimeDrag(1, step(d.x - timeline->SelectionLeft()));
+            } else {
+                timeline->OnSelectTimeDrag(1, step(d.x - timeline->SelectionLeft()));
+                timeline->OnSelectTimeDrag(2, step(d.x + d.width - timeline->SelectionLeft() - timeline->SelectionWidth()));
+            }
+        }
         ASSERT_EQ(timeline->SelectionLeft(), d.x);
         ASSERT_EQ(timeline->SelectionWidth(), d.width);
         timeline->OnSelectTimeDrag(d.edge, d.delta);
@@ -562,6 +575,67 @@ TEST_F(WatchPage, KeysStepTheRulerAndToastsReuseOneTip) {
     page->OnKeyboardControl(3, false);
     ASSERT_EQ(logic.seeks.size(), 2u);
     EXPECT_EQ(logic.seeks[1], QDateTime(day, QTime(14, 30)));
+}
+
+// Behind a message the overlay shows the page's own last picture, dimmed, or none: never the
+// picture another camera left in the video widget, nor this camera's picture of another day.
+TEST_F(WatchPage, AMessageCoversOnlyThisCamerasPictureOfTheDayShown) {
+    const QImage before = page->Overlay()->BackgroundImage();
+    FeedFrame();
+    Show(11);
+    Show(12);
+    const QImage masked = page->Overlay()->BackgroundImage();
+    ASSERT_FALSE(masked.isNull());
+    ASSERT_NE(masked, before);
+
+    // another day of the same camera, loaded and without videos
+    const QDate today = logic.playDay;
+    logic.playDay = today.addDays(-1);
+    for (int state : {4, 10}) {
+        Show(state);
+        EXPECT_NE(page->Overlay()->BackgroundImage(), masked) << "state " << state;
+    }
+    // another camera
+    logic.playDay = today;
+    logic.device.uid = QStringLiteral("TNPDEMO-000007-KLMNO");
+    logic.device.name = QStringLiteral("Kitchen");
+    page->SetCameraInfo(logic.device);
+    for (int state : {4, 10, 14}) {
+        Show(state);
+        EXPECT_NE(page->Overlay()->BackgroundImage(), masked) << "state " << state;
+    }
+    Shot("novideo_other_camera.png");
+    // back on the first camera's day, its own picture is the one masked again
+    logic.device.uid = kCamera;
+    logic.device.name = QStringLiteral("Front door");
+    page->SetCameraInfo(logic.device);
+    Show(12);
+    EXPECT_EQ(page->Overlay()->BackgroundImage(), masked);
+}
+
+// The English catalogue's words for the overlay's texts and the picture viewer's toast.
+TEST_F(WatchPage, EnglishTextsSayWhatTheyMean) {
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/QM/Resources/qm/EN.qm")));
+    QCoreApplication::installTranslator(&english);
+    auto plain = [](const QString& html) {
+        QTextDocument doc;
+        doc.setHtml(html);
+        return doc.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+    };
+    Show(10);
+    EXPECT_EQ(plain(page->Overlay()->LinkLabel()->text()),
+              "No videos were uploaded to RI Divad on this day\nChoose another date or go back to the live video");
+    Show(14);
+    EXPECT_EQ(plain(page->Overlay()->LinkLabel()->text()),
+              "No more videos on this day\nChoose another date or go back to the live video");
+    // the links still lead where they did
+    EXPECT_TRUE(page->Overlay()->LinkLabel()->text().contains("href=\"cloudstorageSelectDay\""));
+    EXPECT_TRUE(page->Overlay()->LinkLabel()->text().contains("href=\"cloudstorageGoBackToLive\""));
+    page->slot_cloudimageshowCloseMe(uint(QDateTime(logic.playDay, QTime(9, 30)).toSecsSinceEpoch()));
+    ASSERT_NE(page->CommonTip(), nullptr);
+    EXPECT_EQ(page->CommonTip()->findChild<QLabel*>("label")->text(), "Playing the video from the selected time");
+    QCoreApplication::removeTranslator(&english);
 }
 
 }  // namespace

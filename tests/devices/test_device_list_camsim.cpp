@@ -142,5 +142,39 @@ TEST_F(DeviceListCamSim, SignInListsTheCamerasAndTheirCoversSurviveARestart) {
     EXPECT_TRUE(QFileInfo::exists(GetLastFramesDatPath(userId)));
 }
 
+// The TUTK engine has no online check: its cameras are never marked offline by one, neither at
+// sign-in nor after the refresh button registers them again (with the check) while the TNP
+// cameras around them are checked.
+TEST_F(DeviceListCamSim, TutkCamerasKeepTheirStateOverARefresh) {
+    const QStringList tutk = {QStringLiteral("DEMOIOTC00000002YZAB"), QStringLiteral("DEMOIOTC00000009HIJK")};
+    const QString kitchen = QStringLiteral("TNPDEMO-000007-KLMNO");  // checked after the TUTK cameras
+    QList<QString> answered;
+    QObject collector;
+    QObject::connect(adapter_.get(), &CPBaseCameraStateMgr::signal_CheckOnlineRes, &collector,
+                     [&answered](bool, const QString& id, int) { answered.append(id); }, Qt::QueuedConnection);
+    deviceLogic_->SendGetDeviceList();
+    ASSERT_TRUE(WaitFor([&] { return page->RowCount() > 0; }, 30000));
+    // the TUTK cameras are known as such (their TNP information was refused) and registered
+    for (const QString& id : tutk)
+        ASSERT_TRUE(WaitFor([&] {
+            STRU_CAMERA_STATE* state = adapter_->GetCameraStateByDeviceID(id);
+            return state && state->m_eP2PType == 1 && adapter_->GetRegisteredP2PType(id.toStdString()) == 1;
+        }, 30000)) << id.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return answered.contains(kFrontDoor) && answered.contains(kitchen); }, 60000));
+
+    answered.clear();
+    page->findChild<QPushButton*>("pushButton_refresh")->click();
+    ASSERT_TRUE(WaitFor([&] { return answered.contains(kFrontDoor) && answered.contains(kitchen); }, 60000));
+    omdtest::Settle();
+    for (const QString& id : tutk) {
+        EXPECT_FALSE(answered.contains(id)) << id.toStdString();
+        CListWidgetItemShowDevice* row = page->RowById(id);
+        ASSERT_NE(row, nullptr) << id.toStdString();
+        EXPECT_TRUE(row->findChild<QWidget*>("widget_unline")->isHidden()) << id.toStdString() << " is shown offline";
+    }
+    // the offline TNP camera still is
+    ASSERT_TRUE(WaitFor([&] { return !page->RowById(kGarage)->findChild<QWidget*>("widget_unline")->isHidden(); }, 60000));
+}
+
 }  // namespace
 }  // namespace devpage_test

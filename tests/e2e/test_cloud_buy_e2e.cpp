@@ -5,7 +5,7 @@
 // the window finds the order paid and shows the success page, whose start button plays the
 // camera's cloud recordings. Then service codes: a valid one is redeemed and playback follows,
 // the same code again and an unknown one are refused. A picture of every step is kept.
-#include "app/startup/SingleInstance.h"
+#include "app/region/LocationLanguage.h"
 #include "cloudbuy/charge/UICloudStorageBuyChargeUse.h"
 #include "cloudbuy/charge/UICloudStorageBuyChargeUseSuccess.h"
 #include "cloudbuy/order/UICloudStorageBuyCouponItem.h"
@@ -15,10 +15,15 @@
 #include "cloudbuy/products/UICloudStorageBuyProducts.h"
 #include "cloudbuy/widgets/UICloudStorageBuyProductsItems.h"
 #include "cloudbuy/window/UICloudStorageBuy.h"
+#include "cloud/list/UIMainFrameCloudStorageList.h"
+#include "cloud/list/UIMainFrameCloudStorageListItemShow.h"
 #include "liveview/pane/UICloudStorageBuyMain.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IUICloudStorageBuy.h"
+#include "shell/chrome/WindowSystem.h"
+#include "shell/mainframe/UIVQMainFrame.h"
+#include "services/session/VQUserInfoMgr.h"
 #include "shell/popup/VQCommonShowDlg.h"
 #include "tests/support/HttpGet.h"
 #include "tests/support/ProgramWindowE2E.h"
@@ -33,6 +38,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -44,7 +51,6 @@
 #include <QScrollBar>
 #include <QtTest/QTest>
 
-static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& o) { o.afterApp = [] { InstallChineseTranslators(); }; });
 
 namespace {
 
@@ -68,8 +74,16 @@ QList<T*> InOrder(QWidget* parent) {
     return tiles;
 }
 
-class CloudBuyE2E : public ProgramWindowSuite<::testing::Test> {
+enum Language { Chinese = 0, English = 1 };  // the indexes of the language table
+
+class CloudBuyE2E : public ProgramWindowSuite<::testing::TestWithParam<Language>> {
 protected:
+    // The language the program shows (the suite's parameter where it has one).
+    virtual Language ShownLanguage() const { return Chinese; }
+    void SetUp() override {
+        CLocationLanguageMgr::GetInstance()->ApplyLanguage(ShownLanguage());
+        ProgramWindowSuite::SetUp();
+    }
     void Shot(const QString& name) {
         EXPECT_TRUE(ScreenShot(window).save(ShotPath(name)));
     }
@@ -201,70 +215,120 @@ TEST_F(CloudBuyE2E, PlanCouponPaymentBySuccessPageAndPlayback) {
     Shot("5_playback");
 }
 
-// At the main window's first size every page of the purchase window shows all its texts whole:
-// no price under the discount ribbon, no saving or order line cut at an edge, no sideways
-// scrolling; the product page shows its duration tiles without scrolling, and the other pages
-// sit in the middle of the pane as the product page does.
-TEST_F(CloudBuyE2E, AtTheFirstWindowSizeEveryPageShowsItsTextsWholeAndCentred) {
+class CloudBuyLayoutE2E : public CloudBuyE2E {
+protected:
+    Language ShownLanguage() const override { return GetParam(); }
+    const char* Tag() const { return GetParam() == Chinese ? "zh" : "en"; }
+    void ExpectReadable(QWidget* page, const QString& what) {
+        omdtest::Settle();
+        const QStringList faults = omdtest::UnreadableTexts(page, ElidedNames());
+        EXPECT_TRUE(faults.isEmpty()) << Tag() << " " << what.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
+    }
+    // The cameras' names: the tiles cut a long one short with "..." by design.
+    static QStringList ElidedNames() {
+        QStringList names;
+        DeviceInfoMap devices;
+        CVQUserInfoMgr::GetInstance()->CopyDeviceMap(&devices);
+        for (const auto& entry : devices) names << entry.second.name;
+        return names;
+    }
+    int CentreOffset(CUICloudStorageBuy* buy, QWidget* content) {
+        const QRect r(content->mapTo(buy, QPoint(0, 0)), content->size());
+        return r.center().x() - buy->rect().center().x();
+    }
+    // Every page of the purchase window, as it stands, read and pictured; the order and success
+    // pages are those made before.
+    void CheckPages(CUICloudStorageBuy* buy, const QString& size) {
+        auto* products = buy->ProductsPage();
+        buy->ShowPage(IUICloudStorageBuy::PageProducts);
+        auto* scroll = Child<QScrollArea>(buy, "scrollArea_Products");
+        // a year: the longest service period
+        for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products))
+            if (price->GetMonths() == 12) QTest::mouseClick(price, Qt::LeftButton);
+        omdtest::Settle();
+        Shot(QString("%1_%2_1_product").arg(size, Tag()));
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << size.toStdString() << ": the product page scrolls sideways";
+        EXPECT_EQ(products->width(), std::min(739, scroll->viewport()->width()))
+            << size.toStdString() << ": the product page is narrower than it may be";
+        // the tiles and the "Next" button without scrolling
+        QList<QWidget*> seen;
+        for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products)) seen << price;
+        seen << Child<QWidget>(products, "pushButton_pay");
+        for (QWidget* w : seen) {
+            const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(r))
+                << size.toStdString() << ": " << omdtest::Describe(w).toStdString() << " lies at " << r.y() << ".."
+                << r.bottom() << ", below the pane's " << scroll->viewport()->height() << " pixels";
+        }
+        ExpectReadable(products, size + " product page");
+        for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products)) {
+            QWidget* ribbon = price->Ribbon();
+            if (!ribbon || !ribbon->isVisible()) continue;
+            const QRect band(ribbon->mapTo(price, QPoint(0, 0)), ribbon->size());
+            EXPECT_TRUE(price->rect().contains(band)) << price->GetMonths() << " months: the saving runs out of the tile";
+            EXPECT_LE(QFontMetrics(price->RibbonFont()).horizontalAdvance(price->RibbonText()), band.width())
+                << price->GetMonths() << " months: the saving is cut";
+        }
+        const int productsOffset = CentreOffset(buy, products);
+        EXPECT_LE(std::abs(productsOffset), 10) << size.toStdString() << ": the product page is not in the middle";
+
+        CUICloudStorageBuyProductConfirm* confirm = buy->OrderConfirmPage();
+        buy->ShowPage(IUICloudStorageBuy::PageOrderConfirm);
+        Shot(QString("%1_%2_2_order").arg(size, Tag()));
+        ExpectReadable(confirm, size + " order page");
+        EXPECT_LE(std::abs(CentreOffset(buy, Child<QWidget>(confirm, "widget_orderinfo")) - productsOffset), 10)
+            << size.toStdString() << ": the order page is not in the middle as the product page is";
+
+        buy->ShowPage(IUICloudStorageBuy::PageBuySuccess);
+        Shot(QString("%1_%2_3_success").arg(size, Tag()));
+        ExpectReadable(buy->BuySuccessPage(), size + " success page");
+        EXPECT_LE(std::abs(CentreOffset(buy, Child<QWidget>(buy->BuySuccessPage(), "widget")) - productsOffset), 10)
+            << size.toStdString() << ": the success page is not in the middle as the product page is";
+
+        buy->ShowPage(IUICloudStorageBuy::PageChargeConvert);
+        Shot(QString("%1_%2_4_servicecode").arg(size, Tag()));
+        ExpectReadable(buy->ChargeConvertPage(), size + " service-code page");
+        EXPECT_LE(std::abs(CentreOffset(buy, buy->ChargeConvertPage()) - productsOffset), 10)
+            << size.toStdString() << ": the service-code page is not in the middle as the product page is";
+    }
+};
+
+// At the main window's first size and maximised, in either language, with the demo's data, every
+// page of the purchase window shows all its texts whole: none cut at an edge or short of its
+// end ("..." only where a camera's name is too long), no price under the discount ribbon, no
+// sideways scrolling; the product page shows its duration tiles and its "Next" button without
+// scrolling, and the other pages sit in the middle of the pane as the product page does.
+TEST_P(CloudBuyLayoutE2E, AtTheFirstWindowSizeEveryPageShowsItsTextsWholeAndCentred) {
+    ASSERT_TRUE(sims_->cloud.Reset());  // no order left unpaid by the other language's run
     window->resize(1024, 700);
     ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
-    Shot("1024_0_login");
     ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
-    Shot("1024_0_mainframe");
     CUICloudStorageBuy* buy = OpenPurchasePage();
     ASSERT_NE(buy, nullptr);
     ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
-    auto centreOffset = [&](QWidget* content) {
-        const QRect r(content->mapTo(buy, QPoint(0, 0)), content->size());
-        return r.center().x() - buy->rect().center().x();
-    };
-    auto expectReadable = [&](QWidget* page, const char* what) {
-        omdtest::Settle();
-        const QStringList faults = omdtest::UnreadableTexts(page);
-        EXPECT_TRUE(faults.isEmpty()) << what << ":\n  " << faults.join("\n  ").toStdString();
-    };
 
-    // the product page: prices from 100 yuan up with their savings
+    // the plan of 7 days, a month, ordered: the order page with the user's coupons open, one of
+    // them for this plan, the other for a year's plan only
     auto* products = buy->ProductsPage();
     for (auto* day : InOrder<CUICloudStorageBuyProductsDayItem>(products))
         if (day->GetDays() == 7) QTest::mouseClick(day, Qt::LeftButton);
     QStringList prices;
-    for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products))
+    for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products)) {
         prices << Child<QLabel>(price, "label_price")->text();
+        if (price->GetMonths() == 1) QTest::mouseClick(price, Qt::LeftButton);
+    }
     EXPECT_TRUE(prices.contains("150.00")) << prices.join(' ').toStdString();
-    Shot("1024_1_product");
-    auto* scroll = Child<QScrollArea>(buy, "scrollArea_Products");
-    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "the product page scrolls sideways";
-    EXPECT_EQ(products->width(), std::min(739, scroll->viewport()->width())) << "the product page is narrower than it may be";
-    for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products)) {
-        const QRect tile(price->mapTo(scroll->viewport(), QPoint(0, 0)), price->size());
-        EXPECT_TRUE(scroll->viewport()->rect().contains(tile))
-            << price->GetMonths() << " months: the tile lies at " << tile.y() << ".." << tile.bottom()
-            << ", below the pane's " << scroll->viewport()->height() << " pixels";
-    }
-    expectReadable(products, "product page");
-    for (auto* price : InOrder<CUICloudStorageBuyProductsPriceItem>(products)) {
-        QWidget* ribbon = price->Ribbon();
-        if (!ribbon || !ribbon->isVisible()) continue;
-        const QRect band(ribbon->mapTo(price, QPoint(0, 0)), ribbon->size());
-        EXPECT_TRUE(price->rect().contains(band)) << price->GetMonths() << " months: the saving runs out of the tile";
-        EXPECT_LE(QFontMetrics(price->RibbonFont()).horizontalAdvance(price->RibbonText()), band.width())
-            << price->GetMonths() << " months: the saving is cut";
-    }
-    const int productsOffset = centreOffset(products);
-    EXPECT_LE(std::abs(productsOffset), 10) << "the product page is not in the middle";
-
-    // the order page with its coupons open
     QCheckBox* agree = Child<QCheckBox>(products, "checkBox");
     if (!agree->isChecked()) QTest::mouseClick(agree, Qt::LeftButton, Qt::NoModifier, QPoint(5, agree->height() / 2));
     QTest::mouseClick(Child<QPushButton>(products, "pushButton_pay"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return buy->CurrentPage() == IUICloudStorageBuy::PageOrderConfirm; }, 15000));
     CUICloudStorageBuyProductConfirm* confirm = buy->OrderConfirmPage();
-    QTest::mouseClick(Child<QPushButton>(confirm, "pushButton_showcoupon"), Qt::LeftButton);
-    Shot("1024_2_order");
-    expectReadable(confirm, "order page");
-    EXPECT_LE(std::abs(centreOffset(Child<QWidget>(confirm, "widget_orderinfo")) - productsOffset), 10)
-        << "the order page is not in the middle as the product page is";
+    QPushButton* showCoupons = Child<QPushButton>(confirm, "pushButton_showcoupon");
+    QTest::mouseClick(showCoupons, Qt::LeftButton);
+    const QList<CUICloudStorageBuyCouponItem*> coupons = confirm->findChildren<CUICloudStorageBuyCouponItem*>();
+    ASSERT_EQ(coupons.size(), 2);
+    EXPECT_EQ(std::count_if(coupons.begin(), coupons.end(), [](QWidget* c) { return c->isEnabled(); }), 1);
+    EXPECT_EQ(showCoupons->text(), GetParam() == Chinese ? QString::fromUtf8("1张可用优惠券") : QString("1 coupon available"));
 
     // the success page of a paid order with a coupon
     STRU_CLOUDSTORAGEBUY_ORDER order;
@@ -280,40 +344,36 @@ TEST_F(CloudBuyE2E, AtTheFirstWindowSizeEveryPageShowsItsTextsWholeAndCentred) {
     order.coupon_type = 1;
     order.coupon_discount = 50000;
     buy->BuySuccessPage()->SetOrder(order);
-    buy->ShowPage(IUICloudStorageBuy::PageBuySuccess);
-    Shot("1024_3_success");
-    expectReadable(buy->BuySuccessPage(), "success page");
-    EXPECT_LE(std::abs(centreOffset(Child<QWidget>(buy->BuySuccessPage(), "widget")) - productsOffset), 10)
-        << "the success page is not in the middle as the product page is";
 
-    // the service-code page
-    buy->ShowPage(IUICloudStorageBuy::PageChargeConvert);
-    Shot("1024_4_servicecode");
-    expectReadable(buy->ChargeConvertPage(), "service-code page");
+    CheckPages(buy, "1024");
 
-    // in a wider window every page still sits in the middle of the pane
-    window->resize(1280, 800);
-    ASSERT_TRUE(WaitFor([&] { omdtest::Settle(); return buy->width() > 900; }));
-    buy->ShowPage(IUICloudStorageBuy::PageProducts);
-    omdtest::Settle();
-    const int wideOffset = centreOffset(products);
-    EXPECT_LE(std::abs(wideOffset), 10) << "the product page is not in the middle";
-    const struct {
-        int page;
-        QWidget* content;
-    } pages[] = {{IUICloudStorageBuy::PageOrderConfirm, Child<QWidget>(confirm, "widget_orderinfo")},
-                 {IUICloudStorageBuy::PageBuySuccess, Child<QWidget>(buy->BuySuccessPage(), "widget")},
-                 {IUICloudStorageBuy::PageChargeConvert, buy->ChargeConvertPage()}};
-    for (const auto& p : pages) {
-        buy->ShowPage(p.page);
-        omdtest::Settle();
-        EXPECT_LE(std::abs(centreOffset(p.content) - wideOffset), 10) << "page " << p.page << " is not in the middle";
-        Shot(QString("1280_page%1").arg(p.page));
-    }
+    // maximised, as the title bar's button does it
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    windowsystem::ShowMaximized(window);
+    ASSERT_TRUE(WaitFor([&] { omdtest::Settle(); return window->size() == screen && buy->width() > 900; }))
+        << window->width() << "x" << window->height();
+    CheckPages(buy, "max");
 }
 
+INSTANTIATE_TEST_SUITE_P(Languages, CloudBuyLayoutE2E, ::testing::Values(Chinese, English),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param == Chinese ? "Chinese" : "English");
+                         });
+
 TEST_F(CloudBuyE2E, ServiceCodesValidUsedAndUnknown) {
+    ASSERT_TRUE(sims_->cloud.Reset());  // the camera has no service, whatever the tests before bought
     ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    // "My cloud storage" is shown: the camera has no service yet and is not in it
+    window->findChild<CUIVQMainFrame*>()->slot_btnCLickedCloudStorageList(true);
+    auto* cloudList = window->findChild<CUIMainFrameCloudStorageList*>();
+    ASSERT_NE(cloudList, nullptr);
+    auto listed = [&] {
+        QStringList ids;
+        for (CUIMainFrameCloudStorageListItemShow* tile : cloudList->Tiles()) ids << tile->GetDeviceInfo().uid;
+        return ids;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !listed().isEmpty(); }, 15000));
+    ASSERT_FALSE(listed().contains(kCamera));
     CUICloudStorageBuy* buy = OpenPurchasePage();
     ASSERT_NE(buy, nullptr);
     auto* products = buy->findChild<CUICloudStorageBuyProducts*>();
@@ -336,6 +396,8 @@ TEST_F(CloudBuyE2E, ServiceCodesValidUsedAndUnknown) {
     EXPECT_EQ(redemptions[0].toObject().value("code").toString(), "20000");
     ASSERT_TRUE(WaitFor([&] { return pane->GetPage() == IUIVQVideoShowMain::PageCloudPlayback; }, 15000));
     EXPECT_TRUE(WaitFor([&] { return StatsAskedFor(kCamera); }, 15000));
+    // the camera with its new service is in "My cloud storage" without a press of its refresh button
+    EXPECT_TRUE(WaitFor([&] { return listed().contains(kCamera); }, 15000)) << listed().join(' ').toStdString();
     const int state = SettledPlaybackState();
     EXPECT_NE(state, ILogicCameraShowCloudStorage::StateNotPurchased);
     EXPECT_NE(state, ILogicCameraShowCloudStorage::StateExpired);

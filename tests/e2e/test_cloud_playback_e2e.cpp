@@ -9,6 +9,7 @@
 #include "camera/showmgr/CameraShowMgr.h"
 #include "cloud/logic/CloudStorageDownloadMgr.h"
 #include "cloud/page/DlgCloudStorageWatchLeadBuy.h"
+#include "cloud/overlay/CloudStorageWatchFailWidget.h"
 #include "cloud/page/UICloudStorageWatchMain.h"
 #include "cloud/pictures/UICloudStorageImageShow.h"
 #include "cloud/timeline/CameraShowCloudStorageControl.h"
@@ -19,6 +20,7 @@
 #include "liveview/menus/MenuSelectValue.h"
 #include "liveview/pane/UIVideoShowMainWidget.h"
 #include "liveview/single/CameraShowOne.h"
+#include "liveview/timeline/CameraShowSDCardControl.h"
 #include "liveview/tips/UICameraShowTips.h"
 #include "shell/calendar/UICalendarSelectValidDate.h"
 #include "shell/calendar/UICalendarSelectValidDateDlg.h"
@@ -42,10 +44,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest/QTest>
 
 namespace {
@@ -283,6 +287,66 @@ TEST_F(CloudPlaybackE2E, AnExpiredPlanShowsTheRenewPrompt) {
     EXPECT_TRUE(page->LeadBuyDialog()->IsRenewVisible());
     EXPECT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StateNoRecordings; }, 20000)) << State();
     EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_expired_renew.png")));
+}
+
+// At the main window's first size the cloud timeline has the room the SD-card page gives its
+// own (the same pane, the same bar, as narrow a right part), less its own buttons; and a camera without videos, opened after another camera
+// played, shows its message over its own picture, not the other camera's.
+TEST_F(CloudPlaybackE2E, AtTheFirstWindowSizeTheTimelineIsAsWideAsTheSDCardPages) {
+    // in the English catalogue, as an English user sees it
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/QM/Resources/qm/EN.qm")));
+    QCoreApplication::installTranslator(&english);
+    struct Remove {
+        QTranslator* t;
+        ~Remove() { QCoreApplication::removeTranslator(t); }
+    } remove{&english};
+    window->resize(1024, 700);
+    ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    CUICloudStorageWatchMain* page = OpenCloudFromSinglePage(kCamera);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StatePlaying; }, 30000)) << State();
+    QWidget* cloudRuler = page->Timeline()->findChild<QWidget*>("widget_showRecord");
+    ASSERT_NE(cloudRuler, nullptr);
+    omdtest::Settle();
+    const int cloudWidth = cloudRuler->width();
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_1024_playing.png")));
+
+    // the camera's SD-card page, in the same pane
+    QTest::mouseClick(Child<QPushButton>(page, "pushButton_CloudStorageOff"), Qt::LeftButton);
+    CCameraShowOne* single = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (single = window->findChild<CCameraShowOne*>()) && single->isVisible(); }, 20000));
+    QPushButton* sdButton = Child<QPushButton>(single, "pushButton_SDCard");
+    ASSERT_TRUE(WaitFor([&] { return sdButton->isVisible() && sdButton->isEnabled(); }, 30000));
+    QTest::mouseClick(sdButton, Qt::LeftButton);
+    CCameraShowSDCardControl* bar = single->SDCardControl();
+    ASSERT_TRUE(WaitFor([&] { return bar->isVisible(); }, 20000));
+    omdtest::Settle();
+    QWidget* sdRuler = bar->findChild<QWidget*>("widget_showRecord");
+    ASSERT_NE(sdRuler, nullptr);
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("sdcard_1024.png")));
+    // less what the cloud bar's own buttons (snapshot, download, delete: 68 pixels and their gaps)
+    // take beyond the SD-card bar's resolution button (40)
+    EXPECT_GE(cloudWidth, sdRuler->width() - 50) << "the cloud timeline is " << cloudWidth << " pixels wide, the SD-card page's "
+                                                 << sdRuler->width();
+    CCameraShowMgr::GetInstance()->CloseAllCameraShow(false);
+
+    // a camera without videos after the one that played
+    page = OpenCloudFromSinglePage(kExpired);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return State() == ILogicCameraShowCloudStorage::StateNoRecordings; }, 30000)) << State();
+    omdtest::Settle();
+    const QImage behind = page->Overlay()->BackgroundImage();
+    ASSERT_FALSE(behind.isNull());
+    // the video widget still holds the last picture of the camera that played: not that, dimmed
+    QImage other = page->VideoWidget()->GrabVideoFrame();
+    if (!other.isNull()) {
+        QPainter painter(&other);
+        painter.drawImage(other.rect(), QImage(QStringLiteral(":/VQClient/Resources/videodefault_mask.png")));
+    }
+    EXPECT_TRUE(other.isNull() || behind != other) << "the other camera's picture is behind the message";
+    EXPECT_TRUE(ScreenShot(window).save(ShotPath("cloud_1024_novideos_other_camera.png")));
 }
 
 // The picture viewer over cloud playback is modal; the main window's own close button, pressed

@@ -1,7 +1,7 @@
 #pragma once
 // Checks that the texts a widget tree shows can be read: every shown label's text fits the label,
-// no part of it lies outside what its parents show, and no other widget of the tree lies over
-// it. Scrolling is not cutting: what a scroll area's viewport hides is scrolled away, not cut.
+// is not cut short with "...", no part of it lies outside what its parents show, and no other
+// widget of the tree lies over it. Scrolling is not cutting: what a scroll area's viewport hides is scrolled away, not cut.
 #include <algorithm>
 
 #include <QLabel>
@@ -16,23 +16,31 @@
 namespace omdtest {
 
 // The rectangle a label's text takes, in the label's own coordinates.
+// A word-wrapped label breaks its lines at the width it has: only a word longer than that, or
+// more lines than its height takes, goes beyond it.
 inline QRect LabelTextRect(const QLabel* label) {
     QString text = label->text();
     int width = 0;
     int height = 0;
+    QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
     if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
         QTextDocument doc;
         doc.setDefaultFont(label->font());
         doc.setDocumentMargin(0);
         doc.setHtml(text);
-        width = qCeil(doc.idealWidth());
+        if (label->wordWrap()) doc.setTextWidth(room.width());
+        width = qCeil(label->wordWrap() ? std::max(doc.idealWidth(), qreal(0)) : doc.idealWidth());
         height = qCeil(doc.size().height());
+    } else if (label->wordWrap()) {
+        const QRect r = label->fontMetrics().boundingRect(QRect(0, 0, std::max(room.width(), 1), 1 << 20),
+                                                          Qt::TextWordWrap, text);
+        width = r.width();
+        height = r.height();
     } else {
         const QFontMetrics fm = label->fontMetrics();
         for (const QString& line : text.split('\n')) width = std::max(width, fm.horizontalAdvance(line));
         height = fm.height() * (text.count('\n') + 1);
     }
-    QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
     const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
     if (label->indent() > 0) {
         if (align & Qt::AlignLeft) room.setLeft(room.left() + label->indent());
@@ -52,13 +60,29 @@ inline QString Describe(const QWidget* w) {
 
 // What is wrong with the texts of the labels shown under root (one line each); empty when
 // nothing is. Labels scrolled wholly out of sight are not looked at.
-inline QStringList UnreadableTexts(QWidget* root) {
+// A text cut short by the program: it ends in "..." (or the ellipsis character) and is no
+// shortening of one of the names that may be shortened.
+inline bool IsElided(const QString& text, const QStringList& mayBeShortened) {
+    QString head = text;
+    if (head.endsWith(QChar(0x2026)))
+        head.chop(1);
+    else if (head.endsWith(QLatin1String("...")))
+        head.chop(3);
+    else
+        return false;
+    for (const QString& name : mayBeShortened)
+        if (name.size() > head.size() && name.startsWith(head)) return false;
+    return true;
+}
+
+inline QStringList UnreadableTexts(QWidget* root, const QStringList& mayBeShortened = QStringList()) {
     QStringList faults;
     const QList<QWidget*> all = root->findChildren<QWidget*>();
     for (QLabel* label : root->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty()) continue;
         const QRect text = LabelTextRect(label);
         const QString name = QString("%1 (%2)").arg(Describe(label), label->text());
+        if (IsElided(label->text(), mayBeShortened)) faults << QString("%1: its text is cut short").arg(name);
         if (!label->contentsRect().contains(text))
             faults << QString("%1: its text needs %2 x %3 from %4,%5 on, the label gives %6 x %7")
                           .arg(name).arg(text.width()).arg(text.height()).arg(text.x()).arg(text.y())

@@ -33,8 +33,9 @@ bool HasChinese(const QString& text) {
 }
 
 struct Message {
-    QString translation;
-    QString type;  // "unfinished", "vanished", "obsolete" or empty
+    QString translation;  // of a message with plural forms: the first (what a lookup without a count gives)
+    QStringList forms;    // the plural forms, when it has them
+    QString type;         // "unfinished", "vanished", "obsolete" or empty
 };
 
 // The messages of a catalogue by context and source text.
@@ -53,7 +54,18 @@ QMap<QPair<QString, QString>, Message> LoadCatalogue(const QString& name) {
         } else if (xml.name() == QLatin1String("translation")) {
             Message& m = out[qMakePair(context, source)];
             m.type = xml.attributes().value(QLatin1String("type")).toString();
-            m.translation = xml.readElementText();
+            // the text, or the plural forms of a message counted with %n
+            QString text;
+            while (!xml.atEnd()) {
+                const QXmlStreamReader::TokenType token = xml.readNext();
+                if (token == QXmlStreamReader::Characters)
+                    text += xml.text();
+                else if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("numerusform"))
+                    m.forms << xml.readElementText();
+                else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("translation"))
+                    break;
+            }
+            m.translation = m.forms.isEmpty() ? text : m.forms.first();
         }
     }
     EXPECT_FALSE(xml.hasError()) << name.toStdString() << ": " << xml.errorString().toStdString();
@@ -119,9 +131,10 @@ TEST(Translations, EachCatalogueIsInItsOwnLanguage) {
         ASSERT_TRUE(built.load(QString::fromLatin1(c.built)));
         for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
             const std::string where = (it.key().first + " \"" + it.key().second + "\"").toStdString();
-            const QString& text = it.value().translation;
             const QString shown = built.translate(it.key().first.toUtf8().constData(), it.key().second.toUtf8().constData());
-            for (const QString& t : {text, shown}) {
+            QStringList texts = it.value().forms.isEmpty() ? QStringList(it.value().translation) : it.value().forms;
+            texts << shown;
+            for (const QString& t : texts) {
                 if (c.chinese)
                     EXPECT_FALSE(ReadsAsEnglish(t)) << where << " reads as English: \"" << t.toStdString() << "\"";
                 else
