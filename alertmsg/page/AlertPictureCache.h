@@ -7,8 +7,8 @@
 // bound the oldest go, and a picture with neither memory nor a file is forgotten (its owner
 // fetches it anew). The folder and its files go with this object, or with Clear.
 //
-// GUI thread only. Writing and reading the files run on a worker thread of this object's own
-// (CBackgroundJobs), which the destructor waits for.
+// GUI thread only. Scaling pictures down, writing and reading the files run on a worker thread of
+// this object's own (CBackgroundJobs), which the destructor waits for.
 #include "app/common/BackgroundJobs.h"
 
 #include <QCache>
@@ -41,7 +41,8 @@ public:
 
     // Keeps the picture of that key (a null picture is not kept) and writes its file. A picture
     // larger than the bound's share of one picture (MaxBytes / kMinPicturesInMemory) is kept
-    // scaled down to that share.
+    // scaled down to that share: it is scaled on the worker, and is in memory, announced by
+    // signal_pictureReady, once scaled (Contains answers true meanwhile).
     void Insert(const QString& key, const QImage& picture);
     // The picture when memory holds it. Otherwise a null picture, and when a file holds it, the
     // file is read (once, however often this is asked meanwhile): signal_pictureReady follows, or

@@ -438,8 +438,16 @@ TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
     EXPECT_EQ(lost.first().first().toString(), "1");
     EXPECT_FALSE(cache.Contains("1"));
 
-    // A picture larger than its share of the bound is kept smaller, in its shape.
+    // A picture larger than its share of the bound is kept smaller, in its shape. The scaling
+    // runs on the worker: Insert returns before it, and the picture is announced once scaled.
+    ready.clear();
     cache.Insert("large", NumberedPicture(9, QSize(1600, 900)));
+    EXPECT_TRUE(cache.Peek("large").isNull());
+    EXPECT_TRUE(cache.Contains("large"));
+    EXPECT_TRUE(cache.Find("large").isNull());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return ready.count() >= 1 && cache.PendingJobs() == 0; }));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(ready.first().first().toString(), "large");
     const QImage large = cache.Peek("large");
     EXPECT_LE(large.sizeInBytes(), sample.sizeInBytes());
     EXPECT_GT(large.width(), 150);
