@@ -80,7 +80,6 @@ qint64 PeakResidentMemory() {
 
 EventLoopWatch::EventLoopWatch(int intervalMs) {
     m_timer.setInterval(intervalMs);
-    m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
         m_longestMs = qMax(m_longestMs, m_sinceTick.restart());
         ++m_ticks;
