@@ -188,8 +188,9 @@ TEST_F(ADPictureTest, HugeFramesWithoutDelayLeaveTheGuiThreadAnswering) {
     EXPECT_EQ(picture.CurrentFrame(), -1);
 }
 
-// Frames meant to show for 0 or 10 ms show at least the floor's time (Qt's coarse timers may end
-// up to 5 % early); a delay above it is kept, and frames come round in their order.
+// Frames meant to show for 0 or 10 ms show at least the floor's time (Qt's GIF reader already
+// stretches those to 100 ms, as browsers do; Qt's coarse timers may end up to 5 % early); a delay
+// above it is kept, and the frames come round in their order from the first.
 TEST_F(ADPictureTest, FrameDelaysHaveAFloorAndFramesComeInOrder) {
     for (const int delayCs : {0, 1, 5}) {
         SCOPED_TRACE(delayCs);
