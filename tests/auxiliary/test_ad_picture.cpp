@@ -1,8 +1,10 @@
 // The advertisement picture's frames are decoded on a thread of its own: a GIF of huge frames
 // with no delay between them plays while the GUI thread keeps answering, frame delays have their
-// floor, and a picture whose first frame does not decode is dropped when that shows.
+// floor, and a picture whose first frame does not decode is dropped when that shows (a popup
+// showing it then goes).
 #include "app/paths/DataPaths.h"
 #include "auxiliary/ads/ADPicture.h"
+#include "auxiliary/ads/UIADVideoPauseDlg.h"
 #include "services/stores/ADSDataMgr.h"
 #include "tests/support/PictureBomb.h"
 #include "tests/support/WaitFor.h"
@@ -116,6 +118,18 @@ QByteArray BandedGif(QSize size, int frames, int delayCs) {
     return gif;
 }
 
+// A PNG of 64 x 48 pixels cut short in its picture data: its header still reads.
+QByteArray BrokenPng() {
+    QImage still(64, 48, QImage::Format_RGB32);
+    still.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    still.save(&buffer, "PNG");
+    png.chop(20);
+    return png;
+}
+
 class ADPictureTest : public ::testing::Test {
 protected:
     static constexpr int kSlot = 1;  // the pause popup's: only stored, no main window told
@@ -220,14 +234,7 @@ TEST_F(ADPictureTest, FrameDelaysHaveAFloorAndFramesComeInOrder) {
 // A picture whose header reads well but whose first frame does not decode: the load answers
 // true, and the advertisement goes from both stores once the decode has failed.
 TEST_F(ADPictureTest, APictureWhoseFirstFrameFailsIsDroppedThen) {
-    QImage still(64, 48, QImage::Format_RGB32);
-    still.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    still.save(&buffer, "PNG");
-    png.chop(20);  // cut short in its picture data: its header still reads
-    Announce(png);
+    Announce(BrokenPng());
     CADPicture picture(kSlot);
     int changes = 0;
     QObject::connect(&picture, &CADPicture::signal_frameChanged, [&] { ++changes; });
@@ -238,6 +245,19 @@ TEST_F(ADPictureTest, APictureWhoseFirstFrameFailsIsDroppedThen) {
     EXPECT_EQ(picture.Size(), QSize(0, 0));
     EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(kSlot, nullptr));
     EXPECT_EQ(CADSDataMgr::GetInstance()->Ads().count(kSlot), 0u);
+}
+
+// A popup whose picture is dropped after its load goes as after a failed load: the pause popup
+// asks its owner to close it.
+TEST_F(ADPictureTest, APausePopupWhosePictureIsDroppedAsksToBeClosed) {
+    Announce(BrokenPng());
+    CUIADVideoPauseDlg popup;
+    int asks = 0;
+    QObject::connect(&popup, &CUIADVideoPauseDlg::signal_closeMe, [&] { ++asks; });
+    ASSERT_TRUE(popup.LoadAD());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return asks > 0; }));
+    EXPECT_EQ(asks, 1);
+    EXPECT_FALSE(popup.Picture().IsLoaded());
 }
 
 }  // namespace
