@@ -171,10 +171,11 @@ private:
         }
     }
 
-    // At the size shown, in the form painting takes without converting.
+    // At the size shown, in the form painting copies or blends without converting: opaque
+    // frames as RGB32, the others premultiplied.
     QImage Prepared(QImage image) const {
         if (image.size() != m_size) image = image.scaled(m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         return image;
     }
 

@@ -45,7 +45,8 @@ public:
     bool IsAnimated() const { return m_bAnimated; }
     // The number of the frame shown, 0 the first; -1 while none is.
     int CurrentFrame() const { return m_nFrame; }
-    // The frame shown (premultiplied ARGB, the picture's size); null while none is.
+    // The frame shown (RGB32, or premultiplied ARGB where it has transparency; the picture's
+    // size); null while none is.
     QImage CurrentImage() const { return m_current; }
 
 signals:

@@ -189,7 +189,7 @@ TEST_F(ADPictureTest, HugeFramesWithoutDelayLeaveTheGuiThreadAnswering) {
     EXPECT_GE(shown.size(), 2);
     const QImage frame = picture.CurrentImage();
     EXPECT_EQ(frame.size(), QSize(4000, 4000));
-    EXPECT_EQ(frame.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(frame.format(), QImage::Format_RGB32);  // opaque: painted by copying
     // bands of 16 rows in the frame's own colours
     EXPECT_EQ(frame.pixel(10, 0), frame.pixel(3990, 15));
     EXPECT_NE(frame.pixel(10, 0), frame.pixel(10, 16));
