@@ -60,7 +60,8 @@ void CAlertPictureCache::Insert(const QString& key, const QImage& given) {
     if (!entry.file.isEmpty()) return;  // written already, or being written
     // Each waiting write holds its picture: past a short queue a picture lives only as long as
     // memory keeps it (asked for again, it is reported lost and fetched anew).
-    const QString folder = m_jobs.Pending() < kMaxQueuedWrites ? FolderPath() : QString();
+    const bool room = m_jobs.Pending() < kMaxQueuedWrites && (!scaledTo.isValid() || m_nScaling < kMaxQueuedScales);
+    const QString folder = room ? FolderPath() : QString();
     if (folder.isEmpty()) {
         m_entries.remove(key);
         return;
@@ -68,7 +69,10 @@ void CAlertPictureCache::Insert(const QString& key, const QImage& given) {
     // The file's name is a number of this object's own: nothing from outside names a path. Each
     // name is new, so no file is ever replaced, and a file is read only after its write ended.
     entry.file = folder + QStringLiteral("/%1").arg(m_nNextFile++);
-    if (scaledTo.isValid()) entry.wanted = true;  // announced once scaled
+    if (scaledTo.isValid()) {
+        entry.wanted = true;  // announced once scaled
+        ++m_nScaling;
+    }
     const QString path = entry.file;
     const quint64 generation = m_nGeneration;
     m_jobs.Run(
@@ -89,7 +93,8 @@ void CAlertPictureCache::Insert(const QString& key, const QImage& given) {
             file.remove();
             return written;
         },
-        [this, key, path, generation](const AlertPictureWritten& written) {
+        [this, key, path, generation, scaling = scaledTo.isValid()](const AlertPictureWritten& written) {
+            if (scaling) --m_nScaling;
             const auto it = m_entries.find(key);
             if (generation != m_nGeneration || it == m_entries.end() || it->file != path) {
                 QFile::remove(path);  // cleared meanwhile

@@ -456,6 +456,17 @@ TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
     EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
     ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
 
+    // Each picture waiting to be scaled holds its full size: past a few waiting, one is not kept.
+    ready.clear();
+    const int waiting = CAlertPictureCache::kMaxQueuedScales;
+    for (int i = 0; i < waiting + 2; ++i) cache.Insert(QStringLiteral("big%1").arg(i), NumberedPicture(i, QSize(1600, 900)));
+    for (int i = 0; i < waiting + 2; ++i) EXPECT_EQ(cache.Contains(QStringLiteral("big%1").arg(i)), i < waiting) << i;
+    ASSERT_TRUE(omdtest::WaitFor([&] { return ready.count() >= waiting && cache.PendingJobs() == 0; }));
+    EXPECT_EQ(ready.count(), waiting);
+    EXPECT_TRUE(ShowsNumber(cache.Peek(QStringLiteral("big%1").arg(waiting - 1)), waiting - 1));
+    EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
+    cache.Clear();
+
     // Clear forgets everything; the folder goes with the cache.
     cache.Insert("7", NumberedPicture(7, QSize(160, 90)));
     ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
