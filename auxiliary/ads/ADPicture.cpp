@@ -246,6 +246,7 @@ bool CADPicture::Load() {
     if (!CADSShowMgr::GetInstance()->GetAd(m_position, &ad)) return Fail();
     m_strLink = ad.adsUrl;
     if (m_strLink.isEmpty()) return Fail();
+    m_loadedAd = ad;
     // Only the headers are read here: a picture whose header tells a size within the limits goes
     // to the decoding thread, which reads (and checks) it again.
     std::vector<CADFrameDecoder::Source> sources;
@@ -265,7 +266,13 @@ bool CADPicture::Load() {
 void CADPicture::OnDecoded() {
     if (!m_pDecoder) return;
     if (m_pDecoder->Failed()) {
-        Fail();
+        // dropped from the stores only while they still hold the advertisement loaded (a newer
+        // one of the position has its own picture)
+        STRU_ADS_SHOW_INFO now;
+        if (CADSShowMgr::GetInstance()->GetAd(m_position, &now) && now == m_loadedAd)
+            Fail();
+        else
+            Clear();
         emit signal_frameChanged();
         return;
     }

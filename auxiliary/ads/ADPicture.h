@@ -13,6 +13,8 @@
 // decode is dropped then, as a load that fails.
 //
 // GUI thread only. Clear and the destructor stop and join the decoding thread.
+#include "services/stores/ADSDataMgr.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -64,6 +66,7 @@ private:
     void ShowNextFrame();
 
     const int m_position;
+    STRU_ADS_INFO m_loadedAd;
     QString m_strLink;
     QSize m_size;
     std::unique_ptr<CADFrameDecoder> m_pDecoder;

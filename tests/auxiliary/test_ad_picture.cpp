@@ -137,9 +137,9 @@ protected:
     void TearDown() override { CADSShowMgr::GetInstance()->Clear(); }
 
     // An advertisement of the slot whose picture file holds picture, in both stores.
-    static void Announce(const QByteArray& picture) {
+    static void Announce(const QByteArray& picture, qint64 id = 300) {
         STRU_ADS_INFO info;
-        info.id = 300;
+        info.id = id;
         info.position = kSlot;
         info.imgUrl = "https://example.com/ad.gif";
         info.adsUrl = "https://example.com/offer";
@@ -148,7 +148,7 @@ protected:
         CADSDataMgr::GetInstance()->SetAd(kSlot, info);
         STRU_ADS_SHOW_INFO ad(info);
         QDir().mkpath(GetADSImageDirPath());
-        ad.localImagePath = GetADSImageDirPath() + QString::number(kSlot) + ".gif";
+        ad.localImagePath = GetADSImageDirPath() + QString::number(id) + ".gif";  // a file of its own
         QFile file(ad.localImagePath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(picture), picture.size());
@@ -245,6 +245,16 @@ TEST_F(ADPictureTest, APictureWhoseFirstFrameFailsIsDroppedThen) {
     EXPECT_EQ(picture.Size(), QSize(0, 0));
     EXPECT_FALSE(CADSShowMgr::GetInstance()->GetAd(kSlot, nullptr));
     EXPECT_EQ(CADSDataMgr::GetInstance()->Ads().count(kSlot), 0u);
+
+    // A newer advertisement of the position, come while the older picture was decoded, stays.
+    Announce(BrokenPng());
+    ASSERT_TRUE(picture.Load());
+    Announce(BandedGif(QSize(64, 48), 3, 5), 301);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return !picture.IsLoaded(); }));
+    STRU_ADS_SHOW_INFO newer;
+    ASSERT_TRUE(CADSShowMgr::GetInstance()->GetAd(kSlot, &newer));
+    EXPECT_EQ(newer.id, 301);
+    EXPECT_EQ(CADSDataMgr::GetInstance()->Ads().count(kSlot), 1u);
 }
 
 // A popup whose picture is dropped after its load goes as after a failed load: the pause popup
