@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <QMetaObject>
+#include <QSocketNotifier>
 #include <QTimerEvent>
 
 #include <atomic>
@@ -18,6 +19,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +51,8 @@ private:
 
 // Frames decoded and waiting to be shown, at most.
 constexpr size_t kADFramesAhead = 1;
+// The decoding thread's niceness.
+constexpr int kADDecoderNice = 10;
 
 }  // namespace
 
@@ -113,6 +120,9 @@ public:
 
 private:
     void Run() {
+        // An advertisement's frames give way to everything else the machine does (the GUI thread
+        // of this program first).
+        ::setpriority(PRIO_PROCESS, id_t(::gettid()), kADDecoderNice);
         for (const Source& source : m_sources) {
             if (Play(source) || m_stop.load()) return;
         }
@@ -218,9 +228,23 @@ private:
     std::thread m_thread;  // last: it starts once the rest is there
 };
 
-CADPicture::CADPicture(int position, QObject* parent) : QObject(parent), m_position(position) {}
+CADPicture::CADPicture(int position, QObject* parent) : QObject(parent), m_position(position) {
+    m_nWakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_nWakeFd < 0) return;  // then the thread posts its news to this object's event queue
+    m_pWake = new QSocketNotifier(m_nWakeFd, QSocketNotifier::Read, this);
+    connect(m_pWake, &QSocketNotifier::activated, this, [this] {
+        uint64_t count = 0;
+        const ssize_t got = ::read(m_nWakeFd, &count, sizeof count);  // resets the counter
+        (void)got;
+        OnDecoded();
+    });
+}
 
-CADPicture::~CADPicture() { Clear(); }
+CADPicture::~CADPicture() {
+    Clear();
+    delete m_pWake;
+    if (m_nWakeFd >= 0) ::close(m_nWakeFd);
+}
 
 void CADPicture::Clear() {
     if (m_nFrameTimer) killTimer(m_nFrameTimer);
@@ -257,8 +281,14 @@ bool CADPicture::Load() {
         sources.push_back({QString(), ad.imageBytes, told});
     if (sources.empty()) return Fail();
     m_size = sources.front().size;
-    m_pDecoder = std::make_unique<CADFrameDecoder>(std::move(sources), m_size, [this] {
-        QMetaObject::invokeMethod(this, [this] { OnDecoded(); }, Qt::QueuedConnection);
+    m_pDecoder = std::make_unique<CADFrameDecoder>(std::move(sources), m_size, [this, wake = m_nWakeFd] {
+        if (wake < 0) {
+            QMetaObject::invokeMethod(this, [this] { OnDecoded(); }, Qt::QueuedConnection);
+            return;
+        }
+        const uint64_t one = 1;
+        const ssize_t written = ::write(wake, &one, sizeof one);
+        (void)written;
     });
     return true;
 }

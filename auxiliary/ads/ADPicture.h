@@ -23,6 +23,7 @@
 #include <memory>
 
 class CADFrameDecoder;
+class QSocketNotifier;
 
 class CADPicture : public QObject {
     Q_OBJECT
@@ -69,6 +70,10 @@ private:
     STRU_ADS_INFO m_loadedAd;
     QString m_strLink;
     QSize m_size;
+    // The decoding thread wakes this one through a counter of the kernel's (an eventfd), read
+    // here when it is set.
+    int m_nWakeFd = -1;
+    QSocketNotifier* m_pWake = nullptr;
     std::unique_ptr<CADFrameDecoder> m_pDecoder;
     QImage m_current;
     int m_nFrame = -1;
