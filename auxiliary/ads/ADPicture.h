@@ -4,8 +4,8 @@
 // own frame delays, none shorter than kMinFrameDelayMs, as browsers play them). A load that finds
 // nothing to show drops the position's advertisement from both advertising stores.
 //
-// Load reads the picture's header only; the frames are decoded on a thread of this object's own,
-// one ahead of the frame shown, at the picture's size and in the form painting takes, and the GUI
+// Load reads the picture's header only; the frames are decoded on a thread of this object's own
+// (at a low priority, waking this thread through an eventfd), one ahead of the frame shown, at the picture's size and in the form painting takes, and the GUI
 // thread only takes each one over when its time comes: however large the frames and however
 // short their delays, a frame costs the GUI thread no more than that. An animation whose frames
 // together fit kMaxPictureDecodedBytes is decoded once and then played from memory. The first
