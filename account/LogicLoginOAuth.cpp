@@ -19,7 +19,6 @@
 #include "shell/interface/IUIMainFrame.h"
 #include "shell/interface/IVQInterface.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QNetworkReply>
@@ -235,24 +234,12 @@ void CLogicLogin::DealGetUserPhoto(QNetworkReply* reply, const STRU_HTTP_REQUEST
             const QByteArray body = reply->readAll();
             if (!body.isEmpty()) {
                 // decoded and encoded for the photo file on a worker
-                struct Photo {
-                    QImage image;
-                    QByteArray png;
-                    PictureCheck check = PictureCheck::NotAPicture;
-                };
-                m_pictureJobs.Run(
-                    [body] {
-                        Photo photo;
-                        photo.image = DecodePicture(body, &photo.check);
-                        QBuffer buffer(&photo.png);
-                        if (!photo.image.isNull() && (!buffer.open(QIODevice::WriteOnly) || !photo.image.save(&buffer, "PNG")))
-                            photo.png.clear();
-                        return photo;
-                    },
-                    [this, user](const Photo& photo) {
-                        if (photo.check == PictureCheck::TooLarge) Log("DealGetUserPhoto", "photo refused, too large");
-                        ShowUserPhoto(user, photo.image, photo.png);
-                    });
+                m_pictureJobs.Run([body] { return PreparePictureForFile(body, QStringLiteral("png")); },
+                                  [this, user](const PictureForFile& photo) {
+                                      if (photo.check == PictureCheck::TooLarge)
+                                          Log("DealGetUserPhoto", "photo refused, too large");
+                                      ShowUserPhoto(user, photo.image, photo.fileBytes);
+                                  });
                 return;
             }
         }

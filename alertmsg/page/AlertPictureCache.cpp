@@ -31,23 +31,37 @@ void CAlertPictureCache::KeepInMemory(const QString& key, const QImage& picture)
     m_memory.insert(key, new QImage(picture), static_cast<int>(qMin<qint64>(picture.sizeInBytes(), INT_MAX)));
 }
 
+namespace {
+
+// What a write job hands back: the picture scaled to its share of the bound (null when it was
+// kept as it came) and the bytes of its file (-1 when none was written).
+struct AlertPictureWritten {
+    QImage scaled;
+    qint64 bytes = -1;
+};
+
+}  // namespace
+
 void CAlertPictureCache::Insert(const QString& key, const QImage& given) {
     if (given.isNull()) return;
     // A picture too large for its share of the bound is kept smaller, its shape unchanged: one
-    // picture never pushes out all the others, and is never too large to be kept at all.
-    QImage picture = given;
+    // picture never pushes out all the others, and is never too large to be kept at all. A
+    // smooth scale of millions of pixels takes a while: it runs on the worker, before the write,
+    // and the picture comes into memory (and is announced) when it is scaled.
     const qint64 share = MaxBytes() / kMinPicturesInMemory;
-    if (picture.sizeInBytes() > share) {
-        const double factor = std::sqrt(double(share) / double(picture.sizeInBytes()));
-        picture = picture.scaled(qMax(1, int(picture.width() * factor)), qMax(1, int(picture.height() * factor)),
-                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QSize scaledTo;
+    if (given.sizeInBytes() > share) {
+        const double factor = std::sqrt(double(share) / double(given.sizeInBytes()));
+        scaledTo = QSize(qMax(1, int(given.width() * factor)), qMax(1, int(given.height() * factor)));
+    } else {
+        KeepInMemory(key, given);
     }
-    KeepInMemory(key, picture);
     Entry& entry = m_entries[key];
     if (!entry.file.isEmpty()) return;  // written already, or being written
     // Each waiting write holds its picture: past a short queue a picture lives only as long as
     // memory keeps it (asked for again, it is reported lost and fetched anew).
-    const QString folder = m_jobs.Pending() < kMaxQueuedWrites ? FolderPath() : QString();
+    const bool room = m_jobs.Pending() < kMaxQueuedWrites && (!scaledTo.isValid() || m_nScaling < kMaxQueuedScales);
+    const QString folder = room ? FolderPath() : QString();
     if (folder.isEmpty()) {
         m_entries.remove(key);
         return;
@@ -55,38 +69,55 @@ void CAlertPictureCache::Insert(const QString& key, const QImage& given) {
     // The file's name is a number of this object's own: nothing from outside names a path. Each
     // name is new, so no file is ever replaced, and a file is read only after its write ended.
     entry.file = folder + QStringLiteral("/%1").arg(m_nNextFile++);
+    if (scaledTo.isValid()) {
+        entry.wanted = true;  // announced once scaled
+        ++m_nScaling;
+    }
     const QString path = entry.file;
     const quint64 generation = m_nGeneration;
     m_jobs.Run(
-        [path, picture]() -> qint64 {
+        [path, given, scaledTo]() {
+            AlertPictureWritten written;
+            if (scaledTo.isValid())
+                written.scaled = given.scaled(scaledTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage& picture = scaledTo.isValid() ? written.scaled : given;
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return -1;
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return written;
             // the cloud's pictures are JPEG; only transparency needs PNG
-            const bool written = picture.hasAlphaChannel() ? picture.save(&file, "PNG") : picture.save(&file, "JPG", 90);
-            if (written && file.flush()) return file.size();
+            const bool saved = picture.hasAlphaChannel() ? picture.save(&file, "PNG") : picture.save(&file, "JPG", 90);
+            if (saved && file.flush()) {
+                written.bytes = file.size();
+                return written;
+            }
             file.close();
             file.remove();
-            return -1;
+            return written;
         },
-        [this, key, path, generation](qint64 bytes) {
+        [this, key, path, generation, scaling = scaledTo.isValid()](const AlertPictureWritten& written) {
+            if (scaling) --m_nScaling;
             const auto it = m_entries.find(key);
             if (generation != m_nGeneration || it == m_entries.end() || it->file != path) {
                 QFile::remove(path);  // cleared meanwhile
                 return;
             }
-            if (bytes < 0) {
-                const bool wanted = it->wanted;
+            if (!written.scaled.isNull()) KeepInMemory(key, written.scaled);
+            const bool wanted = it->wanted;
+            if (written.bytes < 0) {
                 m_entries.erase(it);
-                if (wanted && !m_memory.contains(key)) emit signal_pictureLost(key);
+                if (wanted && m_memory.contains(key))
+                    emit signal_pictureReady(key);
+                else if (wanted)
+                    emit signal_pictureLost(key);
                 return;
             }
             it->written = true;
-            it->fileBytes = bytes;
-            m_nFileBytes += bytes;
+            it->fileBytes = written.bytes;
+            m_nFileBytes += written.bytes;
             m_written.append(qMakePair(key, path));
-            if (it->wanted && !m_memory.contains(key)) StartRead(key, &*it);
             it->wanted = false;
+            if (wanted && !m_memory.contains(key)) StartRead(key, &*it);
             TrimFiles();
+            if (wanted && m_memory.contains(key)) emit signal_pictureReady(key);
         });
 }
 

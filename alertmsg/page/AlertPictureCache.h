@@ -7,8 +7,8 @@
 // bound the oldest go, and a picture with neither memory nor a file is forgotten (its owner
 // fetches it anew). The folder and its files go with this object, or with Clear.
 //
-// GUI thread only. Writing and reading the files run on a worker thread of this object's own
-// (CBackgroundJobs), which the destructor waits for.
+// GUI thread only. Scaling pictures down, writing and reading the files run on a worker thread of
+// this object's own (CBackgroundJobs), which the destructor waits for.
 #include "app/common/BackgroundJobs.h"
 
 #include <QCache>
@@ -34,6 +34,8 @@ public:
     static constexpr int kMinPicturesInMemory = 8;
     // Writes waiting for the worker at most; pictures beyond are kept in memory only.
     static constexpr int kMaxQueuedWrites = 64;
+    // Pictures waiting to be scaled down at most (each holds its full size); more are not kept.
+    static constexpr int kMaxQueuedScales = 4;
 
     explicit CAlertPictureCache(qint64 maxBytes = kDefaultMaxBytes, qint64 maxFileBytes = kDefaultMaxFileBytes,
                                 QObject* parent = nullptr);
@@ -41,7 +43,9 @@ public:
 
     // Keeps the picture of that key (a null picture is not kept) and writes its file. A picture
     // larger than the bound's share of one picture (MaxBytes / kMinPicturesInMemory) is kept
-    // scaled down to that share.
+    // scaled down to that share: it is scaled on the worker, and is in memory, announced by
+    // signal_pictureReady, once scaled (Contains answers true meanwhile). Past kMaxQueuedScales
+    // such pictures waiting, another is not kept (its owner fetches it anew).
     void Insert(const QString& key, const QImage& picture);
     // The picture when memory holds it. Otherwise a null picture, and when a file holds it, the
     // file is read (once, however often this is asked meanwhile): signal_pictureReady follows, or
@@ -88,5 +92,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_pFolder;
     quint64 m_nNextFile = 0;
     quint64 m_nGeneration = 0;  // Clear moves it on: results of earlier jobs are dropped
+    int m_nScaling = 0;         // pictures handed to the worker to be scaled down
     CBackgroundJobs m_jobs;     // last: its threads end before the folder goes
 };

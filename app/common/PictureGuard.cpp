@@ -15,15 +15,8 @@ QSize GifScreen(QIODevice* device) {
     return QSize(word(6), word(8));
 }
 
-// A reader of a file otherwise picks its handler by the file's suffix, and a handler given bytes
-// that are not its format may decode them all to find out (a ".gif" of other bytes costs the GIF
-// reader a decode at the size those bytes happen to tell): the content alone decides.
-void ReadFormatFromContent(QImageReader& reader) { reader.setDecideFormatFromContent(true); }
-
-// Reads the header through reader; on Ok the reader stands ready to decode.
+// Reads the header through reader, whose handler is that of one of the four formats.
 PictureCheck CheckReader(QImageReader& reader, QSize* size, QByteArray* format) {
-    if (size) *size = QSize();
-    if (format) format->clear();
     if (!reader.canRead()) return PictureCheck::NotAPicture;
     const QByteArray type = reader.format().toLower();
     if (format) *format = type;
@@ -34,8 +27,8 @@ PictureCheck CheckReader(QImageReader& reader, QSize* size, QByteArray* format) 
     return IsPictureSizeAllowed(told) ? PictureCheck::Ok : PictureCheck::TooLarge;
 }
 
-QImage Decode(QImageReader& reader, PictureCheck* result, const QSize& scaledTo) {
-    PictureCheck check = CheckReader(reader, nullptr, nullptr);
+QImage Decode(QImageReader& reader, QIODevice* device, PictureCheck* result, const QSize& scaledTo) {
+    PictureCheck check = OpenPictureReader(&reader, device);
     QImage image;
     if (check == PictureCheck::Ok) {
         if (scaledTo.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) reader.setScaledSize(scaledTo);
@@ -54,46 +47,62 @@ bool IsPictureSizeAllowed(const QSize& size) {
     return qint64(size.width()) * qint64(size.height()) * 4 <= kMaxPictureDecodedBytes;
 }
 
+QByteArray OutsidePictureFormat(const QByteArray& head) {
+    if (head.startsWith("\x89PNG\r\n\x1a\n")) return QByteArrayLiteral("png");
+    if (head.startsWith("\xff\xd8\xff")) return QByteArrayLiteral("jpeg");
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return QByteArrayLiteral("gif");
+    if (head.startsWith("BM")) return QByteArrayLiteral("bmp");
+    return QByteArray();
+}
+
+PictureCheck OpenPictureReader(QImageReader* reader, QIODevice* device, QSize* size, QByteArray* format) {
+    if (size) *size = QSize();
+    if (format) format->clear();
+    // The handler is named, never looked for: no other handler is offered the bytes (a reader
+    // looking for one asks every plug-in, and picks one by the file's name first).
+    const QByteArray type = device ? OutsidePictureFormat(device->peek(8)) : QByteArray();
+    reader->setDevice(device);
+    reader->setAutoDetectImageFormat(false);
+    reader->setFormat(type);
+    if (type.isEmpty()) return PictureCheck::NotAPicture;
+    return CheckReader(*reader, size, format);
+}
+
 PictureCheck CheckPicture(const QByteArray& bytes, QSize* size, QByteArray* format) {
     QByteArray data = bytes;  // shares the bytes
     QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly)) return PictureCheck::NotAPicture;
-    QImageReader reader(&buffer);
-    return CheckReader(reader, size, format);
+    QImageReader reader;
+    return OpenPictureReader(&reader, buffer.open(QIODevice::ReadOnly) ? &buffer : nullptr, size, format);
 }
 
 PictureCheck CheckPictureFile(const QString& path, QSize* size, QByteArray* format) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (size) *size = QSize();
-        if (format) format->clear();
-        return PictureCheck::NotAPicture;
-    }
-    QImageReader reader(&file);
-    ReadFormatFromContent(reader);
-    return CheckReader(reader, size, format);
+    QImageReader reader;
+    return OpenPictureReader(&reader, file.open(QIODevice::ReadOnly) ? &file : nullptr, size, format);
 }
 
 QImage DecodePicture(const QByteArray& bytes, PictureCheck* result, const QSize& scaledTo) {
     QByteArray data = bytes;
     QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly)) {
-        if (result) *result = PictureCheck::NotAPicture;
-        return QImage();
-    }
-    QImageReader reader(&buffer);
-    return Decode(reader, result, scaledTo);
+    QImageReader reader;
+    return Decode(reader, buffer.open(QIODevice::ReadOnly) ? &buffer : nullptr, result, scaledTo);
 }
 
 QImage LoadPictureFile(const QString& path, PictureCheck* result) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (result) *result = PictureCheck::NotAPicture;
-        return QImage();
-    }
-    QImageReader reader(&file);
-    ReadFormatFromContent(reader);
-    return Decode(reader, result, QSize());
+    QImageReader reader;
+    return Decode(reader, file.open(QIODevice::ReadOnly) ? &file : nullptr, result, QSize());
+}
+
+PictureForFile PreparePictureForFile(const QByteArray& bytes, const QString& fileType) {
+    PictureForFile picture;
+    picture.image = DecodePicture(bytes, &picture.check);
+    if (picture.image.isNull()) return picture;
+    const QByteArray type = fileType.toLower().toLatin1();
+    if (type != "png" && type != "jpg" && type != "jpeg" && type != "bmp") return picture;
+    QBuffer buffer(&picture.fileBytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.image.save(&buffer, type.constData())) picture.fileBytes.clear();
+    return picture;
 }
 
 const char* PictureCheckText(PictureCheck check) {

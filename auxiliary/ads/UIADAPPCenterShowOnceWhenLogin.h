@@ -18,6 +18,8 @@ public slots:
 
 protected:
     void OnPictureClicked() override;
+    // closes it, as a failed load leaves it unshown
+    void OnPictureDropped() override { CloseDlg(); }
     void timerEvent(QTimerEvent* event) override;
 
 private:

@@ -9,7 +9,14 @@
 CUIADMainTitle::CUIADMainTitle(QWidget* parent) : QWidget(parent), m_picture(0) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&m_picture, &CADPicture::signal_frameChanged, this, QOverload<>::of(&QWidget::update));
+    connect(&m_picture, &CADPicture::signal_frameChanged, this, [this] {
+        // a picture dropped because its first frame did not decode takes no room
+        if (!m_picture.IsLoaded() && size() != m_picture.Size()) {
+            setFixedSize(m_picture.Size());
+            updateGeometry();
+        }
+        update();
+    });
 }
 
 bool CUIADMainTitle::LoadAD() {

@@ -17,7 +17,10 @@ CUIADPopup::CUIADPopup(int position, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     ui->widget_main->installEventFilter(this);
-    connect(&m_picture, &CADPicture::signal_frameChanged, ui->widget_main, QOverload<>::of(&QWidget::update));
+    connect(&m_picture, &CADPicture::signal_frameChanged, this, [this] {
+        ui->widget_main->update();
+        if (!m_picture.IsLoaded()) OnPictureDropped();
+    });
 }
 
 CUIADPopup::~CUIADPopup() = default;

@@ -28,6 +28,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A press on the picture: the analytics call, then the link opens.
     virtual void OnPictureClicked() = 0;
+    // The picture was dropped after a successful load (its first frame did not decode): the
+    // popup goes as after a failed load.
+    virtual void OnPictureDropped() = 0;
     void OpenLink();
     QPushButton* CloseButton() const;
 

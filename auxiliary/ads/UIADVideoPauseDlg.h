@@ -19,4 +19,6 @@ signals:
 
 protected:
     void OnPictureClicked() override;
+    // asks the owner to close it, as a failed load does
+    void OnPictureDropped() override { emit signal_closeMe(); }
 };

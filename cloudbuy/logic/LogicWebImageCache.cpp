@@ -7,7 +7,6 @@
 #include "logdll/VQLog.h"
 #include "services/stores/DatCodings.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -140,23 +139,10 @@ QString PictureSuffix(const QString& text) {
     return suffix;
 }
 
-struct STRU_WEB_PICTURE {
-    QImage image;
-    QByteArray fileBytes;
-    PictureCheck check = PictureCheck::NotAPicture;
-};
-
 // On the worker: the header, the decode, and the file's bytes in the type that the suffix names
 // (the type a save to the file would take from its name).
-STRU_WEB_PICTURE PreparePicture(const QString& text, const QByteArray& body) {
-    STRU_WEB_PICTURE picture;
-    picture.image = DecodePicture(body, &picture.check);
-    if (picture.image.isNull()) return picture;
-    const QByteArray format = PictureSuffix(text).mid(1).toLower().toLatin1();
-    QBuffer buffer(&picture.fileBytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !picture.image.save(&buffer, format.constData()))
-        picture.fileBytes.clear();
-    return picture;
+PictureForFile PreparePicture(const QString& text, const QByteArray& body) {
+    return PreparePictureForFile(body, PictureSuffix(text).mid(1));
 }
 
 }  // namespace
@@ -204,12 +190,14 @@ void CLogicWebImageCache::DealHttpReplayData(QString requestKey, QNetworkReply* 
     }
     const QByteArray body = reply->readAll();
     m_pictureJobs.Run([text, body] { return PreparePicture(text, body); },
-                      [this, text](const STRU_WEB_PICTURE& picture) {
+                      [this, text](const PictureForFile& picture) {
                           if (picture.image.isNull()) {
-                              if (picture.check == PictureCheck::TooLarge)
-                                  VQ_LOG(kLog, 3, "CLogicWebImageCache::DealHttpReplayData", "%s", "picture refused, too large");
+                              // a refused picture is a failed download for whoever waits for it
+                              VQ_LOG(kLog, 3, "CLogicWebImageCache::DealHttpReplayData", "picture refused, %s",
+                                     PictureCheckText(picture.check));
                               auto it = m_cache.find(text);
                               if (it != m_cache.end()) it->second.downloading = false;
+                              emit signal_WebImageDownloadResult(false, text, QImage());
                               return;
                           }
                           StoreImage(text, picture.image, picture.fileBytes);

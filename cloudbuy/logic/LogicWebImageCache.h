@@ -8,7 +8,8 @@
 // failed download is tried again at once, four attempts in all, then reported as failed.
 // A downloaded picture is read, decoded and encoded for its file on a worker thread; one whose
 // header tells a size beyond the limits of app/common/PictureGuard.h is refused undecoded, like a
-// body that is no picture. Results go out by signal_WebImageDownloadResult. The index is
+// body that is no picture, and both are reported as failed. Results go out by
+// signal_WebImageDownloadResult. The index is
 // replaced as a whole: a failed save keeps the older index. GUI thread only.
 #include "app/common/BackgroundJobs.h"
 #include "services/http/LogicHttpBase.h"

@@ -6,11 +6,9 @@
 #include "shell/interface/IUIMain.h"
 #include "shell/interface/IVQInterface.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QUrl>
 
 namespace {
@@ -108,14 +106,12 @@ STRU_ADS_IMAGE PrepareADSImage(const QString& imgUrl, const QByteArray& bytes) {
     const QString suffix = ADSImageSuffix(imgUrl);
     if (suffix.isEmpty()) return image;
     if (suffix == QLatin1String("gif")) {
-        image.fileBytes = bytes;
+        image.fileBytes = bytes;  // as it came, every frame kept
         return image;
     }
-    const QImage decoded = DecodePicture(bytes, &image.check);
-    if (decoded.isNull()) return image;
-    QBuffer buffer(&image.fileBytes);
-    const QByteArray format = suffix.toLatin1();
-    if (!buffer.open(QIODevice::WriteOnly) || !decoded.save(&buffer, format.constData())) image.fileBytes.clear();
+    const PictureForFile prepared = PreparePictureForFile(bytes, suffix);
+    image.check = prepared.check;
+    image.fileBytes = prepared.fileBytes;
     return image;
 }
 

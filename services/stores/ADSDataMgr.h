@@ -53,8 +53,8 @@ struct STRU_ADS_IMAGE {
 
 // Any thread. A picture too large for the limits is only marked (check TooLarge). Otherwise, for
 // the suffix of imgUrl: a GIF goes to the file as it came; the other types are decoded and encoded
-// in the type that the suffix names; an unknown suffix or a picture that does not decode makes no
-// file bytes.
+// in the type that the suffix names (PreparePictureForFile); an unknown suffix or a picture that
+// does not decode (or is none of the formats outside pictures may have) makes no file bytes.
 STRU_ADS_IMAGE PrepareADSImage(const QString& imgUrl, const QByteArray& bytes);
 
 // True for the position codes 2, 3 and 5.

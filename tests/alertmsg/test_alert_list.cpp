@@ -438,8 +438,16 @@ TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
     EXPECT_EQ(lost.first().first().toString(), "1");
     EXPECT_FALSE(cache.Contains("1"));
 
-    // A picture larger than its share of the bound is kept smaller, in its shape.
+    // A picture larger than its share of the bound is kept smaller, in its shape. The scaling
+    // runs on the worker: Insert returns before it, and the picture is announced once scaled.
+    ready.clear();
     cache.Insert("large", NumberedPicture(9, QSize(1600, 900)));
+    EXPECT_TRUE(cache.Peek("large").isNull());
+    EXPECT_TRUE(cache.Contains("large"));
+    EXPECT_TRUE(cache.Find("large").isNull());
+    ASSERT_TRUE(omdtest::WaitFor([&] { return ready.count() >= 1 && cache.PendingJobs() == 0; }));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(ready.first().first().toString(), "large");
     const QImage large = cache.Peek("large");
     EXPECT_LE(large.sizeInBytes(), sample.sizeInBytes());
     EXPECT_GT(large.width(), 150);
@@ -447,6 +455,17 @@ TEST(AlertPictureCache, KeepsItsBoundReadsBackFromFilesAndReportsALostFile) {
     EXPECT_TRUE(ShowsNumber(large, 9));
     EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
     ASSERT_TRUE(omdtest::WaitFor([&] { return cache.PendingJobs() == 0; }));
+
+    // Each picture waiting to be scaled holds its full size: past a few waiting, one is not kept.
+    ready.clear();
+    const int waiting = CAlertPictureCache::kMaxQueuedScales;
+    for (int i = 0; i < waiting + 2; ++i) cache.Insert(QStringLiteral("big%1").arg(i), NumberedPicture(i, QSize(1600, 900)));
+    for (int i = 0; i < waiting + 2; ++i) EXPECT_EQ(cache.Contains(QStringLiteral("big%1").arg(i)), i < waiting) << i;
+    ASSERT_TRUE(omdtest::WaitFor([&] { return ready.count() >= waiting && cache.PendingJobs() == 0; }));
+    EXPECT_EQ(ready.count(), waiting);
+    EXPECT_TRUE(ShowsNumber(cache.Peek(QStringLiteral("big%1").arg(waiting - 1)), waiting - 1));
+    EXPECT_LE(cache.MemoryBytes(), cache.MaxBytes());
+    cache.Clear();
 
     // Clear forgets everything; the folder goes with the cache.
     cache.Insert("7", NumberedPicture(7, QSize(160, 90)));

@@ -1,18 +1,23 @@
 // The downloaded advertisement pictures: stored with the advertisement (decoded and written in
 // the type its address names, or a GIF as it came) and loaded by the advertising surfaces, still
 // or animated. Byte 0 picks the type the address names (png, jpg, gif, bmp or none); the rest is
-// the picture. A stored picture is a file of the advertisement folder; a surface either has a
-// picture to show or has dropped the advertisement from both stores.
+// the picture. A picture that the size check refuses is never announced; a stored picture is a
+// file of the advertisement folder; a surface either shows the picture's first frame or has
+// dropped the advertisement from both stores.
+#include "app/common/PictureGuard.h"
 #include "app/paths/DataPaths.h"
 #include "auxiliary/ads/ADPicture.h"
 #include "services/stores/ADSDataMgr.h"
 #include "tests/support/FuzzDataRoot.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     omdtest::UseFuzzDataRoot("fuzz_ad_pictures");
@@ -42,20 +47,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     STRU_ADS_SHOW_INFO ready;
     // A picture the size check refuses is never announced; an announced one lies in the folder.
+    const bool refused = CheckPicture(bytes) == PictureCheck::TooLarge;
     if (!bytes.isEmpty() && CADSShowMgr::GetInstance()->GetAd(slot, &ready)) {
+        if (refused) std::abort();
         if (!ready.localImagePath.isEmpty() &&
             (QFileInfo(ready.localImagePath).absolutePath() + "/" != GetADSImageDirPath() ||
              !QFileInfo(ready.localImagePath).isFile()))
             std::abort();
     }
 
+    // A surface shows the picture's first frame, at the size its header told, or drops the
+    // advertisement, at once or when the first frame does not decode.
     CADPicture picture(slot);
     if (picture.Load()) {
         if (!picture.IsLoaded() || picture.Link() != ad.adsUrl) std::abort();
-        (void)picture.CurrentImage();
-    } else if (CADSShowMgr::GetInstance()->GetAd(slot, &ready) || store->GetValidAd(slot, nullptr)) {
-        std::abort();
+        const QSize size = picture.Size();
+        QElapsedTimer waited;
+        waited.start();
+        while (picture.IsLoaded() && picture.CurrentFrame() < 0) {
+            if (waited.hasExpired(20000)) std::abort();  // neither shown nor dropped
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (picture.IsLoaded() && picture.CurrentImage().size() != size) std::abort();
     }
+    if (!picture.IsLoaded() && (CADSShowMgr::GetInstance()->GetAd(slot, &ready) || store->GetValidAd(slot, nullptr)))
+        std::abort();
     store->RemoveAd(slot);
     CADSShowMgr::GetInstance()->RemoveAd(slot);
     return 0;

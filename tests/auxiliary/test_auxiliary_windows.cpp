@@ -450,8 +450,9 @@ TEST_F(AdsTest, TheBannerAnimatesAGifAtItsOwnDelaysAndOpensItsLink) {
     CUIADMainTitle banner;
     ASSERT_TRUE(banner.LoadAD());
     EXPECT_EQ(banner.sizeHint(), QSize(160, 50));
+    // the frames come from the picture's decoding thread
+    ASSERT_TRUE(WaitFor([&] { return banner.Picture().CurrentFrame() >= 0; }));
     EXPECT_TRUE(banner.Picture().IsAnimated());
-    EXPECT_EQ(banner.Picture().CurrentFrame(), 0);
     banner.show();
     QSet<int> frames;
     ASSERT_TRUE(WaitFor([&] {
@@ -478,7 +479,9 @@ TEST_F(AdsTest, AStillPictureStartsNoFrameTimerAndBytesStandInForAMissingFile) {
     CUIADVideoPauseDlg popup;
     ASSERT_TRUE(popup.LoadAD());
     EXPECT_EQ(popup.GetADSize(), QSize(120, 80));
+    ASSERT_TRUE(WaitFor([&] { return popup.Picture().CurrentFrame() == 0; }));
     EXPECT_FALSE(popup.Picture().IsAnimated());
+    EXPECT_EQ(popup.Picture().CurrentImage().pixelColor(60, 40), QColor(Qt::darkCyan));
 }
 
 TEST_F(AdsTest, AnAdThatCannotShowIsDroppedFromBothStores) {

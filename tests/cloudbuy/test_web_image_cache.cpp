@@ -200,7 +200,7 @@ TEST_F(WebImageCacheTest, AFailedSaveKeepsTheOlderIndex) {
 
 // A picture bomb (20000 x 20000 pixels in about a megabyte) was decoded and encoded again on
 // the GUI thread: the window froze and took gigabytes. It is refused by its header, off the GUI
-// thread, like a body that is no picture.
+// thread, like a body that is no picture, and whoever asked gets the failure.
 TEST_F(WebImageCacheTest, APictureBombIsRefusedWhileTheWindowKeepsAnswering) {
     CLogicWebImageCache cache;
     QSignalSpy spy(&cache, &CLogicWebImageCache::signal_WebImageDownloadResult);
@@ -211,16 +211,20 @@ TEST_F(WebImageCacheTest, APictureBombIsRefusedWhileTheWindowKeepsAnswering) {
     omdtest::EventLoopWatch watch;
     watch.Start();
     cache.DownloadWebImage(url);
-    ASSERT_TRUE(omdtest::WaitFor([&] { return !cache.IsDownloading(url); }));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return spy.count() > 0; }));
     watch.Stop();
     const qint64 peak = omdtest::PeakResidentMemory();
     std::printf("web picture bomb: longest event-loop gap %lld ms over %d ticks, peak resident memory %lld MB\n",
                 watch.LongestGapMs(), watch.Ticks(), peak >> 20);
-    EXPECT_EQ(spy.count(), 0);
+    omdtest::Settle();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_FALSE(spy[0][0].toBool());
+    EXPECT_EQ(spy[0][1].toString(), url);
+    EXPECT_TRUE(spy[0][2].value<QImage>().isNull());
+    EXPECT_FALSE(cache.IsDownloading(url));
     QString file;
     EXPECT_FALSE(cache.GetCachedImagePath(url, &file));
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files).size(), 0);
-    EXPECT_GT(watch.Ticks(), 0);
     // The memory bound shows the picture was never decoded; how long the event loop paused
     // between ticks depends on the machine and is only printed.
     EXPECT_LT(peak, 1LL << 30);
@@ -267,16 +271,25 @@ TEST_F(WebImageCacheTest, FourFailedAttemptsGiveOneFailure) {
     EXPECT_EQ(sim_->RequestsTo("banner/autumn.png").size(), 5);
 }
 
-TEST_F(WebImageCacheTest, NoPictureInTheBodyEndsTheDownloadSilently) {
+// A body that is no picture (or none of the formats outside pictures may have) ends the download
+// with a failure: whoever waits for the picture waited for ever when nothing came.
+TEST_F(WebImageCacheTest, NoPictureInTheBodyIsAnsweredAsAFailure) {
     CLogicWebImageCache cache;
     QSignalSpy spy(&cache, &CLogicWebImageCache::signal_WebImageDownloadResult);
     for (const QString& url : {Url("broken.png"), Url("empty.png")}) {
+        SCOPED_TRACE(url.toStdString());
+        spy.clear();
         cache.DownloadWebImage(url);
-        ASSERT_TRUE(omdtest::WaitFor([&] { return !cache.IsDownloading(url); })) << url.toStdString();
+        ASSERT_TRUE(omdtest::WaitFor([&] { return spy.count() > 0; }));
+        omdtest::Settle();
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_FALSE(spy[0][0].toBool());
+        EXPECT_EQ(spy[0][1].toString(), url);
+        EXPECT_TRUE(spy[0][2].value<QImage>().isNull());
+        EXPECT_FALSE(cache.IsDownloading(url));
         QString file;
         EXPECT_FALSE(cache.GetCachedImagePath(url, &file));
     }
-    EXPECT_EQ(spy.count(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Picture bytes from outside through the picture checks: nothing crashes, and no picture the
-// checks let through decodes to more than the limits allow (at four bytes a pixel; a format of
-// eight bytes a pixel may take twice that).
+// Picture bytes from outside through the picture checks: nothing crashes, only JPEG, PNG, GIF and
+// BMP decode, and no picture the checks let through decodes to more than the limits allow (at
+// four bytes a pixel; a format of eight bytes a pixel may take twice that).
 #include "app/common/PictureGuard.h"
 
 #include <QByteArray>
@@ -24,5 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!image.isNull() && (check != PictureCheck::Ok || result != PictureCheck::Ok)) std::abort();
     if (image.sizeInBytes() > 2 * kMaxPictureDecodedBytes) std::abort();
     if (!image.isNull() && !IsPictureSizeAllowed(image.size())) std::abort();
+    // only JPEG, PNG, GIF and BMP are decoded, whatever other image plug-ins read
+    if (!image.isNull() && OutsidePictureFormat(bytes.left(8)).isEmpty()) std::abort();
     return 0;
 }

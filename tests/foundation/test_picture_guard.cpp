@@ -1,6 +1,7 @@
-// Pictures from outside are decoded only after their header has told a size within the limits,
-// and the decode runs off the owning thread with its result handed back there (or dropped when
-// the owner goes first).
+// Pictures from outside are decoded only when they are JPEG, PNG, GIF or BMP, whatever image
+// plug-ins are installed, and only after their header has told a size within the limits; the
+// decode runs off the owning thread with its result handed back there (or dropped when the owner
+// goes first).
 #include "app/common/BackgroundJobs.h"
 #include "app/common/PictureGuard.h"
 #include "tests/support/PictureBomb.h"
@@ -11,11 +12,17 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -46,6 +53,99 @@ QByteArray Gif(quint16 width, quint16 height) {
     gif[8] = char(height & 0xff);
     gif[9] = char(height >> 8);
     return gif;
+}
+
+QByteArray Gzipped(const QByteArray& bytes) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return QByteArray();
+    QByteArray out(int(deflateBound(&z, uLong(bytes.size()))) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return done ? out : QByteArray();
+}
+
+// An uncompressed true-colour TGA (Qt writes none).
+QByteArray Tga(int width, int height) {
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    qToLittleEndian<quint16>(quint16(width), tga.data() + 12);
+    qToLittleEndian<quint16>(quint16(height), tga.data() + 14);
+    tga[16] = 24;
+    tga[17] = 0x20;  // top to bottom
+    return tga + QByteArray(width * height * 3, '\x60');
+}
+
+// Every format that the image plug-ins of this machine read, each in a picture that Qt itself
+// decodes: only JPEG, PNG, GIF and BMP pass; the others are refused as not a picture, from bytes
+// and from files, whatever the file's name says.
+TEST(PictureGuard, OnlyJpegPngGifAndBmpAreDecoded) {
+    const QSet<QByteArray> listed = {"jpeg", "jpg", "png", "gif", "bmp"};
+    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                         "<rect width=\"40\" height=\"30\" fill=\"red\"/></svg>");
+    // the formats that Qt does not write (the others are written by Qt)
+    const std::map<QByteArray, QByteArray> handMade = {
+        {"gif", Gif(160, 50)}, {"svg", svg}, {"svgz", Gzipped(svg)}, {"tga", Tga(40, 30)}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    ASSERT_TRUE(formats.contains("svg")) << "the SVG plug-in is part of the build's packages";
+    for (const QByteArray& format : formats) {
+        SCOPED_TRACE(format.toStdString());
+        const auto made = handMade.find(format);
+        const QByteArray sample = made != handMade.end() ? made->second : Encoded(Filled(40, 30), format.constData());
+        if (sample.isEmpty()) {
+            ADD_FAILURE() << "no sample of this format: give the table one";
+            continue;
+        }
+        ASSERT_FALSE(QImage::fromData(sample, format.constData()).isNull()) << "Qt reads the sample";
+        const bool allowed = listed.contains(format);
+        const PictureCheck expected = allowed ? PictureCheck::Ok : PictureCheck::NotAPicture;
+        QByteArray told;
+        EXPECT_EQ(CheckPicture(sample, nullptr, &told), expected);
+        EXPECT_EQ(told.isEmpty(), !allowed);
+        PictureCheck result = PictureCheck::Ok;
+        EXPECT_EQ(DecodePicture(sample, &result).isNull(), !allowed);
+        EXPECT_EQ(result, expected);
+        const PictureForFile prepared = PreparePictureForFile(sample, QStringLiteral("png"));
+        EXPECT_EQ(prepared.check, expected);
+        EXPECT_EQ(prepared.fileBytes.isEmpty(), !allowed);
+        for (const QString& name : {QStringLiteral("picture.") + QString::fromLatin1(format), QStringLiteral("picture.png")}) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(sample);
+            file.close();
+            EXPECT_EQ(CheckPictureFile(file.fileName()), expected) << name.toStdString();
+            EXPECT_EQ(LoadPictureFile(file.fileName(), &result).isNull(), !allowed) << name.toStdString();
+        }
+    }
+}
+
+// Decoded and made ready for a file of the type a name asks for: encoded in that type; a type
+// that Qt does not write among the four, or none of them, gets no file.
+TEST(PictureGuard, PicturesForFilesAreEncodedInTheTypeAsked) {
+    const QByteArray png = Encoded(Filled(40, 30), "PNG");
+    for (const char* type : {"png", "JPG", "jpeg", "bmp"}) {
+        SCOPED_TRACE(type);
+        const PictureForFile picture = PreparePictureForFile(png, QString::fromLatin1(type));
+        EXPECT_EQ(picture.check, PictureCheck::Ok);
+        EXPECT_EQ(picture.image.size(), QSize(40, 30));
+        EXPECT_EQ(QImage::fromData(picture.fileBytes, QByteArray(type).toLower().constData()).size(), QSize(40, 30));
+    }
+    const QByteArray gif = Gif(160, 50);
+    EXPECT_TRUE(PreparePictureForFile(gif, QStringLiteral("gif")).fileBytes.isEmpty());
+    EXPECT_EQ(PreparePictureForFile(gif, QStringLiteral("gif")).image.size(), QSize(160, 50));
+    EXPECT_EQ(PreparePictureForFile(gif, QStringLiteral("png")).fileBytes.left(4), QByteArray("\x89PNG"));
+    EXPECT_TRUE(PreparePictureForFile(png, QStringLiteral("svg")).fileBytes.isEmpty());
+    EXPECT_TRUE(PreparePictureForFile(png, QStringLiteral("png?v=1")).fileBytes.isEmpty());
+    const PictureForFile bomb = PreparePictureForFile(omdtest::PngBomb(20000, 20000), QStringLiteral("gif"));
+    EXPECT_EQ(bomb.check, PictureCheck::TooLarge);
+    EXPECT_TRUE(bomb.image.isNull());
+    EXPECT_TRUE(bomb.fileBytes.isEmpty());
 }
 
 TEST(PictureGuard, HeadersDecideBeforeAnyDecode) {

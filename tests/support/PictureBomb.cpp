@@ -78,8 +78,8 @@ qint64 PeakResidentMemory() {
     return -1;
 }
 
-EventLoopWatch::EventLoopWatch() {
-    m_timer.setInterval(20);
+EventLoopWatch::EventLoopWatch(int intervalMs) {
+    m_timer.setInterval(intervalMs);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
         m_longestMs = qMax(m_longestMs, m_sinceTick.restart());
         ++m_ticks;

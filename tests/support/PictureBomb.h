@@ -19,11 +19,11 @@ bool ResetPeakResidentMemory();
 // The peak resident memory since the last reset (or the start), in bytes; -1 when unknown.
 qint64 PeakResidentMemory();
 
-// How the calling thread's event loop answers: a 20 ms timer ticks from Start to Stop, and the
-// longest time between two ticks is kept.
+// How the calling thread's event loop answers: a timer (20 ms unless told) ticks from Start to
+// Stop, and the longest time between two ticks is kept.
 class EventLoopWatch {
 public:
-    EventLoopWatch();
+    explicit EventLoopWatch(int intervalMs = 20);
     void Start();
     void Stop();
     qint64 LongestGapMs() const { return m_longestMs; }

@@ -366,12 +366,12 @@ Reply Pay(Context& ctx) {
     return TopReply("20000");
 }
 
-// "banner/<name>": a 64 x 32 picture (PPM) whose colour follows the name; "banner/broken..."
+// "banner/<name>": a 64 x 32 picture (PNG) whose colour follows the name; "banner/broken..."
 // answers bytes that are no picture, "banner/empty..." an empty body, "banner/bomb_<W>x<H>..." a
 // black PNG of that size (at most 65535 a side) in a small file, a picture bomb.
 Reply Banner(Context& ctx) {
     Reply reply;
-    reply.contentType = "image/x-portable-pixmap";
+    reply.contentType = "image/png";
     reply.code = "200";
     const std::string& name = ctx.pathRest;
     if (name.rfind("broken", 0) == 0) {
@@ -389,12 +389,16 @@ Reply Banner(Context& ctx) {
     unsigned hash = 2166136261u;
     for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     const int w = 64, h = 32;
-    reply.body = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    for (int i = 0; i < w * h; ++i) {
-        reply.body.push_back(static_cast<char>(hash & 0xff));
-        reply.body.push_back(static_cast<char>((hash >> 8) & 0xff));
-        reply.body.push_back(static_cast<char>((hash >> 16) & 0xff));
+    std::string rows;
+    for (int y = 0; y < h; ++y) {
+        rows.push_back(0);  // no filter
+        for (int x = 0; x < w; ++x) {
+            rows.push_back(static_cast<char>(hash & 0xff));
+            rows.push_back(static_cast<char>((hash >> 8) & 0xff));
+            rows.push_back(static_cast<char>((hash >> 16) & 0xff));
+        }
     }
+    reply.body = EncodePng(w, h, 3, rows);
     return reply;
 }
 
