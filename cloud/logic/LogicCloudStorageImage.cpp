@@ -17,7 +17,6 @@ IUIVQCloudStorageImagesShow* Viewer() {
 CLogicCloudStorageImage::CLogicCloudStorageImage() {
     m_thread.setObjectName(QStringLiteral("cloudimage-db"));
     m_database.moveToThread(&m_thread);
-    m_thread.start();
 
     qRegisterMetaType<typeCloudImageInfoDatabase>("typeCloudImageInfoDatabase");
     qRegisterMetaType<QList<QDate>>("QList<QDate>");
@@ -41,6 +40,8 @@ CLogicCloudStorageImage::CLogicCloudStorageImage() {
     connect(db, &Db::signal_OnGetAllCloudImageDateResult, this, &Self::slot_OnGetAllCloudImageDateResult);
     connect(http, &Http::signal_httpGetCloudImagegResult, db, &Db::slot_decodeCloudImage);
     connect(db, &Db::signal_decodeCloudImageResult, this, &Self::slot_decodeCloudImageResult);
+    // started once every connection is in place: the worker never reads a connection being made
+    m_thread.start();
 }
 
 CLogicCloudStorageImage::~CLogicCloudStorageImage() {

@@ -315,7 +315,9 @@ TEST_F(WebImageCacheTest, AKilledRunLosesNoPictureAndLeavesNoStrayFile) {
         CLogicWebImageCache next;
         QString file;
         const bool known = next.GetCachedImagePath(url, &file);
-        if (waitForIndex) EXPECT_TRUE(known);
+        if (waitForIndex) {
+            EXPECT_TRUE(known);
+        }
         QStringList stray;
         for (const QFileInfo& info : QDir(Folder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
             if (info.absoluteFilePath() == QFileInfo(CLogicWebImageCache::IndexPath()).absoluteFilePath()) continue;
