@@ -222,22 +222,22 @@ TEST_F(CloudImagesLogic, ExpiredLinksRefetchThePeriodOnce) {
 TEST_F(CloudImagesLogic, AnUpdateOfAnEarlierSessionAsksForNoMoreDays) {
     auto* images = dynamic_cast<CLogicCloudStorageImage*>(logic);
     ASSERT_NE(images, nullptr);
-    const qint64 other = 5678;
-    QFile::remove(GetCloudImagesDbPath(other));
+    constexpr qint64 kOther = 5678;
+    QFile::remove(GetCloudImagesDbPath(kOther));
     struct SignInAgain {
         ~SignInAgain() { cloudplay::SignIn(); }
     } signInAgain;
     bool switched = false;
     QObject::connect(images->Http(), &CLogicCloudStorageImageHttp::signal_updatetotalSendHttpGetNewResult,
-                     [this, &switched, other] {
+                     [this, &switched] {
                          if (switched) return;
                          switched = true;
                          STRU_VQ_USER_INFO user;
-                         user.userid = other;
+                         user.userid = kOther;
                          user.token = L"otherToken0123456789abcdef";
                          user.token_secret = L"otherSecret0123456789abcdef";
                          CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
-                         logic->SetCurrentUser(other);
+                         logic->SetCurrentUser(kOther);
                      });
     const QDate today = QDate::currentDate();
     logic->UpdateCloudImageTotal(kCamera, QString(), today.addDays(-4), today);
@@ -249,7 +249,7 @@ TEST_F(CloudImagesLogic, AnUpdateOfAnEarlierSessionAsksForNoMoreDays) {
     EXPECT_EQ(ListRequests(), 1);
     EXPECT_FALSE(logic->IsUpdating());
     EXPECT_TRUE(viewer.updates.empty());
-    EXPECT_FALSE(QFileInfo::exists(GetCloudImagesDbPath(other)));
+    EXPECT_FALSE(QFileInfo::exists(GetCloudImagesDbPath(kOther)));
 }
 
 TEST_F(CloudImagesLogic, ResultsWithoutAViewerAreDropped) {
