@@ -4,10 +4,9 @@
 #include "alertmsg/logic/LogicAlertMsgHttp.h"
 #include "alertmsg/logic/LogicVazezuruvaDataBase.h"
 #include "alertmsg/logic/LogicVazezuruvaHttp.h"
+#include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -30,7 +29,6 @@ CLogicAlertMsg::CLogicAlertMsg()
     m_thread.setObjectName(QStringLiteral("alertmsg-db"));
     m_pDatabase->moveToThread(&m_thread);
     m_pMotionDatabase->moveToThread(&m_thread);
-    m_thread.start();
 
     qRegisterMetaType<QList<int>>("QList<int>");
     qRegisterMetaType<typeAlertMsgInfo>("typeAlertMsgInfo");
@@ -93,6 +91,13 @@ CLogicAlertMsg::CLogicAlertMsg()
             &CLogicAlertMsg::signal_downloadAlertVideoResult);
     connect(motionHttp, &CLogicVazezuruvaHttp::signal_DeleteVazezuruvaMsgResult, this,
             &CLogicAlertMsg::slot_OnDeleteAlertMsgResult);
+    // The worker's last act: what it did is visible to whoever has waited for it (the wait
+    // itself goes through Qt's own locks, which the race checker does not see).
+    connect(
+        &m_thread, &QThread::finished, this, [this] { m_workerEnded.store(true, std::memory_order_release); },
+        Qt::DirectConnection);
+    // Started once every connection is in place: the worker never reads a connection being made.
+    m_thread.start();
 }
 
 CLogicAlertMsg::~CLogicAlertMsg() {
@@ -100,6 +105,7 @@ CLogicAlertMsg::~CLogicAlertMsg() {
     QMetaObject::invokeMethod(m_pDatabase.get(), "ReleaseConnection", Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+    m_workerEnded.load(std::memory_order_acquire);
     m_pMotionDatabase.reset();
     m_pMotionHttp.reset();
     m_pDatabase.reset();
@@ -108,7 +114,9 @@ CLogicAlertMsg::~CLogicAlertMsg() {
 
 void CLogicAlertMsg::SetCurrentUser(qint64 userId) {
     m_nUserId = userId;
-    // A cycle of the previous session never ends: its replies are no longer delivered.
+    // A cycle of the previous session never ends: its next pages are not asked for (the alert
+    // requests compare its session with the current one), a page already on its way is stored
+    // in its own user's file, and its completions no longer match m_nSession.
     if (IsUpdating()) {
         m_nRangeFlags = m_nDayFlags = m_nMotionRangeFlags = m_nMotionDayFlags = 0;
     }
@@ -120,13 +128,14 @@ void CLogicAlertMsg::UpdateAlertMsgTotal(int ownDeviceCount, int partnerDeviceCo
     m_nPartnerCount = partnerDeviceCount;
     m_day = day;
     m_nRangeFlags = m_nDayFlags = m_nMotionRangeFlags = m_nMotionDayFlags = 0;
+    m_nSession = CVQUserInfoMgr::GetInstance()->GetSessionGeneration();
     if (ownDeviceCount > 0) {
         m_nRangeFlags |= OWN_RUNNING;
-        emit signal_updatetotalGetNewDatabase(0, m_nUserId);
+        emit signal_updatetotalGetNewDatabase(0, m_nUserId, m_nSession);
     }
     if (partnerDeviceCount > 0) {
         m_nRangeFlags |= PARTNER_RUNNING;
-        emit signal_updatetotalGetNewDatabase(1, m_nUserId);
+        emit signal_updatetotalGetNewDatabase(1, m_nUserId, m_nSession);
     }
     if (m_nRangeFlags == 0) TellListPage(false);
 }
@@ -153,34 +162,32 @@ void CLogicAlertMsg::TellListPage(bool failed) {
 void CLogicAlertMsg::StartDayStage() {
     if (m_nOwnCount > 0) {
         m_nDayFlags |= OWN_RUNNING;
-        emit signal_updateonedayDatabase(0, m_day, m_nUserId);
+        emit signal_updateonedayDatabase(0, m_day, m_nUserId, m_nSession);
     }
     if (m_nPartnerCount > 0) {
         m_nDayFlags |= PARTNER_RUNNING;
-        emit signal_updateonedayDatabase(1, m_day, m_nUserId);
+        emit signal_updateonedayDatabase(1, m_day, m_nUserId, m_nSession);
     }
 }
 
-void CLogicAlertMsg::slot_updatetotalCompleteResult(int aiResult) {
-    if (!(m_nRangeFlags & kRunning)) return;  // not a stage of the running cycle
+void CLogicAlertMsg::slot_updatetotalCompleteResult(int aiResult, quint64 aiSession) {
+    if (aiSession != m_nSession || !(m_nRangeFlags & kRunning)) return;  // not a stage of the running cycle
     ApplyCode(&m_nRangeFlags, aiResult);
     if (m_nRangeFlags & kRunning) return;
     if (m_nRangeFlags & kFailed) {
         TellListPage(true);
     } else if (m_nOwnCount > 0) {
         m_nMotionRangeFlags |= OWN_RUNNING;
-        emit signal_updatetotalMemonotionGetNewDatabase(m_nUserId);
+        emit signal_updatetotalMemonotionGetNewDatabase(m_nUserId, m_nSession);
     } else if (m_day.isNull()) {
         TellListPage(false);
     } else {
-        if (m_nOwnCount > 0) qDebug() << "signal_updatetotalGetNewDatabase(enum_device_type_Ombra)";
-        if (m_nPartnerCount > 0) qDebug() << "signal_beginUpdateGetNewDatabase(enum_device_type_Brindle)";
         StartDayStage();
     }
 }
 
-void CLogicAlertMsg::slot_updatetotalMemonotionCompleteResult(int aiResult) {
-    if (!(m_nMotionRangeFlags & OWN_RUNNING)) return;
+void CLogicAlertMsg::slot_updatetotalMemonotionCompleteResult(int aiResult, quint64 aiSession) {
+    if (aiSession != m_nSession || !(m_nMotionRangeFlags & OWN_RUNNING)) return;
     ApplyCode(&m_nMotionRangeFlags, aiResult);
     if (m_nMotionRangeFlags & OWN_RUNNING) return;
     if (m_nMotionRangeFlags & OWN_FAILED) {
@@ -192,22 +199,22 @@ void CLogicAlertMsg::slot_updatetotalMemonotionCompleteResult(int aiResult) {
     }
 }
 
-void CLogicAlertMsg::slot_updateonedayDatabaseResult(int aiResult, QDate) {
-    if (!(m_nDayFlags & kRunning)) return;
+void CLogicAlertMsg::slot_updateonedayDatabaseResult(int aiResult, QDate, quint64 aiSession) {
+    if (aiSession != m_nSession || !(m_nDayFlags & kRunning)) return;
     ApplyCode(&m_nDayFlags, aiResult);
     if (m_nDayFlags & kRunning) return;
     if (m_nDayFlags & kFailed) {
         TellListPage(true);
     } else if (m_nOwnCount > 0) {
         m_nMotionDayFlags |= OWN_RUNNING;
-        emit signal_updateonedayMemonotionDatabase(m_day, m_nUserId);
+        emit signal_updateonedayMemonotionDatabase(m_day, m_nUserId, m_nSession);
     } else {
         TellListPage(false);
     }
 }
 
-void CLogicAlertMsg::slot_updateonedayMemonotionDatabaseResult(int aiResult, QDate) {
-    if (!(m_nMotionDayFlags & OWN_RUNNING)) return;
+void CLogicAlertMsg::slot_updateonedayMemonotionDatabaseResult(int aiResult, QDate, quint64 aiSession) {
+    if (aiSession != m_nSession || !(m_nMotionDayFlags & OWN_RUNNING)) return;
     ApplyCode(&m_nMotionDayFlags, aiResult);
     if (m_nMotionDayFlags & OWN_RUNNING) return;
     TellListPage((m_nMotionDayFlags & OWN_FAILED) != 0);

@@ -9,7 +9,10 @@
 //   stage 4  with a day: the day's motion clips (own cameras only)
 // A failed side ends the cycle at once (failed = true). Calls to UpdateAlertMsgTotal and
 // QueryAlertMsgList while a cycle runs are dropped. A new sign-in (SetCurrentUser) abandons a
-// cycle of the previous session, whose replies are no longer delivered.
+// cycle of the previous session: every request of a cycle carries the user id and the session
+// generation (CVQUserInfoMgr) it began under; the alert requests send no page of an earlier
+// session, the stores write a page that was already on its way into the file of the user it
+// belongs to, and completions of an earlier cycle are ignored here.
 //
 // Threads: every ILogicAlertMsg call, every slot of this class and the update flags on the GUI
 // thread; the two stores on the worker thread, reached only through queued signals that carry
@@ -24,6 +27,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 class CLogicAlertMsgHttp;
@@ -61,19 +65,19 @@ public:
 signals:
     void signal_loadAlertVideoImgResult(QString astrImgUrl, int aiResult, QImage aoImg);
     void signal_downloadAlertVideoResult(QString astrVideoUrl, int aiResult, QString astrLocalPath);
-    void signal_updatetotalGetNewDatabase(int aiUpdate, qint64 aiUserId);
-    void signal_updateonedayDatabase(int aiUpdate, QDate aoDate, qint64 aiUserId);
-    void signal_updatetotalMemonotionGetNewDatabase(qint64 aiUserId);
-    void signal_updateonedayMemonotionDatabase(QDate aoDate, qint64 aiUserId);
+    void signal_updatetotalGetNewDatabase(int aiUpdate, qint64 aiUserId, quint64 aiSession);
+    void signal_updateonedayDatabase(int aiUpdate, QDate aoDate, qint64 aiUserId, quint64 aiSession);
+    void signal_updatetotalMemonotionGetNewDatabase(qint64 aiUserId, quint64 aiSession);
+    void signal_updateonedayMemonotionDatabase(QDate aoDate, qint64 aiUserId, quint64 aiSession);
     void signal_GetAllAlerMsgList(QStringList, QStringList, QList<int>, QDate, qint64 aiUserId);
     void signal_GetAllAlertMsgDate(QStringList, QStringList, QList<int>, qint64 aiUserId);
     void signal_AlertMsgHasWatched(QString astrDID, uint auiTime, int aiType, qint64 aiUserId);
 
 private slots:
-    void slot_updatetotalCompleteResult(int aiResult);
-    void slot_updateonedayDatabaseResult(int aiResult, QDate aDate);
-    void slot_updatetotalMemonotionCompleteResult(int aiResult);
-    void slot_updateonedayMemonotionDatabaseResult(int aiResult, QDate aDate);
+    void slot_updatetotalCompleteResult(int aiResult, quint64 aiSession);
+    void slot_updateonedayDatabaseResult(int aiResult, QDate aDate, quint64 aiSession);
+    void slot_updatetotalMemonotionCompleteResult(int aiResult, quint64 aiSession);
+    void slot_updateonedayMemonotionDatabaseResult(int aiResult, QDate aDate, quint64 aiSession);
     void slot_OnGetAllAlertMsgListResult(typeAlertMsgInfo aAlertMsgList);
     void slot_OnGetAllAlertMsgDateResult(QList<QDate> aDates);
     void slot_decodeAlertMsgImageResult(QString astrImgUrl, int aiResult, QImage aoImg);
@@ -90,8 +94,10 @@ private:
     std::unique_ptr<CLogicVazezuruvaHttp> m_pMotionHttp;
     std::unique_ptr<CLogicVazezuruvaDataBase> m_pMotionDatabase;
     QThread m_thread;
+    std::atomic<bool> m_workerEnded{false};  // set by the worker as it ends (see the destructor)
 
     qint64 m_nUserId = 0;
+    quint64 m_nSession = 0;  // the session generation the running (or last) cycle began under
     int m_nRangeFlags = 0;
     int m_nDayFlags = 0;
     int m_nMotionRangeFlags = 0;

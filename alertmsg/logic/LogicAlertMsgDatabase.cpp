@@ -196,17 +196,17 @@ void CLogicAlertMsgDatabase::InsertRecords(const QString& table, const QList<STR
 
 // ---- total update ----
 
-void CLogicAlertMsgDatabase::slot_updatetotalGetNew(int aiDeviceType, qint64 aiUserId) {
+void CLogicAlertMsgDatabase::slot_updatetotalGetNew(int aiDeviceType, qint64 aiUserId, quint64 aiSession) {
     SetUserFile(aiUserId);
-    StartTotal(aiDeviceType, false);
+    StartTotal(aiDeviceType, false, aiUserId, aiSession);
 }
 
-void CLogicAlertMsgDatabase::StartTotal(int deviceType, bool restarted) {
+void CLogicAlertMsgDatabase::StartTotal(int deviceType, bool restarted, qint64 userId, quint64 session) {
     const int cloud = deviceType == 0 ? 0 : 1;
     m_bRestarted[cloud] = restarted;
     const QString table = cloud == 0 ? QStringLiteral("alarm_om") : QStringLiteral("alarm_qj");
     if (!Open()) {
-        emit signal_updatetotalCompeleteResult(cloud == 0 ? 16 : 32);
+        emit signal_updatetotalCompeleteResult(cloud == 0 ? 16 : 32, session);
         return;
     }
     QSqlDatabase& db = *Connection();
@@ -244,7 +244,7 @@ void CLogicAlertMsgDatabase::StartTotal(int deviceType, bool restarted) {
     }
     Exec(db, QStringLiteral("insert into alarm_update_chain(tableName,fromTime) values (?,?)"), {table, from});
     Close();
-    emit signal_updatetotalSendHttpGetNewAlertMsg(deviceType, from, to, Num(kPageSize));
+    emit signal_updatetotalSendHttpGetNewAlertMsg(deviceType, from, to, Num(kPageSize), userId, session);
 }
 
 bool CLogicAlertMsgDatabase::LinksExpired(const QString& table) {
@@ -268,7 +268,10 @@ bool CLogicAlertMsgDatabase::LinksExpired(const QString& table) {
 }
 
 void CLogicAlertMsgDatabase::slot_updatetotalSendHttpGetNewAlertMsgResult(int aiDeviceType, QString astrJson,
-                                                                        QString astrFrom) {
+                                                                        QString astrFrom, qint64 aiUserId,
+                                                                        quint64 aiSession) {
+    // the chain's own file, whoever has opened another since
+    SetUserFile(aiUserId);
     const int cloud = aiDeviceType == 0 ? 0 : 1;
     const QString table = cloud == 0 ? QStringLiteral("alarm_om") : QStringLiteral("alarm_qj");
     QList<STRU_ALERTMSG_HTTP_INFO> records;
@@ -276,13 +279,13 @@ void CLogicAlertMsgDatabase::slot_updatetotalSendHttpGetNewAlertMsgResult(int ai
     const bool parsed = cloud == 0 ? CLogicAlertMsgFun::GetAlertMsgInfoByJsonVQ(astrJson, &records, &oldest)
                                    : CLogicAlertMsgFun::GetAlertMsgInfoByJsonBR(astrJson, &records, &oldest);
     if (!parsed) {
-        emit signal_updatetotalCompeleteResult(cloud == 0 ? 16 : 32);
+        emit signal_updatetotalCompeleteResult(cloud == 0 ? 16 : 32, aiSession);
         return;
     }
     if (records.size() >= kPageSize) {
         InsertRecords(table, records, cloud == 0 ? oldest : 0);
         emit signal_updatetotalSendHttpGetNewAlertMsg(aiDeviceType, astrFrom, Num(static_cast<uint>(oldest - 1u)),
-                                                     Num(kPageSize));
+                                                     Num(kPageSize), aiUserId, aiSession);
         return;
     }
     InsertRecords(table, records, 0);
@@ -295,37 +298,40 @@ void CLogicAlertMsgDatabase::slot_updatetotalSendHttpGetNewAlertMsgResult(int ai
         Open();
         Exec(*Connection(), QStringLiteral("delete from %1 where type != ?").arg(table), {kMotionKind});
         Close();
-        StartTotal(aiDeviceType, true);  // same file as the chain's start
+        StartTotal(aiDeviceType, true, aiUserId, aiSession);  // same file as the chain's start
         return;
     }
-    emit signal_updatetotalCompeleteResult(cloud == 0 ? 4 : 8);
+    emit signal_updatetotalCompeleteResult(cloud == 0 ? 4 : 8, aiSession);
 }
 
 // ---- day refresh ----
 
-void CLogicAlertMsgDatabase::slot_updateonedayDatabase(int aiDeviceType, QDate aoDate, qint64 aiUserId) {
+void CLogicAlertMsgDatabase::slot_updateonedayDatabase(int aiDeviceType, QDate aoDate, qint64 aiUserId,
+                                                       quint64 aiSession) {
     SetUserFile(aiUserId);
     const QString table = aiDeviceType == 0 ? QStringLiteral("alarm_om_one") : QStringLiteral("alarm_qj_one");
     if (!Open()) {
         // without its scratch table the merge would act on an older day's keys
-        emit signal_updateonedayCompeleteResult(aiDeviceType == 0 ? 16 : 32, aoDate);
+        emit signal_updateonedayCompeleteResult(aiDeviceType == 0 ? 16 : 32, aoDate, aiSession);
         return;
     }
     CreateAlertTable(*Connection(), table);
     Exec(*Connection(), QStringLiteral("delete from %1").arg(table));
     Close();
     emit signal_updateonedaySendHttpGetDelOrNewMsg(aiDeviceType, Num(DayStart(aoDate)), Num(DayEnd(aoDate)),
-                                                   Num(kPageSize), aoDate);
+                                                   Num(kPageSize), aoDate, aiUserId, aiSession);
 }
 
 void CLogicAlertMsgDatabase::slot_updateonedaySendHttpGetDelOrNewMsgResult(int aiDeviceType, QString astrJson,
-                                                                         QDate aDate, QString astrFrom) {
+                                                                         QDate aDate, QString astrFrom,
+                                                                         qint64 aiUserId, quint64 aiSession) {
+    SetUserFile(aiUserId);
     const QVariantList day = {Num(DayStart(aDate)), Num(DayEnd(aDate))};
     if (aiDeviceType == 0) {
         QList<STRU_ALERTMSG_DEL_INFO> keys;
         uint oldest = 0;
         if (!CLogicAlertMsgFun::GetAlertMsgDelInfoByJsonVQ(astrJson, &keys, &oldest)) {
-            emit signal_updateonedayCompeleteResult(16, aDate);
+            emit signal_updateonedayCompeleteResult(16, aDate, aiSession);
             return;
         }
         QList<STRU_ALERTMSG_HTTP_INFO> rows;
@@ -340,7 +346,7 @@ void CLogicAlertMsgDatabase::slot_updateonedaySendHttpGetDelOrNewMsgResult(int a
         InsertRecords(QStringLiteral("alarm_om_one"), rows, full ? oldest : 0);
         if (full) {
             emit signal_updateonedaySendHttpGetDelOrNewMsg(0, astrFrom, Num(static_cast<uint>(oldest - 1u)),
-                                                           Num(kPageSize), aDate);
+                                                           Num(kPageSize), aDate, aiUserId, aiSession);
             return;
         }
         Open();
@@ -353,18 +359,18 @@ void CLogicAlertMsgDatabase::slot_updateonedaySendHttpGetDelOrNewMsgResult(int a
                                 "alarm_list_read_new.deviceId = b.deviceId and b.time = alarm_list_read_new.time and "
                                 "b.type = alarm_list_read_new.type)"));
         Close();
-        emit signal_updateonedayCompeleteResult(4, aDate);
+        emit signal_updateonedayCompeleteResult(4, aDate, aiSession);
     } else if (aiDeviceType == 1) {
         QList<STRU_ALERTMSG_HTTP_INFO> records;
         uint oldest = 0;
         if (!CLogicAlertMsgFun::GetAlertMsgInfoByJsonBR(astrJson, &records, &oldest)) {
-            emit signal_updateonedayCompeleteResult(32, aDate);
+            emit signal_updateonedayCompeleteResult(32, aDate, aiSession);
             return;
         }
         InsertRecords(QStringLiteral("alarm_qj_one"), records, 0);
         if (records.size() >= kPageSize) {
             emit signal_updateonedaySendHttpGetDelOrNewMsg(1, astrFrom, Num(static_cast<uint>(oldest - 1u)),
-                                                           Num(kPageSize), aDate);
+                                                           Num(kPageSize), aDate, aiUserId, aiSession);
             return;
         }
         Open();
@@ -373,7 +379,7 @@ void CLogicAlertMsgDatabase::slot_updateonedaySendHttpGetDelOrNewMsgResult(int a
                             "= b.deviceId and b.time = alarm_qj.time and b.type = alarm_qj.type) and time between ? and ?"),
              day);
         Close();
-        emit signal_updateonedayCompeleteResult(8, aDate);
+        emit signal_updateonedayCompeleteResult(8, aDate, aiSession);
     }
 }
 

@@ -23,6 +23,12 @@
 // is text: numbers in decimal, flags "1"/"0", lists joined with ",". Outside values (camera ids,
 // kinds) reach SQL only as bound parameters.
 //
+// Every request of a chain carries the user id and the session generation the chain began
+// under, and every page of a chain is stored in that user's file (never in the file of whoever
+// signed in meanwhile); the requests of the next page and the completions carry them on, so
+// that the alert requests send no page of an earlier session and the alert logic ignores the
+// completions of an earlier cycle.
+//
 // Threads: constructed on the GUI thread, then moved to the alert logic's worker thread; every
 // slot and ReleaseConnection run there, one at a time. The user id travels with each request
 // that opens the file, so no field is written from two threads.
@@ -84,11 +90,12 @@ public:
 signals:
     void signal_decodeAlertImageResult(QString astrImgUrl, int aiResult, QImage aoImg);
     void signal_decodeAlertVideoResult(QString astrImgUrl, int aiResult, QString astrLocalPath);
-    void signal_updatetotalSendHttpGetNewAlertMsg(int aiDeviceType, QString astrFrom, QString astrTo, QString astrLimit);
-    void signal_updatetotalCompeleteResult(int aiResult);
+    void signal_updatetotalSendHttpGetNewAlertMsg(int aiDeviceType, QString astrFrom, QString astrTo, QString astrLimit,
+                                                  qint64 aiUserId, quint64 aiSession);
+    void signal_updatetotalCompeleteResult(int aiResult, quint64 aiSession);
     void signal_updateonedaySendHttpGetDelOrNewMsg(int aiDeviceType, QString astrFrom, QString astrTo,
-                                                   QString astrLimit, QDate aoDate);
-    void signal_updateonedayCompeleteResult(int aiResult, QDate aDate);
+                                                   QString astrLimit, QDate aoDate, qint64 aiUserId, quint64 aiSession);
+    void signal_updateonedayCompeleteResult(int aiResult, QDate aDate, quint64 aiSession);
     void signal_OnGetAllAlertMsgListResult(typeAlertMsgInfo aAlertMsgList);
     void signal_OnGetAllAlertMsgDateResult(QList<QDate> aDates);
 
@@ -97,18 +104,19 @@ public slots:
                                QByteArray aobyteImge);
     void slot_decodeAlertVideo(QString astrUrl, QString astrPassword, QString astrLocalPath, uint auiVideoExpire,
                                int aiResult, QByteArray aobyteVideo);
-    void slot_updatetotalGetNew(int aiDeviceType, qint64 aiUserId);
-    void slot_updatetotalSendHttpGetNewAlertMsgResult(int aiDeviceType, QString astrJson, QString astrFrom);
-    void slot_updateonedayDatabase(int aiDeviceType, QDate aoDate, qint64 aiUserId);
+    void slot_updatetotalGetNew(int aiDeviceType, qint64 aiUserId, quint64 aiSession);
+    void slot_updatetotalSendHttpGetNewAlertMsgResult(int aiDeviceType, QString astrJson, QString astrFrom,
+                                                      qint64 aiUserId, quint64 aiSession);
+    void slot_updateonedayDatabase(int aiDeviceType, QDate aoDate, qint64 aiUserId, quint64 aiSession);
     void slot_updateonedaySendHttpGetDelOrNewMsgResult(int aiDeviceType, QString astrJson, QDate aDate,
-                                                       QString astrFrom);
+                                                       QString astrFrom, qint64 aiUserId, quint64 aiSession);
     void slot_GetAllAlertMsgList(QStringList ownIds, QStringList partnerIds, QList<int> aType, QDate aoDate,
                                  qint64 aiUserId);
     void slot_GetAllAlertMsgDate(QStringList ownIds, QStringList partnerIds, QList<int> aType, qint64 aiUserId);
     void slot_SetAlertMsgWatched(QString astrDID, uint auiTime, int aiType, qint64 aiUserId);
 
 private:
-    void StartTotal(int deviceType, bool restarted);  // on the file set last
+    void StartTotal(int deviceType, bool restarted, qint64 userId, quint64 session);  // on the file set last
     bool LinksExpired(const QString& table);
 
     QSqlDatabase m_db;

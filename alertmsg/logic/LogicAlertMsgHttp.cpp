@@ -1,6 +1,7 @@
 #include "alertmsg/logic/LogicAlertMsgHttp.h"
 
 #include "alertmsg/logic/AlertRequestAttempts.h"
+#include "alertmsg/logic/ChainSession.h"
 #include "alertmsg/logic/LogicAlertMsgFun.h"
 #include "app/common/CloudAddress.h"
 #include "app/common/JsonHelpers.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using alertmsg::AttemptsLeft;
+using alertmsg::ChainSessionCurrent;
 using alertmsg::NextAttempt;
 
 const std::wstring kLog = L"alertmsglogic.log";
@@ -134,24 +136,27 @@ void CLogicAlertMsgHttp::DeleteAlertMsg(int cameraKind, QString deviceId, uint t
 }
 
 void CLogicAlertMsgHttp::slot_updatetotalSendHttpGetNewAlertMsg(int aiDeviceType, QString astrFrom, QString astrTo,
-                                                                QString astrLimit) {
+                                                                QString astrLimit, qint64 aiUserId, quint64 aiSession) {
+    if (!ChainSessionCurrent(aiSession, "CLogicAlertMsgHttp::slot_updatetotalSendHttpGetNewAlertMsg")) return;
     if (aiDeviceType == 0) {
-        SendGetAlertListVQ(astrFrom, astrTo, astrLimit);
+        SendGetAlertListVQ(astrFrom, astrTo, astrLimit, aiUserId, aiSession);
     } else {
-        SendGetUserDeviceDataBR(astrFrom, astrTo, astrLimit);
+        SendGetUserDeviceDataBR(astrFrom, astrTo, astrLimit, aiUserId, aiSession);
     }
 }
 
 void CLogicAlertMsgHttp::slot_updateonedaySendHttpGetDelOrNewMsg(int aiDeviceType, QString astrFrom, QString astrTo,
-                                                                 QString astrLimit, QDate aoDate) {
+                                                                 QString astrLimit, QDate aoDate, qint64 aiUserId,
+                                                                 quint64 aiSession) {
+    if (!ChainSessionCurrent(aiSession, "CLogicAlertMsgHttp::slot_updateonedaySendHttpGetDelOrNewMsg")) return;
     if (aiDeviceType == 0) {
-        SendGetAlertListDelVQ(astrFrom, astrTo, astrLimit, aoDate);
+        SendGetAlertListDelVQ(astrFrom, astrTo, astrLimit, aoDate, aiUserId, aiSession);
     } else {
-        SendGetUserDeviceDataOneDayBR(astrFrom, astrTo, astrLimit, aoDate);
+        SendGetUserDeviceDataOneDayBR(astrFrom, astrTo, astrLimit, aoDate, aiUserId, aiSession);
     }
 }
 
-void CLogicAlertMsgHttp::SendGetAlertListVQ(QString from, QString to, QString limit) {
+void CLogicAlertMsgHttp::SendGetAlertListVQ(QString from, QString to, QString limit, qint64 userId, quint64 session) {
     const QUrl url = MakeVQSessionUrl(QStringLiteral("v2/alert/list"),
                                       {{QStringLiteral("type"), QString(), false},
                                        {QStringLiteral("sub_type"), QString(), false},
@@ -161,10 +166,11 @@ void CLogicAlertMsgHttp::SendGetAlertListVQ(QString from, QString to, QString li
                                        {QStringLiteral("fromDB"), QStringLiteral("true"), false},
                                        {QStringLiteral("expires"), QStringLiteral("1440"), true}});
     SendRequest(url, QStringLiteral(DEF_VQHTTP_REQUEST_URL_vq_GetAlertList), true,
-                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), from));
+                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), from, userId, session));
 }
 
-void CLogicAlertMsgHttp::SendGetAlertListDelVQ(QString from, QString to, QString limit, QDate day) {
+void CLogicAlertMsgHttp::SendGetAlertListDelVQ(QString from, QString to, QString limit, QDate day, qint64 userId,
+                                               quint64 session) {
     const QUrl url = MakeVQSessionUrl(QStringLiteral("v5/alert/del_list"),
                                       {{QStringLiteral("type"), QString(), false},
                                        {QStringLiteral("sub_type"), QString(), false},
@@ -172,19 +178,21 @@ void CLogicAlertMsgHttp::SendGetAlertListDelVQ(QString from, QString to, QString
                                        {QStringLiteral("to"), to, true},
                                        {QStringLiteral("limit"), limit, true}});
     SendRequest(url, QStringLiteral(DEF_VQHTTP_REQUEST_URL_vq_GetAlertListDel), true,
-                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), day, from));
+                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), day, from, userId, session));
 }
 
-void CLogicAlertMsgHttp::SendGetUserDeviceDataBR(QString from, QString to, QString limit) {
+void CLogicAlertMsgHttp::SendGetUserDeviceDataBR(QString from, QString to, QString limit, qint64 userId,
+                                                 quint64 session) {
     SendRequest(MakeBRUrl(QStringLiteral("user/get_user_device_data"), PartnerListData(from, to, limit)),
                 QStringLiteral(DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceData), true,
-                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), from));
+                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), from, userId, session));
 }
 
-void CLogicAlertMsgHttp::SendGetUserDeviceDataOneDayBR(QString from, QString to, QString limit, QDate day) {
+void CLogicAlertMsgHttp::SendGetUserDeviceDataOneDayBR(QString from, QString to, QString limit, QDate day,
+                                                       qint64 userId, quint64 session) {
     SendRequest(MakeBRUrl(QStringLiteral("user/get_user_device_data"), PartnerListData(from, to, limit)),
                 QStringLiteral(DEF_VQHTTP_REQUEST_URL_br_GetUserDeviceDataOneDay), true,
-                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), day, from));
+                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), day, from, userId, session));
 }
 
 void CLogicAlertMsgHttp::SendDeleteAlertMsgVQ(QString deviceId, uint time, int type) {
@@ -258,10 +266,12 @@ void CLogicAlertMsgHttp::DealHttpReplayJson(QString url, QString requestKey, cJS
                                             const STRU_HTTP_REQUEST_PARAM& param) {
     if (IsListKey(requestKey)) {
         emit signal_updatetotalSendHttpGetNewAlertMsgResult(CloudOf(requestKey), PrintCompact(root),
-                                                            param.var1.toString());
+                                                            param.var1.toString(), param.var2.toLongLong(),
+                                                            param.var3.toULongLong());
     } else if (IsDayKey(requestKey)) {
         emit signal_updateonedaySendHttpDelOrNewMsgResult(CloudOf(requestKey), PrintCompact(root),
-                                                          param.var1.toDate(), param.var2.toString());
+                                                          param.var1.toDate(), param.var2.toString(),
+                                                          param.var3.toLongLong(), param.var4.toULongLong());
     } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_vq_DeleteAlertMsg)) {
         DealDeleteAlertMsgVQ(url, root, param);
     } else if (requestKey == QLatin1String(DEF_VQHTTP_REQUEST_URL_br_deleteUserDeviceAlertMsg)) {
@@ -314,10 +324,12 @@ bool CLogicAlertMsgHttp::Resend(const QString& url, const QString& requestKey, c
 
 void CLogicAlertMsgHttp::ReportFailure(const QString& requestKey, const STRU_HTTP_REQUEST_PARAM& param) {
     if (IsListKey(requestKey)) {
-        emit signal_updatetotalSendHttpGetNewAlertMsgResult(CloudOf(requestKey), QString(), param.var1.toString());
+        emit signal_updatetotalSendHttpGetNewAlertMsgResult(CloudOf(requestKey), QString(), param.var1.toString(),
+                                                            param.var2.toLongLong(), param.var3.toULongLong());
     } else if (IsDayKey(requestKey)) {
         emit signal_updateonedaySendHttpDelOrNewMsgResult(CloudOf(requestKey), QString(), param.var1.toDate(),
-                                                          param.var2.toString());
+                                                          param.var2.toString(), param.var3.toLongLong(),
+                                                          param.var4.toULongLong());
     } else if (IsDeleteKey(requestKey)) {
         emit signal_DeleteAlertMsgResult(false, param.var1.toString(), param.var2.toUInt(), param.var3.toInt());
     }

@@ -11,6 +11,11 @@
 // code is not success) is sent again while the counter is below 3, so at most four times, and
 // then reports failure: an empty reply text for lists, false for deletes, result 1 for
 // pictures. Clips are never sent again.
+//
+// The list requests of the alert store's chains carry the user id and the session generation
+// the chain began under, and hand them back with the reply: a page asked for under an earlier
+// session (signed out, or another account signed in meanwhile) is not sent, since it would go
+// out under the new session's credentials; the chain then ends there.
 #include "services/http/LogicHttpBase.h"
 
 #include <QByteArray>
@@ -39,10 +44,11 @@ public:
     // cameraKind 0: the maker's cloud, 1: the partner cloud; any other kind sends nothing.
     void DeleteAlertMsg(int cameraKind, QString deviceId, uint time, int type);
 
-    void SendGetAlertListVQ(QString from, QString to, QString limit);
-    void SendGetAlertListDelVQ(QString from, QString to, QString limit, QDate day);
-    void SendGetUserDeviceDataBR(QString from, QString to, QString limit);
-    void SendGetUserDeviceDataOneDayBR(QString from, QString to, QString limit, QDate day);
+    void SendGetAlertListVQ(QString from, QString to, QString limit, qint64 userId, quint64 session);
+    void SendGetAlertListDelVQ(QString from, QString to, QString limit, QDate day, qint64 userId, quint64 session);
+    void SendGetUserDeviceDataBR(QString from, QString to, QString limit, qint64 userId, quint64 session);
+    void SendGetUserDeviceDataOneDayBR(QString from, QString to, QString limit, QDate day, qint64 userId,
+                                       quint64 session);
     void SendDeleteAlertMsgVQ(QString deviceId, uint time, int type);
     void SendDeleteAlertMsgBR(QString deviceId, uint time, int type);
 
@@ -57,14 +63,16 @@ public:
 
 public slots:
     // deviceType 0: the maker's cloud; any other value: the partner cloud.
-    void slot_updatetotalSendHttpGetNewAlertMsg(int aiDeviceType, QString astrFrom, QString astrTo, QString astrLimit);
+    void slot_updatetotalSendHttpGetNewAlertMsg(int aiDeviceType, QString astrFrom, QString astrTo, QString astrLimit,
+                                                qint64 aiUserId, quint64 aiSession);
     void slot_updateonedaySendHttpGetDelOrNewMsg(int aiDeviceType, QString astrFrom, QString astrTo,
-                                                 QString astrLimit, QDate aoDate);
+                                                 QString astrLimit, QDate aoDate, qint64 aiUserId, quint64 aiSession);
 
 signals:
-    void signal_updatetotalSendHttpGetNewAlertMsgResult(int aiDeviceType, QString astrJson, QString astrFrom);
+    void signal_updatetotalSendHttpGetNewAlertMsgResult(int aiDeviceType, QString astrJson, QString astrFrom,
+                                                        qint64 aiUserId, quint64 aiSession);
     void signal_updateonedaySendHttpDelOrNewMsgResult(int aiDeviceType, QString astrJson, QDate adate,
-                                                      QString astrFrom);
+                                                      QString astrFrom, qint64 aiUserId, quint64 aiSession);
     void signal_httpGetAlertImgResult(QString astrUrl, QString astrPassword, uint auiVideoExpire, int aiResult,
                                       QByteArray aobyteImge);
     void signal_httpGetAlertVideoResult(QString astrUrl, QString astrPassword, QString astrLocalPath,

@@ -24,15 +24,15 @@ CLogicVazezuruvaDataBase::CLogicVazezuruvaDataBase(CLogicAlertMsgDatabase* conne
 
 uint CLogicVazezuruvaDataBase::Cutoff() { return CLogicAlertMsgDatabase::DayStart(QDate::currentDate().addDays(-2)); }
 
-void CLogicVazezuruvaDataBase::slot_updatetotalVazezuruvaGetNew(qint64 aiUserId) {
+void CLogicVazezuruvaDataBase::slot_updatetotalVazezuruvaGetNew(qint64 aiUserId, quint64 aiSession) {
     m_pConnectionOwner->SetUserFile(aiUserId);
-    StartTotal(false);
+    StartTotal(false, aiUserId, aiSession);
 }
 
-void CLogicVazezuruvaDataBase::StartTotal(bool restarted) {
+void CLogicVazezuruvaDataBase::StartTotal(bool restarted, qint64 userId, quint64 session) {
     m_bRestarted = restarted;
     if (!m_pConnectionOwner->Open()) {
-        emit signal_updatetotalVazezuruvaCompeleteResult(16);
+        emit signal_updatetotalVazezuruvaCompeleteResult(16, session);
         return;
     }
     QSqlDatabase& db = *m_pConnectionOwner->Connection();
@@ -52,7 +52,7 @@ void CLogicVazezuruvaDataBase::StartTotal(bool restarted) {
         }
     }
     m_pConnectionOwner->Close();
-    emit signal_updatetotalVazezuruvaSendHttpGetNew(from, to, Num(kPageSize));
+    emit signal_updatetotalVazezuruvaSendHttpGetNew(from, to, Num(kPageSize), userId, session);
 }
 
 bool CLogicVazezuruvaDataBase::IsVazezuruvaVideoExpired() {
@@ -73,16 +73,20 @@ bool CLogicVazezuruvaDataBase::IsVazezuruvaVideoExpired() {
     return expired;
 }
 
-void CLogicVazezuruvaDataBase::slot_updatetotalVazezuruvaSendHttpGetNewResult(QString astrJson, QString astrFrom) {
+void CLogicVazezuruvaDataBase::slot_updatetotalVazezuruvaSendHttpGetNewResult(QString astrJson, QString astrFrom,
+                                                                              qint64 aiUserId, quint64 aiSession) {
+    // the chain's own file, whoever has opened another since
+    m_pConnectionOwner->SetUserFile(aiUserId);
     QList<STRU_ALERTMSG_HTTP_INFO> clips;
     uint oldest = 0;
     if (!CLogicAlertMsgFun::GetMemonotionInfoByJsonVQ(astrJson, &clips, &oldest)) {
-        emit signal_updatetotalVazezuruvaCompeleteResult(16);
+        emit signal_updatetotalVazezuruvaCompeleteResult(16, aiSession);
         return;
     }
     if (clips.size() >= kPageSize) {
         m_pConnectionOwner->InsertRecords(QStringLiteral("alarm_om"), clips, oldest);
-        emit signal_updatetotalVazezuruvaSendHttpGetNew(astrFrom, Num(static_cast<uint>(oldest - 1u)), Num(kPageSize));
+        emit signal_updatetotalVazezuruvaSendHttpGetNew(astrFrom, Num(static_cast<uint>(oldest - 1u)), Num(kPageSize),
+                                                        aiUserId, aiSession);
         return;
     }
     m_pConnectionOwner->InsertRecords(QStringLiteral("alarm_om"), clips, 0);
@@ -90,17 +94,17 @@ void CLogicVazezuruvaDataBase::slot_updatetotalVazezuruvaSendHttpGetNewResult(QS
         m_pConnectionOwner->Open();
         Exec(*m_pConnectionOwner->Connection(), QStringLiteral("delete from alarm_om where type = ?"), {kMotionKind});
         m_pConnectionOwner->Close();
-        StartTotal(true);
+        StartTotal(true, aiUserId, aiSession);
         return;
     }
-    emit signal_updatetotalVazezuruvaCompeleteResult(4);
+    emit signal_updatetotalVazezuruvaCompeleteResult(4, aiSession);
 }
 
-void CLogicVazezuruvaDataBase::slot_updateonedayVazezuruvaDatabase(QDate aoDate, qint64 aiUserId) {
+void CLogicVazezuruvaDataBase::slot_updateonedayVazezuruvaDatabase(QDate aoDate, qint64 aiUserId, quint64 aiSession) {
     m_pConnectionOwner->SetUserFile(aiUserId);
     if (!m_pConnectionOwner->Open()) {
         // without its scratch table the removal would act on another day's clips
-        emit signal_updateonedayVazezuruvaCompeleteResult(16, aoDate);
+        emit signal_updateonedayVazezuruvaCompeleteResult(16, aoDate, aiSession);
         return;
     }
     QSqlDatabase& db = *m_pConnectionOwner->Connection();
@@ -109,21 +113,23 @@ void CLogicVazezuruvaDataBase::slot_updateonedayVazezuruvaDatabase(QDate aoDate,
     m_pConnectionOwner->Close();
     emit signal_updateonedayVazezuruvaSendHttpGetNew(Num(CLogicAlertMsgDatabase::DayStart(aoDate)),
                                                      Num(CLogicAlertMsgDatabase::DayEnd(aoDate)), Num(kPageSize),
-                                                     aoDate);
+                                                     aoDate, aiUserId, aiSession);
 }
 
 void CLogicVazezuruvaDataBase::slot_updateonedayVazezuruvaSendHttpGetNewResult(QString astrJson, QDate aDate,
-                                                                             QString astrFrom) {
+                                                                             QString astrFrom, qint64 aiUserId,
+                                                                             quint64 aiSession) {
+    m_pConnectionOwner->SetUserFile(aiUserId);
     QList<STRU_ALERTMSG_HTTP_INFO> clips;
     uint oldest = 0;
     if (!CLogicAlertMsgFun::GetMemonotionInfoByJsonVQ(astrJson, &clips, &oldest)) {
-        emit signal_updateonedayVazezuruvaCompeleteResult(16, aDate);
+        emit signal_updateonedayVazezuruvaCompeleteResult(16, aDate, aiSession);
         return;
     }
     if (clips.size() >= kPageSize) {
         m_pConnectionOwner->InsertRecords(QStringLiteral("alarm_om_one"), clips, oldest);
         emit signal_updateonedayVazezuruvaSendHttpGetNew(astrFrom, Num(static_cast<uint>(oldest - 1u)),
-                                                         Num(kPageSize), aDate);
+                                                         Num(kPageSize), aDate, aiUserId, aiSession);
         return;
     }
     m_pConnectionOwner->InsertRecords(QStringLiteral("alarm_om_one"), clips, 0);
@@ -133,5 +139,5 @@ void CLogicVazezuruvaDataBase::slot_updateonedayVazezuruvaSendHttpGetNewResult(Q
                         "b.deviceId and b.time = alarm_om.time) and time between ? and ? and type=?"),
          {Num(CLogicAlertMsgDatabase::DayStart(aDate)), Num(CLogicAlertMsgDatabase::DayEnd(aDate)), kMotionKind});
     m_pConnectionOwner->Close();
-    emit signal_updateonedayVazezuruvaCompeleteResult(4, aDate);
+    emit signal_updateonedayVazezuruvaCompeleteResult(4, aDate, aiSession);
 }

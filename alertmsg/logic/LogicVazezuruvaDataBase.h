@@ -10,8 +10,9 @@
 // Pages hold at most 100 clips; a full page asks for the next, older one.
 //
 // Threads: constructed on the GUI thread, moved to the alert logic's worker thread; it works on
-// the connection of the alert store (which it does not own), only there. The user id travels
-// with each request that starts a chain.
+// the connection of the alert store (which it does not own), only there. The user id and the
+// session generation travel with every request and reply of a chain, as in the alert store:
+// each page is stored in its own user's file.
 #include "shell/interface/AlertMsgTypes.h"
 
 #include <QDate>
@@ -31,19 +32,23 @@ public:
     bool IsVazezuruvaVideoExpired();
 
 public slots:
-    void slot_updatetotalVazezuruvaGetNew(qint64 aiUserId);
-    void slot_updatetotalVazezuruvaSendHttpGetNewResult(QString astrJson, QString astrFrom);
-    void slot_updateonedayVazezuruvaDatabase(QDate aoDate, qint64 aiUserId);
-    void slot_updateonedayVazezuruvaSendHttpGetNewResult(QString astrJson, QDate aDate, QString astrFrom);
+    void slot_updatetotalVazezuruvaGetNew(qint64 aiUserId, quint64 aiSession);
+    void slot_updatetotalVazezuruvaSendHttpGetNewResult(QString astrJson, QString astrFrom, qint64 aiUserId,
+                                                        quint64 aiSession);
+    void slot_updateonedayVazezuruvaDatabase(QDate aoDate, qint64 aiUserId, quint64 aiSession);
+    void slot_updateonedayVazezuruvaSendHttpGetNewResult(QString astrJson, QDate aDate, QString astrFrom,
+                                                         qint64 aiUserId, quint64 aiSession);
 
 signals:
-    void signal_updatetotalVazezuruvaSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit);
-    void signal_updatetotalVazezuruvaCompeleteResult(int aiResult);
-    void signal_updateonedayVazezuruvaSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit, QDate aoDate);
-    void signal_updateonedayVazezuruvaCompeleteResult(int aiResult, QDate aDate);
+    void signal_updatetotalVazezuruvaSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit,
+                                                    qint64 aiUserId, quint64 aiSession);
+    void signal_updatetotalVazezuruvaCompeleteResult(int aiResult, quint64 aiSession);
+    void signal_updateonedayVazezuruvaSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit, QDate aoDate,
+                                                     qint64 aiUserId, quint64 aiSession);
+    void signal_updateonedayVazezuruvaCompeleteResult(int aiResult, QDate aDate, quint64 aiSession);
 
 private:
-    void StartTotal(bool restarted);  // on the file set last
+    void StartTotal(bool restarted, qint64 userId, quint64 session);  // on the file set last
 
     CLogicAlertMsgDatabase* m_pConnectionOwner;
     bool m_bRestarted = false;  // the expired-link restart of this chain ran

@@ -1,6 +1,7 @@
 #include "alertmsg/logic/LogicVazezuruvaHttp.h"
 
 #include "alertmsg/logic/AlertRequestAttempts.h"
+#include "alertmsg/logic/ChainSession.h"
 #include "alertmsg/logic/LogicAlertMsgFun.h"
 #include "app/common/CloudAddress.h"
 #include "app/common/JsonHelpers.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using alertmsg::AttemptsLeft;
+using alertmsg::ChainSessionCurrent;
 using alertmsg::NextAttempt;
 
 const int kConfirm = 2;
@@ -32,16 +34,21 @@ CLogicVazezuruvaHttp::CLogicVazezuruvaHttp() {
 
 CLogicVazezuruvaHttp::~CLogicVazezuruvaHttp() { StopDownloadVazezuruvaVideo(); }
 
-void CLogicVazezuruvaHttp::slot_updatetotalMemonotionSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit) {
-    SendGetVazezuruvaList(astrFrom, astrTo, astrLimit, 0, QDate());
+void CLogicVazezuruvaHttp::slot_updatetotalMemonotionSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit,
+                                                                    qint64 aiUserId, quint64 aiSession) {
+    if (!ChainSessionCurrent(aiSession, "CLogicVazezuruvaHttp::slot_updatetotalMemonotionSendHttpGetNew")) return;
+    SendGetVazezuruvaList(astrFrom, astrTo, astrLimit, 0, QDate(), aiUserId, aiSession);
 }
 
 void CLogicVazezuruvaHttp::slot_updateonedayMemonotionSendHttpGetNew(QString astrFrom, QString astrTo,
-                                                                     QString astrLimit, QDate aoDate) {
-    SendGetVazezuruvaList(astrFrom, astrTo, astrLimit, 1, aoDate);
+                                                                     QString astrLimit, QDate aoDate, qint64 aiUserId,
+                                                                     quint64 aiSession) {
+    if (!ChainSessionCurrent(aiSession, "CLogicVazezuruvaHttp::slot_updateonedayMemonotionSendHttpGetNew")) return;
+    SendGetVazezuruvaList(astrFrom, astrTo, astrLimit, 1, aoDate, aiUserId, aiSession);
 }
 
-void CLogicVazezuruvaHttp::SendGetVazezuruvaList(QString from, QString to, QString limit, int purpose, QDate day) {
+void CLogicVazezuruvaHttp::SendGetVazezuruvaList(QString from, QString to, QString limit, int purpose, QDate day,
+                                                 qint64 userId, quint64 session) {
     const QUrl url = MakeVQSessionUrl(QStringLiteral("v5/cloud/vazezuruvas"),
                                       {{QStringLiteral("uid"), QString(), false},
                                        {QStringLiteral("start_time"), from, true},
@@ -52,7 +59,7 @@ void CLogicVazezuruvaHttp::SendGetVazezuruvaList(QString from, QString to, QStri
     // A confirmation remembers its clip, so that a late answer for a replaced clip is ignored.
     const QVariant clip = purpose == kConfirm ? QVariant(m_strCurrentUrl) : QVariant();
     SendRequest(url, QStringLiteral(DEF_VQHTTP_REQUEST_URL_vq_v5cloudvazezuruvas), true,
-                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), from, purpose, day, clip));
+                STRU_HTTP_REQUEST_PARAM(QStringLiteral("0"), from, purpose, day, clip, userId, session));
 }
 
 void CLogicVazezuruvaHttp::SendDeleteVazezuruvaMsg(QString deviceId, uint time, QString memoId, int kind) {
@@ -80,9 +87,11 @@ void CLogicVazezuruvaHttp::DealGetVazezuruvaList(cJSON* root, const STRU_HTTP_RE
         const QString json = text ? QString::fromUtf8(text) : QString();
         cJSON_free(text);
         if (param.var2.toInt() == 0) {
-            emit signal_updatetotalMemonotionSendHttpGetNewResult(json, param.var1.toString());
+            emit signal_updatetotalMemonotionSendHttpGetNewResult(json, param.var1.toString(), param.var5.toLongLong(),
+                                                                  param.var6.toULongLong());
         } else {
-            emit signal_updateonedayMemonotionSendHttpNewResult(json, param.var3.toDate(), param.var1.toString());
+            emit signal_updateonedayMemonotionSendHttpNewResult(json, param.var3.toDate(), param.var1.toString(),
+                                                                param.var5.toLongLong(), param.var6.toULongLong());
         }
         break;
     }
@@ -127,9 +136,13 @@ void CLogicVazezuruvaHttp::ReportFailure(const QString& requestKey, const STRU_H
         return;
     }
     switch (param.var2.toInt()) {
-    case 0: emit signal_updatetotalMemonotionSendHttpGetNewResult(QString(), param.var1.toString()); break;
+    case 0:
+        emit signal_updatetotalMemonotionSendHttpGetNewResult(QString(), param.var1.toString(), param.var5.toLongLong(),
+                                                              param.var6.toULongLong());
+        break;
     case 1:
-        emit signal_updateonedayMemonotionSendHttpNewResult(QString(), param.var3.toDate(), param.var1.toString());
+        emit signal_updateonedayMemonotionSendHttpNewResult(QString(), param.var3.toDate(), param.var1.toString(),
+                                                            param.var5.toLongLong(), param.var6.toULongLong());
         break;
     case kConfirm:
         if (!m_strCurrentUrl.isEmpty() && param.var4.toString() == m_strCurrentUrl)

@@ -10,6 +10,10 @@
 // expired; nothing fetched). A stopped download, and a late report of a download that was
 // replaced meanwhile (told apart by its URL), produce no result.
 //
+// The list requests of the store's chains carry the user id and the session generation the
+// chain began under and hand them back with the reply; a page of an earlier session is not
+// sent (see CLogicAlertMsgHttp).
+//
 // Threads: everything on the GUI thread except onDownloadProgress/onDownloadState, which the
 // downloader calls on its worker thread; the state only emits signal_ondownloadstate, which
 // reaches slot_ondownloadstate on the GUI thread. StopDownloadVazezuruvaVideo cancels and then
@@ -31,7 +35,8 @@ public:
     ~CLogicVazezuruvaHttp() override;
 
     // purpose 0 total update, 1 one-day refresh (with its day), 2 download confirmation.
-    void SendGetVazezuruvaList(QString from, QString to, QString limit, int purpose, QDate day);
+    void SendGetVazezuruvaList(QString from, QString to, QString limit, int purpose, QDate day, qint64 userId = 0,
+                               quint64 session = 0);
     void SendDeleteVazezuruvaMsg(QString deviceId, uint time, QString memoId, int kind);
     void DownloadVazezuruvaVideo(QString url, uint expire, QString filePath);
     void StopDownloadVazezuruvaVideo();
@@ -45,13 +50,17 @@ public:
     void onDownloadState(const char* url, int state) override;
 
 public slots:
-    void slot_updatetotalMemonotionSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit);
-    void slot_updateonedayMemonotionSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit, QDate aoDate);
+    void slot_updatetotalMemonotionSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit, qint64 aiUserId,
+                                                  quint64 aiSession);
+    void slot_updateonedayMemonotionSendHttpGetNew(QString astrFrom, QString astrTo, QString astrLimit, QDate aoDate,
+                                                   qint64 aiUserId, quint64 aiSession);
     void slot_ondownloadstate(QString astrFileName, int aiState);
 
 signals:
-    void signal_updatetotalMemonotionSendHttpGetNewResult(QString astrJson, QString astrFrom);
-    void signal_updateonedayMemonotionSendHttpNewResult(QString astrJson, QDate adate, QString astrFrom);
+    void signal_updatetotalMemonotionSendHttpGetNewResult(QString astrJson, QString astrFrom, qint64 aiUserId,
+                                                          quint64 aiSession);
+    void signal_updateonedayMemonotionSendHttpNewResult(QString astrJson, QDate adate, QString astrFrom,
+                                                        qint64 aiUserId, quint64 aiSession);
     void signal_downloadVazezuruvaVideoResult(QString url, int result, QString filePath);
     void signal_DeleteVazezuruvaMsgResult(bool abSuccess, QString astrDID, uint auiTime, int aiType);
     void signal_ondownloadstate(QString astrFileName, int aiState);

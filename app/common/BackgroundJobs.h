@@ -8,11 +8,19 @@
 // The destructor waits for the work under way and its pool threads, and drops the results not
 // yet handed back. An owner therefore keeps this object as its last member (destroyed first):
 // no done function runs once the owner has started going.
+//
+// The jobs and their results pass between the threads through this object's own queues under
+// its own lock, rather than inside the pool's and the event queue's hand-overs (Qt's locks, which
+// the race checker does not see), so that the order between a job's making, its work and its
+// done function is one it sees; a finished job only starts a timer of the owning thread.
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -35,8 +43,19 @@ public:
     int Pending() const { return m_nPending; }
 
 private:
-    void Start(std::function<void()> work, std::function<void()> done);
+    struct Job {
+        std::function<void()> work;
+        std::function<void()> done;
+    };
 
+    void Start(std::function<void()> work, std::function<void()> done);
+    void WorkOne();     // on a pool thread: the oldest job waiting for a thread
+    void DeliverOne();  // on the owning thread: the oldest result waiting
+
+    std::mutex m_mutex;
+    std::deque<Job> m_waiting;   // jobs not yet taken by a pool thread
+    std::deque<Job> m_finished;  // jobs whose work is done, their done functions not yet run
+    QTimer m_deliver;            // owning thread: runs DeliverOne once started
     QThreadPool m_pool;
     int m_nPending = 0;
 };

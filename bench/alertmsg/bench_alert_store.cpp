@@ -52,7 +52,7 @@ Cache* MakeCache(qint64 user, bool tuned) {
     cache->user = user;
     const uint base = CLogicAlertMsgDatabase::PurgeInstant() + 3600;
     cache->day = QDateTime::fromSecsSinceEpoch(base + 3 * 86400).date();
-    cache->store->slot_updatetotalGetNew(0, user);  // file, table, purge
+    cache->store->slot_updatetotalGetNew(0, user, 0);  // file, table, purge
     for (int page = 0; page < kAlerts / 100; ++page) {
         QList<STRU_ALERTMSG_HTTP_INFO> records;
         for (int i = 0; i < 100; ++i) records << Alert(page * 100 + i, base);
@@ -91,13 +91,13 @@ void BM_PageInsert(benchmark::State& state) {
     CLogicAlertMsgDatabase::SetTuning({state.range(0) == 1, state.range(0) == 1});
     QList<STRU_ALERTMSG_HTTP_INFO> page;
     for (int i = 0; i < 100; ++i) page << Alert(i, CLogicAlertMsgDatabase::PurgeInstant() + 7200);
-    cache->store->slot_updateonedayDatabase(1, cache->day, cache->user);  // alarm_qj_one, empty
+    cache->store->slot_updateonedayDatabase(1, cache->day, cache->user, 0);  // alarm_qj_one, empty
     int n = 0;
     for (auto _ : state) {
         cache->store->InsertRecords(QStringLiteral("alarm_qj_one"), page, 0);
         if (++n % 20 == 0) {
             state.PauseTiming();
-            cache->store->slot_updateonedayDatabase(1, cache->day, cache->user);
+            cache->store->slot_updateonedayDatabase(1, cache->day, cache->user, 0);
             state.ResumeTiming();
         }
     }

@@ -15,6 +15,7 @@ RepaintPacer::RepaintPacer(QObject* parent) : QObject(parent) {
     m_frameTimer.setSingleShot(true);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &RepaintPacer::OnFrameEnd);
+    connect(this, &RepaintPacer::signal_Posted, this, &RepaintPacer::OnPosted, Qt::QueuedConnection);
 }
 
 void RepaintPacer::SetClockForTests(std::function<int64_t()> elapsedMs) { m_testClock = std::move(elapsedMs); }
@@ -50,7 +51,7 @@ void RepaintPacer::Request(PacedView* view) {
         if (m_pacing || m_posted) return;
         m_posted = true;
     }
-    QMetaObject::invokeMethod(this, [this] { OnPosted(); }, Qt::QueuedConnection);
+    emit signal_Posted();
 }
 
 void RepaintPacer::Forget(PacedView* view) {

@@ -53,6 +53,11 @@ public:
 
     explicit RepaintPacer(QObject* parent = nullptr);
 
+signals:
+    // Inside the pacer: a request from any thread reaches OnPosted on the pacer's thread through
+    // a connection made with the pacer, not a function handed over with each request.
+    void signal_Posted();
+
 private:
     void OnPosted();
     void OnFrameEnd();

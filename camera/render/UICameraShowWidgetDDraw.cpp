@@ -10,6 +10,16 @@ CUICameraShowWidgetDDraw::CUICameraShowWidgetDDraw(QWidget* parent) : QWidget(pa
     // Automatic connection: emitted on the render thread, run on the GUI thread.
     connect(this, &CUICameraShowWidgetDDraw::signal_OnDDrawNotSupport, this,
             &CUICameraShowWidgetDDraw::slot_OnDDrawNotSupport);
+    // Made here, on the GUI thread, before any picture comes: a request from a decoding thread
+    // only emits (a queued call of a function made on that thread would hand the function
+    // between the threads under Qt's own locks, which the race checker does not see).
+    connect(
+        this, &CUICameraShowWidgetDDraw::signal_RepaintRequested, this,
+        [this] {
+            m_repaintQueued = false;
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 CUICameraShowWidgetDDraw::~CUICameraShowWidgetDDraw() { StopVideoRender(); }
@@ -38,13 +48,7 @@ void CUICameraShowWidgetDDraw::ShowVideoFrame(const uint8_t* data, int length, i
 void CUICameraShowWidgetDDraw::RequestRepaint() {
     // One request on its way at most; pictures arriving meanwhile are drawn by it.
     if (m_repaintQueued.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_repaintQueued = false;
-            update();
-        },
-        Qt::QueuedConnection);
+    emit signal_RepaintRequested();
 }
 
 void CUICameraShowWidgetDDraw::ClearVideoFrame() {

@@ -45,6 +45,8 @@ public:
 signals:
     void signal_OnDDrawNotSupport();
     void signal_videoshowDoubleClick();
+    // A repaint asked for from any thread (RequestRepaint); runs on the GUI thread.
+    void signal_RepaintRequested();
 
 public slots:
     void slot_OnDDrawNotSupport();

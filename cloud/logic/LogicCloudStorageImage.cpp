@@ -1,5 +1,6 @@
 #include "cloud/logic/LogicCloudStorageImage.h"
 
+#include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/IUIVQCloudStorageImagesShow.h"
 #include "shell/interface/IUIVQCloudStorageWatch.h"
 
@@ -16,7 +17,6 @@ IUIVQCloudStorageImagesShow* Viewer() {
 CLogicCloudStorageImage::CLogicCloudStorageImage() {
     m_thread.setObjectName(QStringLiteral("cloudimage-db"));
     m_database.moveToThread(&m_thread);
-    m_thread.start();
 
     qRegisterMetaType<typeCloudImageInfoDatabase>("typeCloudImageInfoDatabase");
     qRegisterMetaType<QList<QDate>>("QList<QDate>");
@@ -40,6 +40,8 @@ CLogicCloudStorageImage::CLogicCloudStorageImage() {
     connect(db, &Db::signal_OnGetAllCloudImageDateResult, this, &Self::slot_OnGetAllCloudImageDateResult);
     connect(http, &Http::signal_httpGetCloudImagegResult, db, &Db::slot_decodeCloudImage);
     connect(db, &Db::signal_decodeCloudImageResult, this, &Self::slot_decodeCloudImageResult);
+    // started once every connection is in place: the worker never reads a connection being made
+    m_thread.start();
 }
 
 CLogicCloudStorageImage::~CLogicCloudStorageImage() {
@@ -51,8 +53,10 @@ CLogicCloudStorageImage::~CLogicCloudStorageImage() {
 
 void CLogicCloudStorageImage::SetCurrentUser(qint64 userId) {
     m_database.SetUserId(userId);
+    m_nUserId = userId;
     // A new sign-in: an update of the earlier one never hears its replies again (they belong to
-    // the earlier session), so it must not keep the new user's viewer waiting.
+    // the earlier session, and its next days are not asked for), so it must not keep the new
+    // user's viewer waiting.
     m_iTotalFlags = 0;
     m_iOneDayFlags = 0;
 }
@@ -63,7 +67,8 @@ void CLogicCloudStorageImage::UpdateCloudImageTotal(QString deviceId, QString pi
     m_showDay = showDay;
     m_iTotalFlags = FlagRunning;
     m_iOneDayFlags = 0;
-    emit signal_updatetotalGetNewDatabase(deviceId, pinCode, firstDay);
+    m_nSession = CVQUserInfoMgr::GetInstance()->GetSessionGeneration();
+    emit signal_updatetotalGetNewDatabase(deviceId, pinCode, firstDay, m_nUserId, m_nSession);
 }
 
 bool CLogicCloudStorageImage::IsUpdating() { return (m_iTotalFlags & FlagRunning) || (m_iOneDayFlags & FlagRunning); }
@@ -97,7 +102,8 @@ void CLogicCloudStorageImage::ApplyResult(int* flags, int result) {
 }
 
 void CLogicCloudStorageImage::slot_updatetotalCompleteResult(QString astrDeviceID, QString astrPinCode,
-                                                             int aiResult) {
+                                                             int aiResult, quint64 aiSession) {
+    if (aiSession != m_nSession) return;  // an update of an earlier session
     ApplyResult(&m_iTotalFlags, aiResult);
     if (m_iTotalFlags & FlagRunning) return;
     if (m_iTotalFlags & FlagFailed) {
@@ -108,12 +114,13 @@ void CLogicCloudStorageImage::slot_updatetotalCompleteResult(QString astrDeviceI
             viewer->OnCloudImageUpdateResult(astrDeviceID, astrPinCode, 0, m_showDay);
     } else {
         m_iOneDayFlags |= FlagRunning;
-        emit signal_updateonedayDatabase(astrDeviceID, astrPinCode, m_showDay);
+        emit signal_updateonedayDatabase(astrDeviceID, astrPinCode, m_showDay, m_nUserId, m_nSession);
     }
 }
 
 void CLogicCloudStorageImage::slot_updateonedayDatabaseResult(QString astrDeviceID, QString astrPinCode, int aiResult,
-                                                              QDate) {
+                                                              QDate, quint64 aiSession) {
+    if (aiSession != m_nSession) return;  // an update of an earlier session
     ApplyResult(&m_iOneDayFlags, aiResult);
     if (m_iOneDayFlags & FlagRunning) return;
     if (IUIVQCloudStorageImagesShow* viewer = Viewer())

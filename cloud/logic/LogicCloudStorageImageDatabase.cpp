@@ -108,18 +108,27 @@ bool CLogicCloudStorageImageDatabase::OpenFile(const QString& path) {
 
 // ---- total update ----
 
+bool CLogicCloudStorageImageDatabase::UseUserFile(qint64 userId) {
+    const QString path = GetCloudImagesDbPath(userId);
+    if (Connection().databaseName() == path) return true;
+    if (!OpenFile(path)) return false;
+    Close();
+    return true;
+}
+
 void CLogicCloudStorageImageDatabase::slot_updatetotalDatabase(QString astrDeviceID, QString astrPinCode,
-                                                               QDate aoDateFrom) {
-    StartTotal(astrDeviceID, astrPinCode, aoDateFrom, false);
+                                                               QDate aoDateFrom, qint64 aiUserId, quint64 aiSession) {
+    StartTotal(astrDeviceID, astrPinCode, aoDateFrom, false, aiUserId, aiSession);
 }
 
 void CLogicCloudStorageImageDatabase::StartTotal(const QString& deviceId, const QString& pinCode,
-                                                 const QDate& firstDay, bool restarted) {
+                                                 const QDate& firstDay, bool restarted, qint64 userId,
+                                                 quint64 session) {
     m_fetchedDays.clear();
     m_firstDay = firstDay;
     m_bRestarted = restarted;
-    if (!OpenFile(GetCloudImagesDbPath(m_userId))) {
-        emit signal_updatetotalCompeleteResult(deviceId, pinCode, ResultFailed);
+    if (!OpenFile(GetCloudImagesDbPath(userId))) {
+        emit signal_updatetotalCompeleteResult(deviceId, pinCode, ResultFailed, session);
         return;
     }
     Exec(m_db, QStringLiteral("delete from  %1  where time <= ? and deviceId=?").arg(Table()),
@@ -137,54 +146,57 @@ void CLogicCloudStorageImageDatabase::StartTotal(const QString& deviceId, const 
         }
     }
     Close();
-    emit signal_updatetotalSendHttpGetNew(deviceId, pinCode, fetch);
+    emit signal_updatetotalSendHttpGetNew(deviceId, pinCode, fetch, userId, session);
 }
 
 void CLogicCloudStorageImageDatabase::slot_updatetotalSendHttpGetNewResult(QString astrDeviceID, QString astrPinCode,
-                                                                           QString astrJson, QDate adate) {
+                                                                           QString astrJson, QDate adate,
+                                                                           qint64 aiUserId, quint64 aiSession) {
     typeCloudImageInfoDatabase list;
-    if (!ParseCloudImagesJson(astrDeviceID, astrJson, &list)) {
-        emit signal_updatetotalCompeleteResult(astrDeviceID, astrPinCode, ResultFailed);
+    // the update's own file, whichever was opened since
+    if (!ParseCloudImagesJson(astrDeviceID, astrJson, &list) || !UseUserFile(aiUserId)) {
+        emit signal_updatetotalCompeleteResult(astrDeviceID, astrPinCode, ResultFailed, aiSession);
         return;
     }
     m_fetchedDays.insert(adate);
     SaveDayImages(astrDeviceID, list, adate);
     if (adate < QDate::currentDate()) {
-        emit signal_updatetotalSendHttpGetNew(astrDeviceID, astrPinCode, adate.addDays(1));
+        emit signal_updatetotalSendHttpGetNew(astrDeviceID, astrPinCode, adate.addDays(1), aiUserId, aiSession);
         return;
     }
     // An expired address means the stored lists are stale: fetch the period once more. A cloud
     // (or a local clock) that keeps answering expired addresses gets one refetch per update.
     if (!m_bRestarted && HasExpiredImage(astrDeviceID)) {
         DeleteDeviceImages(astrDeviceID);
-        StartTotal(astrDeviceID, astrPinCode, m_firstDay, true);
+        StartTotal(astrDeviceID, astrPinCode, m_firstDay, true, aiUserId, aiSession);
         return;
     }
-    emit signal_updatetotalCompeleteResult(astrDeviceID, astrPinCode, ResultDone);
+    emit signal_updatetotalCompeleteResult(astrDeviceID, astrPinCode, ResultDone, aiSession);
 }
 
 // ---- one-day update ----
 
 void CLogicCloudStorageImageDatabase::slot_updateonedayDatabase(QString astrDeviceID, QString astrPinCode,
-                                                                QDate aoDate) {
+                                                                QDate aoDate, qint64 aiUserId, quint64 aiSession) {
     const bool fetched = m_fetchedDays.contains(aoDate);
     m_fetchedDays.clear();
     if (fetched)
-        emit signal_updateonedayCompeleteResult(astrDeviceID, astrPinCode, ResultDone, aoDate);
+        emit signal_updateonedayCompeleteResult(astrDeviceID, astrPinCode, ResultDone, aoDate, aiSession);
     else
-        emit signal_updateonedaySendHttpGetNew(astrDeviceID, astrPinCode, aoDate);
+        emit signal_updateonedaySendHttpGetNew(astrDeviceID, astrPinCode, aoDate, aiUserId, aiSession);
 }
 
 void CLogicCloudStorageImageDatabase::slot_updateonedaySendHttpGetNewResult(QString astrDeviceID,
                                                                             QString astrPinCode, QString astrJson,
-                                                                            QDate adate) {
+                                                                            QDate adate, qint64 aiUserId,
+                                                                            quint64 aiSession) {
     typeCloudImageInfoDatabase list;
-    if (!ParseCloudImagesJson(astrDeviceID, astrJson, &list)) {
-        emit signal_updateonedayCompeleteResult(astrDeviceID, astrPinCode, ResultFailed, adate);
+    if (!ParseCloudImagesJson(astrDeviceID, astrJson, &list) || !UseUserFile(aiUserId)) {
+        emit signal_updateonedayCompeleteResult(astrDeviceID, astrPinCode, ResultFailed, adate, aiSession);
         return;
     }
     SaveDayImages(astrDeviceID, list, adate);
-    emit signal_updateonedayCompeleteResult(astrDeviceID, astrPinCode, ResultDone, adate);
+    emit signal_updateonedayCompeleteResult(astrDeviceID, astrPinCode, ResultDone, adate, aiSession);
 }
 
 // ---- rows ----

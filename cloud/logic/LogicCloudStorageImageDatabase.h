@@ -17,6 +17,10 @@
 // operation; it is created with mode 0600 in a folder of mode 0700. A damaged file is moved aside
 // when first opened and a new one starts (services/stores/SqliteFileCheck.h).
 //
+// The updates carry the user id and the session generation they began under through every
+// request and result (see CLogicCloudStorageImage): each day is stored in that user's file,
+// whichever file the connection was pointed at since.
+//
 // Threads: constructed on the GUI thread, then moved to the picture logic's worker thread;
 // every slot and ReleaseConnection run there, one at a time. SetUserId is the one call from
 // the GUI thread (the id is atomic).
@@ -75,20 +79,26 @@ public:
     static int DecodeImage(QByteArray bytes, const QString& password, uint expire, QImage* out);
 
 public slots:
-    void slot_updatetotalDatabase(QString astrDeviceID, QString astrPinCode, QDate aoDateFrom);
-    void slot_updatetotalSendHttpGetNewResult(QString astrDeviceID, QString astrPinCode, QString astrJson, QDate adate);
-    void slot_updateonedayDatabase(QString astrDeviceID, QString astrPinCode, QDate aoDate);
+    void slot_updatetotalDatabase(QString astrDeviceID, QString astrPinCode, QDate aoDateFrom, qint64 aiUserId,
+                                  quint64 aiSession);
+    void slot_updatetotalSendHttpGetNewResult(QString astrDeviceID, QString astrPinCode, QString astrJson, QDate adate,
+                                              qint64 aiUserId, quint64 aiSession);
+    void slot_updateonedayDatabase(QString astrDeviceID, QString astrPinCode, QDate aoDate, qint64 aiUserId,
+                                   quint64 aiSession);
     void slot_updateonedaySendHttpGetNewResult(QString astrDeviceID, QString astrPinCode, QString astrJson,
-                                               QDate adate);
+                                               QDate adate, qint64 aiUserId, quint64 aiSession);
     void slot_GetAllCloudImageList(QString astrDeviceID, QDate aoDate);
     void slot_GetAllCloudImageDate(QString astrDeviceID);
     void slot_decodeCloudImage(QString astrUrl, QString astrPassword, uint auiImageExpire, QByteArray aobyteImge);
 
 signals:
-    void signal_updatetotalSendHttpGetNew(QString astrDeviceID, QString astrPinCode, QDate adate);
-    void signal_updatetotalCompeleteResult(QString astrDeviceID, QString astrPinCode, int aiResult);
-    void signal_updateonedaySendHttpGetNew(QString astrDeviceID, QString astrPinCode, QDate adate);
-    void signal_updateonedayCompeleteResult(QString astrDeviceID, QString astrPinCode, int aiResult, QDate adate);
+    void signal_updatetotalSendHttpGetNew(QString astrDeviceID, QString astrPinCode, QDate adate, qint64 aiUserId,
+                                          quint64 aiSession);
+    void signal_updatetotalCompeleteResult(QString astrDeviceID, QString astrPinCode, int aiResult, quint64 aiSession);
+    void signal_updateonedaySendHttpGetNew(QString astrDeviceID, QString astrPinCode, QDate adate, qint64 aiUserId,
+                                           quint64 aiSession);
+    void signal_updateonedayCompeleteResult(QString astrDeviceID, QString astrPinCode, int aiResult, QDate adate,
+                                            quint64 aiSession);
     void signal_OnGetAllCloudImageListResult(QString astrDeviceID, QDate aoDate, typeCloudImageInfoDatabase aoList);
     void signal_OnGetAllCloudImageDateResult(QString astrDeviceID, QList<QDate> aoDates);
     void signal_decodeCloudImageResult(QString astrUrl, int aiResult, QImage aoImg);
@@ -97,7 +107,11 @@ private:
     QSqlDatabase& Connection();
     bool Open();
     void Close();
-    void StartTotal(const QString& deviceId, const QString& pinCode, const QDate& firstDay, bool restarted);
+    void StartTotal(const QString& deviceId, const QString& pinCode, const QDate& firstDay, bool restarted,
+                    qint64 userId, quint64 session);
+    // Points the connection at the user's file, unless it is there already; false when it does
+    // not open.
+    bool UseUserFile(qint64 userId);
 
     QSqlDatabase m_db;
     QString m_strConnectionName;

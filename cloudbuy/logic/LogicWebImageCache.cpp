@@ -8,10 +8,13 @@
 #include "services/stores/DatCodings.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QUrl>
+
+#include <set>
 
 namespace {
 
@@ -25,9 +28,21 @@ uint Now() { return QDateTime::currentDateTimeUtc().toTime_t(); }
 
 }  // namespace
 
-CLogicWebImageCache::CLogicWebImageCache() { Load(); }
+CLogicWebImageCache::CLogicWebImageCache() {
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { Save(); });
+    Load();
+}
 
-CLogicWebImageCache::~CLogicWebImageCache() { Save(); }
+CLogicWebImageCache::~CLogicWebImageCache() {
+    m_saveTimer.stop();
+    Save();
+}
+
+void CLogicWebImageCache::ScheduleSave() {
+    if (!m_saveTimer.isActive()) m_saveTimer.start();
+}
 
 QString CLogicWebImageCache::IndexPath() { return GetWebImageDownloadDirPath() + QStringLiteral("WebImageDownload.dat"); }
 
@@ -62,12 +77,29 @@ void CLogicWebImageCache::Load() {
         }
         return true;
     });
-    if (result != DatLoad::Loaded) {
-        if (result == DatLoad::Failed) VQ_LOG(kLog, 3, "CLogicWebImageCache::Load", "%s", "invalid index, removed");
-        return;
+    if (result == DatLoad::Loaded) {
+        m_cache = std::move(loaded);
+    } else if (result == DatLoad::Failed) {
+        VQ_LOG(kLog, 3, "CLogicWebImageCache::Load", "%s", "invalid index, removed");
     }
-    m_cache = std::move(loaded);
-    if (changed) Save();
+    SweepFolder();
+    if (result == DatLoad::Loaded && changed) Save();
+}
+
+void CLogicWebImageCache::SweepFolder() {
+    const QString folder = GetWebImageDownloadDirPath();
+    std::set<QString> named;
+    // compared by their real paths: an entry may name its file by another way to the folder
+    for (const auto& item : m_cache) named.insert(QFileInfo(item.second.file).canonicalFilePath());
+    const QString index = QFileInfo(IndexPath()).canonicalFilePath();
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : files) {
+        const QString real = info.canonicalFilePath();
+        if (!real.isEmpty() && (real == index || named.count(real))) continue;
+        const QString path = info.absoluteFilePath();
+        if (RemoveFileInFolder(path, folder))
+            VQ_LOG(kLog, 1, "CLogicWebImageCache::SweepFolder", "%s", "removed a file the index does not name");
+    }
 }
 
 bool CLogicWebImageCache::Save() {
@@ -90,7 +122,10 @@ bool CLogicWebImageCache::GetCachedImagePath(const QString& url, QString* file) 
         if (file) *file = it->second.file;
         return true;
     }
-    if (!it->second.downloading) m_cache.erase(it);
+    if (!it->second.downloading) {
+        m_cache.erase(it);
+        ScheduleSave();
+    }
     return false;
 }
 
@@ -168,6 +203,7 @@ void CLogicWebImageCache::StoreImage(const QString& text, const QImage& image, c
     entry.file = path;
     entry.time = Now();
     entry.downloading = false;
+    ScheduleSave();
     emit signal_WebImageDownloadResult(true, text, image);
 }
 

@@ -9,8 +9,11 @@
 // A downloaded picture is read, decoded and encoded for its file on a worker thread; one whose
 // header tells a size beyond the limits of app/common/PictureGuard.h is refused undecoded, like a
 // body that is no picture, and both are reported as failed. Results go out by
-// signal_WebImageDownloadResult. The index is
-// replaced as a whole: a failed save keeps the older index. GUI thread only.
+// signal_WebImageDownloadResult. The index is replaced as a whole: a failed save keeps the
+// older index. It is saved a second after it changes (a burst of stored pictures is one write)
+// and at the end of the run, so that a run that is killed loses at most its last second of
+// pictures; at start, every file of the folder that the index does not name (a picture of such
+// a second, a temporary file of a save that was cut short) is deleted. GUI thread only.
 #include "app/common/BackgroundJobs.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/ILogicWebImageCache.h"
@@ -18,6 +21,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <map>
 
@@ -47,6 +51,10 @@ public:
     static QString IndexPath();
     // Writes the index now; false when it could not be written (the older index then stays).
     bool Save();
+    // How long after a change the index is saved.
+    static constexpr int kSaveDelayMs = 1000;
+    // Whether a save of a change is waiting.
+    bool IsSavePending() const { return m_saveTimer.isActive(); }
     const std::map<QString, Entry>& Entries() const { return m_cache; }
 
 signals:
@@ -54,11 +62,16 @@ signals:
 
 private:
     void Load();
+    // Deletes the files of the folder that no entry names.
+    void SweepFolder();
+    // Saves the index kSaveDelayMs after the first change not yet saved.
+    void ScheduleSave();
     void Request(const QString& url, int attempt);
     // The decoded picture of text and its file's bytes (empty when its type cannot be written).
     void StoreImage(const QString& text, const QImage& image, const QByteArray& fileBytes);
 
     std::map<QString, Entry> m_cache;
+    QTimer m_saveTimer;
     // Last member: it goes first, with the pictures it has not handed back.
     CBackgroundJobs m_pictureJobs;
 };

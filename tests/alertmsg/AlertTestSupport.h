@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -17,9 +18,21 @@
 namespace alerttest {
 
 constexpr qint64 kUser = 1234;
+// A second account of the cloud (it owns one camera, which the demo account does not).
+constexpr qint64 kOtherUser = 5678;
+constexpr char kOtherCamera[] = "DEMO-TNP-000010-NEWCM";
 
-// The demo data set without its alerts (the tests give the cloud theirs); its path, empty on
-// failure. Written once per process.
+// Signs the second account in (a new session).
+inline void SignInOtherUser() {
+    STRU_VQ_USER_INFO user;
+    user.userid = kOtherUser;
+    user.token = L"otherToken0123456789abcdef";
+    user.token_secret = L"otherSecret0123456789abcdef";
+    CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+}
+
+// The demo data set without its alerts (the tests give the cloud theirs) and with the second
+// account; its path, empty on failure. Written once per process.
 inline std::string DemoDataWithoutAlerts() {
     static QTemporaryDir dir;
     const QString path = dir.filePath("demo-without-alerts.json");
@@ -28,6 +41,20 @@ inline std::string DemoDataWithoutAlerts() {
     if (!dir.isValid() || !demo.open(QIODevice::ReadOnly)) return std::string();
     QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
     root.remove("alerts");
+    QJsonArray accounts = root.value("accounts").toArray();
+    accounts.append(QJsonObject{{"userid", kOtherUser},
+                                {"email", "other@example.com"},
+                                {"mobile", ""},
+                                {"account", "other"},
+                                {"name", "Other User"},
+                                {"img", ""},
+                                {"password", "Other#2024"},
+                                {"flag", true},
+                                {"activated", true},
+                                {"token", "otherToken0123456789abcdef"},
+                                {"token_secret", "otherSecret0123456789abcdef"},
+                                {"devices", QJsonArray{QJsonObject{{"uid", kOtherCamera}, {"category", 0}}}}});
+    root.insert("accounts", accounts);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) <= 0) return std::string();
     return path.toStdString();

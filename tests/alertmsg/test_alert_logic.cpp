@@ -1,13 +1,16 @@
 // The alert logic with its worker thread against the simulated clouds: the stage matrix of the
 // update cycle (own only, partner only, no day, a failure at each stage), calls dropped while a
 // cycle runs, destruction while a stage runs, motion clips downloaded through HLS (confirmed,
-// expired, cancelled while the server stalls, replaced, broken off) and deletes.
+// expired, cancelled while the server stalls, replaced, broken off), deletes, and a chain whose
+// account is replaced by another one mid-way.
 #include "alertmsg/logic/LogicAlertMsg.h"
 #include "alertmsg/logic/LogicAlertMsgDatabase.h"
+#include "alertmsg/logic/LogicAlertMsgHttp.h"
 #include "alertmsg/logic/LogicVazezuruvaHttp.h"
 #include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "services/http/CloudRequest.h"
+#include "services/http/VQHttpManager.h"
 #include "services/session/VQUserInfoMgr.h"
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
@@ -24,6 +27,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <optional>
 
@@ -207,6 +211,68 @@ TEST_F(AlertLogicTest, StageMatrix) {
     for (const auto& a : list) motions += a.type == 10 ? 1 : 0;
     EXPECT_EQ(list.size(), 7);
     EXPECT_EQ(motions, 2);
+}
+
+// The cameras of the alerts stored in a user's file, one text per row.
+QStringList StoredCameras(qint64 user) {
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {GetAlertMsgDbPath(user), QStringLiteral("select deviceId from alarm_om")});
+    if (!tool.waitForFinished(20000)) return {QStringLiteral("<sqlite3 failed>")};
+    return QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The next page of an account's chain was asked for with whatever session was current when the
+// request left, and stored in whichever file was opened last: once another account had signed
+// in, the rest of the first account's chain went out under the new session and its pages landed
+// in the new account's file (as copies of the new account's alerts, which it answered with).
+TEST_F(AlertLogicTest, AnotherAccountSigningInDuringAChainGetsNoneOfItsPages) {
+    using alerttest::kOtherCamera;
+    using alerttest::kOtherUser;
+    QFile::remove(GetAlertMsgDbPath(kOtherUser));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QJsonArray own;
+    for (int i = 1; i <= 250; ++i) own.append(QJsonObject{{"uid", kCamera}, {"time", now - 60 * i}, {"type", 0}, {"sub_type", 1}});
+    // older than the first account's first page: inside the window of its second page
+    for (int i = 1; i <= 5; ++i)
+        own.append(QJsonObject{{"uid", kOtherCamera}, {"time", now - 4 * 3600 - 60 * i}, {"type", 0}, {"sub_type", 1}});
+    ASSERT_FALSE(g_sim->AlertsControl({{"own", own}, {"partner", QJsonArray()}, {"motion", QJsonArray()}}).isEmpty());
+
+    // the demo account is signed in again whatever happens here
+    struct SignInAgain {
+        ~SignInAgain() { omdtest::SignInDemoUser(); }
+    } signInAgain;
+    // The other account signs in and starts its cycle the moment the first page's reply has been
+    // handed to the worker: the worker stores that page meanwhile, and its request for the next
+    // page reaches the alert requests only after the sign-in.
+    bool switched = false;
+    QObject::connect(logic->AlertRequests(), &CLogicAlertMsgHttp::signal_updatetotalSendHttpGetNewAlertMsgResult,
+                     [this, &switched] {
+                         if (switched) return;
+                         switched = true;
+                         alerttest::SignInOtherUser();
+                         logic->SetCurrentUser(kOtherUser);
+                         page.updates.clear();
+                         logic->UpdateAlertMsgTotal(1, 0, QDate());
+                     });
+    logic->UpdateAlertMsgTotal(1, 0, QDate());
+    ASSERT_TRUE(WaitFor([&switched] { return switched; }));
+    ASSERT_TRUE(WaitFor([this] { return !page.updates.empty() && !logic->IsUpdating(); }));
+    // nothing left on its way: no request waits for its reply, and the worker has done what was
+    // queued before a query
+    ASSERT_TRUE(WaitFor([] { return CVQHttpManager::GetInstance()->GetPendingCount() == 0; }));
+    page.lists.clear();
+    logic->QueryAlertMsgList({kOtherCamera}, {}, {0}, QDate::currentDate());
+    ASSERT_TRUE(WaitFor([this] { return !page.lists.empty(); }));
+    ASSERT_TRUE(WaitFor([] { return CVQHttpManager::GetInstance()->GetPendingCount() == 0; }));
+
+    // the first account's first page and the other account's one page: nothing more was asked
+    EXPECT_EQ(Sends(kOwnList), 2);
+    const QStringList other = StoredCameras(kOtherUser);
+    EXPECT_EQ(other.size(), 5) << other.join(' ').toStdString();
+    EXPECT_EQ(other.count(kOtherCamera), other.size()) << other.join(' ').toStdString();
+    const QStringList first = StoredCameras(kUser);
+    EXPECT_EQ(first.size(), 100);
+    EXPECT_EQ(first.count(kCamera), first.size());
 }
 
 TEST_F(AlertLogicTest, CallsDuringACycleAreDroppedAndAReplyThatNeverComesEndsItsStage) {

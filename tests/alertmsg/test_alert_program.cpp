@@ -67,9 +67,13 @@ TEST(AlertProgram, SignInRunsTheFirstAlertUpdate) {
         for (const auto& v : sim.RequestsTo(path)) EXPECT_EQ(v.toObject().value("verdict").toString(), "ok");
 
     // A cycle whose replies belong to a session that ended does not keep the next one out.
-    ASSERT_GE(sim.AddFault({{"path", "v2/alert/list"}, {"kind", "delay"}, {"delayMs", 400}, {"times", 1}}), 0);
+    const int delay = sim.AddFault({{"path", "v2/alert/list"}, {"kind", "delay"}, {"delayMs", 400}, {"times", 1}});
+    ASSERT_GE(delay, 0);
     alerts->UpdateAlertMsgTotal(1, 0, QDate());
     ASSERT_TRUE(alerts->IsUpdating());
+    // its first page has reached the cloud (a page of a session that ended before it left is
+    // never sent)
+    ASSERT_TRUE(WaitFor([&] { return sim.FaultTaken(delay); }));
     CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginNone);  // signed out and in again
     CVQUserInfoMgr::GetInstance()->SetLoginType(CVQUserInfoMgr::LoginVQ);
     alerts->SetCurrentUser(1234);

@@ -57,6 +57,9 @@ CloudSimProcess* g_sim = nullptr;
 
 qint64 Now() { return QDateTime::currentSecsSinceEpoch(); }
 
+// The session generation a chain started now begins under.
+quint64 Session() { return CVQUserInfoMgr::GetInstance()->GetSessionGeneration(); }
+
 // Rows of the user's file through the sqlite3 tool, one text per row ("|" between columns).
 QStringList Rows(const QString& sql) {
     QProcess tool;
@@ -126,13 +129,13 @@ protected:
     // A total update of one cloud; its completion code.
     int Total(int cloud) {
         totals.clear();
-        db->slot_updatetotalGetNew(cloud, kUser);
+        db->slot_updatetotalGetNew(cloud, kUser, Session());
         if (!WaitFor([this] { return !totals.empty(); })) return -1;
         return totals.front();
     }
     int Day(int cloud, QDate day) {
         days.clear();
-        db->slot_updateonedayDatabase(cloud, day, kUser);
+        db->slot_updateonedayDatabase(cloud, day, kUser, Session());
         if (!WaitFor([this] { return !days.empty(); })) return -1;
         return days.front();
     }
@@ -307,7 +310,7 @@ TEST_F(AlertStoreTest, AnUpdateCutShortAfterItsFirstPageIsFetchedAgainInFull) {
             int asked = 0;
             QObject::connect(db.get(), &CLogicAlertMsgDatabase::signal_updatetotalSendHttpGetNewAlertMsg,
                              [&asked] { ++asked; });
-            db->slot_updatetotalGetNew(c.cloud, kUser);
+            db->slot_updatetotalGetNew(c.cloud, kUser, Session());
             ASSERT_TRUE(WaitFor([&] { return asked == 2; }));
             omdtest::Pump(100);  // the second request leaves
             EXPECT_EQ(Count("select count(*) from " + table), 100);
@@ -739,12 +742,12 @@ TEST_F(AlertStoreTest, AFileThatDoesNotOpenEndsEveryChainWithFailure) {
                      [&](int code) { motionCodes.push_back(code); });
     QObject::connect(&motions, &CLogicVazezuruvaDataBase::signal_updateonedayVazezuruvaCompeleteResult,
                      [&](int code, QDate) { motionCodes.push_back(code); });
-    db->slot_updatetotalGetNew(0, user);
-    db->slot_updatetotalGetNew(1, user);
-    db->slot_updateonedayDatabase(0, QDate::currentDate(), user);
-    db->slot_updateonedayDatabase(1, QDate::currentDate(), user);
-    motions.slot_updatetotalVazezuruvaGetNew(user);
-    motions.slot_updateonedayVazezuruvaDatabase(QDate::currentDate(), user);
+    db->slot_updatetotalGetNew(0, user, Session());
+    db->slot_updatetotalGetNew(1, user, Session());
+    db->slot_updateonedayDatabase(0, QDate::currentDate(), user, Session());
+    db->slot_updateonedayDatabase(1, QDate::currentDate(), user, Session());
+    motions.slot_updatetotalVazezuruvaGetNew(user, Session());
+    motions.slot_updateonedayVazezuruvaDatabase(QDate::currentDate(), user, Session());
     EXPECT_EQ(totals, (std::vector<int>{16, 32}));
     EXPECT_EQ(days, (std::vector<int>{16, 32}));
     EXPECT_EQ(motionCodes, (std::vector<int>{16, 16}));

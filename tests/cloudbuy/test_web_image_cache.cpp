@@ -1,11 +1,12 @@
 // The web-picture cache against the cloud simulator's banner pictures: stored names, the
 // index across a restart (its bytes), the seven-day purge, a damaged index, forgotten files,
-// and the four attempts of a failing download.
+// the four attempts of a failing download, and a run killed after storing a picture.
 #include "app/paths/DataPaths.h"
 #include "cloudbuy/logic/LogicWebImageCache.h"
 #include "tests/support/CloudSimSuite.h"
 #include "tests/support/HttpGet.h"
 #include "tests/support/PictureBomb.h"
+#include "tests/support/PrivateDataRoot.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtEndian>
 
@@ -24,7 +26,14 @@
 
 #include <sys/resource.h>
 
-static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions&) {});
+// A child run of this program (the killed run below) uses its parent's data root.
+const char kChildRootVariable[] = "OMD_WEB_IMAGE_CHILD_ROOT";
+static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& options) {
+    options.beforeApp = [](const QString&) {
+        if (qEnvironmentVariableIsSet(kChildRootVariable))
+            omdtest::UsePrivateDataRoot(qEnvironmentVariable(kChildRootVariable));
+    };
+});
 
 namespace {
 
@@ -292,4 +301,60 @@ TEST_F(WebImageCacheTest, NoPictureInTheBodyIsAnsweredAsAFailure) {
     }
 }
 
+// The index was written only when the cache went at the end of the run: a run killed after
+// storing a picture lost its entry and left its file in the folder for good. A child run of
+// this program stores a picture and is killed (after the index named it, or at once); the next
+// start knows the picture, and no file of the folder is one that the index does not name.
+TEST_F(WebImageCacheTest, AKilledRunLosesNoPictureAndLeavesNoStrayFile) {
+    const QString url = Url("winter.png");
+    for (const bool waitForIndex : {true, false}) {
+        SCOPED_TRACE(waitForIndex ? "killed after the index was saved" : "killed at once");
+        QDir(Folder()).removeRecursively();
+        Folder();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildRootVariable, omdtest::DataRoot());
+        env.insert("OMD_WEB_IMAGE_CHILD_URL", url);
+        env.insert("OMD_WEB_IMAGE_CHILD_WAIT", waitForIndex ? "index" : "none");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=WebImageCacheChild.DISABLED_StoreAndBeKilled"});
+        ASSERT_TRUE(child.waitForFinished(omdtest::ScaledTimeout(60000)));
+        const QByteArray out = child.readAllStandardOutput();
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << out.toStdString();
+        ASSERT_TRUE(out.contains("picture stored")) << out.toStdString();
+
+        CLogicWebImageCache next;
+        QString file;
+        const bool known = next.GetCachedImagePath(url, &file);
+        if (waitForIndex) {
+            EXPECT_TRUE(known);
+        }
+        QStringList stray;
+        for (const QFileInfo& info : QDir(Folder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (info.absoluteFilePath() == QFileInfo(CLogicWebImageCache::IndexPath()).absoluteFilePath()) continue;
+            if (!known || info.absoluteFilePath() != QFileInfo(file).absoluteFilePath()) stray << info.fileName();
+        }
+        EXPECT_TRUE(stray.isEmpty()) << stray.join(", ").toStdString();
+    }
+}
+
 }  // namespace
+
+// The child run of the test above: stores the picture, waits (when asked) until the index on
+// the disk names it, and kills itself the way the system would, with no chance to save.
+TEST(WebImageCacheChild, DISABLED_StoreAndBeKilled) {
+    const QString url = qEnvironmentVariable("OMD_WEB_IMAGE_CHILD_URL");
+    ASSERT_FALSE(url.isEmpty());
+    CLogicWebImageCache cache;
+    QSignalSpy spy(&cache, &CLogicWebImageCache::signal_WebImageDownloadResult);
+    cache.DownloadWebImage(url);
+    ASSERT_TRUE(omdtest::WaitFor([&] { return spy.count() > 0; }));
+    ASSERT_TRUE(spy[0][0].toBool());
+    std::printf("picture stored\n");
+    std::fflush(stdout);
+    if (qEnvironmentVariable("OMD_WEB_IMAGE_CHILD_WAIT") == "index")
+        omdtest::WaitFor([&] { return ReadFile(CLogicWebImageCache::IndexPath()).contains(url.toUtf8()); }, 10000);
+    std::raise(SIGKILL);
+}

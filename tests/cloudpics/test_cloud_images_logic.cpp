@@ -1,10 +1,13 @@
 // The cloud-picture logic with its requests and store against cloudsim (which checks every
 // item, the signature and the PIN digest): the day-by-day fill of cloudimages.db, the one-day
-// update, the four attempts of a list and of a picture, a dropped reply, expired links, and the
-// results that reach the open viewer and the picture receivers.
+// update, the four attempts of a list and of a picture, a dropped reply, expired links, the
+// results that reach the open viewer and the picture receivers, and an update whose account is
+// replaced by another one mid-way.
 #include "cloud/logic/LogicCameraShowCloudStorage.h"
 #include "app/paths/DataPaths.h"
 #include "cloud/logic/LogicCloudStorageImage.h"
+#include "services/http/VQHttpManager.h"
+#include "services/session/VQUserInfoMgr.h"
 #include "tests/cloudpics/CloudPicsTestSupport.h"
 #include "tests/support/CloudIdle.h"
 #include "tests/support/FakeMainWindow.h"
@@ -13,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 
 using namespace cloudpics;
@@ -208,6 +213,43 @@ TEST_F(CloudImagesLogic, ExpiredLinksRefetchThePeriodOnce) {
     ASSERT_TRUE(Update(kPinCamera, QStringLiteral("1234"), today.addDays(-2), today));
     EXPECT_EQ(viewer.updates.back().failed, 0);
     EXPECT_EQ(ListRequests(), 6);
+}
+
+// An update's next day was asked for under whatever session was current when its request left:
+// once another account had signed in, the rest of the first account's days went out under the
+// new session, and their lists were stored in the file opened last. The other account signs in
+// the moment the first day's reply has been handed to the store.
+TEST_F(CloudImagesLogic, AnUpdateOfAnEarlierSessionAsksForNoMoreDays) {
+    auto* images = dynamic_cast<CLogicCloudStorageImage*>(logic);
+    ASSERT_NE(images, nullptr);
+    constexpr qint64 kOther = 5678;
+    QFile::remove(GetCloudImagesDbPath(kOther));
+    struct SignInAgain {
+        ~SignInAgain() { cloudplay::SignIn(); }
+    } signInAgain;
+    bool switched = false;
+    QObject::connect(images->Http(), &CLogicCloudStorageImageHttp::signal_updatetotalSendHttpGetNewResult,
+                     [this, &switched] {
+                         if (switched) return;
+                         switched = true;
+                         STRU_VQ_USER_INFO user;
+                         user.userid = kOther;
+                         user.token = L"otherToken0123456789abcdef";
+                         user.token_secret = L"otherSecret0123456789abcdef";
+                         CVQUserInfoMgr::GetInstance()->SetVQUserInfo(user);
+                         logic->SetCurrentUser(kOther);
+                     });
+    const QDate today = QDate::currentDate();
+    logic->UpdateCloudImageTotal(kCamera, QString(), today.addDays(-4), today);
+    ASSERT_TRUE(WaitFor([&switched] { return switched; }));
+    // the store has handled the first day once it answers a later query; then nothing is on its way
+    logic->QueryCloudImageDates(kCamera);
+    ASSERT_TRUE(WaitFor([this] { return !viewer.calendars.empty(); }));
+    ASSERT_TRUE(WaitFor([] { return CVQHttpManager::GetInstance()->GetPendingCount() == 0; }));
+    EXPECT_EQ(ListRequests(), 1);
+    EXPECT_FALSE(logic->IsUpdating());
+    EXPECT_TRUE(viewer.updates.empty());
+    EXPECT_FALSE(QFileInfo::exists(GetCloudImagesDbPath(kOther)));
 }
 
 TEST_F(CloudImagesLogic, ResultsWithoutAViewerAreDropped) {

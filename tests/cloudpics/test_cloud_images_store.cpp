@@ -119,12 +119,12 @@ protected:
         QList<QDate> asked;
         QSignalSpy requests(&db, &Db::signal_updatetotalSendHttpGetNew);
         QSignalSpy done(&db, &Db::signal_updatetotalCompeleteResult);
-        db.slot_updatetotalDatabase(kDevice, QString(), first);
+        db.slot_updatetotalDatabase(kDevice, QString(), first, 77, 0);
         int handled = 0;
         while (done.isEmpty() && handled < requests.size() && handled < 1000) {
             const QDate day = requests.at(handled++).at(2).toDate();
             asked << day;
-            db.slot_updatetotalSendHttpGetNewResult(kDevice, QString(), reply(day), day);
+            db.slot_updatetotalSendHttpGetNewResult(kDevice, QString(), reply(day), day, 77, 0);
         }
         *result = done.isEmpty() ? -1 : done.first().at(2).toInt();
         return asked;
@@ -205,17 +205,17 @@ TEST_F(Store, FailuresAndTheOneDayUpdate) {
     QSignalSpy request(&db, &Db::signal_updateonedaySendHttpGetNew);
     QSignalSpy done(&db, &Db::signal_updateonedayCompeleteResult);
     // fetched by the total update: answered at once; the second time it is asked for
-    db.slot_updateonedayDatabase(kDevice, QString(), today);
+    db.slot_updateonedayDatabase(kDevice, QString(), today, 77, 0);
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0].at(2).toInt(), Db::ResultDone);
     EXPECT_TRUE(request.isEmpty());
-    db.slot_updateonedayDatabase(kDevice, QString(), today);
+    db.slot_updateonedayDatabase(kDevice, QString(), today, 77, 0);
     ASSERT_EQ(request.size(), 1);
     // its reply replaces the day; an unusable one fails
-    db.slot_updateonedaySendHttpGetNewResult(kDevice, QString(), QStringLiteral(R"({"code":"20000"})"), today);
+    db.slot_updateonedaySendHttpGetNewResult(kDevice, QString(), QStringLiteral(R"({"code":"20000"})"), today, 77, 0);
     EXPECT_EQ(done.last().at(2).toInt(), Db::ResultDone);
     EXPECT_EQ(Rows(), 0);
-    db.slot_updateonedaySendHttpGetNewResult(kDevice, QString(), QStringLiteral("{"), today);
+    db.slot_updateonedaySendHttpGetNewResult(kDevice, QString(), QStringLiteral("{"), today, 77, 0);
     EXPECT_EQ(done.last().at(2).toInt(), Db::ResultFailed);
 }
 

@@ -113,7 +113,6 @@ int main(int argc, char** argv) {
         sigwait(&signals, &number);
         server.Stop();
     });
-    waiter.detach();
 
     // A port file appears whole (written aside, then renamed).
     auto writePortFile = [](const std::string& path, int port) {
@@ -131,5 +130,9 @@ int main(int argc, char** argv) {
     std::printf("cloudsim listening on %s:%d\n", options.host.c_str(), server.Port());
     std::fflush(stdout);
     server.Run();
+    // The waiter ends before the server goes (it may still be inside Stop): a run that ended
+    // without a signal wakes it with one of its own.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
     return 0;
 }
