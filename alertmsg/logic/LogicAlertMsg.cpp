@@ -7,7 +7,6 @@
 #include "shell/interface/IUIAlertMsgList.h"
 #include "shell/interface/IUIVQVideoShowAlertMsg.h"
 
-#include <QDebug>
 
 namespace {
 
@@ -173,8 +172,6 @@ void CLogicAlertMsg::slot_updatetotalCompleteResult(int aiResult) {
     } else if (m_day.isNull()) {
         TellListPage(false);
     } else {
-        if (m_nOwnCount > 0) qDebug() << "signal_updatetotalGetNewDatabase(enum_device_type_Ombra)";
-        if (m_nPartnerCount > 0) qDebug() << "signal_beginUpdateGetNewDatabase(enum_device_type_Brindle)";
         StartDayStage();
     }
 }
