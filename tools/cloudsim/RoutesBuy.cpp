@@ -452,7 +452,8 @@ Reply Pay(Context& ctx) {
 // "pay": the demo's payment page for a person at the simulator's machine, who has no phone that
 // could reach the loopback address of the payment QR code. It lists the unpaid orders, each with
 // one "Pay" button per amount (without a coupon, and with each coupon that can be used); the
-// person presses the one of the amount the client's payment window shows. A button posts "pay"
+// person presses the one of the amount the client's payment window shows (the coupons offered are
+// those of the order's plan). A button posts "pay"
 // with ordercode[, couponcode], which pays the order as the QR code's page would.
 Reply DemoPay(Context& ctx) {
     const std::string title = "OMDesk demo payment";
@@ -495,8 +496,13 @@ Reply DemoPay(Context& ctx) {
                     "</button></form>";
         };
         button(std::string());
+        // the coupons of this plan (service_time and subtype 0: of any plan)
         const cJSON* coupon = nullptr;
-        cJSON_ArrayForEach(coupon, Member(ctx, "coupons")) button(TextOf(coupon, "coupon_code"));
+        cJSON_ArrayForEach(coupon, Member(ctx, "coupons")) {
+            const int months = IntOf(coupon, "service_time"), days = IntOf(coupon, "subtype");
+            if ((months == 0 || months == order.serviceTime) && (days == 0 || days == order.subtype))
+                button(TextOf(coupon, "coupon_code"));
+        }
         body += "</div>";
     }
     if (body.empty())
