@@ -83,8 +83,10 @@ sleep 2
 click 854 166
 step "download" 120 downloaded
 clips=$(requests '"path":"hls/main/index.m3u8"')
+lists=$(requests '"path":"v2/alert/list"')
 click 45 280
-sleep 4
+step "alert list" 60 more_requests '"path":"v2/alert/list"' "$lists"
+sleep 2  # the rows' first paint
 click 187 422
 step "alert player" 60 more_requests '"path":"hls/main/index.m3u8"' "$clips"
 sleep 4
