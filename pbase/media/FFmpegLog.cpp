@@ -6,7 +6,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <chrono>
 #include <cstdarg>
+#include <cstdint>
+#include <deque>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -26,12 +29,23 @@ int logLevelOf(int ffmpegLevel) {
     return 0;
 }
 
-// The last line written and how often it came again since.
+// The lines written lately at each of the log's levels (at most kRecentLines a level, each for
+// kRecentMs) and how often each came again since: a demuxer that meets the same fault packet
+// after packet repeats a group of lines, not just one, between lines of other levels (such as
+// the information of each segment opened) that differ each time.
+constexpr size_t kRecentLines = 8;
+constexpr int64_t kRecentMs = 10000;
+constexpr int kLevels = 4;  // the log's levels 0..3
+
+struct RecentLine {
+    std::string text;
+    int64_t writtenMs = 0;
+    int count = 0;  // repeats not written
+};
+
 struct Repeats {
     std::mutex lock;
-    std::string lastText;
-    int lastLevel = -1;
-    int count = 0;
+    std::deque<RecentLine> recent[kLevels];  // oldest first
 };
 
 Repeats& repeats() {
@@ -39,24 +53,52 @@ Repeats& repeats() {
     return *r;
 }
 
-void writeRepeatCount(Repeats& r) {
-    if (r.count > 0) VQ_LOG(kFFmpegLog, r.lastLevel, kFFmpegTag, "    last message repeated %d times", r.count);
-    r.count = 0;
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void writeRepeatCount(int level, RecentLine& line) {
+    if (line.count > 0)
+        VQ_LOG(kFFmpegLog, level, kFFmpegTag, "    message repeated %d times: %s", line.count, line.text.c_str());
+    line.count = 0;
+}
+
+// The counts of the levels up to maxLevel; with olderThanMs, only those of lines written before
+// then, which leave the window.
+void writeRepeatCounts(Repeats& r, int maxLevel, int64_t olderThanMs = -1) {
+    for (int level = 0; level <= maxLevel && level < kLevels; ++level) {
+        std::deque<RecentLine>& recent = r.recent[level];
+        for (auto it = recent.begin(); it != recent.end();) {
+            if (olderThanMs >= 0 && it->writtenMs >= olderThanMs) {
+                ++it;
+                continue;
+            }
+            writeRepeatCount(level, *it);
+            it = olderThanMs >= 0 ? recent.erase(it) : it + 1;
+        }
+    }
 }
 
 void writeLine(int level, std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (text.empty()) return;
+    if (text.empty() || level < 0 || level >= kLevels) return;
     Repeats& r = repeats();
     std::lock_guard<std::mutex> hold(r.lock);
-    if (level == r.lastLevel && text == r.lastText) {
-        ++r.count;
-        return;
+    const int64_t now = nowMs();
+    writeRepeatCounts(r, kLevels - 1, now - kRecentMs);  // lines written long ago are written again
+    std::deque<RecentLine>& recent = r.recent[level];
+    for (RecentLine& line : recent) {
+        if (line.text == text) {
+            ++line.count;
+            return;
+        }
     }
-    writeRepeatCount(r);
+    // a new line: the counts of its level and the less severe ones come before it
+    writeRepeatCounts(r, level);
     VQ_LOG(kFFmpegLog, level, kFFmpegTag, "%s", text.c_str());
-    r.lastText = std::move(text);
-    r.lastLevel = level;
+    recent.push_back({std::move(text), now, 0});
+    if (recent.size() > kRecentLines) recent.pop_front();
 }
 
 // The line a thread is putting together: its text so far, the most severe level of its pieces,
@@ -99,13 +141,14 @@ void useFFmpegLog() {
     std::call_once(once, [] { av_log_set_callback(ffmpegLog); });
 }
 
-namespace ffmpeg_log {
-void take(int level, const char* text) { appendPiece(pendingLine(), logLevelOf(level), text ? text : ""); }
-void flushRepeats() {
+void writeFFmpegLogRepeats() {
     Repeats& r = repeats();
     std::lock_guard<std::mutex> hold(r.lock);
-    writeRepeatCount(r);
+    writeRepeatCounts(r, kLevels - 1);
 }
+
+namespace ffmpeg_log {
+void take(int level, const char* text) { appendPiece(pendingLine(), logLevelOf(level), text ? text : ""); }
 }  // namespace ffmpeg_log
 
 }  // namespace pbase

@@ -199,6 +199,7 @@ void PBHLSDownloaderImpl::copy() {
     }
     std::string tempPath;
     int result = copyStreams(&tempPath);
+    writeFFmpegLogRepeats();
 
     // The first playlist's connection is closed by avformat_close_input without the close
     // callback: nothing is followed from here on.

@@ -557,6 +557,7 @@ void VQPlayView::stop() {
     }
     m_state = nullptr;
     m_isOpen = false;
+    writeFFmpegLogRepeats();
 }
 
 }  // namespace pbase

@@ -323,7 +323,8 @@ TEST(PBLog, ThresholdMaskAndLineLayout) {
 }
 
 // FFmpeg's messages: the pieces of one line are written as one line, at FFmpeg's level mapped to
-// the log's, and a line that repeats the one before is counted, not written again.
+// the log's, and a line that repeats one of the last lines of its level is counted, not written
+// again (a demuxer's fault repeats a group of lines packet after packet, between other lines).
 TEST(FFmpegLog, PiecesMakeOneLineAtTheirLevelAndRepeatsAreCounted) {
     TakeLog("FFmpeg.log");
     testing::internal::CaptureStderr();
@@ -333,16 +334,19 @@ TEST(FFmpegLog, PiecesMakeOneLineAtTheirLevelAndRepeatsAreCounted) {
     ffmpeg_log::take(AV_LOG_WARNING, "\n");
     for (int i = 0; i < 4; ++i) ffmpeg_log::take(AV_LOG_ERROR, "[mpegts @ 0x2] DTS 131760 < 668160 out of order\n");
     ffmpeg_log::take(AV_LOG_FATAL, "fatal one\n");
+    // a group of two lines, five times
+    for (int i = 0; i < 5; ++i) {
+        ffmpeg_log::take(AV_LOG_WARNING, "[mpegts @ 0x3] Packet corrupt\n");
+        ffmpeg_log::take(AV_LOG_WARNING, "[hls @ 0x4] DTS out of order\n");
+    }
     ffmpeg_log::take(AV_LOG_INFO, "info one\n");
-    ffmpeg_log::take(AV_LOG_DEBUG, "debug one\n");
-    ffmpeg_log::take(AV_LOG_INFO, "info one\n");
-    ffmpeg_log::take(AV_LOG_INFO, "info one\n");
+    ffmpeg_log::take(AV_LOG_DEBUG, "info one\n");  // the same text at another level is another line
     // the callback FFmpeg calls, installed for the whole process
     useFFmpegLog();
     av_log(nullptr, AV_LOG_ERROR, "joined ");
     av_log(nullptr, AV_LOG_ERROR, "by av_log %d\n", 7);
     av_log(nullptr, AV_LOG_ERROR, "joined by av_log %d\n", 7);
-    ffmpeg_log::flushRepeats();
+    writeFFmpegLogRepeats();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     std::vector<std::string> lines;
@@ -358,14 +362,17 @@ TEST(FFmpegLog, PiecesMakeOneLineAtTheirLevelAndRepeatsAreCounted) {
         "WARNING|[hls @ 0x1] Packet corrupt (stream = 0, dts = 664560)",
         "WARNING|...",
         "WARNING|[mpegts @ 0x2] DTS 131760 < 668160 out of order",
-        "WARNING|    last message repeated 3 times",
+        "WARNING|    message repeated 3 times: [mpegts @ 0x2] DTS 131760 < 668160 out of order",
         "FATAL|fatal one",
+        "WARNING|[mpegts @ 0x3] Packet corrupt",
+        "WARNING|[hls @ 0x4] DTS out of order",
+        // lines of less severe levels come between without ending the count
         "NOTICE|info one",
-        "DEBUG|debug one",
-        "NOTICE|info one",
-        "NOTICE|    last message repeated 1 times",
+        "DEBUG|info one",
+        "WARNING|    message repeated 4 times: [mpegts @ 0x3] Packet corrupt",
+        "WARNING|    message repeated 4 times: [hls @ 0x4] DTS out of order",
         "WARNING|joined by av_log 7",
-        "WARNING|    last message repeated 1 times",
+        "WARNING|    message repeated 1 times: joined by av_log 7",
     };
     EXPECT_EQ(lines, expected);
 }
