@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The real program's terminal stays quiet: OMDeskClient against the demo's simulators, driven
-# through the window as a user would (sign-in, the front door's live view, its cloud playback,
-# a download of the selection window, an alert's clip in the alert player), then closed the way
-# the desktop does (SIGTERM). Its standard output and error together may hold only the lines
-# the program means for a user: those matching a pattern of tests/e2e/quiet_terminal.allowed
-# (one extended regular expression a line; # starts a comment). Diagnostics belong in the log
-# files.
+# through the window as a user would (the partner's sign-in page in the embedded browser, the
+# sign-in, the front door's live view, its cloud playback, a download of the selection window,
+# an alert's clip in the alert player), then closed the way the desktop does (SIGTERM). Its
+# standard output and error together may hold only the lines the program means for a user:
+# those matching a pattern of tests/e2e/quiet_terminal.allowed (one extended regular expression
+# a line; # starts a comment). Diagnostics belong in the log files.
 #
 #   tests/e2e/quiet_terminal.sh <build dir>     (needs an X server: run under with-xvfb.sh)
 #
-# The window is 1024 x 700 at the screen's corner; the clicks are the places of its buttons:
-# the login fields and button, the front door's row, the live view's cloud button, the cloud
-# page's download button and the selection's OK, the alert tab and its second row (the front
-# door's clip of 26 minutes ago in the demo data set).
+# The window is 1024 x 700 at the screen's corner; the clicks are the places of its buttons: the
+# partner sign-in button and its dialog's close button, the login fields and button, the front
+# door's row, the live view's cloud button, the cloud page's download button and the selection's
+# OK, the alert tab and its second row (the front door's clip of 26 minutes ago in the demo data
+# set).
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -66,6 +67,13 @@ out=$work/terminal.txt
 pid=$!
 step "login window" 60 shown
 sleep 2  # the window's first paint and focus, which leave no sign to wait for
+# the partner's sign-in page in the embedded browser (HTTPS with the demo's own authority), closed
+pages=$(requests '"path":"partner/account/oauth2/authorize"')
+click 510 527
+step "browser page" 60 more_requests '"path":"partner/account/oauth2/authorize"' "$pages"
+sleep 3  # the page's paint
+click 832 66
+sleep 1
 click 510 335; xdotool type --delay 20 "demo@example.com"
 click 510 375; xdotool type --delay 20 "Demo#2024"
 click 510 456
