@@ -5,7 +5,8 @@
 # an alert's clip in the alert player), then closed the way the desktop does (SIGTERM). Its
 # standard output and error together may hold only the lines the program means for a user:
 # those matching a pattern of tests/e2e/quiet_terminal.allowed (one extended regular expression
-# a line; # starts a comment). Diagnostics belong in the log files.
+# a line; # starts a comment). Diagnostics belong in the log files. A start without a display
+# must still say why it ends.
 #
 #   tests/e2e/quiet_terminal.sh <build dir>     (needs an X server: run under with-xvfb.sh)
 #
@@ -61,6 +62,15 @@ step() {  # step <what> <seconds> <command...>: waits for the command, notes a f
   local what=$1; shift
   if wait_for "$@"; then echo "$what: done"; else echo "$what: FAILED"; failures=$((failures + 1)); fi
 }
+
+# What a user must see still reaches the terminal: a start without a display says why it ends.
+env -u DISPLAY -u WAYLAND_DISPLAY "$build/bin/OMDeskClient" > "$work/no-display.txt" 2>&1
+if grep -q "could not connect to display" "$work/no-display.txt"; then
+  echo "start without a display: told"
+else
+  echo "start without a display: FAILED, the terminal held:"; cat "$work/no-display.txt"
+  failures=$((failures + 1))
+fi
 
 out=$work/terminal.txt
 "$build/bin/OMDeskClient" > "$out" 2>&1 &
