@@ -9,6 +9,7 @@
 #include "app/startup/AfterFirstExpose.h"
 #include "app/startup/FirstExposeMark.h"
 #include "app/startup/MallocTuning.h"
+#include "app/startup/QtMessageLog.h"
 #include "app/startup/SignalQuit.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/StartupWarmUp.h"
@@ -62,6 +63,8 @@ void ApplyVideoRendererSetting() {
 
 int main(int argc, char* argv[]) {
     InstallThreadsAtExitReport();
+    // Qt's messages go to the log; the terminal gets only what ends the program
+    InstallQtMessageLog();
     UseSystemTimeZoneOnce();
     TuneMallocForCameraThreads();
     const int cef = InitCef(argc, argv);
@@ -89,6 +92,7 @@ int main(int argc, char* argv[]) {
         AllowWindowMessage(kActivateMessage, true);
 
         LogInit(GetLogDirPath().toStdWString());
+        MarkQtMessageLogReady();
         VQ_LOG(L"OMDeskClient.log", 4, __FUNCTION__, "client starting");
         CLocationLanguageMgr::GetInstance()->ApplyStoredLocation();
         ApplyCameraProtocolSettings();

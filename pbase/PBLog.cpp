@@ -1,5 +1,7 @@
 #include "pbase/PBLog.h"
 
+#include "logdll/VQLog.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +17,7 @@ namespace pbase {
 namespace {
 std::atomic<int> g_logLevel{4};
 std::atomic<int> g_logMask{8};
+const std::wstring kEngineLog = L"PBase.log";
 }  // namespace
 
 int logLevel() { return g_logLevel.load(std::memory_order_relaxed); }
@@ -31,16 +34,9 @@ void pbaseLog(int level, int mask, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm local {};
-    localtime_r(&ts.tv_sec, &local);
-    char when[40];
-    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(ts.tv_nsec / 1000000));
-    std::fprintf(stderr, "%s %s\n", when, message);
+    // The engine's own threshold and mask decide; what passes them is written whatever the log
+    // file's threshold (key information).
+    VQ_LOG(kEngineLog, 4, "PBase", "%s", message);
 }
 
 const char* pbaseFunctionName(const char* pretty) {

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's debug log, its millisecond sleep and its tick count.
 //
-// Lines go to the debugger output (stderr here) as "<local time> <message>\n" when the
-// level reaches the threshold and the category mask shares a bit with the mask in force.
+// Lines go to the program's log (module "PBase.log", as key information, so that the engine's
+// own threshold is the one that counts) when the level reaches the threshold and the category
+// mask shares a bit with the mask in force.
 // Categories: 1 engine-wide, 2 PPPP engine, 4 IOTC engine, 8 camera and connection,
 // 16 video, 32 audio.
 

@@ -120,8 +120,7 @@ int PBThreadWindows::postMessage(uintptr_t word) {
             PB_LOG(1, 1, "PostThreadMessage(threadID:%u) OK,Count:%d", getThreadId(), failures);
             return 0;
         }
-        std::printf("post message failed,errno:%d\n", ESRCH);
-        std::fflush(stdout);
+        PB_LOG(4, 1 | 8, "post message failed,errno:%d", ESRCH);
         sleepMs(10);
         ++failures;
         PB_LOG(1, 1, "PostThreadMessage(threadID:%u) Error,Count:%d", getThreadId(), failures);

@@ -26,6 +26,9 @@ camera simulator: rendezvous $SIM_RENDEZVOUS, control $SIM_CAMSIM_CONTROL
   or through the browser with the partner account partner@example.com / Partner#2024.
   Alerts of today and this week; cloud recordings and pictures: Front door (running plan),
   Kitchen (expired plan). Coupon CPN-SPRING, service code 123456789012345678.
+  To pay for a plan (the payment QR code's address is this machine's loopback, which no phone
+  reaches): open http://127.0.0.1:$SIM_CLOUD_PORT/pay in a browser here, press "Pay" on the
+  amount the payment window shows, then "I have paid" in the client.
   An update (9.9.9) is offered at start: "Remind me later" puts it off.
   To add the new camera: Wi-Fi "Home Wi-Fi", password "p%2ss w0rd+/="; with the QR code on
   the screen, show it to the camera's lens (a picture of the screen, then the camsim control

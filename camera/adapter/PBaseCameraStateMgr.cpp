@@ -11,7 +11,6 @@
 #include "shell/interface/ILogicCameraShowCloudStorage.h"
 #include "shell/interface/IVQInterface.h"
 
-#include <QDebug>
 #include <QMetaType>
 #include <QTimer>
 
@@ -500,8 +499,8 @@ void CPBaseCameraStateMgr::StartVideoOrConnect(STRU_CAMERA_STATE* state, STRU_CA
 }
 
 void CPBaseCameraStateMgr::CallPBConnectCamera(STRU_CAMERA_STATE* state, bool doConnect) {
-    qDebug() << "CPBaseCameraStateMgr::CallPBConnectCamera PBaseID:" << state->m_strPBaseID
-             << "apCurCameraState->m_ePBaseConnectResult:" << state->m_ePBaseConnectResult;
+    VQ_LOG(kLog, 0, Tag("CallPBConnectCamera"), "PBaseID=%s, connect result=%d", U8(state->m_strPBaseID).c_str(),
+           int(state->m_ePBaseConnectResult));
     STRU_CAMERASHOW_ITEM item;
     if (state->m_ePBaseConnectResult == 2) {
         if (FindView(state->m_strDeviceID, &item) && item.isOne && item.pCallBack)
@@ -509,7 +508,7 @@ void CPBaseCameraStateMgr::CallPBConnectCamera(STRU_CAMERA_STATE* state, bool do
         return;
     }
     state->m_ePBaseConnectResult = 2;
-    qDebug() << "CPBaseCameraStateMgr::CallPBConnectCamera connectCamera PBaseID:" << state->m_strPBaseID;
+    VQ_LOG(kLog, 0, Tag("CallPBConnectCamera"), "connectCamera PBaseID=%s", U8(state->m_strPBaseID).c_str());
     const int result = m_pPBase->connectCamera(U8(state->m_strPBaseID), doConnect);
     if (result < 0) {
         state->m_ePBaseConnectResult = 1;
@@ -518,8 +517,8 @@ void CPBaseCameraStateMgr::CallPBConnectCamera(STRU_CAMERA_STATE* state, bool do
 }
 
 void CPBaseCameraStateMgr::CallPBStartVideo(STRU_CAMERA_STATE* state, STRU_CAMERASHOW_PARAM* view) {
-    qDebug() << "CPBaseCameraStateMgr::CallPBStartVideo PBaseID:" << state->m_strPBaseID
-             << "apCurState->m_ePBaseStartVideoResult:" << view->m_ePBaseStartVideoResult;
+    VQ_LOG(kLog, 0, Tag("CallPBStartVideo"), "PBaseID=%s, start video result=%d", U8(state->m_strPBaseID).c_str(),
+           int(view->m_ePBaseStartVideoResult));
     if (view->m_bPaused) return;
     if (view->m_ePBaseStartVideoResult == 2) {
         // Switching between live and SD-card playback, or seeking, while the last start is
@@ -818,21 +817,17 @@ pbase::PBAudioFrame* CPBaseCameraStateMgr::GetAudioFrame(const std::string& pbas
 
 void CPBaseCameraStateMgr::onCameraState(const std::string& cameraID, int state) {
     VQ_LOG(kLog, 0, Tag("onCameraState"), "PBaseID=%s, state=%d", cameraID.c_str(), state);
-    qDebug() << "CPBaseCameraStateMgr::onCameraState PBaseID:" << cameraID.c_str() << "state:" << state;
     emit signal_onCameraState(Q(cameraID), state);
 }
 
 void CPBaseCameraStateMgr::onPBError(const std::string& cameraID, int errorCode) {
     VQ_LOG(kLog, 0, Tag("onPBError"), "cameraID=%s, errorCode=%d", cameraID.c_str(), errorCode);
-    qDebug() << "CPBaseCameraStateMgr::onPBError PBaseID:" << cameraID.c_str() << "errorCode:" << errorCode;
     emit signal_onPBError(Q(cameraID), errorCode);
 }
 
 void CPBaseCameraStateMgr::onConnectResult(const std::string& cameraID, int result, bool doConnect) {
     VQ_LOG(kLog, 0, Tag("onConnectResult"), "cameraID=%s, result=%d, , doConnect=%s", cameraID.c_str(), result,
            doConnect ? "true" : "false");
-    qDebug() << "CPBaseCameraStateMgr::onConnectResult PBaseID:" << cameraID.c_str() << "result:" << result
-             << "doConnect:" << doConnect;
     emit signal_onConnectResult(Q(cameraID), result, doConnect);
 }
 
@@ -883,13 +878,12 @@ void CPBaseCameraStateMgr::onVideoFrameReadyForRender(pbase::PBVideoFrame* frame
 // Emitters of the result functions (any thread).
 
 void CPBaseCameraStateMgr::OnResultCallAPI(const std::string& pbaseId, int type, int resultCode) {
-    qDebug() << "CPBaseCameraStateMgr::OnResultCallAPI PBaseID:" << pbaseId.c_str() << "aiType:" << type
-             << " aiResultCode:" << resultCode;
+    VQ_LOG(kLog, 0, Tag("OnResultCallAPI"), "PBaseID=%s, type=%d, resultCode=%d", pbaseId.c_str(), type, resultCode);
     emit signal_OnResultCallAPI(Q(pbaseId), type, resultCode);
 }
 
 void CPBaseCameraStateMgr::SetIsCameraOff(const std::string& pbaseId, bool off) {
-    qDebug() << "CPBaseCameraStateMgr::SetIsCameraOff PBaseID:" << pbaseId.c_str() << "abOff:" << off;
+    VQ_LOG(kLog, 0, Tag("SetIsCameraOff"), "PBaseID=%s, off=%d", pbaseId.c_str(), int(off));
     emit signal_IsCameraOff(Q(pbaseId), off);
 }
 
@@ -986,8 +980,8 @@ void CPBaseCameraStateMgr::slot_OnResultCallAPI(QString astrID, int aiType, int 
     }
     const QString deviceId = view->deviceId;
     if (aiType == 0) {
-        qDebug() << "CPBaseCameraStateMgr::slot_OnResultCallAPI PBaseID:" << astrID
-                 << "loItemInfo.pParam->m_ePBaseStartVideoResult:" << view->m_ePBaseStartVideoResult;
+        VQ_LOG(kLog, 0, Tag("slot_OnResultCallAPI"), "PBaseID=%s, start video result=%d", U8(astrID).c_str(),
+               int(view->m_ePBaseStartVideoResult));
         if (view->m_ePBaseStartVideoResult != 2) return;  // stale
         if (aiResultCode >= 0) {
             if (item.pCallBack) item.pCallBack->OnCameraStateChanged(deviceId, 0, true, aiResultCode);

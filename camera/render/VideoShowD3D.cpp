@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "camera/render/YuvToRgb.h"
+#include "logdll/VQLog.h"
 
 using namespace std::chrono_literals;
 
@@ -242,7 +243,8 @@ bool CVideoShowD3D::CreateFrameSurface() {
     const d3d::Format format = yv12 ? d3d::Format::YV12 : d3d::Format::X8R8G8B8;
     if (!d3d::Succeeded(m_device->CreateOffscreenPlainSurface(w, h, format, &m_surface)) || !m_surface) {
         m_surface.reset();
-        if (!m_surfaceFailLogged) qWarning("video renderer: no %dx%d frame surface", w, h);
+        if (!m_surfaceFailLogged)
+            VQ_LOG(L"video.log", 2, "CVideoShowD3D::CreateFrameSurface", "video renderer: no %dx%d frame surface", w, h);
         m_surfaceFailLogged = true;
         return false;
     }

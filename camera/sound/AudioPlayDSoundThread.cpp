@@ -230,6 +230,7 @@ void CAudioPlayDSoundThread::run() {
     m_buffer.reset();
     ReleaseDevice();
     if (m_silent.load() > 0)
-        qInfo("sound output: %lld of %lld chunks were silence (no camera audio in time)", m_silent.load(),
-              m_played.load());
+        VQ_LOG(L"sound.log", 1, "CAudioPlayDSoundThread::run",
+               "sound output: %lld of %lld chunks were silence (no camera audio in time)",
+               m_silent.load(), m_played.load());
 }

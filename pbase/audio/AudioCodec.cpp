@@ -1,6 +1,7 @@
 #include "pbase/audio/AudioCodec.h"
 
 #include "pbase/PBLog.h"
+#include "pbase/media/FFmpegLog.h"
 
 #include <neaacdec.h>
 
@@ -111,6 +112,7 @@ AACEncoder::~AACEncoder() { close(); }
 
 int AACEncoder::open() {
     if (m_handle) return 0;
+    useFFmpegLog();
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (!codec) {
         PB_LOG(4, 32, "no AAC encoder");

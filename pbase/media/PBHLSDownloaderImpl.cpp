@@ -4,6 +4,7 @@
 
 #include "pbase/PBLog.h"
 #include "pbase/PBThread.h"
+#include "pbase/media/FFmpegLog.h"
 #include "pbase/media/HLSTimeline.h"
 
 extern "C" {
@@ -185,6 +186,7 @@ void PBHLSDownloaderImpl::copy() {
     }
     std::string tempPath;
     int result = copyStreams(&tempPath);
+    writeFFmpegLogRepeats();
 
     // The first playlist's connection is closed by avformat_close_input without the close
     // callback: nothing is followed from here on.
@@ -212,6 +214,7 @@ void PBHLSDownloaderImpl::copy() {
 int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
     static std::once_flag network;
     std::call_once(network, [] { avformat_network_init(); });
+    useFFmpegLog();
     if (!isAllowedURL(sourceURL)) {
         PB_LOG(6, 1, "HLS download: refused to open %s", withoutQuery(sourceURL).c_str());
         return AVERROR(EPERM);
@@ -259,7 +262,7 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
         if (!out) return AVERROR_UNKNOWN;
         ret = avcodec_parameters_copy(out->codecpar, in->codecpar);
         if (ret < 0) {
-            std::fprintf(stderr, "Failed to copy context from input to output stream codec context\n");
+            PB_LOG(6, 1, "HLS download: failed to copy the codec parameters of stream %u", i);
             return ret;
         }
         out->codecpar->codec_tag = 0;
@@ -276,7 +279,7 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
     int fd = mkstemp(&pattern[0]);
     if (fd < 0) {
         ret = AVERROR(errno);
-        std::fprintf(stderr, "Could not open output file '%s'", outputPath);
+        PB_LOG(6, 1, "HLS download: could not open the output file %s", outputPath);
         return ret;
     }
     *tempPath = pattern;
@@ -284,7 +287,7 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
     close(fd);
     ret = avio_open(&output->pb, ("file:" + pattern).c_str(), AVIO_FLAG_WRITE);
     if (ret < 0) {
-        std::fprintf(stderr, "Could not open output file '%s'", outputPath);
+        PB_LOG(6, 1, "HLS download: could not open the output file %s", outputPath);
         return ret;
     }
 
@@ -312,7 +315,7 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
 
     ret = avformat_write_header(output, nullptr);
     if (ret < 0) {
-        std::fprintf(stderr, "Error occurred when opening output file\n");
+        PB_LOG(6, 1, "HLS download: could not write the output file's header");
         return ret;
     }
     progress(0);

@@ -4,6 +4,7 @@
 #include "pbase/PBLog.h"
 #include "pbase/PBThread.h"
 #include "pbase/PBase.h"
+#include "pbase/media/FFmpegLog.h"
 #include "pbase/video/PBVideoFrame.h"
 
 extern "C" {
@@ -202,6 +203,7 @@ struct PBMediaLocalRecord::Writer {
     }
 
     bool openOutput(const Queued& key) {
+        useFFmpegLog();
         int r = avformat_alloc_output_context2(&oc, nullptr, nullptr, rec.m_filePath.c_str());
         if (r < 0 || !oc) return fail("no container for the file name", r), false;
         recordWidth = key.width;

@@ -1,6 +1,7 @@
 // The media player's public operations, its read thread, its event loop and closing.
 #include "pbase/media/VQPlayView.h"
 
+#include "pbase/media/FFmpegLog.h"
 #include "pbase/media/MediaUrl.h"
 #include "pbase/media/PlayerState.h"
 
@@ -21,7 +22,6 @@ extern "C" {
 #include <ctime>
 #include <mutex>
 #include <string>
-#include <sys/time.h>
 
 namespace pbase {
 
@@ -36,24 +36,6 @@ std::atomic<int64_t> g_startOffset{AV_NOPTS_VALUE};
 // The protocols an input may use; nested URLs are checked one by one as they are opened.
 const char kLocalProtocols[] = "file,http,https,tcp,tls,crypto";
 const char kNetworkProtocols[] = "http,https,tcp,tls,crypto";
-
-void ffmpegLog(void* avcl, int level, const char* format, va_list args) {
-    if (level > AV_LOG_WARNING) return;
-    static int printPrefix = 1;
-    static std::mutex logMutex;
-    std::lock_guard<std::mutex> lock(logMutex);
-    char line[1024];
-    av_log_format_line2(avcl, level, format, args, line, sizeof line, &printPrefix);
-    size_t n = std::strlen(line);
-    while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
-    if (!n) return;
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    struct tm tm;
-    localtime_r(&tv.tv_sec, &tm);
-    std::fprintf(stderr, "%04d-%02d-%02d %02d:%02d:%02d.%03d %s\n", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                 tm.tm_hour, tm.tm_min, tm.tm_sec, int(tv.tv_usec / 1000), line);
-}
 
 int interruptCallback(void* opaque) { return static_cast<PlayerState*>(opaque)->abortRequest.load() ? 1 : 0; }
 
@@ -512,7 +494,8 @@ void VQPlayView::setStartTime(int64_t seconds) {
 }
 
 bool VQPlayView::start(float rate) {
-    av_log(nullptr, AV_LOG_ERROR, "av_version_info:%s\n", av_version_info());
+    useFFmpegLog();
+    av_log(nullptr, AV_LOG_INFO, "av_version_info:%s\n", av_version_info());
     if (!m_url) {
         m_isOpen = m_state != nullptr;
         return m_isOpen;
@@ -520,9 +503,7 @@ bool VQPlayView::start(float rate) {
     if (m_isOpen) return true;  // already playing: one player state at a time
     if (!(rate > 0.0f) || rate > kMaxRate) rate = 1.0f;
     std::lock_guard<std::recursive_mutex> lock(g_playerMutex);
-    av_log_set_flags(AV_LOG_SKIP_REPEATED);
     avformat_network_init();
-    av_log_set_callback(ffmpegLog);
     if (!m_audioInit) m_audioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     m_state = openPlayer(m_url, rate);
     m_isOpen = m_state != nullptr;
@@ -587,6 +568,7 @@ void VQPlayView::stop() {
     }
     m_state = nullptr;
     m_isOpen = false;
+    writeFFmpegLogRepeats();
 }
 
 }  // namespace pbase

@@ -1,4 +1,5 @@
 #include "pbase/PBLog.h"
+#include "pbase/media/FFmpegLog.h"
 #include "pbase/video/PBVideoFrame.h"
 #include "pbase/video/VideoDecoder.h"
 
@@ -81,6 +82,7 @@ void FFVideoDecoder::freeFFmpeg() {
 bool FFVideoDecoder::initFFmpeg() {
     m_ready = false;
     freeFFmpeg();
+    useFFmpegLog();
     m_decoder = avcodec_find_decoder(m_codecId == kCodecH265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     if (!m_decoder) {
         PB_LOG(3, 16, "Can not find H264 decoder");
@@ -96,6 +98,8 @@ bool FFVideoDecoder::initFFmpeg() {
     m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     m_context->pix_fmt = AV_PIX_FMT_YUV420P;
     m_context->thread_count = 1;
+    // the picture buffers come from our own allocator, which frame threads may not share
+    m_context->thread_type = FF_THREAD_SLICE;
     m_context->max_pixels = kMaxPixels;
     m_context->opaque = this;
     m_context->get_buffer2 = &FFVideoDecoder::getPictureBuffer;

@@ -1,5 +1,7 @@
 #include "platform/d3d/PresentWindow.h"
 
+#include "logdll/VQLog.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
@@ -139,7 +141,8 @@ void PresentWindow::initializeGL() {
     bool ok = m_program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) &&
               m_program->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader) && m_program->link();
     if (!ok) {
-        qWarning("video window: shader not usable: %s", qPrintable(m_program->log()));
+        VQ_LOG(L"video.log", 2, "d3d::PresentWindow", "video window: shader not usable: %s",
+               m_program->log().toUtf8().constData());
         delete m_program;
         m_program = nullptr;
         m_link->state = DeviceLink::Failed;

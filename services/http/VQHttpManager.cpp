@@ -102,7 +102,11 @@ void CVQHttpManager::Send(EMethod method, const QUrl& url, const QByteArray& bod
     QNetworkReply* reply = nullptr;
     switch (method) {
     case EMethod::Get: reply = network->get(request); break;
-    case EMethod::Post: reply = network->post(request, QByteArray()); break;
+    case EMethod::Post:
+        // the items travel in the address; the body is an empty form
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        reply = network->post(request, QByteArray());
+        break;
     case EMethod::Put: reply = network->put(request, body); break;
     case EMethod::Delete: reply = network->deleteResource(request); break;
     }

@@ -88,9 +88,21 @@ private:
     QPointer<QWebEngineProfile> m_profile;
 };
 
+// Chromium writes its own diagnostics (a page host's certificate checked by the program rather
+// than by Chromium, and the like) to the process's standard error, which no setting of Qt
+// WebEngine sends to a file: only its fatal ones reach the terminal, unless the environment asks
+// for a log level of its own. Set before the engine starts (its first profile), which reads it;
+// the engine's helper processes take it from there.
+void KeepChromiumLogOffTheTerminal() {
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains("--log-level")) return;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--log-level=3") : flags + " --log-level=3");
+}
+
 }  // namespace
 
 extern "C" Q_DECL_EXPORT omdweb::IWebEngine* omd_create_web_engine(const omdweb::EngineSettings& settings) {
     if (settings.apiVersion != omdweb::kEngineApiVersion) return nullptr;
+    KeepChromiumLogOffTheTerminal();
     return new CWebEngine(settings);
 }

@@ -145,7 +145,11 @@ TEST_F(HttpTransportTest, MethodsBodiesAndCommonHeaders) {
         EXPECT_EQ(headers.value("x-ombra-appVersion").toString(), appVersion);
         EXPECT_EQ(headers.value("User-Agent").toString(),
                   QStringLiteral("OMDeskClient/%1 (Windows %2)").arg(GetAppVersion(), os));
-        EXPECT_FALSE(headers.contains("Content-Type")) << e.path;  // none, not even for POST and PUT
+        // a POST's empty body is an empty form (Qt warns of a POST without a type); no other has one
+        if (QByteArray(e.method) == "POST")
+            EXPECT_EQ(headers.value("Content-Type").toString(), "application/x-www-form-urlencoded") << e.path;
+        else
+            EXPECT_FALSE(headers.contains("Content-Type")) << e.path;
     }
 }
 

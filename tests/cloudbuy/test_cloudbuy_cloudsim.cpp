@@ -53,14 +53,23 @@ protected:
     }
     // The phone pays the order on the payment page of the QR code.
     QString Pay(const QString& orderCode, int amount, const QString& couponCode = QString()) {
+        return Fetch(PayUrl(orderCode, amount, couponCode));
+    }
+    QUrl PayUrl(const QString& orderCode, int amount, const QString& couponCode = QString()) {
         QList<STRU_QUERY_ITEM> items = {{"amount", QString::number(amount)},
                                         {"subject", "plan", true},
                                         {"ordercode", orderCode},
                                         {"timestamp", QString::number(QDateTime::currentSecsSinceEpoch())}};
         if (!couponCode.isEmpty()) items.append({"couponcode", couponCode});
-        const QUrl url = MakeVQSessionUrl("op/payoneforn", items);
+        return MakeVQSessionUrl("op/payoneforn", items);
+    }
+    // The body of a GET (or, with post, of an empty form's POST); browser: as a browser asks.
+    static QString Fetch(const QUrl& url, bool browser = false, bool post = false) {
+        QNetworkRequest request(url);
+        if (browser) request.setRawHeader("Accept", "text/html,application/xhtml+xml,*/*;q=0.8");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QNetworkAccessManager manager;
-        QNetworkReply* reply = manager.get(QNetworkRequest(url));
+        QNetworkReply* reply = post ? manager.post(request, QByteArray()) : manager.get(request);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -197,6 +206,49 @@ TEST_F(CloudBuySimTest, PaymentTakesOnlyTheAmountTheOrderAndCouponGiveAndUsesThe
     ASSERT_TRUE(Wait(++delivered));
     EXPECT_TRUE(Pay(windows.buy.order.order_code, 990, "CPN-NINE").contains("\"51012\""));
     EXPECT_EQ(Verdict("op/payoneforn"), "bad-coupon");
+}
+
+// A person at this machine pays in a browser: the QR code's address shows the order with a Pay
+// button (the GET pays nothing), the button's POST pays; the demo's own page lists the unpaid
+// order with a button per amount (the coupons of its plan), and its POST pays too.
+TEST_F(CloudBuySimTest, BrowserPaymentPagesShowTheOrderAndPayOnlyThroughTheirButtons) {
+    const auto generate = [&](const QString& camera, int product, int id) {
+        logic.SendV5OrderpaymentOrderGenerate(camera, QString(), product, 0, id);
+        return Wait(windows.All().size() + 1) ? windows.buy.order : STRU_CLOUDSTORAGEBUY_ORDER_RESULT();
+    };
+    const STRU_CLOUDSTORAGEBUY_ORDER_RESULT first = generate(kCamera, 103, 31);  // 12 months, 7 days: 150.00
+    ASSERT_FALSE(first.order_code.isEmpty());
+    const QString page = Fetch(PayUrl(first.order_code, 14500, "CPN-SPRING"), true);
+    EXPECT_TRUE(page.contains("<form method=\"post\"><button type=\"submit\">Pay</button>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("145.00 CNY")) << page.toStdString();
+    EXPECT_TRUE(page.contains(first.order_code));
+    EXPECT_TRUE(Fetch(QUrl(sim_->ApiBaseUrl() + "/pay")).contains(first.order_code));  // still unpaid
+    // a wrong amount is refused on the page as on the phone
+    EXPECT_TRUE(Fetch(PayUrl(first.order_code, 15000, "CPN-SPRING"), true, true).contains("not the order"));
+    EXPECT_EQ(Verdict("op/payoneforn"), "bad-amount");
+    const QString paid = Fetch(PayUrl(first.order_code, 14500, "CPN-SPRING"), true, true);
+    EXPECT_TRUE(paid.contains("is paid: 145.00 CNY")) << paid.toStdString();
+    EXPECT_EQ(Verdict("op/payoneforn"), "ok");
+    EXPECT_TRUE(Fetch(PayUrl(first.order_code, 14500, "CPN-SPRING"), true).contains("paid already"));
+
+    // the demo's page: the unpaid order of a 1-month plan, without a coupon and with the one of any plan
+    const STRU_CLOUDSTORAGEBUY_ORDER_RESULT second = generate("DEMO-TNP-000001-ABCDE", 101, 32);  // 15.00
+    ASSERT_FALSE(second.order_code.isEmpty());
+    const QString list = Fetch(QUrl(sim_->ApiBaseUrl() + "/pay"), true);
+    EXPECT_FALSE(list.contains(first.order_code)) << "a paid order is listed";
+    const QString action = "/pay?ordercode=" + second.order_code;
+    EXPECT_TRUE(list.contains("action=\"" + action + "\"><button type=\"submit\">Pay 15.00 CNY</button>")) << list.toStdString();
+    EXPECT_TRUE(list.contains("action=\"" + action + "&amp;couponcode=CPN-NINE\"><button type=\"submit\">Pay 9.90 CNY"))
+        << list.toStdString();
+    EXPECT_FALSE(list.contains("CPN-SPRING")) << "a coupon of another plan is offered";
+    EXPECT_TRUE(Fetch(QUrl(sim_->ApiBaseUrl() + action + "&couponcode=CPN-NINE"), true, true).contains("is paid: 9.90 CNY"));
+    EXPECT_TRUE(Fetch(QUrl(sim_->ApiBaseUrl() + action), true, true).contains("paid already"));
+    logic.SendV5OrderpaymentOrders(33);
+    ASSERT_TRUE(Wait(windows.All().size() + 1));
+    int paidOrders = 0;
+    for (const auto& [code, order] : windows.buy.orders)
+        if (order.status == 2) ++paidOrders;
+    EXPECT_EQ(paidOrders, 2);
 }
 
 TEST_F(CloudBuySimTest, ServiceCodeRedeemsOnce) {

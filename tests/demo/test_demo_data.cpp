@@ -70,3 +70,40 @@ TEST(DemoData, TheCloudsDemoAccountListsOnlyCamerasCamsimServes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cloud picture of the demo lies inside one of its camera's cloud recordings, so that a
+// click on a picture plays from that moment: pictures are given relative to the data set's
+// loading ("ago"), as the recordings are (pictures at fixed times of every day would fall
+// between them).
+TEST(DemoData, EveryCloudPictureLiesInsideARecording) {
+    const QJsonObject cloud = ReadJson(QStringLiteral(OMD_SOURCE_DIR) + "/tools/cloudsim/data/demo.json");
+    ASSERT_FALSE(cloud.isEmpty());
+    int pictures = 0;
+    for (const QJsonValue& c : cloud.value("cameras").toArray()) {
+        const QJsonObject storage = c["cloudStorage"].toObject();
+        if (storage.isEmpty()) continue;
+        SCOPED_TRACE(c["uid"].toString().toStdString());
+        EXPECT_FALSE(storage.contains("imagesDaily")) << "pictures at times of day fall between the recordings";
+        const QJsonArray recordings = storage.value("recordings").toArray();
+        EXPECT_FALSE(recordings.isEmpty());
+        for (const QJsonValue& picture : storage.value("images").toArray()) {
+            ASSERT_TRUE(picture["ago"].isDouble()) << "a picture's time relative to the recordings";
+            const double ago = picture["ago"].toDouble();
+            bool inside = false;
+            for (const QJsonValue& r : recordings) {
+                ASSERT_TRUE(r["ago"].isDouble());
+                const double start = r["ago"].toDouble();
+                const double length = r["segments"].toDouble() * r["seconds"].toDouble(2);
+                // a little after the start and before the end, where a playlist from it still has video
+                inside = inside || (ago <= start - 5 && ago >= start - length + 5);
+            }
+            EXPECT_TRUE(inside) << "the picture of " << ago << " s ago is in no recording";
+            ++pictures;
+        }
+    }
+    EXPECT_GE(pictures, 4);
+}
+
+}  // namespace

@@ -6,20 +6,50 @@
 #include "pbase/PBCameraManager.h"
 #include "pbase/PBLog.h"
 #include "pbase/PBTimer.h"
+#include "pbase/media/FFmpegLog.h"
+#include "logdll/VQLog.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 using namespace pbase;
 using namespace pbase_test;
 
 namespace {
+
+// The log folder of this test program (made once; the log library has one folder a process).
+// Its set/config.ini (written by the build) asks for every level and one file a module.
+const std::string& LogFolder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/pbase-log-XXXXXX";
+        std::string made = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("./");
+        std::wstring wide(made.begin(), made.end());
+        LogInit(wide);
+        return made;
+    }();
+    return folder;
+}
+
+// What a module's log file holds, emptied for the next look.
+std::string TakeLog(const char* module) {
+    const std::string path = LogFolder() + module;
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    return text;
+}
 
 struct Collected {
     std::mutex mutex;
@@ -115,9 +145,13 @@ TEST(PBThread, FalseFromTheCallbackEndsTheLoopAndLaterPostsFail) {
     ASSERT_TRUE(omdtest::PollUntil([&] { return !thread->isRunning(); }));
     EXPECT_TRUE(thread->isStopRequested());
     EXPECT_EQ(got.words, (std::vector<uintptr_t>{1, 2}));
+    TakeLog("PBase.log");
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(thread->postMessage(3), -1);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("post message failed,errno:"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the log has it, the terminal nothing
+    EXPECT_NE(TakeLog("PBase.log").find("post message failed,errno:"), std::string::npos);
     EXPECT_TRUE(thread->stop(-1));
     delete thread;
 }
@@ -260,29 +294,87 @@ namespace pbase_test_log {
 void writeLine(int level, int mask) { PB_LOG(level, mask, "value %d", 42); }
 }  // namespace pbase_test_log
 
+// Lines that pass the engine's threshold and mask go to the log file PBase.log as key
+// information; the terminal gets none.
 TEST(PBLog, ThresholdMaskAndLineLayout) {
     const int savedLevel = logLevel(), savedMask = logMask();
+    TakeLog("PBase.log");
     setLogLevelValue(4);
     setLogMaskValue(8);
     testing::internal::CaptureStderr();
     pbase_test_log::writeLine(1, 8);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(TakeLog("PBase.log"), "");
 
     setLogLevelValue(0);
-    testing::internal::CaptureStderr();
     pbase_test_log::writeLine(1, 8);
     pbase_test_log::writeLine(1, 16);
-    std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(std::regex_match(out, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )"
+    std::string out = TakeLog("PBase.log");
+    EXPECT_TRUE(std::regex_match(out, std::regex(R"(KEYINFO\[\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[PBase\]:)"
                                                  R"(pbase_test_log::writeLine \[Line \d+\] value 42\n)")))
         << out;
 
-    testing::internal::CaptureStderr();
     pbaseLog(0, 8, "%s", std::string(2000, 'x').c_str());
-    out = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out.size(), 23u + 1u + 511u + 1u);  // time, space, message cut at 511, newline
+    out = TakeLog("PBase.log");
+    EXPECT_NE(out.find(":" + std::string(511, 'x') + "\n"), std::string::npos) << out;  // the message cut at 511
+    EXPECT_EQ(out.find(std::string(512, 'x')), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     setLogLevelValue(savedLevel);
     setLogMaskValue(savedMask);
+}
+
+// FFmpeg's messages: the pieces of one line are written as one line, at FFmpeg's level mapped to
+// the log's, and a line that repeats one of the last lines of its level is counted, not written
+// again (a demuxer's fault repeats a group of lines packet after packet, between other lines).
+TEST(FFmpegLog, PiecesMakeOneLineAtTheirLevelAndRepeatsAreCounted) {
+    TakeLog("FFmpeg.log");
+    testing::internal::CaptureStderr();
+    ffmpeg_log::take(AV_LOG_WARNING, "[hls @ 0x1] Packet corrupt");
+    ffmpeg_log::take(AV_LOG_WARNING, " (stream = 0, dts = 664560)\n");
+    for (int i = 0; i < 3; ++i) ffmpeg_log::take(AV_LOG_WARNING, ".");  // a progress line of dots
+    ffmpeg_log::take(AV_LOG_WARNING, "\n");
+    for (int i = 0; i < 4; ++i) ffmpeg_log::take(AV_LOG_ERROR, "[mpegts @ 0x2] DTS 131760 < 668160 out of order\n");
+    ffmpeg_log::take(AV_LOG_FATAL, "fatal one\n");
+    // a group of two lines, five times
+    for (int i = 0; i < 5; ++i) {
+        ffmpeg_log::take(AV_LOG_WARNING, "[mpegts @ 0x3] Packet corrupt\n");
+        ffmpeg_log::take(AV_LOG_WARNING, "[hls @ 0x4] DTS out of order\n");
+    }
+    ffmpeg_log::take(AV_LOG_INFO, "info one\n");
+    ffmpeg_log::take(AV_LOG_DEBUG, "info one\n");  // the same text at another level is another line
+    // the callback FFmpeg calls, installed for the whole process
+    useFFmpegLog();
+    av_log(nullptr, AV_LOG_ERROR, "joined ");
+    av_log(nullptr, AV_LOG_ERROR, "by av_log %d\n", 7);
+    av_log(nullptr, AV_LOG_ERROR, "joined by av_log %d\n", 7);
+    writeFFmpegLogRepeats();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    std::vector<std::string> lines;
+    std::istringstream in(TakeLog("FFmpeg.log"));
+    for (std::string line; std::getline(in, line);) {
+        // "[ThreadID:nnnn]LEVEL  [time][FFmpeg]:text" -> "LEVEL|text"
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(\[ThreadID:\d+\](\w+) *\[[^\]]*\]\[FFmpeg\]:(.*))")))
+            << line;
+        lines.push_back(m[1].str() + "|" + m[2].str());
+    }
+    const std::vector<std::string> expected = {
+        "WARNING|[hls @ 0x1] Packet corrupt (stream = 0, dts = 664560)",
+        "WARNING|...",
+        "WARNING|[mpegts @ 0x2] DTS 131760 < 668160 out of order",
+        "WARNING|    message repeated 3 times: [mpegts @ 0x2] DTS 131760 < 668160 out of order",
+        "FATAL|fatal one",
+        "WARNING|[mpegts @ 0x3] Packet corrupt",
+        "WARNING|[hls @ 0x4] DTS out of order",
+        // lines of less severe levels come between without ending the count
+        "NOTICE|info one",
+        "DEBUG|info one",
+        "WARNING|    message repeated 4 times: [mpegts @ 0x3] Packet corrupt",
+        "WARNING|    message repeated 4 times: [hls @ 0x4] DTS out of order",
+        "WARNING|joined by av_log 7",
+        "WARNING|    message repeated 1 times: joined by av_log 7",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(PBLog, TickCountIsMonotonicMilliseconds) {

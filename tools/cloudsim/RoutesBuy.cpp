@@ -17,6 +17,7 @@
 // routes' (RoutesCloudVideo.cpp).
 #include "SimServer.h"
 
+#include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -320,11 +321,89 @@ Reply Orders(Context& ctx) {
     return TopReply("20000", root);
 }
 
+// What the order costs with the coupon (empty: none): the final price less a usable coupon's
+// discount, or the price a coupon of type 7 sets, never below 1. False when the coupon cannot
+// be used (unknown, used up, not valid or expired).
+bool AmountToPay(Context& ctx, const DataSet::BuyOrder& order, const std::string& couponCode, int* amount) {
+    int discount = 0;
+    bool setsPrice = false;
+    if (!couponCode.empty()) {
+        const cJSON* coupon = FindCoupon(ctx, couponCode);
+        if (!coupon || CouponUsed(ctx, couponCode) || IntOf(coupon, "coupon_status") != 0 ||
+            CouponExpiryMs(coupon) <= NowMs())
+            return false;
+        discount = IntOf(coupon, "coupon_discount");
+        setsPrice = IntOf(coupon, "coupon_type") == 7;
+    }
+    const int price = setsPrice ? discount : order.finalPrice - discount;
+    *amount = price >= 1 ? price : 1;
+    return true;
+}
+
+// Pays the order: it uses the coupon (if any) up and gives the camera the plan's service.
+void PayOrder(Context& ctx, DataSet::BuyOrder* order, const std::string& couponCode) {
+    order->status = 2;
+    if (!couponCode.empty()) {
+        order->couponCode = couponCode;
+        ctx.data->usedCoupons.push_back(couponCode);
+    }
+    GrantService(ctx, *order);
+}
+
+DataSet::BuyOrder* FindOrder(Context& ctx, const std::string& orderCode, const OwnAccount* account) {
+    for (DataSet::BuyOrder& o : ctx.data->buyOrders)
+        if ((!account || o.userid == account->userid) && o.orderCode == orderCode && !o.serviceCode) return &o;
+    return nullptr;
+}
+
+std::string Html(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Yuan(int fen) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", fen / 100, fen % 100);
+    return text;
+}
+
+// A page of the simulated payment service (what the phone would show), in the user's browser.
+Reply PaymentHtml(int status, const std::string& title, const std::string& body) {
+    Reply reply;
+    reply.status = status;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + Html(title) +
+                 "</title><style>body{font-family:sans-serif;margin:40px;color:#333}"
+                 "h1{font-size:22px}table{border-collapse:collapse;margin:12px 0}"
+                 "td{padding:4px 16px 4px 0}button{font-size:16px;padding:8px 24px;margin:4px 0;"
+                 "background:#e8294b;color:#fff;border:0;border-radius:18px;cursor:pointer}"
+                 ".order{border:1px solid #ddd;border-radius:6px;padding:8px 16px;margin:12px 0}"
+                 "p.note{color:#777}</style></head><body><h1>" + Html(title) + "</h1>" + body + "</body></html>";
+    return reply;
+}
+
+std::string PaidText(const DataSet::BuyOrder& order, int amount) {
+    return "<p>Order " + Html(order.orderCode) + " is paid: " + Yuan(amount) +
+           " CNY.</p><p>Go back to the client's payment window and press &quot;I have paid&quot;.</p>";
+}
+
 // The payment page the phone opens from the QR code: seq, userid, amount, subject, ordercode,
 // timestamp[, couponcode], hmac, signed over the values as they stand in the address (the
-// subject percent-encoded). The amount is the cloud's: the order's final price less the value
-// of a usable coupon, or the price a coupon of type 7 sets, never below 1; any other amount is
-// refused. A right amount pays the order, uses the coupon up and gives the camera the service.
+// subject percent-encoded). The amount is the cloud's (AmountToPay); any other amount is
+// refused. A right amount pays the order.
+//
+// A browser (a GET that accepts text/html) gets a page with the order and a "Pay" button in
+// place of paying at once; the button posts the same address, which pays and answers a page.
 Reply Pay(Context& ctx) {
     std::vector<std::string> names;
     for (const QueryItem& item : ctx.target.items) names.push_back(item.name);
@@ -332,38 +411,111 @@ Reply Pay(Context& ctx) {
     const bool withCoupon = ctx.Has("couponcode");
     if (withCoupon) wanted.insert(wanted.end() - 1, "couponcode");
     if (names != wanted) return BadQuery("bad-query");
-    DataSet::BuyOrder* order = nullptr;
-    for (DataSet::BuyOrder& o : ctx.data->buyOrders)
-        if (o.userid == ctx.account->userid && o.orderCode == ctx.Item("ordercode")) order = &o;
-    if (!order) return TopReply("51002");
-    if (order->status == 2) return TopReply("51011");
-    int discount = 0;
-    bool setsPrice = false;
-    if (withCoupon) {
-        const cJSON* coupon = FindCoupon(ctx, ctx.Item("couponcode"));
-        const bool used = CouponUsed(ctx, ctx.Item("couponcode"));
-        if (!coupon || used || IntOf(coupon, "coupon_status") != 0 || CouponExpiryMs(coupon) <= NowMs()) {
-            Reply reply = TopReply("51012");
-            reply.verdict = "bad-coupon";
-            return reply;
-        }
-        discount = IntOf(coupon, "coupon_discount");
-        if (IntOf(coupon, "coupon_type") == 7) setsPrice = true;
-    }
-    const int amount = setsPrice ? discount : order->finalPrice - discount;
-    const int expected = amount >= 1 ? amount : 1;
-    if (ctx.Item("amount") != std::to_string(expected)) {
-        Reply reply = TopReply("51013");
-        reply.verdict = "bad-amount";
+    const bool post = ctx.request->method == "POST";
+    const bool browser = post || ctx.request->get_header_value("Accept").find("text/html") != std::string::npos;
+    const std::string title = "OMDesk demo payment";
+    auto refused = [&](const std::string& code, const std::string& verdict, const std::string& text) {
+        Reply reply = browser ? PaymentHtml(200, title, "<p>" + Html(text) + "</p>") : TopReply(code);
+        reply.code = code;
+        reply.verdict = verdict;
+        return reply;
+    };
+    DataSet::BuyOrder* order = FindOrder(ctx, ctx.Item("ordercode"), ctx.account);
+    if (!order) return refused("51002", "", "There is no such order.");
+    if (order->status == 2) return refused("51011", "", "This order is paid already.");
+    const std::string couponCode = withCoupon ? ctx.Item("couponcode") : std::string();
+    int expected = 0;
+    if (!AmountToPay(ctx, *order, couponCode, &expected))
+        return refused("51012", "bad-coupon", "The coupon cannot be used.");
+    if (ctx.Item("amount") != std::to_string(expected))
+        return refused("51013", "bad-amount", "The amount is not the order's.");
+    if (browser && !post) {
+        std::string body = "<table><tr><td>Service</td><td>" + Html(ctx.Item("subject")) + "</td></tr><tr><td>Order</td><td>" +
+                           Html(order->orderCode) + "</td></tr>";
+        if (withCoupon) body += "<tr><td>Coupon</td><td>" + Html(couponCode) + "</td></tr>";
+        body += "<tr><td>Amount</td><td><b>" + Yuan(expected) + " CNY</b></td></tr></table>"
+                "<form method=\"post\"><button type=\"submit\">Pay</button></form>"
+                "<p class=\"note\">A simulated payment: nothing is charged.</p>";
+        Reply reply = PaymentHtml(200, title, body);
+        reply.code = "page";
         return reply;
     }
-    order->status = 2;
-    if (withCoupon) {
-        order->couponCode = ctx.Item("couponcode");
-        ctx.data->usedCoupons.push_back(order->couponCode);
+    PayOrder(ctx, order, couponCode);
+    if (browser) {
+        Reply reply = PaymentHtml(200, title, PaidText(*order, expected));
+        reply.code = "20000";
+        return reply;
     }
-    GrantService(ctx, *order);
     return TopReply("20000");
+}
+
+// "pay": the demo's payment page for a person at the simulator's machine, who has no phone that
+// could reach the loopback address of the payment QR code. It lists the unpaid orders, each with
+// one "Pay" button per amount (without a coupon, and with each coupon that can be used); the
+// person presses the one of the amount the client's payment window shows (the coupons offered are
+// those of the order's plan). A button posts "pay"
+// with ordercode[, couponcode], which pays the order as the QR code's page would.
+Reply DemoPay(Context& ctx) {
+    const std::string title = "OMDesk demo payment";
+    if (ctx.request->method == "POST") {
+        DataSet::BuyOrder* order = FindOrder(ctx, ctx.Item("ordercode"), nullptr);
+        const std::string couponCode = ctx.Item("couponcode");
+        int amount = 0;
+        const std::string back = "<p><a href=\"/pay\">Back to the unpaid orders</a></p>";
+        Reply reply;
+        if (!order) {
+            reply = PaymentHtml(404, title, "<p>There is no such order.</p>" + back);
+            reply.verdict = "unknown-order";
+        } else if (order->status == 2) {
+            reply = PaymentHtml(409, title, "<p>This order is paid already.</p>" + back);
+            reply.verdict = "paid-already";
+        } else if (!AmountToPay(ctx, *order, couponCode, &amount)) {
+            reply = PaymentHtml(409, title, "<p>The coupon cannot be used.</p>" + back);
+            reply.verdict = "bad-coupon";
+        } else {
+            PayOrder(ctx, order, couponCode);
+            reply = PaymentHtml(200, title, PaidText(*order, amount));
+        }
+        reply.code = std::to_string(reply.status);
+        return reply;
+    }
+    std::string body;
+    for (const DataSet::BuyOrder& order : ctx.data->buyOrders) {
+        if (order.status == 2 || order.serviceCode) continue;
+        const Camera* camera = ctx.data->FindCamera(order.uid);
+        body += "<div class=\"order\"><p><b>" + Html(camera ? camera->name : order.uid) + "</b>: " +
+                std::to_string(order.serviceTime) + " month(s) of " + std::to_string(order.subtype) +
+                " days' recordings (order " + Html(order.orderCode) + ")</p>";
+        auto button = [&](const std::string& couponCode) {
+            int amount = 0;
+            if (!AmountToPay(ctx, order, couponCode, &amount)) return;
+            std::string action = "/pay?ordercode=" + order.orderCode;
+            if (!couponCode.empty()) action += "&amp;couponcode=" + Html(couponCode);
+            body += "<form method=\"post\" action=\"" + action + "\"><button type=\"submit\">Pay " + Yuan(amount) +
+                    " CNY" + (couponCode.empty() ? std::string() : " (coupon " + Html(couponCode) + ")") +
+                    "</button></form>";
+        };
+        button(std::string());
+        // the coupons of this plan (service_time and subtype 0: of any plan)
+        const cJSON* coupon = nullptr;
+        cJSON_ArrayForEach(coupon, Member(ctx, "coupons")) {
+            const int months = IntOf(coupon, "service_time"), days = IntOf(coupon, "subtype");
+            if ((months == 0 || months == order.serviceTime) && (days == 0 || days == order.subtype))
+                button(TextOf(coupon, "coupon_code"));
+        }
+        body += "</div>";
+    }
+    if (body.empty())
+        body = "<p>No order waits for payment. Choose a plan in the client and press its payment button; then reload "
+               "this page.</p>";
+    else
+        body = "<p>Press the button of the amount the client's payment window shows, then &quot;I have paid&quot; "
+               "there.</p>" + body;
+    body += "<p class=\"note\">A simulated payment: nothing is charged. The payment QR code holds an address of "
+            "this simulator too, which this browser could open as well.</p>";
+    Reply reply = PaymentHtml(200, title, body);
+    reply.code = "200";
+    return reply;
 }
 
 // "banner/<name>": a 64 x 32 picture (PNG) whose colour follows the name; "banner/broken..."
@@ -431,6 +583,16 @@ void RegisterBuyRoutes(SimServer& server) {
     pay.checkItems = false;
     pay.signRaw = true;
     server.AddRoute(pay);
+    pay.method = "POST";  // the payment page's button
+    server.AddRoute(pay);
+    for (const char* method : {"GET", "POST"}) {
+        Route demoPay;
+        demoPay.method = method;
+        demoPay.path = "pay";
+        demoPay.checkItems = false;
+        demoPay.handler = DemoPay;
+        server.AddRoute(demoPay);
+    }
 
     Route banner;
     banner.method = "GET";

@@ -4,7 +4,9 @@
 // Data set members read here, in a camera's "cloudStorage" entry (optional):
 //   "imagesDaily":  ["hh:mm:ss", ...]  a picture at each of these local times on every day of
 //                   the service period up to now (at most the last 400 days)
-//   "images":       [{"time": S | "ago": seconds, "type": n}, ...]  further pictures
+//   "images":       [{"time": S | "ago": seconds, "type": n}, ...]  further pictures ("ago" counts
+//                   back from the data set's loading, as a recording's does, so that pictures
+//                   stay inside the recordings they were placed in)
 //   "imageType":    the type of the daily pictures (default 1)
 //   "imageExpiresIn": seconds after the list request at which the picture links expire
 //                   (default 86400; negative: already expired; 0: links carry no "Expires")
@@ -89,8 +91,7 @@ std::vector<Picture> Pictures(const Camera& camera, int64_t from, int64_t to) {
     if (cJSON_IsArray(extra)) {
         const cJSON* item = nullptr;
         cJSON_ArrayForEach(item, extra) {
-            const cJSON* ago = cJSON_GetObjectItemCaseSensitive(item, "ago");
-            const int64_t t = cJSON_IsNumber(ago) ? now - static_cast<int64_t>(ago->valuedouble) : CloudNumber(item, "time", 0);
+            const int64_t t = CloudNumber(item, "time", 0);  // an "ago" became "time" at loading
             if (t >= from && t <= to) out.push_back({t, static_cast<int>(CloudNumber(item, "type", 1))});
         }
     }

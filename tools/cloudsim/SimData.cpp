@@ -52,7 +52,7 @@ void ResolveAgo(cJSON* object, const char* agoName, const char* name, int64_t no
 }
 
 // A camera's "cloudStorage": "startAgo" and "endAgo" for "start" and "end", a recording's
-// "ago" for its "start".
+// "ago" for its "start", a picture's "ago" for its "time".
 void ResolveCloudStorageTimes(cJSON* camera, int64_t now) {
     cJSON* storage = cJSON_GetObjectItemCaseSensitive(camera, "cloudStorage");
     if (!cJSON_IsObject(storage)) return;
@@ -61,6 +61,10 @@ void ResolveCloudStorageTimes(cJSON* camera, int64_t now) {
     cJSON* recording = nullptr;
     cJSON_ArrayForEach(recording, cJSON_GetObjectItemCaseSensitive(storage, "recordings")) {
         if (cJSON_IsObject(recording)) ResolveAgo(recording, "ago", "start", now);
+    }
+    cJSON* picture = nullptr;
+    cJSON_ArrayForEach(picture, cJSON_GetObjectItemCaseSensitive(storage, "images")) {
+        if (cJSON_IsObject(picture)) ResolveAgo(picture, "ago", "time", now);
     }
 }
 

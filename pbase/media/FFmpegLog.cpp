@@ -1,0 +1,154 @@
+#include "pbase/media/FFmpegLog.h"
+
+#include "logdll/VQLog.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdint>
+#include <deque>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace pbase {
+
+namespace {
+
+const std::wstring kFFmpegLog = L"FFmpeg.log";
+const char kFFmpegTag[] = "FFmpeg";
+constexpr size_t kMaxLine = 4096;  // a piece that never ends its line is written at this length
+
+int logLevelOf(int ffmpegLevel) {
+    if (ffmpegLevel <= AV_LOG_FATAL) return 3;
+    if (ffmpegLevel <= AV_LOG_WARNING) return 2;
+    if (ffmpegLevel <= AV_LOG_INFO) return 1;
+    return 0;
+}
+
+// The lines written lately at each of the log's levels (at most kRecentLines a level, each for
+// kRecentMs) and how often each came again since: a demuxer that meets the same fault packet
+// after packet repeats a group of lines, not just one, between lines of other levels (such as
+// the information of each segment opened) that differ each time.
+constexpr size_t kRecentLines = 8;
+constexpr int64_t kRecentMs = 10000;
+constexpr int kLevels = 4;  // the log's levels 0..3
+
+struct RecentLine {
+    std::string text;
+    int64_t writtenMs = 0;
+    int count = 0;  // repeats not written
+};
+
+struct Repeats {
+    std::mutex lock;
+    std::deque<RecentLine> recent[kLevels];  // oldest first
+};
+
+Repeats& repeats() {
+    static Repeats* r = new Repeats;  // never destroyed: FFmpeg threads may log during exit
+    return *r;
+}
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void writeRepeatCount(int level, RecentLine& line) {
+    if (line.count > 0)
+        VQ_LOG(kFFmpegLog, level, kFFmpegTag, "    message repeated %d times: %s", line.count, line.text.c_str());
+    line.count = 0;
+}
+
+// The counts of the levels up to maxLevel; with olderThanMs, only those of lines written before
+// then, which leave the window.
+void writeRepeatCounts(Repeats& r, int maxLevel, int64_t olderThanMs = -1) {
+    for (int level = 0; level <= maxLevel && level < kLevels; ++level) {
+        std::deque<RecentLine>& recent = r.recent[level];
+        for (auto it = recent.begin(); it != recent.end();) {
+            if (olderThanMs >= 0 && it->writtenMs >= olderThanMs) {
+                ++it;
+                continue;
+            }
+            writeRepeatCount(level, *it);
+            it = olderThanMs >= 0 ? recent.erase(it) : it + 1;
+        }
+    }
+}
+
+void writeLine(int level, std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.empty() || level < 0 || level >= kLevels) return;
+    Repeats& r = repeats();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const int64_t now = nowMs();
+    writeRepeatCounts(r, kLevels - 1, now - kRecentMs);  // lines written long ago are written again
+    std::deque<RecentLine>& recent = r.recent[level];
+    for (RecentLine& line : recent) {
+        if (line.text == text) {
+            ++line.count;
+            return;
+        }
+    }
+    // a new line: the counts of its level and the less severe ones come before it
+    writeRepeatCounts(r, level);
+    VQ_LOG(kFFmpegLog, level, kFFmpegTag, "%s", text.c_str());
+    recent.push_back({std::move(text), now, 0});
+    if (recent.size() > kRecentLines) recent.pop_front();
+}
+
+// The line a thread is putting together: its text so far, the most severe level of its pieces,
+// and whether FFmpeg's next piece starts a line (and so gets the context's prefix).
+struct PendingLine {
+    std::string text;
+    int level = 0;
+    int printPrefix = 1;
+};
+
+PendingLine& pendingLine() {
+    thread_local PendingLine line;
+    return line;
+}
+
+void appendPiece(PendingLine& line, int level, const char* piece) {
+    if (line.text.empty() || level > line.level) line.level = level;
+    for (const char* p = piece; *p; ++p) {
+        line.text += *p;
+        if (*p == '\n' || line.text.size() >= kMaxLine) {
+            writeLine(line.level, std::move(line.text));
+            line.text.clear();
+            line.level = level;
+        }
+    }
+}
+
+void ffmpegLog(void* avcl, int level, const char* format, va_list args) {
+    if (level > av_log_get_level() || level < 0) return;
+    PendingLine& line = pendingLine();
+    char piece[1024];
+    av_log_format_line2(avcl, level, format, args, piece, sizeof piece, &line.printPrefix);
+    appendPiece(line, logLevelOf(level), piece);
+}
+
+}  // namespace
+
+void useFFmpegLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(ffmpegLog); });
+}
+
+void writeFFmpegLogRepeats() {
+    Repeats& r = repeats();
+    std::lock_guard<std::mutex> hold(r.lock);
+    writeRepeatCounts(r, kLevels - 1);
+}
+
+namespace ffmpeg_log {
+void take(int level, const char* text) { appendPiece(pendingLine(), logLevelOf(level), text ? text : ""); }
+}  // namespace ffmpeg_log
+
+}  // namespace pbase
