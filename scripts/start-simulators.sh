@@ -7,7 +7,8 @@
 # Afterwards SIM_DIR holds the simulators' logs, SIM_CLOUD_PORT the cloud's port (HTTP),
 # SIM_CLOUD_HTTPS_PORT its HTTPS port (the partner's sign-in page, the update's installer),
 # SIM_RENDEZVOUS and SIM_CAMSIM_CONTROL camsim's rendezvous and control addresses, and the
-# OMDESK_* variables the client reads are exported. Returns non-zero when a simulator does not
+# OMDESK_* variables the client reads are exported; `control CMD` sends one command to camsim's
+# control port and prints its one-line answer. Returns non-zero when a simulator does not
 # come up (after stopping whatever did).
 #
 # Made at start with openssl, in SIM_DIR and gone with it: a throw-away certificate authority
@@ -24,6 +25,16 @@ _sim_bin="$_sim_build/bin"
 SIM_DIR=$(mktemp -d)
 SIM_CLOUD_PID=""
 SIM_CAMSIM_PID=""
+
+control() {
+  local host=${SIM_CAMSIM_CONTROL%:*} port=${SIM_CAMSIM_CONTROL##*:}
+  exec 9<>"/dev/tcp/$host/$port" || return 1
+  printf '%s\n' "$1" >&9
+  local line
+  IFS= read -r -t 5 line <&9
+  exec 9>&-
+  printf '%s\n' "$line"
+}
 
 stop_simulators() {
   local pid

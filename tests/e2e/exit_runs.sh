@@ -29,15 +29,6 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TMPDIR"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 
-control() {  # one camsim control command, its one-line answer on stdout
-  local host=${SIM_CAMSIM_CONTROL%:*} port=${SIM_CAMSIM_CONTROL##*:}
-  exec 9<>"/dev/tcp/$host/$port" || return 1
-  printf '%s\n' "$1" >&9
-  local line
-  IFS= read -r -t 5 line <&9
-  exec 9>&-
-  printf '%s\n' "$line"
-}
 sessions() { control "status $1" | sed -n 's/.*"sessions":\([0-9]*\).*/\1/p'; }
 
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }

@@ -36,15 +36,6 @@ export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 printf '[General]\nCloudStorageVideoSaveFlag=1\nCloudStorageVideoSavePath=%s\n' "$work/saves" \
   > "$XDG_DATA_HOME/OMDeskClient/Set.ini"
 
-control() {  # one camsim control command, its one-line answer on stdout
-  local host=${SIM_CAMSIM_CONTROL%:*} port=${SIM_CAMSIM_CONTROL##*:}
-  exec 9<>"/dev/tcp/$host/$port" || return 1
-  printf '%s\n' "$1" >&9
-  local line
-  IFS= read -r -t 5 line <&9
-  exec 9>&-
-  printf '%s\n' "$line"
-}
 has_session() { [ "$(control "status $1" | sed -n 's/.*"sessions":\([0-9]*\).*/\1/p')" -ge 1 ] 2>/dev/null; }
 wait_for() {  # wait_for <seconds> <command...>
   local t=$1; shift
@@ -96,7 +87,7 @@ segments=$(requests '"path":"cloudts/')
 click 899 102
 step "cloud playback" 60 more_requests '"path":"cloudts/' "$segments"
 sleep 3
-click 697 667
+click 861 667
 sleep 2
 click 854 166
 step "download" 120 downloaded

@@ -356,21 +356,6 @@ DataSet::BuyOrder* FindOrder(Context& ctx, const std::string& orderCode, const O
     return nullptr;
 }
 
-std::string Html(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string Yuan(int fen) {
     char text[32];
     std::snprintf(text, sizeof text, "%d.%02d", fen / 100, fen % 100);

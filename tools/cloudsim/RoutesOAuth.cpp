@@ -27,20 +27,6 @@ namespace cloudsim {
 
 namespace {
 
-std::string Html(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 Reply HtmlReply(int status, const std::string& body) {
     Reply reply;
     reply.status = status;

@@ -73,6 +73,21 @@ std::string Utf8ToLatin1(const std::string& utf8) {
     return out;
 }
 
+std::string Html(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 Target ParseTarget(const std::string& target) {
     Target t;
     std::string rawPath = target;

@@ -29,5 +29,7 @@ std::string PercentDecode(const std::string& text, bool* ok);
 std::string PercentEncode(const std::string& bytes);
 // UTF-8 to Latin-1 bytes; code points above U+00FF become "?".
 std::string Utf8ToLatin1(const std::string& utf8);
+// Escapes & < > " ' for text and attribute values of the simulator's HTML pages.
+std::string Html(const std::string& text);
 
 }  // namespace cloudsim
