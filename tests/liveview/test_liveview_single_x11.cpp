@@ -143,6 +143,8 @@ TEST(SinglePageOnX11, PauseShowsTheAdvertisementOverTheVideo) {
     const QRect video(page->findChild<QWidget*>("stackedWidget_video")->mapToGlobal(QPoint(0, 0)),
                       page->findChild<QWidget*>("stackedWidget_video")->size());
     EXPECT_LE((popup->geometry().center() - video.center()).manhattanLength(), 2);
+    // the first frame is decoded on the picture's own thread; with it the picture knows it moves
+    ASSERT_TRUE(WaitFor([&] { return popup->Picture().CurrentFrame() >= 0; }));
     EXPECT_TRUE(popup->Picture().IsAnimated());
     const int firstFrame = popup->Picture().CurrentFrame();
     ASSERT_TRUE(WaitFor([&] { return popup->Picture().CurrentFrame() != firstFrame; }));
