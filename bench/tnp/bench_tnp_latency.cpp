@@ -2,7 +2,10 @@
 // session (the frame's time fields, --stamp-send) to the decoded I420 picture reaching the
 // application's handler, at 1280x720, 25 fps, over loopback. Reports p50 and p99 in ms, for the
 // engine's video path (queue, paced decode thread) and, in the same run and alternating with it, a
-// bare loop that decodes each frame on the receive thread as it arrives.
+// bare loop that decodes each frame on the receive thread as it arrives. While the engine's path
+// plays, a pan-tilt command goes to the camera every second and its reply comes back on the
+// command channel beside the video (commands counts them); the bare loop gets no commands, so a
+// picture that waits on a reply shows in the difference of the two.
 //
 //   OMD_BINARY_DIR=build build/bench/tnp/bench_tnp_latency
 #include <benchmark/benchmark.h>
@@ -15,11 +18,13 @@
 #include "tests/support/CamSimProcess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace pbase;
@@ -89,9 +94,10 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-// One session of `samples` pictures after the warm-up; false when too few arrived.
+// One session of `samples` pictures after the warm-up; false when too few arrived. commands
+// counts the pan-tilt commands sent (the engine's path only).
 bool collect(CamSimProcess& sim, const char* cameraID, const char* password, bool bare, int samples,
-             std::vector<double>& latencies, int& width) {
+             std::vector<double>& latencies, int& width, int& commands) {
     LatencyHandler handler;
     std::unique_ptr<VideoEngine> video;
     {
@@ -108,10 +114,29 @@ bool collect(CamSimProcess& sim, const char* cameraID, const char* password, boo
         pb.start();
         pb.registerCamera(cameraID, 0, "admin", password, 0, sim.rendezvous(), "");
         pb.startLiveVideo(cameraID, 1, nullptr);
+        // A pan-tilt command every second (left and right in turn); the camera answers each.
+        std::mutex commandMutex;
+        std::condition_variable commandWake;
+        bool done = false;
+        std::thread commander;
+        if (!bare)
+            commander = std::thread([&] {
+                std::unique_lock<std::mutex> lock(commandMutex);
+                for (int n = 0; !commandWake.wait_for(lock, std::chrono::seconds(1), [&] { return done; }); ++n)
+                    if (pb.ctrlPTZDirection(cameraID, n % 2 ? 4 : 3, 1, nullptr) >= 0) ++commands;
+            });
         {
             std::unique_lock<std::mutex> lock(handler.m);
             handler.cv.wait_for(lock, std::chrono::seconds(30),
                                 [&] { return handler.latencies.size() >= size_t(samples); });
+        }
+        if (commander.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(commandMutex);
+                done = true;
+            }
+            commandWake.notify_all();
+            commander.join();
         }
         pb.disconnectCamera(cameraID);
     }
@@ -133,10 +158,10 @@ void runLatency(benchmark::State& state, const char* cameraID, const char* passw
     const int rounds = 4;     // path, bare, path, bare, ...
     for (auto _ : state) {
         std::vector<double> path, bare;
-        int width = 0;
+        int width = 0, commands = 0;
         for (int round = 0; round < rounds; ++round) {
-            if (!collect(sim, cameraID, password, false, samples, path, width) ||
-                !collect(sim, cameraID, password, true, samples, bare, width)) {
+            if (!collect(sim, cameraID, password, false, samples, path, width, commands) ||
+                !collect(sim, cameraID, password, true, samples, bare, width, commands)) {
                 state.SkipWithError("too few decoded frames");
                 return;
             }
@@ -148,6 +173,7 @@ void runLatency(benchmark::State& state, const char* cameraID, const char* passw
         state.counters["bare_p99_ms"] = percentile(bare, 0.99);
         state.counters["p99_over_bare_ms"] = percentile(path, 0.99) - percentile(bare, 0.99);
         state.counters["frames"] = double(path.size());
+        state.counters["commands"] = commands;
         state.counters["width"] = width;
     }
 }

@@ -255,9 +255,10 @@ void Session::waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs
                 owning = false;
                 owner_ = SocketOwner::Nobody;
                 ownerQueue_ = nullptr;
-            } else if (to) {
+            } else if (to && to->leaders > 0) {
                 // The data comes for another reader now: it reads on from its next read, and
-                // this one waits for its own data like any other.
+                // this one waits for its own data like any other. (A reader that has left
+                // already may wait on another channel by now: this one reads on then.)
                 handTo(*to);
                 owning = false;
                 handedOn = true;
@@ -328,7 +329,7 @@ Session::Ownership Session::socketOwner() const {
 int Session::waitingReaders(uint8_t channel) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = in_.find(key(channel, KindStream));
-    return it == in_.end() ? 0 : it->second.leaders;
+    return it == in_.end() || it->second.bytes > 0 ? 0 : it->second.leaders;
 }
 
 void Session::setTakeBackForTests(int64_t ms) {
@@ -569,16 +570,23 @@ void Session::readerLoop() {
             ownerSteady_ = false;
             lender_ = nullptr;
         }
-        Queue* to = nullptr;
-        bool open = true;
-        while (open && !to) open = pump(-1, nullptr, to);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!open) {
-            markClosed(Status::ClosedRemote);
-            owner_ = SocketOwner::Nobody;
-            return;
+        for (;;) {
+            Queue* to = nullptr;
+            bool open = true;
+            while (open && !to) open = pump(-1, nullptr, to);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!open) {
+                markClosed(Status::ClosedRemote);
+                owner_ = SocketOwner::Nobody;
+                return;
+            }
+            // Handed on only while its reader still waits: one that has left already may wait on
+            // another channel by now, and would not come for the socket.
+            if (to->leaders > 0) {
+                handTo(*to);
+                break;
+            }
         }
-        handTo(*to);
     }
 }
 

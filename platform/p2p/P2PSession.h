@@ -150,7 +150,8 @@ public:
         uint8_t channel = 0;  // the reader's channel
     };
     Ownership socketOwner() const;
-    // Stream readers of a channel waiting in read or readRecord now.
+    // Stream readers of a channel waiting in read or readRecord now while none of its data is
+    // here (so a message sent now reaches a waiting reader).
     int waitingReaders(uint8_t channel) const;
     // How long a reader may keep the socket between two reads before the reader thread takes it
     // back; < 0 never (tests that show nothing waits for it).

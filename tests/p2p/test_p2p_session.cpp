@@ -351,15 +351,18 @@ TEST(P2PSession, EveryReaderThatLeavesTheSocketHandsItOnAtOnce) {
     for (int i = 0; i < 4; ++i) script.emplace_back(1, frame);
     script.emplace_back(0, std::vector<uint8_t>(10, 0x0C));
     script.emplace_back(1, frame);
+    std::atomic<size_t> taken{0};  // messages of the script read so far
     std::thread peer([&] {
         Feeder feed{p};
-        for (const auto& step : script)
-            if (!feed.send(step.first, step.second)) return;
+        for (size_t i = 0; i < script.size(); ++i)
+            if (!omdtest::PollUntil([&] { return taken.load() == i; }) || !feed.send(script[i].first, script[i].second))
+                return;
     });
     auto readFrame = [&] {
         size_t size = buffer.size();
         ASSERT_EQ(p.local->readRecord(1, buffer.data(), size, 8, 4, 20000), Status::Ok);
         ASSERT_EQ(size, frame.size());
+        taken++;
     };
     for (int i = 0; i < 4; ++i) readFrame();
     // The loop's reader keeps the socket between its reads.
@@ -370,6 +373,7 @@ TEST(P2PSession, EveryReaderThatLeavesTheSocketHandsItOnAtOnce) {
     uint8_t reply[10];
     size_t n = sizeof reply;
     ASSERT_EQ(p.local->read(0, reply, n, 20000), Status::Ok);
+    taken++;
     const Session::Ownership back = p.local->socketOwner();
     EXPECT_EQ(back.owner, Session::SocketOwner::ReaderBetweenReads);
     EXPECT_EQ(back.channel, 1);
