@@ -5,7 +5,8 @@
 // bare loop that decodes each frame on the receive thread as it arrives. While the engine's path
 // plays, a pan-tilt command goes to the camera every second and its reply comes back on the
 // command channel beside the video (commands counts them); the bare loop gets no commands, so a
-// picture that waits on a reply shows in the difference of the two.
+// picture that waits on a reply shows in the difference of the two. max_ms_near_command is the
+// longest wait of the pictures sent in the 300 ms after a command, max_ms_elsewhere of the others.
 //
 //   OMD_BINARY_DIR=build build/bench/tnp/bench_tnp_latency
 #include <benchmark/benchmark.h>
@@ -73,7 +74,10 @@ public:
     void onVideoFrameReadyForRender(PBVideoFrame* frame) override {
         const int64_t sent = int64_t(frame->timestamp) * 1000 + frame->timestamp_ms;
         std::lock_guard<std::mutex> lock(m);
-        if (++frames > kWarmUp) latencies.push_back(double(wallMs() - sent));
+        if (++frames > kWarmUp) {
+            latencies.push_back(double(wallMs() - sent));
+            sentAt.push_back(sent);
+        }
         width = frame->width;
         cv.notify_all();
     }
@@ -86,6 +90,7 @@ public:
     int frames = 0;
     int width = 0;
     std::vector<double> latencies;
+    std::vector<int64_t> sentAt;  // each picture's send time, as latencies
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -94,10 +99,17 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// The longest waits of pictures sent within kNearCommandMs after a command, and of the others.
+constexpr int64_t kNearCommandMs = 300;
+struct Longest {
+    double nearCommand = 0, elsewhere = 0;
+};
+
 // One session of `samples` pictures after the warm-up; false when too few arrived. commands
 // counts the pan-tilt commands sent (the engine's path only).
 bool collect(CamSimProcess& sim, const char* cameraID, const char* password, bool bare, int samples,
-             std::vector<double>& latencies, int& width, int& commands) {
+             std::vector<double>& latencies, int& width, int& commands, Longest& longest) {
+    std::vector<int64_t> commandTimes;
     LatencyHandler handler;
     std::unique_ptr<VideoEngine> video;
     {
@@ -123,7 +135,10 @@ bool collect(CamSimProcess& sim, const char* cameraID, const char* password, boo
             commander = std::thread([&] {
                 std::unique_lock<std::mutex> lock(commandMutex);
                 for (int n = 0; !commandWake.wait_for(lock, std::chrono::seconds(1), [&] { return done; }); ++n)
-                    if (pb.ctrlPTZDirection(cameraID, n % 2 ? 4 : 3, 1, nullptr) >= 0) ++commands;
+                    if (pb.ctrlPTZDirection(cameraID, n % 2 ? 4 : 3, 1, nullptr) >= 0) {
+                        ++commands;
+                        commandTimes.push_back(wallMs());
+                    }
             });
         {
             std::unique_lock<std::mutex> lock(handler.m);
@@ -142,6 +157,12 @@ bool collect(CamSimProcess& sim, const char* cameraID, const char* password, boo
     }
     std::lock_guard<std::mutex> lock(handler.m);
     latencies.insert(latencies.end(), handler.latencies.begin(), handler.latencies.end());
+    for (size_t i = 0; i < handler.latencies.size(); ++i) {
+        bool near = false;
+        for (int64_t c : commandTimes) near = near || (handler.sentAt[i] >= c && handler.sentAt[i] < c + kNearCommandMs);
+        double& m = near ? longest.nearCommand : longest.elsewhere;
+        m = std::max(m, handler.latencies[i]);
+    }
     width = handler.width;
     return handler.latencies.size() >= size_t(samples);
 }
@@ -159,9 +180,10 @@ void runLatency(benchmark::State& state, const char* cameraID, const char* passw
     for (auto _ : state) {
         std::vector<double> path, bare;
         int width = 0, commands = 0;
+        Longest longest, bareLongest;
         for (int round = 0; round < rounds; ++round) {
-            if (!collect(sim, cameraID, password, false, samples, path, width, commands) ||
-                !collect(sim, cameraID, password, true, samples, bare, width, commands)) {
+            if (!collect(sim, cameraID, password, false, samples, path, width, commands, longest) ||
+                !collect(sim, cameraID, password, true, samples, bare, width, commands, bareLongest)) {
                 state.SkipWithError("too few decoded frames");
                 return;
             }
@@ -174,6 +196,9 @@ void runLatency(benchmark::State& state, const char* cameraID, const char* passw
         state.counters["p99_over_bare_ms"] = percentile(path, 0.99) - percentile(bare, 0.99);
         state.counters["frames"] = double(path.size());
         state.counters["commands"] = commands;
+        state.counters["max_ms_near_command"] = longest.nearCommand;
+        state.counters["max_ms_elsewhere"] = longest.elsewhere;
+        state.counters["bare_max_ms"] = percentile(bare, 1.0);
         state.counters["width"] = width;
     }
 }
