@@ -4,9 +4,11 @@
 #include "pbase/PBObject.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace pbase {
@@ -91,6 +93,11 @@ public:
     PBLock reorderLock;
     std::map<uint16_t, P2PCommand*> pendingCommands;  // one reference each, under pendingLock
     PBLock pendingLock;
+    // A connect call in the library: a disconnect that may have come before the library took
+    // note of it breaks it again until it has returned.
+    std::mutex connectMutex;
+    std::condition_variable connectReturned;
+    bool connectInLibrary = false;  // under connectMutex
 };
 
 class TUTKCamera : public PBCamera {

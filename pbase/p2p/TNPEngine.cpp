@@ -14,6 +14,7 @@
 #include "pbase/video/PBVideoFrame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -160,8 +161,23 @@ int TNPEngine::doConnectCamera(PBCamera* camera) {
         key = tnp->connectKey.empty() ? defaultConnectKey() : tnp->connectKey;
     }
     const bool wake = tnp->wakeup.load() != 0;
-    const int handle = wake ? PPPP_WakeUp_And_Connect(tnp->cameraID.c_str(), 0x49, 0, server.c_str(), key.c_str())
-                            : PPPP_Connect(tnp->cameraID.c_str(), 0x49, 0, server.c_str(), key.c_str());
+    // A disconnect since "connecting" was reported: the library is not asked at all. One from
+    // now on breaks the call (see doDisconnectCamera).
+    tnp->lock();
+    const bool wanted = tnp->state.load() == 30;
+    if (wanted) {
+        std::lock_guard<std::mutex> guard(tnp->connectMutex);
+        tnp->connectInLibrary = true;
+    }
+    tnp->unlock();
+    int handle = PPPP_ERR_USER_CONNECT_BREAK;
+    if (wanted) {
+        handle = wake ? PPPP_WakeUp_And_Connect(tnp->cameraID.c_str(), 0x49, 0, server.c_str(), key.c_str())
+                      : PPPP_Connect(tnp->cameraID.c_str(), 0x49, 0, server.c_str(), key.c_str());
+        std::lock_guard<std::mutex> guard(tnp->connectMutex);
+        tnp->connectInLibrary = false;
+        tnp->connectReturned.notify_all();
+    }
     int r = handle;
     if (handle >= 0) {
         tnp->lock();
@@ -218,14 +234,28 @@ int TNPEngine::doDisconnectCamera(PBCamera* camera) {
     }
     tnp->receiveThreads.clear();
     const int handle = tnp->sessionHandle.load();
+    bool breakConnect = false;
     if (handle >= 0) {
         PPPP_ForceClose(handle);
         releaseConnection();
     } else if (tnp->state.load() == 30) {
         PPPP_Connect_Break(tnp->cameraID.c_str());
+        breakConnect = true;
     }
     tnp->reset();
     tnp->unlock();
+    if (breakConnect) {
+        // The library breaks only the connects it has taken note of: one that has just been
+        // called may not be yet. Broken again until it has returned (at once once noted).
+        std::unique_lock<std::mutex> guard(tnp->connectMutex);
+        while (tnp->connectInLibrary) {
+            guard.unlock();
+            PPPP_Connect_Break(tnp->cameraID.c_str());
+            guard.lock();
+            tnp->connectReturned.wait_for(guard, std::chrono::milliseconds(5),
+                                          [tnp] { return !tnp->connectInLibrary; });
+        }
+    }
     // The threads may take the camera's lock briefly: wait for them outside it. Their reads
     // return now that the session is closed.
     for (PBThreadWindows* thread : threads) {

@@ -201,6 +201,7 @@ size_t Session::unread(uint8_t channel) const {
 void Session::claim(uint8_t channel, uint8_t kind) {
     std::lock_guard<std::mutex> lock(mutex_);
     Queue& q = in_[key(channel, kind)];
+    q.channel = channel;
     if (q.claimed) return;
     q.claimed = true;
     // What arrived early now counts against the session's limit.
@@ -213,10 +214,11 @@ template <typename Pred>
 void Session::waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs, Pred pred, bool canLead) {
     if (pred() || timeoutMs == 0) return;
     ++q.waiters;
-    const int mayLead = canLead ? 1 : 0;  // counted as a reader that reads the socket itself
+    const int mayLead = canLead ? 1 : 0;  // counted as a reader that may read the socket itself
     q.leaders += mayLead;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     bool owning = false;
+    bool handedOn = false;  // this read gave the socket to another reader: it takes it only back
     while (!pred()) {
         int left = -1;
         if (timeoutMs > 0) {
@@ -224,38 +226,116 @@ void Session::waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs
             if (rest.count() <= 0) break;
             left = int(std::min<int64_t>(rest.count(), INT32_MAX));
         }
-        if (!owning && canLead && !socketOwned_ && closed_ == Status::Ok) {
-            // Nobody reads the socket: this reader does, until its own data is here. What it
-            // receives for others it sorts into their queues, as the reader thread would.
-            socketOwned_ = true;
-            owning = true;
+        if (!owning && canLead && closed_ == Status::Ok) {
+            if (owner_ == SocketOwner::ReaderBetweenReads && ownerQueue_ == &q) {
+                owning = true;  // its own, kept for it since its last read
+            } else if (!handedOn && owner_ == SocketOwner::Nobody) {
+                owning = true;
+                ownerSteady_ = false;
+                lender_ = nullptr;
+            } else if (!handedOn && owner_ == SocketOwner::ReaderBetweenReads) {
+                // Nobody reads the socket while its owner is between reads: this reader does
+                // until its data is here, and then gives it back.
+                owning = true;
+                if (ownerSteady_) lender_ = ownerQueue_;
+                ownerSteady_ = false;
+            }
+            if (owning) {
+                owner_ = SocketOwner::ReaderReading;
+                ownerQueue_ = &q;
+            }
         }
         if (owning) {
             lock.unlock();
-            bool handOff = false;
-            const bool open = pump(left, &q, handOff);
+            Queue* to = nullptr;
+            const bool open = pump(left, &q, to);
             lock.lock();
-            if (!open) markClosed(Status::ClosedRemote);
-            if (handOff || !open) {
-                // Data for another reader that reads the socket itself: it does so from its next
-                // read on, and this one waits for its own data like any other.
-                releaseSocket();
+            if (!open) {
+                markClosed(Status::ClosedRemote);
                 owning = false;
-                canLead = false;
+                owner_ = SocketOwner::Nobody;
+                ownerQueue_ = nullptr;
+            } else if (to && to->leaders > 0) {
+                // The data comes for another reader now: it reads on from its next read, and
+                // this one waits for its own data like any other. (A reader that has left
+                // already may wait on another channel by now: this one reads on then.)
+                handTo(*to);
+                owning = false;
+                handedOn = true;
             }
             continue;
         }
         if (timeoutMs < 0) q.ready.wait(lock);
         else q.ready.wait_until(lock, deadline);
     }
-    if (owning) releaseSocket();
+    if (owning) leaveSocket(q, closed_ == Status::Ok && pred());
     --q.waiters;
     q.leaders -= mayLead;
 }
 
-void Session::releaseSocket() {
-    socketOwned_ = false;
-    socketLeftMs_ = nowMs();
+bool Session::frequent(const Queue* q, int least) const {
+    int n = 0;
+    for (const Queue* r : recent_) n += r == q ? 1 : 0;
+    return n >= least;
+}
+
+void Session::handTo(Queue& q) {
+    owner_ = SocketOwner::ReaderBetweenReads;
+    ownerQueue_ = &q;
+    ownerSteady_ = true;
+    lender_ = nullptr;
+    ownerLeftMs_ = nowMs();
+    // Its reader may already wait again, for the socket as much as for data.
+    if (q.leaders > 0) q.ready.notify_all();
+}
+
+void Session::leaveSocket(Queue& q, bool gotData) {
+    if (closed_ != Status::Ok) {
+        owner_ = SocketOwner::Nobody;
+        ownerQueue_ = nullptr;
+        return;
+    }
+    if (!gotData) {
+        freeSocket();
+    } else if (ownerSteady_ || frequent(&q, kSteady)) {
+        // The channel the data comes for: kept for its next read.
+        owner_ = SocketOwner::ReaderBetweenReads;
+        ownerSteady_ = true;
+        lender_ = nullptr;
+        ownerLeftMs_ = nowMs();
+    } else if (lender_) {
+        handTo(*lender_);
+    } else {
+        freeSocket();
+    }
+}
+
+void Session::freeSocket() {
+    owner_ = SocketOwner::Nobody;
+    ownerQueue_ = nullptr;
+    ownerSteady_ = false;
+    lender_ = nullptr;
+    parked_.notify_one();
+}
+
+Session::Ownership Session::socketOwner() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Ownership o;
+    o.owner = owner_;
+    if (ownerQueue_) o.channel = ownerQueue_->channel;
+    return o;
+}
+
+int Session::waitingReaders(uint8_t channel) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = in_.find(key(channel, KindStream));
+    return it == in_.end() || it->second.bytes > 0 ? 0 : it->second.leaders;
+}
+
+void Session::setTakeBackForTests(int64_t ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    takeBackMs_ = ms;
+    parked_.notify_all();
 }
 
 void Session::peek(const Queue& q, uint8_t* out, size_t n) const {
@@ -368,7 +448,8 @@ void Session::discard(uint8_t channel, uint8_t kind) {
     q.messageBytes = 0;
 }
 
-bool Session::deliver(uint8_t channel, uint8_t kind, uint16_t aux, Bytes&& body, const Queue* self, bool& handOff) {
+bool Session::deliver(uint8_t channel, uint8_t kind, uint16_t aux, Bytes&& body, const Queue* self,
+                      Queue*& handOff) {
     const size_t length = body.size();
     std::condition_variable* wake = nullptr;
     {
@@ -379,6 +460,7 @@ bool Session::deliver(uint8_t channel, uint8_t kind, uint16_t aux, Bytes&& body,
             return false;
         }
         Queue& q = in_[key(channel, kind)];
+        q.channel = channel;
         if (!q.claimed) {
             // Nobody reads this channel and kind (yet): keep a little, drop the rest.
             if (q.bytes + q.messageBytes + length > kUnclaimedLimit || unclaimedBytes_ + length > kUnclaimedTotal) {
@@ -404,10 +486,12 @@ bool Session::deliver(uint8_t channel, uint8_t kind, uint16_t aux, Bytes&& body,
             q.messageBytes += length;
             q.messages.push_back(Message{kind, aux, std::move(body)});
         }
+        recent_[recentNext_++ % kRecent] = &q;
         if (self) ++framesReadByReaders_;
         if (&q != self) {
             if (q.waiters > 0) wake = &q.ready;
-            if (kind == KindStream && q.leaders > 0) handOff = true;
+            // The data comes for this channel now, and its reader waits: the socket goes to it.
+            if (kind == KindStream && q.leaders > 0 && !handOff && frequent(&q, kSteady)) handOff = &q;
         }
     }
     // Woken once the lock is let go, so that the reader does not wake only to wait for it.
@@ -415,7 +499,7 @@ bool Session::deliver(uint8_t channel, uint8_t kind, uint16_t aux, Bytes&& body,
     return true;
 }
 
-bool Session::pump(int timeoutMs, const Queue* self, bool& handOff) {
+bool Session::pump(int timeoutMs, const Queue* self, Queue*& handOff) {
     Incoming& in = *incoming_;
     if (timeoutMs >= 0) {
         pollfd p{fd_, POLLIN, 0};
@@ -463,29 +547,46 @@ void Session::readerLoop() {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            // After stepping aside for the readers, the socket is taken back only when nobody has
-            // read it for a while (readers that stopped reading, data for channels nobody waits
-            // on); a reader that owns it now keeps it.
+            // The thread reads the socket whenever no stream reader owns it. It takes it back
+            // from a reader that has not come back to it for the take-back time (one that stopped
+            // reading); while a reader reads it, it looks again after that time.
             for (;;) {
                 if (closed_ != Status::Ok) return;
-                const int64_t unread = socketOwned_ ? 0 : nowMs() - socketLeftMs_;
-                if (!socketOwned_ && (!stepAside_ || unread >= kTakeBackMs)) break;
-                parked_.wait_for(lock, std::chrono::milliseconds(kTakeBackMs - unread));
+                if (owner_ == SocketOwner::Nobody) break;
+                if (takeBackMs_ < 0) {
+                    parked_.wait(lock);
+                    continue;
+                }
+                int64_t wait = takeBackMs_;
+                if (owner_ == SocketOwner::ReaderBetweenReads) {
+                    const int64_t away = nowMs() - ownerLeftMs_;
+                    if (away >= takeBackMs_) break;
+                    wait = takeBackMs_ - away;
+                }
+                parked_.wait_for(lock, std::chrono::milliseconds(wait));
             }
-            stepAside_ = false;
-            socketOwned_ = true;
+            owner_ = SocketOwner::ReaderThread;
+            ownerQueue_ = nullptr;
+            ownerSteady_ = false;
+            lender_ = nullptr;
         }
-        bool handOff = false;
-        bool open = true;
-        while (open && !handOff) open = pump(-1, nullptr, handOff);
-        std::lock_guard<std::mutex> lock(mutex_);
-        releaseSocket();
-        if (!open) {
-            markClosed(Status::ClosedRemote);
-            return;
+        for (;;) {
+            Queue* to = nullptr;
+            bool open = true;
+            while (open && !to) open = pump(-1, nullptr, to);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!open) {
+                markClosed(Status::ClosedRemote);
+                owner_ = SocketOwner::Nobody;
+                return;
+            }
+            // Handed on only while its reader still waits: one that has left already may wait on
+            // another channel by now, and would not come for the socket.
+            if (to->leaders > 0) {
+                handTo(*to);
+                break;
+            }
         }
-        // A reader that reads the socket itself has data: it reads on from its next read.
-        stepAside_ = true;
     }
 }
 

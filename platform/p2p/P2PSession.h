@@ -142,6 +142,21 @@ public:
     // others came through the session's reader thread.
     uint64_t framesReadByReaders() const;
 
+    // Who reads the socket (see the socket ownership below): nobody for a moment, the reader
+    // thread, or a stream reader of a channel, reading now or between two of its reads.
+    enum class SocketOwner { Nobody, ReaderThread, ReaderReading, ReaderBetweenReads };
+    struct Ownership {
+        SocketOwner owner = SocketOwner::Nobody;
+        uint8_t channel = 0;  // the reader's channel
+    };
+    Ownership socketOwner() const;
+    // Stream readers of a channel waiting in read or readRecord now while none of its data is
+    // here (so a message sent now reaches a waiting reader).
+    int waitingReaders(uint8_t channel) const;
+    // How long a reader may keep the socket between two reads before the reader thread takes it
+    // back; < 0 never (tests that show nothing waits for it).
+    void setTakeBackForTests(int64_t ms);
+
     static constexpr size_t kMaxFrame = 16u << 20;  // larger frames break the session
     // Reads may not ask more than this.
     static constexpr size_t kReceiveCap = 16u << 20;
@@ -160,7 +175,8 @@ private:
         size_t messageBytes = 0;
         bool claimed = false;
         int waiters = 0;
-        int leaders = 0;  // waiters that read the socket themselves when nobody does
+        int leaders = 0;  // waiters that may read the socket themselves
+        uint8_t channel = 0;
         std::condition_variable ready;  // data for this queue, closes, aborts
     };
     struct OutFrame {
@@ -177,13 +193,20 @@ private:
     template <typename Pred>
     void waitOn(Queue& q, std::unique_lock<std::mutex>& lock, int timeoutMs, Pred pred, bool canLead);
     // Socket owner, without the mutex: waits up to timeoutMs (< 0 without limit) for the socket,
-    // reads what it has and sorts every whole frame into its queue. handOff is set when a frame
-    // went to a stream reader other than self that may read the socket itself. False when the
-    // connection broke or the session closed.
-    bool pump(int timeoutMs, const Queue* self, bool& handOff);
+    // reads what it has and sorts every whole frame into its queue. handOff is set to the queue
+    // the socket goes to when a frame made its waiting reader the channel the data comes for (see
+    // passesTo). False when the connection broke or the session closed.
+    bool pump(int timeoutMs, const Queue* self, Queue*& handOff);
     // Sorts one frame into its queue (takes the mutex); false when the session is closed now.
-    bool deliver(uint8_t channel, uint8_t kind, uint16_t aux, Bytes&& body, const Queue* self, bool& handOff);
-    void releaseSocket();  // mutex held
+    bool deliver(uint8_t channel, uint8_t kind, uint16_t aux, Bytes&& body, const Queue* self, Queue*& handOff);
+    // Whether q has at least `least` of the last frames read (mutex held).
+    bool frequent(const Queue* q, int least) const;
+    // Gives the socket to a stream reader (mutex held): it reads on from its next read.
+    void handTo(Queue& q);
+    // The socket's reader that owns it leaves a read (mutex held): keeps it for its next read,
+    // hands it back, or lets the reader thread have it at once.
+    void leaveSocket(Queue& q, bool gotData);
+    void freeSocket();  // mutex held: nobody owns it, the reader thread takes it at once
     // Copies n stream bytes out of a queue (mutex held).
     void consume(Queue& q, uint8_t* out, size_t n);
     void peek(const Queue& q, uint8_t* out, size_t n) const;
@@ -212,18 +235,33 @@ private:
     bool byeQueued_ = false;
 
     // Socket ownership. One thread at a time reads the socket: the reader thread, or a stream
-    // reader waiting for its own data while nobody else reads it. The reader thread steps aside
-    // once it has handed data to such a reader, which then reads the socket itself from its next
-    // read on, so that a channel read in a loop gets its data without a second thread woken for
-    // every frame. A reader that leaves (its data is here) does not hand the socket on; the
-    // reader thread takes it back when nobody has owned it for kTakeBackMs.
+    // reader waiting for its own data. The socket is owned whenever a reader waits: by the reader
+    // thread, or by a stream reader that reads it now or comes back to it with its next read.
+    // - The channel the data comes for: when kSteady of the last kRecent frames read were for one
+    //   channel whose reader waits, the owner hands the socket to that reader, which reads it
+    //   itself from then on, between its reads too: a channel read in a loop (the video) gets its
+    //   frames without a second thread woken for each. Data for other channels (a command's
+    //   reply) only wakes their readers: a reader of a lone reply never gets the socket.
+    // - A reader that waits while nobody reads the socket (its owner is between reads) reads it
+    //   itself; when its data is here it hands the socket straight back to that owner (woken if
+    //   it waits), unless its own channel has become the one the data comes for.
+    // - A reader that leaves a read without its data (time-out, close) gives the socket up and
+    //   wakes the reader thread, which takes it at once. So does the reader thread's take-back
+    //   when an owner has not come back for kTakeBackMs (a reader that stopped reading).
+    static constexpr int kRecent = 4;
+    static constexpr int kSteady = 3;  // of the last kRecent frames
     static constexpr int64_t kTakeBackMs = 500;
     std::unique_ptr<Incoming> incoming_;  // touched only by the socket's owner
-    bool socketOwned_ = false;
+    SocketOwner owner_ = SocketOwner::Nobody;
+    Queue* ownerQueue_ = nullptr;  // the stream reader's queue
+    bool ownerSteady_ = false;     // it owns it as the channel the data comes for
+    Queue* lender_ = nullptr;      // the steady owner a passing reader took the socket from
+    int64_t ownerLeftMs_ = 0;      // when the owner left its last read
+    int64_t takeBackMs_ = kTakeBackMs;
+    const Queue* recent_[kRecent] = {};
+    unsigned recentNext_ = 0;
     uint64_t framesReadByReaders_ = 0;
-    bool stepAside_ = false;
-    int64_t socketLeftMs_ = 0;
-    std::condition_variable parked_;  // the reader thread while it steps aside
+    std::condition_variable parked_;  // the reader thread while a stream reader owns the socket
 
     std::thread reader_;
     std::thread writer_;

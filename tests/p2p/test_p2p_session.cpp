@@ -264,3 +264,138 @@ TEST(P2PSession, TheSocketIsReadOnWhenItsReaderStopsAndPartFramesCarryOver) {
     ::close(fds[1]);
     EXPECT_TRUE(omdtest::WaitFor([&] { return !local.alive(); }));
 }
+
+namespace {
+
+// Sends each message from the peer once a reader of its channel waits for it, so that every
+// message reaches a waiting reader (the case where the socket may change hands).
+struct Feeder {
+    Pair& p;
+    bool send(uint8_t channel, const std::vector<uint8_t>& bytes) {
+        return omdtest::PollUntil([&] { return p.local->waitingReaders(channel) > 0; }) &&
+               p.peer->write(channel, bytes.data(), bytes.size()) == Status::Ok;
+    }
+};
+
+bool ownedByReaderOf(const Session& s, uint8_t channel) {
+    const Session::Ownership o = s.socketOwner();
+    return (o.owner == Session::SocketOwner::ReaderReading || o.owner == Session::SocketOwner::ReaderBetweenReads) &&
+           o.channel == channel;
+}
+
+}  // namespace
+
+// The video channel is read in a loop; now and then a command's reply is read once on channel 0
+// while the video reader waits. The reply never leaves the socket without a reader: the video
+// reader keeps it and gets the frames after the reply with no take-back to wait for (there is
+// none in this test).
+TEST(P2PSession, ACommandReplyReadOnceNeverLeavesALoopingReaderWithoutTheSocket) {
+    Pair p;
+    p.local->setTakeBackForTests(-1);
+    Feeder feed{p};
+    const auto frame = record(2000, 0x1F);
+    std::atomic<int> frames{0};
+    std::atomic<bool> framesOk{true};
+    std::thread video([&] {
+        std::vector<uint8_t> buffer(4000);
+        for (;;) {
+            size_t size = buffer.size();
+            if (p.local->readRecord(1, buffer.data(), size, 8, 4, -1) != Status::Ok) return;
+            if (size != frame.size() || std::memcmp(buffer.data(), frame.data(), size) != 0) framesOk = false;
+            frames++;
+        }
+    });
+    int sent = 0;
+    auto nextFrame = [&] {
+        ASSERT_TRUE(feed.send(1, frame));
+        ++sent;
+        ASSERT_TRUE(omdtest::PollUntil([&] { return frames.load() == sent; })) << "frame " << sent;
+    };
+    for (int i = 0; i < 4; ++i) nextFrame();
+    // The video reader reads the socket itself now.
+    EXPECT_TRUE(ownedByReaderOf(*p.local, 1));
+    const uint64_t readByReaders = p.local->framesReadByReaders();
+    for (int round = 0; round < 5; ++round) {
+        const std::vector<uint8_t> reply(10, uint8_t(0xA0 + round));
+        std::atomic<bool> replyOk{false};
+        std::thread command([&] {
+            uint8_t got[10] = {};
+            size_t n = sizeof got;
+            replyOk = p.local->read(0, got, n, -1) == Status::Ok && n == sizeof got && got[9] == reply[9];
+        });
+        ASSERT_TRUE(omdtest::PollUntil([&] { return p.local->waitingReaders(1) == 1; }));
+        ASSERT_TRUE(feed.send(0, reply));
+        command.join();
+        EXPECT_TRUE(replyOk.load());
+        // The video reader still waits, and the socket is its own (reading or between reads).
+        EXPECT_TRUE(ownedByReaderOf(*p.local, 1)) << "round " << round;
+        for (int i = 0; i < 3; ++i) nextFrame();
+    }
+    EXPECT_TRUE(framesOk.load());
+    // The frames after the replies came straight from the socket to the video reader.
+    EXPECT_GE(p.local->framesReadByReaders() - readByReaders, 15u);
+    p.local->close();
+    video.join();
+}
+
+// Each way a reader leaves the socket hands it on at once, with no take-back (none in this
+// test): a reader that read it only while the loop's reader was between reads gives it straight
+// back when its reply is here, and a reader that leaves without its data wakes the reader thread,
+// which then serves a reader of another channel.
+TEST(P2PSession, EveryReaderThatLeavesTheSocketHandsItOnAtOnce) {
+    Pair p;
+    p.local->setTakeBackForTests(-1);
+    const auto frame = record(500, 0x2E);
+    std::vector<uint8_t> buffer(1000);
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> script;
+    for (int i = 0; i < 4; ++i) script.emplace_back(1, frame);
+    script.emplace_back(0, std::vector<uint8_t>(10, 0x0C));
+    script.emplace_back(1, frame);
+    std::atomic<size_t> taken{0};  // messages of the script read so far
+    std::thread peer([&] {
+        Feeder feed{p};
+        for (size_t i = 0; i < script.size(); ++i)
+            if (!omdtest::PollUntil([&] { return taken.load() == i; }) || !feed.send(script[i].first, script[i].second))
+                return;
+    });
+    auto readFrame = [&] {
+        size_t size = buffer.size();
+        ASSERT_EQ(p.local->readRecord(1, buffer.data(), size, 8, 4, 20000), Status::Ok);
+        ASSERT_EQ(size, frame.size());
+        taken++;
+    };
+    for (int i = 0; i < 4; ++i) readFrame();
+    // The loop's reader keeps the socket between its reads.
+    const Session::Ownership between = p.local->socketOwner();
+    EXPECT_EQ(between.owner, Session::SocketOwner::ReaderBetweenReads);
+    EXPECT_EQ(between.channel, 1);
+    // A one-shot read in the meantime reads the socket itself and gives it straight back.
+    uint8_t reply[10];
+    size_t n = sizeof reply;
+    ASSERT_EQ(p.local->read(0, reply, n, 20000), Status::Ok);
+    taken++;
+    const Session::Ownership back = p.local->socketOwner();
+    EXPECT_EQ(back.owner, Session::SocketOwner::ReaderBetweenReads);
+    EXPECT_EQ(back.channel, 1);
+    const uint64_t before = p.local->framesReadByReaders();
+    readFrame();
+    EXPECT_EQ(p.local->framesReadByReaders(), before + 1);
+    peer.join();
+    // The loop's reader leaves a read without its data: the reader thread takes the socket.
+    n = sizeof reply;
+    size_t size = buffer.size();
+    EXPECT_EQ(p.local->readRecord(1, buffer.data(), size, 8, 4, 20), Status::TimedOut);
+    EXPECT_TRUE(omdtest::PollUntil(
+        [&] { return p.local->socketOwner().owner == Session::SocketOwner::ReaderThread; }));
+    std::atomic<bool> got{false};
+    std::thread other([&] {
+        uint8_t b[4];
+        size_t m = sizeof b;
+        got = p.local->read(3, b, m, -1) == Status::Ok && b[3] == 0x33;
+    });
+    Feeder feed{p};
+    ASSERT_TRUE(feed.send(3, std::vector<uint8_t>(4, 0x33)));
+    EXPECT_TRUE(omdtest::PollUntil([&] { return got.load(); }));
+    p.local->close();
+    other.join();
+}

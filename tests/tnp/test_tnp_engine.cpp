@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <future>
+#include <utility>
 
 using namespace pbase;
 using namespace tnp_test;
@@ -345,6 +347,34 @@ TEST_F(EngineFixture, DisconnectDuringAConnectReturnsPromptly) {
     EXPECT_EQ(engine->connectionCount(), 0u);
     EXPECT_FALSE(engine->checkSession(camera.get()));
     device.admitDelayMs = 0;
+}
+
+// The disconnect comes after "connecting" was reported, before the library has heard of the
+// connect: the connect ends at once instead of waiting at the camera (which would hold it far
+// beyond the wait below).
+TEST_F(EngineFixture, DisconnectBeforeTheLibraryHasTheConnectEndsItAtOnce) {
+    struct DisconnectOnConnecting : RecordingHandler {
+        std::function<void()> onConnecting;
+        void onCameraState(PBCamera* c, int state) override {
+            RecordingHandler::onCameraState(c, state);
+            if (state == 30 && onConnecting) std::exchange(onConnecting, nullptr)();
+        }
+    } disconnecting;
+    TNPEngine own(&disconnecting);
+    disconnecting.onConnecting = [&] {
+        // Another thread disconnects while this one is about to call the library.
+        std::async(std::launch::async, [&] { return own.disconnectCamera(camera.get()); }).get();
+    };
+    device.admitDelayMs = 120000;
+    const size_t asked = device.keys().size();
+    auto connecting = std::async(std::launch::async, [&] { return own.connectCamera(camera.get(), false); });
+    ASSERT_EQ(connecting.wait_for(std::chrono::milliseconds(omdtest::ScaledTimeout(30000))), std::future_status::ready);
+    EXPECT_EQ(connecting.get(), -3016);  // broken off by the user
+    EXPECT_EQ(device.keys().size(), asked);  // the camera was never asked
+    EXPECT_EQ(own.connectionCount(), 0u);
+    EXPECT_FALSE(own.checkSession(camera.get()));
+    device.admitDelayMs = 0;
+    own.disconnectCamera(camera.get());
 }
 
 TEST_F(EngineFixture, NoFreeSessionAtTheCameraIsRetriedOnce) {
