@@ -14,13 +14,13 @@
 #include "tests/alertmsg/AlertTestSupport.h"
 #include "tests/support/CloudSimProcess.h"
 #include "tests/support/PictureBomb.h"
+#include "tests/support/PlainPicture.h"
 #include "tests/support/FuzzMedia.h"
 #include "tests/support/PictureBombs.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QDir>
@@ -412,12 +412,7 @@ TEST_F(AlertStoreTest, APictureBombIsRefusedUndecoded) {
     EXPECT_LT(peak - before, 256LL << 20);
 
     // a picture within the limits still decodes
-    QImage small(64, 48, QImage::Format_RGB32);
-    small.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "PNG");
+    const QByteArray png = omdtest::PlainPicture(QSize(64, 48), Qt::green);
     images.clear();
     db->slot_decodeAlertImage("https://cdn.example/small.png", key, static_cast<uint>(Now() + 600), 0,
                               QByteArray("OMAI") + Enciphered(png, key));
@@ -667,12 +662,7 @@ TEST(AlertPictureDecode, PicturesStatingAHugeSizeAreBadData) {
                      [&](QString, int result, QImage image) { results.append({result, image}); });
     const QString key = QStringLiteral("alert-key-0001");
     const uint never = std::numeric_limits<uint>::max();
-    QImage small(40, 30, QImage::Format_RGB32);
-    small.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "PNG");
+    const QByteArray png = omdtest::PlainPicture(QSize(40, 30), Qt::red);
     db.slot_decodeAlertImage("u", key, never, 0, omdtest::EncipherLikeTheCloud(png, key));
     for (const char* format : {"JPG", "PNG", "GIF"})
         db.slot_decodeAlertImage("u", key, never, 0,

@@ -7,11 +7,11 @@
 #include "auxiliary/ads/UIADVideoPauseDlg.h"
 #include "services/stores/ADSDataMgr.h"
 #include "tests/support/PictureBomb.h"
+#include "tests/support/PlainPicture.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -120,12 +120,7 @@ QByteArray BandedGif(QSize size, int frames, int delayCs) {
 
 // A PNG of 64 x 48 pixels cut short in its picture data: its header still reads.
 QByteArray BrokenPng() {
-    QImage still(64, 48, QImage::Format_RGB32);
-    still.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    still.save(&buffer, "PNG");
+    QByteArray png = omdtest::PlainPicture(QSize(64, 48), Qt::darkCyan);
     png.chop(20);
     return png;
 }

@@ -37,6 +37,18 @@ static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions& options) {
 
 namespace {
 
+// Whoever asked for url got one answer, a failure without a picture, and nothing is kept for it.
+void ExpectOneFailureAnswer(CLogicWebImageCache& cache, QSignalSpy& spy, const QString& url) {
+    omdtest::Settle();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_FALSE(spy[0][0].toBool());
+    EXPECT_EQ(spy[0][1].toString(), url);
+    EXPECT_TRUE(spy[0][2].value<QImage>().isNull());
+    EXPECT_FALSE(cache.IsDownloading(url));
+    QString file;
+    EXPECT_FALSE(cache.GetCachedImagePath(url, &file));
+}
+
 QByteArray Le32(quint32 value) {
     QByteArray bytes(4, '\0');
     qToLittleEndian(value, bytes.data());
@@ -225,14 +237,7 @@ TEST_F(WebImageCacheTest, APictureBombIsRefusedWhileTheWindowKeepsAnswering) {
     const qint64 peak = omdtest::PeakResidentMemory();
     std::printf("web picture bomb: longest event-loop gap %lld ms over %d ticks, peak resident memory %lld MB\n",
                 watch.LongestGapMs(), watch.Ticks(), peak >> 20);
-    omdtest::Settle();
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_FALSE(spy[0][0].toBool());
-    EXPECT_EQ(spy[0][1].toString(), url);
-    EXPECT_TRUE(spy[0][2].value<QImage>().isNull());
-    EXPECT_FALSE(cache.IsDownloading(url));
-    QString file;
-    EXPECT_FALSE(cache.GetCachedImagePath(url, &file));
+    ExpectOneFailureAnswer(cache, spy, url);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files).size(), 0);
     // The memory bound shows the picture was never decoded; how long the event loop paused
     // between ticks depends on the machine and is only printed.
@@ -290,14 +295,7 @@ TEST_F(WebImageCacheTest, NoPictureInTheBodyIsAnsweredAsAFailure) {
         spy.clear();
         cache.DownloadWebImage(url);
         ASSERT_TRUE(omdtest::WaitFor([&] { return spy.count() > 0; }));
-        omdtest::Settle();
-        ASSERT_EQ(spy.count(), 1);
-        EXPECT_FALSE(spy[0][0].toBool());
-        EXPECT_EQ(spy[0][1].toString(), url);
-        EXPECT_TRUE(spy[0][2].value<QImage>().isNull());
-        EXPECT_FALSE(cache.IsDownloading(url));
-        QString file;
-        EXPECT_FALSE(cache.GetCachedImagePath(url, &file));
+        ExpectOneFailureAnswer(cache, spy, url);
     }
 }
 

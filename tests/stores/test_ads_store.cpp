@@ -5,12 +5,12 @@
 #include "shell/interface/IUIMain.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/PictureBomb.h"
+#include "tests/support/PlainPicture.h"
 #include "tests/support/PictureBombs.h"
 
 #include "StoreTestSupport.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QWidget>
@@ -22,15 +22,7 @@ namespace {
 const char kPast[] = "2000-01-01 00:00:00";
 const char kFuture[] = "2999-12-31 23:59:59";
 
-QByteArray pngBytes() {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pngBytes() { return omdtest::PlainPicture(QSize(4, 3), Qt::red); }
 
 STRU_ADS_INFO ad(qint64 id, int slot, const QString& imgUrl, const char* start = kPast, const char* expire = kFuture) {
     STRU_ADS_INFO info;
