@@ -33,6 +33,18 @@ protected:
     }
     void SetUp() override { VQPlayView::setPlayViewHandler(&handler); }
     static std::string url(const std::string& path) { return s_sim->BaseUrl().toStdString() + path; }
+    // Plays url at double speed, reporting to h, until it ends or fails; the suite's handler is
+    // put back once the player is gone (none is left to report to h).
+    void PlayUntilItEnds(const std::string& address, RecordingHandler* h) {
+        VQPlayView::setPlayViewHandler(h);
+        {
+            VQPlayView view(address.c_str());
+            EXPECT_TRUE(view.start(2.0f));
+            EXPECT_TRUE(h->waitEnded(kHangMs));
+            view.stop();
+        }
+        VQPlayView::setPlayViewHandler(&handler);
+    }
 
     RecordingHandler handler;
     static std::string s_fixtures;
@@ -119,13 +131,7 @@ TEST_F(MediaPlayerHlsTest, NothingReachesARefusedHostAndARefusedPieceFailsThePla
         SCOPED_TRACE(c.name);
         servers.ClearLogs();
         RecordingHandler h;
-        VQPlayView::setPlayViewHandler(&h);
-        {
-            VQPlayView view(c.url.c_str());
-            ASSERT_TRUE(view.start(2.0f));
-            ASSERT_TRUE(h.waitEnded(kHangMs));
-            view.stop();
-        }
+        PlayUntilItEnds(c.url, &h);
         EXPECT_EQ(0, servers.RefusedRequests());
         std::lock_guard<std::mutex> lock(h.m);
         EXPECT_EQ(h.errors, std::vector<int>{1});
@@ -133,14 +139,7 @@ TEST_F(MediaPlayerHlsTest, NothingReachesARefusedHostAndARefusedPieceFailsThePla
     }
     const MediaAddressCase allowed = SetUpAllowedMediaCases(servers).front();
     RecordingHandler h;
-    VQPlayView::setPlayViewHandler(&h);
-    {
-        VQPlayView view(allowed.url.c_str());
-        ASSERT_TRUE(view.start(2.0f));
-        ASSERT_TRUE(h.waitEnded(kHangMs));
-        view.stop();
-    }
-    VQPlayView::setPlayViewHandler(&handler);  // none of the players here is left to report
+    PlayUntilItEnds(allowed.url, &h);
     const std::vector<std::string> asked = servers.LoopbackRequests();
     EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "/elsewhere/seg1.ts"));
     EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "/relative/seg2.ts"));
