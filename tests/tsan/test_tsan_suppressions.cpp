@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -63,6 +65,25 @@ TEST(TsanSuppressions, EveryFileLeavesThePlantedRaceReported) {
             << outcome.report.toStdString();
         // the side on the event loop is named: the report is the planted one
         EXPECT_TRUE(outcome.report.contains(QStringLiteral("planted_race.cpp"))) << outcome.report.toStdString();
+    }
+}
+
+// An entry that slipped onto the end of a comment line is silently dropped by the checker (a lost
+// Qt Core entry made Qt's own event queue show up as our race, now and then).
+TEST(TsanSuppressions, EveryEntryStandsOnALineOfItsOwn) {
+    const QRegularExpression entry(QStringLiteral("\\b(race|race_top|called_from_lib|thread|mutex|signal|deadlock):\\S"));
+    for (const QString& path : SuppressionFiles()) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        int number = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            ++number;
+            if (line.startsWith(QLatin1Char('#'))) {
+                EXPECT_FALSE(entry.match(line).hasMatch()) << "line " << number << ": " << line.toStdString();
+            }
+        }
     }
 }
 
