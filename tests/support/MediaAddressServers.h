@@ -273,3 +273,34 @@ inline std::vector<MediaAddressCase> SetUpAllowedMediaCases(MediaAddressServers&
     cases.push_back({"playlist-redirect", servers.LoopbackUrl("/moved/index.m3u8")});
     return cases;
 }
+
+struct SkippedPieceCase {
+    std::string name;
+    std::string url;          // the playlist, on loopback
+    std::string lastSegment;  // the path of its last segment, asked after the skipped piece
+};
+
+// Playlists on loopback whose middle segment (or its key) has an address FFmpeg's playlist
+// reader cannot open, so that it skips it without calling the input's opener: a scheme in
+// capitals to loopback (FFmpeg's protocol lookup knows only lower case), a scheme the reader
+// does not allow, an unknown scheme, and an unknown scheme for the middle segment's key. The
+// segments before and after it are served.
+inline std::vector<SkippedPieceCase> SetUpSkippedPieceCases(MediaAddressServers& servers) {
+    const std::string loopback = servers.LoopbackUrl("");
+    const std::string authority = loopback.substr(loopback.find("//") + 2);
+    std::vector<SkippedPieceCase> cases;
+    auto add = [&](const std::string& name, const std::string& middle) {
+        const std::string folder = "/skip/" + name;
+        servers.SetPlaylist(folder + "/index.m3u8",
+                            MediaTestPlaylist({folder + "/seg0.ts", middle, folder + "/seg2.ts"}));
+        cases.push_back({name, servers.LoopbackUrl(folder + "/index.m3u8"), folder + "/seg2.ts"});
+    };
+    add("capital-scheme", "HTTP://" + authority + "/skip/capital-scheme/seg1.ts");
+    add("ftp", "ftp://" + authority + "/seg1.ts");
+    add("unknown-scheme", "foo://" + authority + "/seg1.ts");
+    // the key applies to the middle segment only (enciphered under "/enc/")
+    add("key-unknown-scheme", "#EXT-X-KEY:METHOD=AES-128,URI=\"foo://" + authority +
+                                  "/enc/key.bin\",IV=0x00000000000000000000000000000000\n/enc/seg1.ts\n"
+                                  "#EXT-X-KEY:METHOD=NONE");
+    return cases;
+}
