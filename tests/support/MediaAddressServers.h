@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,6 +104,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stalling[path] = location;
     }
+    // path (a segment) announces its whole length, sends half of it and ends the connection
+    void SetCutShort(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cutShort.insert(path);
+    }
     int RefusedRequests() const { return m_refusedCount.load(); }
     std::vector<std::string> LoopbackRequests() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -167,6 +173,21 @@ private:
             }
             std::ostringstream body;
             body << in.rdbuf();
+            bool cutShort = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                cutShort = loopback && m_cutShort.count(req.path);
+            }
+            if (cutShort) {
+                const std::string whole = body.str();
+                res.set_content_provider(whole.size(), "video/mp2t",
+                                         [whole](size_t offset, size_t, httplib::DataSink& sink) {
+                                             if (offset >= whole.size() / 2) return false;
+                                             sink.write(whole.data(), whole.size() / 2);
+                                             return true;
+                                         });
+                return;
+            }
             res.set_content(enciphered ? Encipher(body.str()) : body.str(), "video/mp2t");
         });
     }
@@ -198,6 +219,7 @@ private:
     std::map<std::string, std::string> m_playlists;
     std::map<std::string, std::string> m_redirects;
     std::map<std::string, std::string> m_stalling;
+    std::set<std::string> m_cutShort;
     std::map<std::string, int> m_stalled;
     std::condition_variable m_released;
     bool m_ending = false;
