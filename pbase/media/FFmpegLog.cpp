@@ -147,10 +147,11 @@ void appendPiece(PendingLine& line, int level, const char* piece) {
     }
 }
 
-// The HLS reader's messages (libavformat/hls.c) after which it reads on without a piece: a
-// segment it could not open (the current one, or the next one fetched ahead: that one is opened
-// again in its turn and is then skipped the same way), its key, its initialization section, a
-// reload of its playlist.
+// The HLS reader's messages (libavformat/hls.c) after which it reads on without a piece, or ends
+// as if the input were whole: a segment it could not open, its key, its initialization section,
+// a reload of its playlist. The same segment message also says that opening the next segment
+// ahead of its turn failed (the reader tries it once more in its turn): that fails the input as
+// well, as any failed open through the downloader's opener does.
 bool saysAPieceWasSkipped(const char* format) {
     static const char* const kSkips[] = {"Failed to open segment ", "Failed to reload playlist ",
                                          "Failed to open an initialization section", "Unable to open key file ",
