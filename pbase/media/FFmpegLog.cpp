@@ -3,18 +3,39 @@
 #include "logdll/VQLog.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pbase {
+
+// The inputs being watched, each with its watch. Should a freed context's address be given to a
+// new input before the old watch stopped, the newer watch of that address is the one marked.
+struct FFmpegInputWatches {
+    std::mutex lock;
+    std::vector<std::pair<const void*, FFmpegInputWatch*>> watched;
+
+    static FFmpegInputWatches& get() {
+        static FFmpegInputWatches* w = new FFmpegInputWatches;  // never destroyed, as the repeats
+        return *w;
+    }
+    void remove(FFmpegInputWatch* watch) {
+        for (auto it = watched.begin(); it != watched.end();) it = it->second == watch ? watched.erase(it) : it + 1;
+    }
+    // A warning or error on a watched HLS input that says a piece of it was skipped.
+    void take(void* avcl, const char* format, va_list args);
+};
 
 namespace {
 
@@ -126,7 +147,28 @@ void appendPiece(PendingLine& line, int level, const char* piece) {
     }
 }
 
+// The HLS reader's messages (libavformat/hls.c) after which it reads on without a piece, or ends
+// as if the input were whole: a segment it could not open, its key, its initialization section,
+// a reload of its playlist. The same segment message also says that opening the next segment
+// ahead of its turn failed (the reader tries it once more in its turn): that fails the input as
+// well, as any failed open through the downloader's opener does.
+bool saysAPieceWasSkipped(const char* format) {
+    static const char* const kSkips[] = {"Failed to open segment ", "Failed to reload playlist ",
+                                         "Failed to open an initialization section", "Unable to open key file ",
+                                         "Unable to read key file "};
+    for (const char* skip : kSkips)
+        if (std::strncmp(format, skip, std::strlen(skip)) == 0) return true;
+    return false;
+}
+
 void ffmpegLog(void* avcl, int level, const char* format, va_list args) {
+    // also with FFmpeg's log level set lower: a skip fails the input all the same
+    if (avcl && format && level >= 0 && level <= AV_LOG_WARNING && saysAPieceWasSkipped(format)) {
+        va_list copy;
+        va_copy(copy, args);
+        FFmpegInputWatches::get().take(avcl, format, copy);
+        va_end(copy);
+    }
     if (level > av_log_get_level() || level < 0) return;
     PendingLine& line = pendingLine();
     char piece[1024];
@@ -135,6 +177,47 @@ void ffmpegLog(void* avcl, int level, const char* format, va_list args) {
 }
 
 }  // namespace
+
+void FFmpegInputWatches::take(void* avcl, const char* format, va_list args) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (auto it = watched.rbegin(); it != watched.rend(); ++it) {
+        if (it->first != avcl) continue;
+        // A watched context logs only from the thread that works on it: its format is read there.
+        const auto* input = static_cast<const AVFormatContext*>(avcl);
+        if (!input->iformat || std::strcmp(input->iformat->name, "hls") != 0) return;
+        FFmpegInputWatch* watch = it->second;
+        if (!watch->m_skipped.exchange(true)) {
+            char text[256];
+            std::vsnprintf(text, sizeof text, format, args);
+            watch->m_message = text;
+            while (!watch->m_message.empty() && watch->m_message.back() == '\n') watch->m_message.pop_back();
+        }
+        return;
+    }
+}
+
+FFmpegInputWatch::~FFmpegInputWatch() { stop(); }
+
+void FFmpegInputWatch::watch(const void* input) {
+    FFmpegInputWatches& w = FFmpegInputWatches::get();
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.remove(this);
+    m_skipped = false;
+    m_message.clear();
+    if (input) w.watched.emplace_back(input, this);
+}
+
+void FFmpegInputWatch::stop() {
+    FFmpegInputWatches& w = FFmpegInputWatches::get();
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.remove(this);
+}
+
+std::string FFmpegInputWatch::message() const {
+    FFmpegInputWatches& w = FFmpegInputWatches::get();
+    std::lock_guard<std::mutex> hold(w.lock);
+    return m_message;
+}
 
 void useFFmpegLog() {
     static std::once_flag once;

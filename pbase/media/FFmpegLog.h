@@ -1,4 +1,7 @@
 #pragma once
+#include <atomic>
+#include <string>
+
 // FFmpeg's messages, for the whole process, go to the log file "FFmpeg.log" (never to the
 // terminal). Each line is written whole: the pieces FFmpeg hands over one by one are joined,
 // per thread, up to the line's end. Its level follows FFmpeg's (fatal and panic: fatal; error
@@ -18,6 +21,46 @@ void useFFmpegLog();
 // FFmpeg ends (a player stops, a download ends), so that a burst's count is not left for a later
 // line. Any thread.
 void writeFFmpegLogRepeats();
+
+// Watches one input for a piece its HLS playlist reader skipped. The reader goes on with the
+// next segment after one it could not open ("Failed to open segment N of playlist M"), also when
+// it turned the address down itself without asking the input's io_open (a scheme FFmpeg does not
+// know, such as "HTTP:" in capitals, or one the reader does not allow, such as "ftp:"), and after
+// a key that could not be fetched; an initialization section or a playlist reload that failed
+// ends the reading as if the input were whole. Each is said in a warning or error on the input's
+// own AVFormatContext, which the log callback matches against the watched inputs: the input
+// would end in success with a gap, so its owner asks skipped() and fails it instead.
+//
+//   FFmpegInputWatch watch;          // outlives the input
+//   AVFormatContext* ic = avformat_alloc_context();
+//   watch.watch(ic);
+//   ... avformat_open_input (on failure: watch.stop()), reading ...
+//   if (watch.skipped()) ...fail, saying watch.message()...
+//   watch.stop();
+//   avformat_close_input(&ic);
+//
+// Threads: watch and stop on the input's owner; the callback marks the watch on the thread that
+// logs (the input's own); skipped and message from any thread.
+class FFmpegInputWatch {
+public:
+    FFmpegInputWatch() = default;
+    ~FFmpegInputWatch();  // stops
+    FFmpegInputWatch(const FFmpegInputWatch&) = delete;
+    FFmpegInputWatch& operator=(const FFmpegInputWatch&) = delete;
+
+    // Watches input (an AVFormatContext) from now until stop; a new watch starts unmarked.
+    void watch(const void* input);
+    // Before the input is freed (also when avformat_open_input failed and freed it).
+    void stop();
+    bool skipped() const { return m_skipped.load(); }
+    // The first message that marked it (as FFmpeg wrote it), or "".
+    std::string message() const;
+
+private:
+    friend struct FFmpegInputWatches;
+    std::atomic<bool> m_skipped{false};
+    std::string m_message;  // guarded by the watches' lock
+};
 
 namespace ffmpeg_log {
 // What the callback does with one call, for tests: level is FFmpeg's, text the formatted piece.

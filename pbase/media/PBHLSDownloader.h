@@ -9,7 +9,9 @@
 //
 // Only https URLs, and http URLs of this machine (127.0.0.0/8, ::1, localhost), are opened;
 // the playlist's segments and keys obey the same rule. Any other URL ends the download with
-// onDownloadState(url, AVERROR(EPERM)) before anything is opened.
+// onDownloadState(url, AVERROR(EPERM)) before anything is opened. A segment or key that cannot be
+// read fails the download, also one the playlist reader turns down itself (an address with its
+// scheme in capitals, which FFmpeg cannot open, ftp, an unknown scheme: AVERROR_INVALIDDATA).
 // The container follows the output file's extension (".mp4"). The file is written under a
 // temporary name in the same folder and renamed over outputPath only when the whole stream was
 // copied; a failed or cancelled download removes the temporary file and leaves an older file at

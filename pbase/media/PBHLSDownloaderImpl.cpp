@@ -192,6 +192,7 @@ void PBHLSDownloaderImpl::copy() {
     // callback: nothing is followed from here on.
     if (input) countNetworkBytes();
     networkInputs.clear();
+    skipWatch.stop();
     avformat_close_input(&input);
     if (output) {
         if (!(output->oformat->flags & AVFMT_NOFILE)) {
@@ -225,6 +226,7 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
     input->interrupt_callback.callback = interrupted;
     input->interrupt_callback.opaque = this;
     input->opaque = this;
+    skipWatch.watch(input);
     defaultOpen = input->io_open;
     input->io_open = openChecked;
     defaultClose = input->io_close2;
@@ -234,7 +236,10 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
     setNetworkInputOptions(&options);
     int ret = avformat_open_input(&input, sourceURL, nullptr, &options);
     av_dict_free(&options);
-    if (ret < 0) return ret;
+    if (ret < 0) {
+        skipWatch.stop();  // the input is freed
+        return ret;
+    }
     if (input->pb) networkInputs.push_back({input->pb, 0});
     countNetworkBytes();
     ret = avformat_find_stream_info(input, nullptr);
@@ -369,6 +374,13 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
         if (inputFailure < 0) {
             PB_LOG(6, 1, "HLS download: a part of %s could not be read (%d)", shownURL.c_str(), inputFailure);
             return inputFailure;
+        }
+        if (skipWatch.skipped()) {
+            // a piece the playlist reader turned down itself, without asking openChecked (such
+            // as an address with its scheme in capitals, which FFmpeg cannot open)
+            PB_LOG(6, 1, "HLS download: a part of %s was skipped (%s)", shownURL.c_str(),
+                   withoutQuery(skipWatch.message().c_str()).c_str());
+            return AVERROR_INVALIDDATA;
         }
         if (trailer < 0) return trailer;
         if (output->pb && output->pb->error < 0) return output->pb->error;

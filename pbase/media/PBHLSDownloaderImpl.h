@@ -1,6 +1,7 @@
 #pragma once
 // The downloader behind PBHLSDownloader::create: one worker thread runs the copy once.
 
+#include "pbase/media/FFmpegLog.h"
 #include "pbase/media/PBHLSDownloader.h"
 
 #include <atomic>
@@ -69,6 +70,9 @@ private:
     int (*defaultOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
     int (*defaultClose)(AVFormatContext*, AVIOContext*) = nullptr;
     int inputFailure = 0;  // worker only: the last failed open or read of the input, else 0
+    // Worker: the input, for pieces the playlist reader skipped without a call of openChecked
+    // (an address it cannot open itself) or after one.
+    FFmpegInputWatch skipWatch;
 };
 
 }  // namespace pbase

@@ -19,6 +19,8 @@ extern "C" {
 }
 #include <SDL.h>
 
+#include "pbase/media/FFmpegLog.h"
+
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -295,6 +297,9 @@ struct PlayerState {
     // read thread: an address of the input (a playlist, segment or key, or a redirect) was
     // refused; the playlist reader would play on without it, the player fails instead
     bool inputRefused = false;
+    // the input, for pieces the playlist reader skipped (an address it turns down itself,
+    // without asking checkedIoOpen, or one that failed to open): it fails the same way
+    FFmpegInputWatch skipWatch;
     std::atomic<bool> inputOpen{false};
     std::atomic<int64_t> durationUs{AV_NOPTS_VALUE};
     std::atomic<int64_t> startTimeUs{AV_NOPTS_VALUE};

@@ -112,6 +112,22 @@ bool isRealtimeInput(AVFormatContext* ic) {
     return ic->pb && ic->url && (!std::strncmp(ic->url, "rtp:", 4) || !std::strncmp(ic->url, "udp:", 4));
 }
 
+// Whether a piece of the input was refused by checkedIoOpen, or skipped by the playlist reader
+// (an address it turned down itself, a segment or key that failed to open); a skip is logged.
+// Read thread, which then ends the playback.
+bool pieceMissing(PlayerState* s) {
+    if (s->inputRefused) return true;
+    if (!s->skipWatch.skipped()) return false;
+    const std::string said = mediaUrlForLog(s->skipWatch.message().c_str());
+    av_log(s->input, AV_LOG_ERROR, "A piece of the input was skipped (%s): playback stops\n", said.c_str());
+    return true;
+}
+
+void closeInput(PlayerState* s) {
+    s->skipWatch.stop();
+    if (s->input) avformat_close_input(&s->input);
+}
+
 // The read thread's body; its result: 0, or -1 when the input failed.
 int readInput(PlayerState* s, bool* truncated) {
     const bool isHttp = isNetworkUrl(s->url);
@@ -125,6 +141,7 @@ int readInput(PlayerState* s, bool* truncated) {
     ic->interrupt_callback.callback = interruptCallback;
     ic->interrupt_callback.opaque = s;
     ic->opaque = s;
+    s->skipWatch.watch(ic);
     s->defaultIoOpen = ic->io_open;
     ic->io_open = checkedIoOpen;
     AVDictionary* options = nullptr;
@@ -134,6 +151,7 @@ int readInput(PlayerState* s, bool* truncated) {
     int err = isPlayableUrl(s->url) ? avformat_open_input(&ic, s->url, nullptr, &options) : AVERROR(EPERM);
     av_dict_free(&options);
     if (err < 0) {
+        s->skipWatch.stop();
         if (ic) avformat_free_context(ic);
         av_packet_free(&pkt);
         return -1;
@@ -146,7 +164,7 @@ int readInput(PlayerState* s, bool* truncated) {
         av_packet_free(&pkt);
         return 0;
     }
-    if (s->inputRefused) {  // a piece of the input was refused while it was probed
+    if (pieceMissing(s)) {  // a piece of the input was refused or skipped while it was probed
         av_packet_free(&pkt);
         return -1;
     }
@@ -252,8 +270,8 @@ int readInput(PlayerState* s, bool* truncated) {
             reportEnd(s, *truncated);  // then idle until a seek or closing
         }
         const int ret = av_read_frame(ic, pkt);
-        if (s->inputRefused) {
-            // the playlist reader skipped a refused piece: what follows would play with a gap
+        if (pieceMissing(s)) {
+            // the playlist reader skipped a piece: what follows would play with a gap
             if (ret >= 0) av_packet_unref(pkt);
             result = -1;
             break;
@@ -304,7 +322,7 @@ void readThread(PlayerState* s) {
     if (s->audioStream >= 0) closeStream(s, s->audioStream);
     if (s->videoStream >= 0) closeStream(s, s->videoStream);
     if (s->subtitleStream >= 0) closeStream(s, s->subtitleStream);
-    if (s->input) avformat_close_input(&s->input);
+    closeInput(s);
     if (result < 0) {
         if (!s->abortRequest) reportError(s, 1);  // an open cut short by closing is no failure
     }
@@ -411,7 +429,7 @@ void closePlayer(PlayerState* s) {
     if (s->audioStream >= 0) closeStream(s, s->audioStream);
     if (s->videoStream >= 0) closeStream(s, s->videoStream);
     if (s->subtitleStream >= 0) closeStream(s, s->subtitleStream);
-    if (s->input) avformat_close_input(&s->input);
+    closeInput(s);
     s->audioq.flush();
     s->videoq.flush();
     s->subtitleq.flush();

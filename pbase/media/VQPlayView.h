@@ -5,7 +5,9 @@
 //
 // Only local files (plain paths or "file:" URLs), "https" URLs and "http" URLs of the loopback
 // host are opened; any other URL, and any nested URL an input refers to that breaks the same
-// rule, fails with onVideoPlayError(1).
+// rule, fails with onVideoPlayError(1). So does an HLS playlist whose segment or key cannot be
+// read (missing, or an address the playlist reader cannot open, such as one with its scheme in
+// capitals): the player stops there rather than playing on with a gap.
 //
 // Threads: every VQPlayView operation runs on the application's GUI thread. One open player runs
 // a "read thread", an "event_loop" thread, "audio thread", "video thread" and "subtitle thread"
@@ -31,8 +33,9 @@ public:
     virtual void onVideoOpend(int durationSeconds) = 0;
     // The input was played to its end.
     virtual void onVideoPlayEnd() = 0;
-    // 1: the input could not be opened or has neither sound nor pictures; 2: it ended more than
-    // 5 s before its declared duration. At most one end or error report per played stretch.
+    // 1: the input could not be opened, has neither sound nor pictures, or a piece of it was
+    // refused or skipped (see above); 2: it ended more than 5 s before its declared duration. At
+    // most one end or error report per played stretch.
     virtual void onVideoPlayError(int code) = 0;
     virtual ~VQPlayViewHandler() {}
 };

@@ -441,6 +441,39 @@ TEST_F(HlsDownloaderTest, NothingReachesARefusedHostAndARefusedPieceFailsTheDown
     EXPECT_EQ(0, servers.RefusedRequests());
 }
 
+// Segment and key addresses the playlist reader itself cannot open (a scheme in capitals, which
+// FFmpeg's protocol lookup does not know, a scheme it does not allow, an unknown one): the
+// reader skips the piece without asking the input's opener, and the copy without it is a
+// failure, never a finished file with a gap; so is one whose segment breaks off half-way. The
+// same playlist with every piece readable copies whole.
+TEST_F(HlsDownloaderTest, APieceThePlaylistReaderSkipsFailsTheDownload) {
+    MediaAddressServers servers(fixtures_ + "/main");
+    for (const SkippedPieceCase& c : SetUpSkippedPieceCases(servers)) {
+        SCOPED_TRACE(c.name);
+        servers.ClearLogs();
+        Recorder recorder;
+        Download(c.url, folder_ + "/clip.mp4", &recorder);
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        EXPECT_TRUE(FolderEntries().empty());
+        // the reader read on past the skipped piece: the failure comes from the skip itself
+        const std::vector<std::string> asked = servers.LoopbackRequests();
+        EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), c.lastSegment));
+    }
+    // a segment whose body breaks off half-way: the reader skips the rest of it
+    servers.SetCutShort("/cut/seg1.ts");
+    servers.SetPlaylist("/cut/index.m3u8", MediaTestPlaylist({"seg0.ts", "seg1.ts", "seg2.ts"}));
+    Recorder cut;
+    Download(servers.LoopbackUrl("/cut/index.m3u8"), folder_ + "/clip.mp4", &cut);
+    EXPECT_EQ(std::vector<int>{AVERROR(EIO)}, cut.States());
+    EXPECT_TRUE(FolderEntries().empty());
+    servers.SetPlaylist("/whole/index.m3u8", MediaTestPlaylist({"seg0.ts", "seg1.ts", "seg2.ts"}));
+    Recorder recorder;
+    Download(servers.LoopbackUrl("/whole/index.m3u8"), folder_ + "/clip.mp4", &recorder);
+    EXPECT_EQ(std::vector<int>{0}, recorder.States());
+}
+
 // A redirect that comes back to itself is followed a limited number of times, then fails the
 // download; a server that holds the question about a redirect does not hold a cancel.
 TEST_F(HlsDownloaderTest, RedirectLoopsFailAndTheQuestionAboutARedirectCanBeCancelled) {

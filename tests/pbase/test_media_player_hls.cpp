@@ -148,4 +148,19 @@ TEST_F(MediaPlayerHlsTest, NothingReachesARefusedHostAndARefusedPieceFailsThePla
     EXPECT_EQ(h.ends, 1);
 }
 
+// Playlists whose middle segment (or its key) has an address FFmpeg's playlist reader cannot
+// open and skips without asking the player's opener (a scheme in capitals, ftp, an unknown
+// scheme): the player reports a failure to play rather than playing on with a gap.
+TEST_F(MediaPlayerHlsTest, APieceThePlaylistReaderSkipsFailsThePlayback) {
+    MediaAddressServers servers(HlsFixtureDir() + "/main");
+    for (const SkippedPieceCase& c : SetUpSkippedPieceCases(servers)) {
+        SCOPED_TRACE(c.name);
+        RecordingHandler h;
+        PlayUntilItEnds(c.url, &h);
+        std::lock_guard<std::mutex> lock(h.m);
+        EXPECT_EQ(h.errors, std::vector<int>{1});
+        EXPECT_EQ(h.ends, 0);
+    }
+}
+
 }  // namespace

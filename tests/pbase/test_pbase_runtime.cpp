@@ -10,6 +10,7 @@
 #include "logdll/VQLog.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -18,8 +19,10 @@ extern "C" {
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cinttypes>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -375,6 +378,86 @@ TEST(FFmpegLog, PiecesMakeOneLineAtTheirLevelAndRepeatsAreCounted) {
         "WARNING|    message repeated 1 times: joined by av_log 7",
     };
     EXPECT_EQ(lines, expected);
+}
+
+// An input's watch is marked by the HLS reader's messages that say a piece was skipped, on that
+// input's own context only: not on another context or demuxer, not below a warning, not by other
+// texts, not once stopped; FFmpeg's log level does not matter. Inputs watched on several threads
+// at once each see their own.
+TEST(FFmpegLog, AnInputWatchIsMarkedByASkipOnItsOwnContextOnly) {
+    useFFmpegLog();
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_QUIET);
+    auto input = [](const char* format) {
+        AVFormatContext* ic = avformat_alloc_context();
+        if (ic) ic->iformat = av_find_input_format(format);
+        return ic;
+    };
+    AVFormatContext* hls = input("hls");
+    AVFormatContext* otherHls = input("hls");
+    AVFormatContext* mpegts = input("mpegts");
+    ASSERT_TRUE(hls && otherHls && mpegts && hls->iformat && mpegts->iformat);
+    FFmpegInputWatch watch, mpegtsWatch;
+    watch.watch(hls);
+    mpegtsWatch.watch(mpegts);
+    const char kSegment[] = "Failed to open segment %" PRId64 " of playlist %d\n";
+    av_log(otherHls, AV_LOG_WARNING, kSegment, int64_t(1), 0);
+    av_log(nullptr, AV_LOG_WARNING, kSegment, int64_t(1), 0);
+    av_log(hls, AV_LOG_INFO, kSegment, int64_t(1), 0);
+    av_log(hls, AV_LOG_WARNING, "Opening '%s' for reading\n", "seg1.ts");
+    av_log(mpegts, AV_LOG_WARNING, kSegment, int64_t(1), 0);
+    EXPECT_FALSE(watch.skipped());
+    EXPECT_FALSE(mpegtsWatch.skipped());
+    EXPECT_EQ("", watch.message());
+
+    const std::vector<std::pair<std::function<void()>, std::string>> skips = {
+        {[&] { av_log(hls, AV_LOG_WARNING, kSegment, int64_t(3), 0); }, "Failed to open segment 3 of playlist 0"},
+        {[&] { av_log(hls, AV_LOG_WARNING, "Failed to reload playlist %d\n", 1); }, "Failed to reload playlist 1"},
+        {[&] { av_log(hls, AV_LOG_WARNING, "Failed to open an initialization section in playlist %d\n", 0); },
+         "Failed to open an initialization section in playlist 0"},
+        {[&] { av_log(hls, AV_LOG_ERROR, "Unable to open key file %s\n", "foo://h/key.bin"); },
+         "Unable to open key file foo://h/key.bin"},
+        {[&] { av_log(hls, AV_LOG_ERROR, "Unable to read key file %s\n", "https://h/key.bin"); },
+         "Unable to read key file https://h/key.bin"},
+    };
+    for (const auto& [log, said] : skips) {
+        watch.watch(hls);  // a new watch starts unmarked
+        EXPECT_FALSE(watch.skipped()) << said;
+        log();
+        EXPECT_TRUE(watch.skipped()) << said;
+        EXPECT_EQ(said, watch.message());
+        av_log(hls, AV_LOG_WARNING, kSegment, int64_t(9), 0);  // the first one is kept
+        EXPECT_EQ(said, watch.message());
+    }
+    EXPECT_FALSE(mpegtsWatch.skipped());
+    watch.watch(hls);
+    watch.stop();
+    av_log(hls, AV_LOG_WARNING, kSegment, int64_t(1), 0);
+    EXPECT_FALSE(watch.skipped());
+
+    // each thread watches its own input again and again; the odd ones log skips on theirs
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            AVFormatContext* own = input("hls");
+            FFmpegInputWatch ownWatch;
+            for (int i = 0; i < 200 && own; ++i) {
+                ownWatch.watch(own);
+                av_log(own, AV_LOG_WARNING, "Opening '%s' for reading\n", "seg1.ts");
+                if (t % 2) av_log(own, AV_LOG_WARNING, kSegment, int64_t(i), t);
+                if (ownWatch.skipped() != (t % 2 == 1)) ++wrong;
+                ownWatch.stop();
+            }
+            avformat_free_context(own);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(0, wrong.load());
+    av_log_set_level(level);
+    avformat_free_context(hls);
+    avformat_free_context(otherHls);
+    avformat_free_context(mpegts);
 }
 
 TEST(PBLog, TickCountIsMonotonicMilliseconds) {

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,6 +104,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stalling[path] = location;
     }
+    // path (a segment) announces its whole length, sends half of it and ends the connection
+    void SetCutShort(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cutShort.insert(path);
+    }
     int RefusedRequests() const { return m_refusedCount.load(); }
     std::vector<std::string> LoopbackRequests() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -167,6 +173,21 @@ private:
             }
             std::ostringstream body;
             body << in.rdbuf();
+            bool cutShort = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                cutShort = loopback && m_cutShort.count(req.path);
+            }
+            if (cutShort) {
+                const std::string whole = body.str();
+                res.set_content_provider(whole.size(), "video/mp2t",
+                                         [whole](size_t offset, size_t, httplib::DataSink& sink) {
+                                             if (offset >= whole.size() / 2) return false;
+                                             sink.write(whole.data(), whole.size() / 2);
+                                             return true;
+                                         });
+                return;
+            }
             res.set_content(enciphered ? Encipher(body.str()) : body.str(), "video/mp2t");
         });
     }
@@ -198,6 +219,7 @@ private:
     std::map<std::string, std::string> m_playlists;
     std::map<std::string, std::string> m_redirects;
     std::map<std::string, std::string> m_stalling;
+    std::set<std::string> m_cutShort;
     std::map<std::string, int> m_stalled;
     std::condition_variable m_released;
     bool m_ending = false;
@@ -271,5 +293,36 @@ inline std::vector<MediaAddressCase> SetUpAllowedMediaCases(MediaAddressServers&
     servers.SetRedirect("/moved/index.m3u8", servers.LoopbackUrl("/moved-to/index.m3u8"));
     servers.SetPlaylist("/moved-to/index.m3u8", MediaTestPlaylist({"seg0.ts", "seg1.ts", "seg2.ts"}));
     cases.push_back({"playlist-redirect", servers.LoopbackUrl("/moved/index.m3u8")});
+    return cases;
+}
+
+struct SkippedPieceCase {
+    std::string name;
+    std::string url;          // the playlist, on loopback
+    std::string lastSegment;  // the path of its last segment, asked after the skipped piece
+};
+
+// Playlists on loopback whose middle segment (or its key) has an address FFmpeg's playlist
+// reader cannot open, so that it skips it without calling the input's opener: a scheme in
+// capitals to loopback (FFmpeg's protocol lookup knows only lower case), a scheme the reader
+// does not allow, an unknown scheme, and an unknown scheme for the middle segment's key. The
+// segments before and after it are served.
+inline std::vector<SkippedPieceCase> SetUpSkippedPieceCases(MediaAddressServers& servers) {
+    const std::string loopback = servers.LoopbackUrl("");
+    const std::string authority = loopback.substr(loopback.find("//") + 2);
+    std::vector<SkippedPieceCase> cases;
+    auto add = [&](const std::string& name, const std::string& middle) {
+        const std::string folder = "/skip/" + name;
+        servers.SetPlaylist(folder + "/index.m3u8",
+                            MediaTestPlaylist({folder + "/seg0.ts", middle, folder + "/seg2.ts"}));
+        cases.push_back({name, servers.LoopbackUrl(folder + "/index.m3u8"), folder + "/seg2.ts"});
+    };
+    add("capital-scheme", "HTTP://" + authority + "/skip/capital-scheme/seg1.ts");
+    add("ftp", "ftp://" + authority + "/seg1.ts");
+    add("unknown-scheme", "foo://" + authority + "/seg1.ts");
+    // the key applies to the middle segment only (enciphered under "/enc/")
+    add("key-unknown-scheme", "#EXT-X-KEY:METHOD=AES-128,URI=\"foo://" + authority +
+                                  "/enc/key.bin\",IV=0x00000000000000000000000000000000\n/enc/seg1.ts\n"
+                                  "#EXT-X-KEY:METHOD=NONE");
     return cases;
 }
