@@ -248,8 +248,9 @@ bool CUICameraShowWidget::ConvertIntoPaintedImage(QPainter& p, const QRegion& re
     if (!clip.isEmpty() && !(QRegion(target) - clip).isEmpty()) return false;
     const ptrdiff_t stride = image->bytesPerLine();
     uint8_t* out = image->bits() + target.y() * stride + static_cast<ptrdiff_t>(target.x()) * 4;
+    // The backing store is handed on to the display, not read again here.
     ConvertI420ToOpaqueRGB32Into(planes.y, planes.yStride, planes.u, planes.uStride, planes.v, planes.vStride, out,
-                                 stride, r.width(), r.height());
+                                 stride, r.width(), r.height(), true);
     return true;
 }
 

@@ -5,6 +5,10 @@
 
 #include <libyuv/scale.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "camera/render/YuvToRgbInternal.h"
 
 namespace {
@@ -56,10 +60,45 @@ void ConvertRowPairTable(const YuvToRgbTables& t, const uint8_t* y0, const uint8
 using RowPairKernel = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, uint8_t*,
                               int);
 
-// Output rows lie outStride bytes apart.
+// n bytes from src to dst with stores that bypass the caches where the processor has them: the
+// whole 64-byte lines the bytes cover; the bytes before and after them with plain stores.
+void StreamRow(uint8_t* dst, const uint8_t* src, size_t n) {
+#if defined(__SSE2__)
+    size_t head = (64 - (reinterpret_cast<uintptr_t>(dst) & 63)) & 63;
+    if (head > n) head = n;
+    std::memcpy(dst, src, head);
+    size_t i = head;
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
+    }
+    std::memcpy(dst + i, src + i, n - i);
+#else
+    std::memcpy(dst, src, n);
+#endif
+}
+
+// Output rows lie outStride bytes apart. bypass: the output is written past the caches, each row
+// pair converted into a buffer of this thread's first (it stays in the first-level cache) and
+// copied out from there; the bytes are the same.
 void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, const uint8_t* u, int uStride,
-             const uint8_t* v, int vStride, uint8_t* out, ptrdiff_t outStride, int width, int height) {
+             const uint8_t* v, int vStride, uint8_t* out, ptrdiff_t outStride, int width, int height,
+             bool bypass = false) {
     if (!y || !u || !v || !out || width < 2 || height < 2) return;
+    uint8_t* aside = nullptr;
+    size_t rowBytes = 0;
+    if (bypass) {
+        thread_local std::vector<uint8_t> rowPair;
+        rowBytes = (static_cast<size_t>(width) * 4 + 63) & ~size_t(63);
+        if (rowPair.size() < 2 * rowBytes + 64) rowPair.resize(2 * rowBytes + 64);
+        aside = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(rowPair.data()) + 63) & ~uintptr_t(63));
+    }
     const YuvToRgbTables& t = Tables();
     RowPairKernel kernel = nullptr, narrower = nullptr, last = nullptr;
     int lastStep = 0;  // the columns `last` converts in one step
@@ -85,8 +124,10 @@ void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, cons
         const uint8_t* y1 = y0 + yStride;
         const uint8_t* ur = u + static_cast<ptrdiff_t>(r / 2) * uStride;
         const uint8_t* vr = v + static_cast<ptrdiff_t>(r / 2) * vStride;
-        uint8_t* o0 = out + r * outStride;
-        uint8_t* o1 = o0 + outStride;
+        uint8_t* const d0 = out + r * outStride;
+        uint8_t* const d1 = d0 + outStride;
+        uint8_t* o0 = bypass ? aside : d0;
+        uint8_t* o1 = bypass ? aside + rowBytes : d1;
         // The next row pair's planes are fetched while this one is converted: planes a decoder
         // or scaler has just written on another core are not in this one's caches.
         if (r + 3 < height) {
@@ -108,7 +149,14 @@ void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, cons
             done = even;
         }
         ConvertRowPairTable(t, y0, y1, ur, vr, o0, o1, done, width, opaque);
+        if (bypass) {
+            StreamRow(d0, o0, static_cast<size_t>(even) * 4);
+            StreamRow(d1, o1, static_cast<size_t>(even) * 4);
+        }
     }
+#if defined(__SSE2__)
+    if (bypass) _mm_sfence();
+#endif
 }
 
 bool CpuHasAvx2() {
@@ -190,12 +238,13 @@ void ConvertI420ToOpaqueRGB32(const uint8_t* y, const uint8_t* u, const uint8_t*
 }
 
 void ConvertI420ToOpaqueRGB32Into(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
-                                  int vStride, uint8_t* out, ptrdiff_t outStride, int width, int height) {
+                                  int vStride, uint8_t* out, ptrdiff_t outStride, int width, int height,
+                                  bool bypassCache) {
     if (!y || !u || !v || !out || width < 1 || height < 1) return;
     BuildYuvToRgbTables();
     const YuvToRgbPath path = BestYuvToRgbPath();
     const int ew = width & ~1, eh = height & ~1;
-    if (ew >= 2 && eh >= 2) Convert(path, true, y, yStride, u, uStride, v, vStride, out, outStride, ew, eh);
+    if (ew >= 2 && eh >= 2) Convert(path, true, y, yStride, u, uStride, v, vStride, out, outStride, ew, eh, bypassCache);
     // An odd last column or row: its 2 x 2 blocks are converted aside and the pixels inside the
     // area copied, so that nothing beyond it is written.
     uint8_t pair[2 * 2 * 4];

@@ -34,9 +34,13 @@ void ConvertI420ToOpaqueRGB32(const uint8_t* y, const uint8_t* u, const uint8_t*
 // bytes apart, with the bytes ConvertI420ToOpaqueRGB32 gives those pixels. The planes hold the
 // picture at even sizes: ((width + 1) & ~1) x ((height + 1) & ~1) samples, chroma in 2 x 2
 // blocks. An odd width or height gets its last column or row from the blocks it starts; nothing
-// outside the width x height pixels is written.
+// outside the width x height pixels is written. bypassCache: the pixels are written past the
+// caches (same bytes), for a picture this thread does not read again soon, such as a window's
+// backing store that is only handed on to the display: its lines need not be fetched before
+// they are overwritten, nor push other data out of the caches.
 void ConvertI420ToOpaqueRGB32Into(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
-                                  int vStride, uint8_t* out, ptrdiff_t outStride, int width, int height);
+                                  int vStride, uint8_t* out, ptrdiff_t outStride, int width, int height,
+                                  bool bypassCache = false);
 
 // A picture shown at another size: the planes (laid out as ConvertI420ToRGB32 takes them) are
 // scaled to outWidth x outHeight (bilinear) and the result converted by ConvertI420ToOpaqueRGB32,

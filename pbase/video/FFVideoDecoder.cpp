@@ -15,11 +15,25 @@ extern "C" {
 #include <emmintrin.h>
 #endif
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OMD_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OMD_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef OMD_ADDRESS_SANITIZER
+#define OMD_ADDRESS_SANITIZER 0
+#endif
 
 namespace pbase {
 
@@ -56,7 +70,98 @@ void streamCopyDone() {
 }
 }  // namespace
 
+// Picture buffers carved one after another out of one stretch of address space that asks the
+// kernel for 2 MB pages (transparent huge pages, where the system gives them to memory that asks):
+// the decoder's reads of its reference pictures and a view's scaling of each new picture then
+// walk a handful of page-table entries instead of hundreds (a 720p picture spans 340 pages of 4 KB).
+// The stretch is only reserved: the pages the buffers touch are all that is backed, so the memory
+// is that of the buffers plus at most one page partly used per stretch. Each buffer keeps its
+// stretch; the stretch goes when the decoder and every buffer carved from it have let go.
+class FFVideoDecoder::PictureArena {
+public:
+    static constexpr size_t kPictures = 8;  // buffers a stretch holds; a decoder rarely needs more
+    static constexpr size_t kHugePage = size_t(2) << 20;
+
+    // A stretch for kPictures buffers of `bufferSize` bytes, held by the caller; null when no
+    // address space could be reserved.
+    static PictureArena* create(size_t bufferSize) {
+        const size_t slot = (bufferSize + 63) & ~size_t(63);  // FFmpeg's SIMD alignment
+        if (slot == 0 || slot > (SIZE_MAX - 2 * kHugePage) / kPictures) return nullptr;
+        const size_t size = (slot * kPictures + kHugePage - 1) & ~(kHugePage - 1);
+        // One huge page more than used, so that the buffers can start on a huge page's border.
+        const size_t reserved = size + kHugePage;
+        void* area =
+            mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (area == MAP_FAILED) return nullptr;
+        auto* begin = static_cast<uint8_t*>(area);
+        uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(begin) + kHugePage - 1) &
+                                                   ~uintptr_t(kHugePage - 1));
+        // Without huge pages for this memory (switched off, or not built in) the stretch is used
+        // with ordinary pages.
+        (void)madvise(base, size, MADV_HUGEPAGE);
+        return new PictureArena(begin, reserved, base, slot);
+    }
+
+    // A buffer of the stretch (decoder thread, through its pool), holding the stretch; null when
+    // the stretch is used up.
+    AVBufferRef* allocate(size_t bufferSize) {
+        if (bufferSize > m_slot || m_next >= kPictures) return nullptr;
+        uint8_t* data = m_base + m_next * m_slot;
+        m_refs.fetch_add(1);
+        AVBufferRef* ref = av_buffer_create(data, bufferSize, &PictureArena::bufferFreed, this, 0);
+        if (!ref) {
+            release();
+            return nullptr;
+        }
+        ++m_next;
+        return ref;
+    }
+
+    // Lets go of one hold (the decoder's or a buffer's); the last one unmaps the stretch.
+    void release() {
+        if (m_refs.fetch_sub(1) == 1) {
+            munmap(m_area, m_reserved);
+            delete this;
+        }
+    }
+
+private:
+    PictureArena(uint8_t* area, size_t reserved, uint8_t* base, size_t slot)
+        : m_area(area), m_reserved(reserved), m_base(base), m_slot(slot) {}
+    ~PictureArena() = default;
+
+    // Any thread: a buffer's last reference went.
+    static void bufferFreed(void* opaque, uint8_t*) { static_cast<PictureArena*>(opaque)->release(); }
+
+    uint8_t* const m_area;
+    const size_t m_reserved;
+    uint8_t* const m_base;
+    const size_t m_slot;
+    size_t m_next = 0;           // decoder thread only
+    std::atomic<int> m_refs{1};  // the creator's hold and one per buffer carved
+};
+
 const int FFVideoDecoder::kInputPadding = AV_INPUT_BUFFER_PADDING_SIZE;
+
+AVBufferRef* FFVideoDecoder::allocatePictureBuffer(void* opaque, size_t size) {
+    auto* self = static_cast<FFVideoDecoder*>(opaque);
+#if !OMD_ADDRESS_SANITIZER
+    // A used-up stretch leaves its place to a new one (it stays while its buffers live).
+    if (self->m_arena) {
+        if (AVBufferRef* ref = self->m_arena->allocate(size)) return ref;
+        self->m_arena->release();
+        self->m_arena = nullptr;
+    }
+    self->m_arena = PictureArena::create(size);
+    if (self->m_arena) {
+        if (AVBufferRef* ref = self->m_arena->allocate(size)) return ref;
+    }
+#else
+    (void)self;
+#endif
+    // AddressSanitizer watches only the allocator's memory: there the buffers come from it.
+    return av_buffer_alloc(size);
+}
 
 FFVideoDecoder::FFVideoDecoder() = default;
 
@@ -68,6 +173,7 @@ FFVideoDecoder::~FFVideoDecoder() {
     av_buffer_unref(&m_inputBuffer);
     // Buffers still held elsewhere (frames, views) go when they are let go.
     av_buffer_pool_uninit(&m_pool);
+    if (m_arena) m_arena->release();
     av_buffer_pool_uninit(&m_copyPool);
 }
 
@@ -213,7 +319,10 @@ bool FFVideoDecoder::pictureBuffer(AVCodecContext* context, AVFrame* picture) {
     if (size > INT32_MAX) return false;
     if (!m_pool || m_poolBufferSize != static_cast<size_t>(size)) {
         av_buffer_pool_uninit(&m_pool);
-        m_pool = av_buffer_pool_init(static_cast<size_t>(size), nullptr);  // av_malloc'ed: aligned for SIMD
+        // Buffers of another size come from a stretch of their own.
+        if (m_arena) m_arena->release();
+        m_arena = nullptr;
+        m_pool = av_buffer_pool_init2(static_cast<size_t>(size), this, &FFVideoDecoder::allocatePictureBuffer, nullptr);
         m_poolBufferSize = m_pool ? static_cast<size_t>(size) : 0;
         if (!m_pool) return false;
     }

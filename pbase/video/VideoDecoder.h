@@ -3,6 +3,7 @@
 
 #include "pbase/PBObject.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct AVCodec;
@@ -31,7 +32,9 @@ public:
 // beyond the picture shown (1080 lines coded as 1088) every plane keeps them, rows as long as the
 // picture is wide where FFmpeg's alignment allows; where nothing is coded beyond it and the
 // alignment allows such rows, the planes are packed. Other pictures (small ones whose rows do not
-// suit the alignment, other samplings) are converted or copied into packed buffers.
+// suit the alignment, other samplings) are converted or copied into packed buffers. The buffers
+// decoded into are carved out of stretches of memory that ask the system for 2 MB pages (fewer
+// page-table walks for the decoder's and the views' reads), backed only where used.
 class FFVideoDecoder : public VideoDecoder {
 public:
     // Decoded pictures larger than this many pixels are refused (a malformed stream cannot make
@@ -65,6 +68,8 @@ private:
     // The picture lies in one of our buffers: the frame shares it with the planes' layout.
     bool sharePicture(PBVideoFrame* frame);
     static int getPictureBuffer(AVCodecContext* context, AVFrame* picture, int flags);
+    // The pool's maker of picture buffers (decoder thread): carved from m_arena, aligned for SIMD.
+    static AVBufferRef* allocatePictureBuffer(void* opaque, size_t size);
     bool pictureBuffer(AVCodecContext* context, AVFrame* picture);
 
     const AVCodec* m_decoder = nullptr;
@@ -87,6 +92,9 @@ private:
     // shares hold theirs until they let go.
     AVBufferPool* m_pool = nullptr;
     size_t m_poolBufferSize = 0;
+    // Where the pool's buffers are carved from (held by the decoder while it carves from it).
+    class PictureArena;
+    PictureArena* m_arena = nullptr;
     int m_copiedCount = 0;
     // Buffers of copied pictures.
     AVBufferPool* m_copyPool = nullptr;

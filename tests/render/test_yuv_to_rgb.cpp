@@ -223,7 +223,8 @@ TEST(YuvToRgb, RemaindersAndOddSizes) {
 }
 
 // Converting into a part of a bigger picture: the pixels of the even-sized conversion inside
-// the part, odd last columns and rows included, and not a byte written around it.
+// the part, odd last columns and rows included, and not a byte written around it; the same with
+// the output written past the caches, the part starting at several places within a cache line.
 TEST(YuvToRgb, PartOfABiggerPicture) {
     std::mt19937 rng(13);
     const int sizes[][2] = {{2, 2}, {1, 1}, {3, 2}, {2, 3}, {5, 3}, {33, 7}, {98, 4}, {477, 267}, {478, 268}};
@@ -237,23 +238,30 @@ TEST(YuvToRgb, PartOfABiggerPicture) {
         const uint8_t* V = U + (ew / 2) * (eh / 2);
         std::vector<uint8_t> whole(size_t(ew) * eh * 4);
         ConvertI420ToOpaqueRGB32With(YuvToRgbPath::Table, Y, U, V, whole.data(), ew, eh);
-        // The part at column 3, row 5 of a picture 7 pixels wider and 9 rows taller.
-        const int bw = w + 7, bh = h + 9, x0 = 3, y0 = 5;
-        std::vector<uint8_t> big(size_t(bw) * bh * 4, 0xee);
-        ConvertI420ToOpaqueRGB32Into(Y, ew, U, ew / 2, V, ew / 2, big.data() + (size_t(y0) * bw + x0) * 4,
-                                     ptrdiff_t(bw) * 4, w, h);
-        for (int r = 0; r < bh; ++r)
-            for (int c = 0; c < bw; ++c) {
-                const uint8_t* px = &big[(size_t(r) * bw + c) * 4];
-                const bool inside = r >= y0 && r < y0 + h && c >= x0 && c < x0 + w;
-                if (!inside) {
-                    ASSERT_TRUE(px[0] == 0xee && px[1] == 0xee && px[2] == 0xee && px[3] == 0xee)
-                        << w << "x" << h << " written at " << c << "," << r;
-                    continue;
-                }
-                const uint8_t* want = &whole[(size_t(r - y0) * ew + (c - x0)) * 4];
-                ASSERT_EQ(std::memcmp(px, want, 4), 0) << w << "x" << h << " at " << c - x0 << "," << r - y0;
+        for (const bool bypass : {false, true}) {
+            for (const int x0 : {3, 16, 21}) {
+                // The part at column x0, row 5 of a picture 23 pixels wider and 9 rows taller.
+                const int bw = w + 23, bh = h + 9, y0 = 5;
+                std::vector<uint8_t> big(size_t(bw) * bh * 4, 0xee);
+                ConvertI420ToOpaqueRGB32Into(Y, ew, U, ew / 2, V, ew / 2, big.data() + (size_t(y0) * bw + x0) * 4,
+                                             ptrdiff_t(bw) * 4, w, h, bypass);
+                for (int r = 0; r < bh; ++r)
+                    for (int c = 0; c < bw; ++c) {
+                        const uint8_t* px = &big[(size_t(r) * bw + c) * 4];
+                        const bool inside = r >= y0 && r < y0 + h && c >= x0 && c < x0 + w;
+                        if (!inside) {
+                            ASSERT_TRUE(px[0] == 0xee && px[1] == 0xee && px[2] == 0xee && px[3] == 0xee)
+                                << w << "x" << h << " bypass " << bypass << " at column " << x0
+                                << ": written at " << c << "," << r;
+                            continue;
+                        }
+                        const uint8_t* want = &whole[(size_t(r - y0) * ew + (c - x0)) * 4];
+                        ASSERT_EQ(std::memcmp(px, want, 4), 0)
+                            << w << "x" << h << " bypass " << bypass << " at column " << x0 << ": pixel "
+                            << c - x0 << "," << r - y0;
+                    }
             }
+        }
     }
 }
 

@@ -152,6 +152,37 @@ TEST(FFVideoDecoder, PicturesAreExactlyFFmpegsWhetherDecodedInPlaceOrCopied) {
     }
 }
 
+// Pictures kept all at once, far more than one stretch of the decoder's picture memory holds, and
+// kept across a change of size (buffers of the new size come from a stretch of their own): each
+// keeps its bytes while the decoder goes on and after it is gone.
+TEST(FFVideoDecoder, ManyPicturesKeptAtOnceKeepTheirBytes) {
+    const auto& first = cachedStream(spec(kH264, 640, 360, 20, 8));
+    const auto& second = cachedStream(spec(kH264, 1280, 720, 12, 6));
+    const auto firstReference = referencePictures(kH264, first);
+    const auto secondReference = referencePictures(kH264, second);
+    ASSERT_EQ(firstReference.size(), first.size());
+    ASSERT_EQ(secondReference.size(), second.size());
+    auto decoder = std::make_unique<FFVideoDecoder>();
+    std::vector<std::unique_ptr<PBVideoFrame>> kept;
+    std::vector<const std::vector<uint8_t>*> want;
+    uint16_t seq = 0;
+    for (const auto* part : {&first, &second}) {
+        const bool large = part == &second;
+        const auto& reference = large ? secondReference : firstReference;
+        for (size_t i = 0; i < part->size(); ++i) {
+            auto frame = frameOf((*part)[i], seq++, large ? 1280 : 640, large ? 720 : 360, kH264);
+            ASSERT_EQ(decoder->processVideoFrame(frame.get()), 0) << seq;
+            ASSERT_TRUE(frame->sharesVideoData()) << seq;
+            kept.push_back(std::move(frame));
+            want.push_back(&reference[i]);
+        }
+        EXPECT_EQ(decoder->copiedCount(), 0);
+        for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(packedPlanes(*kept[k]), *want[k]) << k;
+    }
+    decoder.reset();
+    for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(packedPlanes(*kept[k]), *want[k]) << k;
+}
+
 struct CodecCase {
     uint16_t codecByte;
     uint16_t encodedAs;
