@@ -5,11 +5,8 @@
 
 #include <libyuv/scale.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "camera/render/YuvToRgbInternal.h"
+#include "pbase/video/StreamCopy.h"
 
 namespace {
 
@@ -60,29 +57,6 @@ void ConvertRowPairTable(const YuvToRgbTables& t, const uint8_t* y0, const uint8
 using RowPairKernel = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, uint8_t*,
                               int);
 
-// n bytes from src to dst with stores that bypass the caches where the processor has them: the
-// whole 64-byte lines the bytes cover; the bytes before and after them with plain stores.
-void StreamRow(uint8_t* dst, const uint8_t* src, size_t n) {
-#if defined(__SSE2__)
-    size_t head = (64 - (reinterpret_cast<uintptr_t>(dst) & 63)) & 63;
-    if (head > n) head = n;
-    std::memcpy(dst, src, head);
-    size_t i = head;
-    for (; i + 64 <= n; i += 64) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), a);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
-    }
-    std::memcpy(dst + i, src + i, n - i);
-#else
-    std::memcpy(dst, src, n);
-#endif
-}
 
 // Output rows lie outStride bytes apart. bypass: the output is written past the caches, each row
 // pair converted into a buffer of this thread's first (it stays in the first-level cache) and
@@ -150,13 +124,11 @@ void Convert(YuvToRgbPath path, bool opaque, const uint8_t* y, int yStride, cons
         }
         ConvertRowPairTable(t, y0, y1, ur, vr, o0, o1, done, width, opaque);
         if (bypass) {
-            StreamRow(d0, o0, static_cast<size_t>(even) * 4);
-            StreamRow(d1, o1, static_cast<size_t>(even) * 4);
+            pbase::StreamCopy(d0, o0, static_cast<size_t>(even) * 4);
+            pbase::StreamCopy(d1, o1, static_cast<size_t>(even) * 4);
         }
     }
-#if defined(__SSE2__)
-    if (bypass) _mm_sfence();
-#endif
+    if (bypass) pbase::StreamCopyDone();
 }
 
 bool CpuHasAvx2() {

@@ -2,6 +2,7 @@
 #include "pbase/media/FFmpegLog.h"
 #include "pbase/video/PBVideoFrame.h"
 #include "pbase/video/VideoDecoder.h"
+#include "pbase/video/StreamCopy.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,10 +11,6 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <sys/mman.h>
 
@@ -40,34 +37,6 @@ namespace pbase {
 namespace {
 constexpr uint16_t kCodecH265 = 81;
 
-// memcpy whose stores bypass the cache (for bytes this thread does not read again); ends with
-// streamCopyDone() before the bytes are handed on.
-void streamCopy(uint8_t* dst, const uint8_t* src, size_t n) {
-#if defined(__SSE2__)
-    const size_t head = std::min(n, static_cast<size_t>((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15));
-    std::memcpy(dst, src, head);
-    size_t i = head;
-    for (; i + 64 <= n; i += 64) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), a);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
-    }
-    std::memcpy(dst + i, src + i, n - i);
-#else
-    std::memcpy(dst, src, n);
-#endif
-}
-
-void streamCopyDone() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
 }  // namespace
 
 // Picture buffers carved one after another out of one stretch of address space that asks the
@@ -442,15 +411,15 @@ bool FFVideoDecoder::packPicture(PBVideoFrame* frame) {
         const int pw = widths[plane], ph = heights[plane], stride = src->linesize[plane];
         const size_t planeSize = static_cast<size_t>(pw) * static_cast<size_t>(ph);
         if (stride == pw) {
-            streamCopy(dst, src->data[plane], planeSize);
+            StreamCopy(dst, src->data[plane], planeSize);
         } else {
             for (int y = 0; y < ph; ++y)
-                streamCopy(dst + static_cast<size_t>(y) * pw, src->data[plane] + static_cast<ptrdiff_t>(y) * stride,
+                StreamCopy(dst + static_cast<size_t>(y) * pw, src->data[plane] + static_cast<ptrdiff_t>(y) * stride,
                            static_cast<size_t>(pw));
         }
         dst += planeSize;
     }
-    streamCopyDone();
+    StreamCopyDone();
     ++m_copiedCount;
 
     I420Layout layout;
