@@ -26,12 +26,18 @@ public:
 class Touch : public pbase::VideoProcessorHandler {
 public:
     void onVideoFrameDecoded(pbase::PBVideoFrame* frame) override {
-        // Every byte the picture claims must be readable.
-        const size_t y = static_cast<size_t>(frame->width) * frame->height;
-        const size_t c = static_cast<size_t>(frame->width / 2) * (frame->height / 2);
-        if (static_cast<size_t>(frame->dataSize) != y + 2 * c) __builtin_trap();
+        // The bytes span exactly the planes as the picture's layout places them (packed, or rows
+        // of a decoder's buffer with padding), and every byte of every row shown is readable.
+        const I420Layout layout = frame->planeLayout();
+        if (!frame->videoData || frame->dataSize != layout.Extent(frame->width, frame->height)) __builtin_trap();
         unsigned sum = 0;
-        for (int i = 0; i < frame->dataSize; ++i) sum += frame->videoData[i];
+        for (int p = 0; p < 3; ++p) {
+            const int w = p ? frame->width / 2 : frame->width;
+            const int h = p ? frame->height / 2 : frame->height;
+            const uint8_t* row = frame->plane(p);
+            for (int y = 0; y < h; ++y, row += frame->planeStride(p))
+                for (int x = 0; x < w; ++x) sum += row[x];
+        }
         sink += sum;
     }
     unsigned sink = 0;
