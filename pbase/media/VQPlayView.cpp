@@ -4,6 +4,7 @@
 #include "pbase/media/FFmpegLog.h"
 #include "pbase/media/MediaUrl.h"
 #include "pbase/media/PlayerState.h"
+#include "platform/dsound/AlsaMessages.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -522,7 +523,10 @@ bool VQPlayView::start(float rate) {
     if (!(rate > 0.0f) || rate > kMaxRate) rate = 1.0f;
     std::lock_guard<std::recursive_mutex> lock(g_playerMutex);
     avformat_network_init();
-    if (!m_audioInit) m_audioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!m_audioInit) {
+        dsound::RouteAlsaMessagesToLog();
+        m_audioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
     m_state = openPlayer(m_url, rate);
     m_isOpen = m_state != nullptr;
     if (!m_isOpen) avformat_network_deinit();

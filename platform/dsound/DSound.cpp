@@ -1,5 +1,7 @@
 #include "platform/dsound/DSound.h"
 
+#include "platform/dsound/AlsaMessages.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -60,7 +62,10 @@ int WaitForEvents(Event* const* events, int count, int timeoutMs) {
 
 // ---- audio subsystem ----
 
-bool InitAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+bool InitAudio() {
+    RouteAlsaMessagesToLog();
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
 
 std::string LastError() { return SDL_GetError(); }
 

@@ -31,7 +31,11 @@ trap cleanup EXIT
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config TMPDIR=$work/tmp
 mkdir -p "$XDG_DATA_HOME/OMDeskClient" "$XDG_CONFIG_HOME" "$TMPDIR" "$work/saves"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+export QT_QPA_PLATFORM=xcb
+# Sound goes out through ALSA configured without any device, as on a machine without a sound
+# card: ALSA's complaints about it are diagnostics too.
+printf '# no cards\n' > "$work/alsa.conf"
+export SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=$work/alsa.conf
 # downloads go to a folder of the test's own, without asking for one
 printf '[General]\nCloudStorageVideoSaveFlag=1\nCloudStorageVideoSavePath=%s\n' "$work/saves" \
   > "$XDG_DATA_HOME/OMDeskClient/Set.ini"

@@ -1,0 +1,85 @@
+// ALSA's messages about a missing sound card reach the sound log, never the terminal.
+//
+// Its own program: the audio subsystem and ALSA's handler are set up once a process.
+
+#include "logdll/VQLog.h"
+#include "platform/dsound/AlsaMessages.h"
+#include "platform/dsound/DSound.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Standard error of this process goes to a file while it lives.
+class CapturedStderr {
+public:
+    explicit CapturedStderr(const std::string& path) : m_path(path) {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~CapturedStderr() { Release(); }
+    std::string Release() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, 2);
+            close(m_saved);
+            m_saved = -1;
+        }
+        return ReadAll(m_path);
+    }
+
+private:
+    std::string m_path;
+    int m_saved = -1;
+};
+
+TEST(AlsaMessages, AMachineWithoutASoundCardWritesToTheSoundLogNotTheTerminal) {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) GTEST_SKIP() << "ALSA is not installed here";
+    dlclose(alsa);
+
+    char pattern[] = "/tmp/alsa-messages-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = std::string(pattern) + "/";
+    LogInit(std::wstring(dir.begin(), dir.end()));
+    // A configuration that knows no device, as on a machine without a sound card: opening the
+    // default output makes ALSA complain ("Unknown PCM default").
+    const std::string config = dir + "alsa.conf";
+    std::ofstream(config) << "# no cards\n";
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+
+    CapturedStderr captured(dir + "stderr.txt");
+    dsound::WaveFormat format;
+    format.channels = 1;
+    format.sampleRate = 16000;
+    format.bitsPerSample = 16;
+    auto output = dsound::SoundBuffer::Create(format, 4096);
+    const std::string terminal = captured.Release();
+
+    EXPECT_EQ(output, nullptr) << "an output opened without any device";
+    EXPECT_EQ(terminal.find("ALSA lib"), std::string::npos) << terminal;
+    const std::string log = ReadAll(dir + "sound.log");
+    EXPECT_NE(log.find("Unknown PCM default"), std::string::npos) << "the sound log held:\n" << log;
+    EXPECT_TRUE(dsound::RouteAlsaMessagesToLog());
+}
+
+}  // namespace
