@@ -16,14 +16,32 @@ namespace {
 // number (0 or a negative errno) and a printf format.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
 using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
+// ALSA's handler of the calling thread for the moment (alsa/error.h), which its own default
+// handler gives each message to first: ALSA sets one that drops messages while it tries
+// configurations that may well fail (listing the devices, every few seconds while the audio
+// subsystem runs).
+using AlsaLocalHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt,
+                                  va_list args);
+using SetAlsaLocalHandler = AlsaLocalHandler (*)(AlsaLocalHandler);
 using AlsaStrerror = const char* (*)(int);
 
 AlsaStrerror g_strerror = nullptr;
+SetAlsaLocalHandler g_setLocal = nullptr;
 
 void LogAlsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
-    char message[512];
     va_list args;
     va_start(args, fmt);
+    if (g_setLocal) {
+        // As ALSA's default handler does: the thread's handler for the moment takes the message.
+        const AlsaLocalHandler local = g_setLocal(nullptr);
+        g_setLocal(local);
+        if (local) {
+            local(file, line, function, err, fmt, args);
+            va_end(args);
+            return;
+        }
+    }
+    char message[512];
     std::vsnprintf(message, sizeof message, fmt ? fmt : "", args);
     va_end(args);
     const char* reason = err && g_strerror ? g_strerror(err) : nullptr;
@@ -40,6 +58,7 @@ bool Install() {
         return false;
     }
     g_strerror = reinterpret_cast<AlsaStrerror>(dlsym(alsa, "snd_strerror"));
+    g_setLocal = reinterpret_cast<SetAlsaLocalHandler>(dlsym(alsa, "snd_lib_error_set_local"));
     // Left open on purpose: closing it could unload the library with our handler set.
     return set(&LogAlsaMessage) == 0;
 }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +81,26 @@ TEST(AlsaMessages, AMachineWithoutASoundCardWritesToTheSoundLogNotTheTerminal) {
     const std::string log = ReadAll(dir + "sound.log");
     EXPECT_NE(log.find("Unknown PCM default"), std::string::npos) << "the sound log held:\n" << log;
     EXPECT_TRUE(dsound::RouteAlsaMessagesToLog());
+
+    // What ALSA silences for the moment on a thread (as while it lists the devices, every few
+    // seconds while the audio subsystem runs) stays silent; the rest is logged.
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr);
+    using Local = void (*)(const char*, int, const char*, int, const char*, va_list);
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setLocal = reinterpret_cast<Local (*)(Local)>(dlsym(library, "snd_lib_error_set_local"));
+    auto* current = static_cast<Handler*>(dlsym(library, "snd_lib_error"));
+    ASSERT_TRUE(setLocal && current && *current);
+    static int silenced = 0;
+    setLocal([](const char*, int, const char*, int, const char*, va_list) { ++silenced; });
+    (*current)("namehint.c", 1, "try_config", 0, "tried %s", "card 7");
+    setLocal(nullptr);
+    (*current)("pcm.c", 2, "snd_pcm_open", -2, "said %s", "card 8");
+    dlclose(library);
+    EXPECT_EQ(silenced, 1);
+    const std::string after = ReadAll(dir + "sound.log");
+    EXPECT_EQ(after.find("card 7"), std::string::npos) << after;
+    EXPECT_NE(after.find("pcm.c:2:(snd_pcm_open) said card 8: No such file or directory"), std::string::npos) << after;
 }
 
 }  // namespace
