@@ -4,7 +4,7 @@
 #include "pbase/media/FFmpegLog.h"
 #include "pbase/media/MediaUrl.h"
 #include "pbase/media/PlayerState.h"
-#include "platform/dsound/AlsaMessages.h"
+#include "platform/dsound/DSound.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -505,7 +505,7 @@ VQPlayView::~VQPlayView() {
     if (m_isOpen) stop();
     m_isOpen = false;
     m_state = nullptr;
-    if (m_audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (m_audioInit) dsound::QuitAudio();
 }
 
 void VQPlayView::setStartTime(int64_t seconds) {
@@ -523,10 +523,7 @@ bool VQPlayView::start(float rate) {
     if (!(rate > 0.0f) || rate > kMaxRate) rate = 1.0f;
     std::lock_guard<std::recursive_mutex> lock(g_playerMutex);
     avformat_network_init();
-    if (!m_audioInit) {
-        dsound::RouteAlsaMessagesToLog();
-        m_audioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    }
+    if (!m_audioInit) m_audioInit = dsound::InitAudio();
     m_state = openPlayer(m_url, rate);
     m_isOpen = m_state != nullptr;
     if (!m_isOpen) avformat_network_deinit();

@@ -110,7 +110,8 @@ private:
     bool m_audioInit = false;
 };
 
-// The audio subsystem for the caller's lifetime of a device (reference counted by SDL).
+// The audio subsystem for the caller's lifetime of a device (reference counted by SDL); from the
+// first start on, ALSA's own messages go to the sound log (AlsaMessages.h).
 bool InitAudio();
 // Why the last audio call failed (SDL's error text); the caller decides whether to log it.
 std::string LastError();
