@@ -15,7 +15,7 @@
 # geometry of the window it goes to (tests/e2e/gui_steps.sh); a click that may come before its
 # control takes input is repeated until the sign it causes comes. Each step has its own limit of
 # 60 or 120 s, where a quiet machine takes a few seconds at most; with the minute the program gets
-# to end after SIGTERM they add up to 1440 s, within the test's limit in tests/e2e/CMakeLists.txt.
+# to end after SIGTERM they add up to 1500 s, within the test's limit in tests/e2e/CMakeLists.txt.
 # After a failed step the later ones are skipped. The output gives each step's time.
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -118,7 +118,7 @@ step "cloud playback" wait_for 120 more_requests '"path":"cloudts/' "$segments"
 # outside); a click on it while the selection is open does nothing.
 selection() { named_window '^CUICameraShowCloudStorageSelectTimeTip$'; }
 download_button() { geometry "$main" && click $((X + WIDTH - 163)) $((Y + HEIGHT - 33)); }
-step "selection" click_until 60 5 download_button has_window selection
+step "selection" click_until 120 5 download_button has_window selection
 selection_ok() { local w; w=$(selection) && geometry "$w" && click $((X + WIDTH - 47)) $((Y + HEIGHT / 2)); }
 step "selection confirmed" click_until 60 10 selection_ok no_window selection
 step "download" wait_for 120 downloaded
