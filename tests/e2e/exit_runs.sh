@@ -8,7 +8,8 @@
 #   tests/e2e/exit_runs.sh <build dir> [runs]     (needs an X server: run under with-xvfb.sh)
 #
 # The first run signs in by typing into the login window with "Keep me logged in" ticked; the
-# later ones sign in by themselves. The first run's login window comes up without the main frame,
+# later ones sign in by themselves. Clicks wait for a sign the program gives and are placed from
+# the geometry of its window (tests/e2e/gui_steps.sh). The first run's login window comes up without the main frame,
 # which its sign-in builds once (the program logs when it builds it). Each run opens the front
 # door's live view (TNP) by clicking its row, waits until camsim counts sessions of a TNP and a
 # TUTK camera, and closes the program the way the desktop does on log-out (SIGTERM).
@@ -19,7 +20,8 @@
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 runs=${2:-20}
-root=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
 source "$root/scripts/start-simulators.sh" "$build" || exit 1
 work=$(mktemp -d)
 cleanup() { stop_simulators; rm -rf "$work"; }
@@ -31,16 +33,11 @@ export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 
 sessions() { control "status $1" | sed -n 's/.*"sessions":\([0-9]*\).*/\1/p'; }
 
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-wait_for() {  # wait_for <seconds> <command...>
-  local t=$1; shift
-  for _ in $(seq $((t * 5))); do "$@" && return 0; sleep 0.2; done
-  return 1
-}
-shown() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1)" ]; }
+source "$here/gui_steps.sh"
 has_sessions() { [ "$(sessions "$1")" -ge 1 ] 2>/dev/null; }
 mapped() { grep -q "/$2" "/proc/$1/maps" 2>/dev/null; }  # mapped <pid> <library file name prefix>
 frame_builds() { cat "$TMPDIR"/OMDeskClient/logs/OMDeskClient*.log 2>/dev/null | grep -c "building the main frame"; }
+windows_shown() { cat "$TMPDIR"/OMDeskClient/logs/OMDeskClient*.log 2>/dev/null | grep -c "main window shown"; }
 path_lines() { cat "$TMPDIR"/OMDeskClient/logs/*.log 2>/dev/null | grep -c "$1"; }
 more_path_lines() { [ "$(path_lines "$1")" -gt "$2" ]; }
 set_ini=$XDG_DATA_HOME/OMDeskClient/Set.ini
@@ -65,29 +62,42 @@ for run in $(seq "$runs"); do
     0) unset OMDESK_VIDEO_RENDERER; set_ini_renderer opengl; want="video path: OpenGL (chosen by the setting" ;;
   esac
   paths_before=$(path_lines "$want")
+  shown_before=$(windows_shown)
   threads=$work/threads-$run.txt
   OMDESK_THREADS_AT_EXIT=$threads "$build/bin/OMDeskClient" > "$log" 2>&1 &
   pid=$!
   lazy=1
+  # The program logs that it has shown its window, the only one it shows then.
+  main=""
+  main_window() { [ "$(windows_shown)" -gt "$shown_before" ] && main=$(program_windows | head -1) && [ -n "$main" ]; }
+  wait_for 60 main_window || echo "run $run: no window shown"
   if [ "$run" -eq 1 ]; then
-    # The login window (1024 x 700 at the screen's corner): e-mail, password, "Keep me logged
-    # in", the sign-in button. A loaded machine takes its time to show it.
-    wait_for 60 shown "$pid" || echo "run $run: no window shown"
-    sleep 2  # the window's first paint and focus, which leave no sign to wait for
     # It comes up without the web engine, FFmpeg and SDL2: each is opened on first use.
     for lib in libQt5WebEngineCore libomd_webengine libavcodec libavformat libSDL2; do
       if mapped "$pid" "$lib"; then echo "run $run: $lib loaded at the login window"; lazy=0; fi
     done
     [ "$(frame_builds)" -eq 0 ] || { echo "run $run: main frame built at the login window"; lazy=0; }
-    xdotool mousemove 510 335 click 1; sleep 0.3; xdotool type --delay 20 "demo@example.com"
-    xdotool mousemove 510 375 click 1; sleep 0.3; xdotool type --delay 20 "Demo#2024"
-    xdotool mousemove 415 673 click 1; sleep 0.3
-    xdotool mousemove 510 456 click 1
+    # The login page's card lies in the middle of the window below its title bar (70 px high):
+    # e-mail, password and the sign-in button at the card's centre line; "Keep me logged in" at
+    # the window's foot. The fields are filled whole on a second try; the box is ticked once.
+    logins=$(grep -c '"path":"v4/users/login"' "$SIM_DIR/requests.jsonl")
+    ticked=0
+    sign_in() {
+      geometry "$main" || return 1
+      local cx=$((X + WIDTH / 2 - 2)) cy=$((Y + 70 + (HEIGHT - 70) / 2))
+      click "$cx" $((cy - 50)) && xdotool key ctrl+a && xdotool type --delay 20 "demo@example.com"
+      click "$cx" $((cy - 10)) && xdotool key ctrl+a && xdotool type --delay 20 "Demo#2024"
+      [ "$ticked" -eq 1 ] || { click $((X + WIDTH / 2 - 97)) $((Y + HEIGHT - 27)); ticked=1; }
+      click "$cx" $((cy + 71))
+    }
+    login_sent() { [ "$(grep -c '"path":"v4/users/login"' "$SIM_DIR/requests.jsonl")" -gt "$logins" ]; }
+    click_until 60 20 sign_in login_sent || echo "run $run: no sign-in sent"
   fi
-  # Signed in, the TUTK cameras connect by themselves; the front door's row opens its live view.
+  # Signed in, the TUTK cameras connect by themselves; the front door's row (the camera list's
+  # first, at the window's left below the title bar) opens its live view.
   wait_for 60 has_sessions DEMOIOTC00000002YZAB
-  sleep 1
-  xdotool mousemove 182 221 click 1
+  front_door() { geometry "$main" && click $((X + 182)) $((Y + 221)); }
+  click_until 60 20 front_door has_sessions DEMO-TNP-000001-ABCDE
   ok=$lazy
   if [ "$run" -eq 1 ] && [ "$(frame_builds)" -ne 1 ]; then echo "run $run: main frame not built once by the sign-in"; ok=0; fi
   wait_for 60 has_sessions DEMOIOTC00000002YZAB || { echo "run $run: no TUTK session"; ok=0; }
@@ -115,7 +125,8 @@ for run in $(seq "$runs"); do
     find "$TMPDIR" -name "*.dmp" -delete
   fi
   # The cameras see the sessions end before the next run.
-  wait_for 20 test "$(sessions DEMOIOTC00000002YZAB)" = 0
+  tutk_ended() { [ "$(sessions DEMOIOTC00000002YZAB)" = 0 ]; }
+  wait_for 20 tutk_ended
 done
 unset OMDESK_VIDEO_RENDERER
 echo "$((runs - failures)) of $runs runs exited 0 with no dump"

@@ -10,11 +10,13 @@
 #
 #   tests/e2e/quiet_terminal.sh <build dir>     (needs an X server: run under with-xvfb.sh)
 #
-# The window is 1024 x 700 at the screen's corner; the clicks are the places of its buttons: the
-# partner sign-in button and its dialog's close button, the login fields and button, the front
-# door's row, the live view's cloud button, the cloud page's download button and the selection's
-# OK, the alert tab and its second row (the front door's clip of 26 minutes ago in the demo data
-# set).
+# Each click waits for a sign the program gives (its window or dialog shown, a line in its log, a
+# request reaching the simulated cloud, a session at the simulated camera) and is placed from the
+# geometry of the window it goes to (tests/e2e/gui_steps.sh); a click that may come before its
+# control takes input is repeated until the sign it causes comes. Each step has its own limit of
+# 60 or 120 s, where a quiet machine takes a few seconds at most; with the minute the program gets
+# to end after SIGTERM they add up to 1500 s, within the test's limit in tests/e2e/CMakeLists.txt.
+# After a failed step the later ones are skipped. The output gives each step's time.
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,23 +42,14 @@ export SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=$work/alsa.conf
 printf '[General]\nCloudStorageVideoSaveFlag=1\nCloudStorageVideoSavePath=%s\n' "$work/saves" \
   > "$XDG_DATA_HOME/OMDeskClient/Set.ini"
 
+source "$here/gui_steps.sh"
+logs=$TMPDIR/OMDeskClient/logs
+
 has_session() { [ "$(control "status $1" | sed -n 's/.*"sessions":\([0-9]*\).*/\1/p')" -ge 1 ] 2>/dev/null; }
-wait_for() {  # wait_for <seconds> <command...>
-  local t=$1; shift
-  for _ in $(seq $((t * 5))); do "$@" && return 0; sleep 0.2; done
-  return 1
-}
-shown() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)" ]; }
 requests() { grep -c "$1" "$SIM_DIR/requests.jsonl" 2>/dev/null; }
 more_requests() { [ "$(requests "$1")" -gt "$2" ]; }
+log_lines() { cat "$logs/$1" 2>/dev/null | grep -c "$2"; }  # log_lines <log file> <text>
 downloaded() { [ -n "$(find "$work/saves" -name '*.mp4' -size +0 2>/dev/null | head -1)" ]; }
-click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
-
-failures=0
-step() {  # step <what> <seconds> <command...>: waits for the command, notes a failure
-  local what=$1; shift
-  if wait_for "$@"; then echo "$what: done"; else echo "$what: FAILED"; failures=$((failures + 1)); fi
-}
 
 # What a user must see still reaches the terminal: a start without a display says why it ends.
 env -u DISPLAY -u WAYLAND_DISPLAY "$build/bin/OMDeskClient" > "$work/no-display.txt" 2>&1
@@ -70,40 +63,91 @@ fi
 out=$work/terminal.txt
 "$build/bin/OMDeskClient" > "$out" 2>&1 &
 pid=$!
-step "login window" 60 shown
-sleep 2  # the window's first paint and focus, which leave no sign to wait for
-# the partner's sign-in page in the embedded browser (HTTPS with the demo's own authority), closed
+
+# The login window: the program logs that it has shown its window, the only one it shows then.
+main=""
+login_window() { [ "$(log_lines OMDeskClient.log "main window shown")" -ge 1 ] && main=$(program_windows | head -1) && [ -n "$main" ]; }
+step "login window" wait_for 120 login_window
+
+# The login page's card lies in the middle of the window below its title bar (70 px high); the
+# fields and buttons lie at the card's centre line, at their offsets from the card's centre.
+card() {  # card <dy>: sets CX, CY to the card's centre line at dy from the card's centre
+  geometry "$main" || return 1
+  CX=$((X + WIDTH / 2 - 2)) CY=$((Y + 70 + (HEIGHT - 70) / 2 + $1))
+}
+click_card() { card "$1" && click "$CX" "$CY"; }  # click_card <dy>
+
+# The partner's sign-in page in the embedded browser (HTTPS with the demo's own authority), in a
+# dialog over the login window, closed by the button at the right of its title bar (60 px high).
 pages=$(requests '"path":"partner/account/oauth2/authorize"')
-click 510 527
-step "browser page" 60 more_requests '"path":"partner/account/oauth2/authorize"' "$pages"
-sleep 3  # the page's paint
-click 832 66
-sleep 1
-click 510 335; xdotool type --delay 20 "demo@example.com"
-click 510 375; xdotool type --delay 20 "Demo#2024"
-click 510 456
-step "sign-in" 60 has_session DEMOIOTC00000002YZAB
-sleep 1
-click 182 221
-step "live view" 60 has_session DEMO-TNP-000001-ABCDE
-sleep 3
+icons=$(requests '"path":"favicon.ico"')
+open_partner() { click_card 142; }
+step "browser dialog" click_until 120 10 open_partner has_window dialog_window
+# Loaded: the page reached the browser, which asks for the site's icon once it has the page.
+page_loaded() { more_requests '"path":"partner/account/oauth2/authorize"' "$pages" && more_requests '"path":"favicon.ico"' "$icons"; }
+step "browser page" wait_for 120 page_loaded
+close_dialog() { local d; d=$(dialog_window) && geometry "$d" && click $((X + WIDTH - 30)) $((Y + 30)); }
+step "browser closed" click_until 60 10 close_dialog no_window dialog_window
+
+# The sign-in: the fields are filled whole (what an earlier try typed is selected first).
+fill() {  # fill <dy> <text>
+  click_card "$1" && xdotool key ctrl+a && xdotool type --delay 20 "$2"
+}
+logins=$(requests '"path":"v4/users/login"')
+sign_in() { fill -50 "demo@example.com" && fill -10 "Demo#2024" && click_card 71; }
+step "sign-in sent" click_until 60 20 sign_in more_requests '"path":"v4/users/login"' "$logins"
+# Signed in, the main frame lists the cameras and the TUTK cameras connect by themselves.
+step "signed in" wait_for 120 has_session DEMOIOTC00000002YZAB
+
+# The front door's row, the first of the camera list (at the window's left, below the title bar
+# and the list's header), opens its live view: the TNP camera's session.
+front_door() { geometry "$main" && click $((X + 182)) $((Y + 221)); }
+step "live view" click_until 120 20 front_door has_session DEMO-TNP-000001-ABCDE
+
+# The live view's cloud button, at the right of its header: the cloud page asks for the day's
+# recording, then plays its segments.
+lists=$(requests '"path":"cloudvideo/')
 segments=$(requests '"path":"cloudts/')
-click 899 102
-step "cloud playback" 60 more_requests '"path":"cloudts/' "$segments"
-sleep 3
-click 861 667
-sleep 2
-click 854 166
-step "download" 120 downloaded
+cloud_button() { geometry "$main" && click $((X + WIDTH - 125)) $((Y + 102)); }
+step "cloud page" click_until 60 15 cloud_button more_requests '"path":"cloudvideo/' "$lists"
+step "cloud playback" wait_for 120 more_requests '"path":"cloudts/' "$segments"
+
+# The download button, in the cloud page's bottom bar at the right, opens the selection of a time
+# window in a window of its own; its OK button is the rightmost, at its middle height. The button
+# takes clicks once the page plays (until then the page keeps it disabled, which leaves no sign
+# outside); a click on it while the selection is open does nothing.
+selection() { named_window '^CUICameraShowCloudStorageSelectTimeTip$'; }
+download_button() { geometry "$main" && click $((X + WIDTH - 163)) $((Y + HEIGHT - 33)); }
+step "selection" click_until 120 5 download_button has_window selection
+selection_ok() { local w; w=$(selection) && geometry "$w" && click $((X + WIDTH - 47)) $((Y + HEIGHT / 2)); }
+step "selection confirmed" click_until 60 10 selection_ok no_window selection
+step "download" wait_for 120 downloaded
+
+# The alert tab, in the window's left bar, asks for the alert list; its second row (the front
+# door's clip of 26 minutes ago in the demo data set) opens the alert player, which asks for the
+# clip.
+alerts=$(requests '"path":"v2/alert/list"')
+alert_tab() { geometry "$main" && click $((X + 45)) $((Y + 280)); }
+step "alert list" click_until 60 10 alert_tab more_requests '"path":"v2/alert/list"' "$alerts"
 clips=$(requests '"path":"hls/main/index.m3u8"')
-lists=$(requests '"path":"v2/alert/list"')
-click 45 280
-step "alert list" 60 more_requests '"path":"v2/alert/list"' "$lists"
-sleep 2  # the rows' first paint
-click 187 422
-step "alert player" 60 more_requests '"path":"hls/main/index.m3u8"' "$clips"
-sleep 4
+last_segment=$(grep -v '^#' "$SIM_HLS_DIR/main/index.m3u8" | tail -1)
+ends=$(requests "\"path\":\"hls/main/$last_segment\"")
+sounds=$(log_lines sound.log .)
+alert_row() { geometry "$main" && click $((X + 187)) $((Y + 422)); }
+step "alert player" click_until 60 10 alert_row more_requests '"path":"hls/main/index.m3u8"' "$clips"
+# Played: the player has fetched the clip to its last segment, and a sound was tried since the
+# row's click (ALSA's complaint about the missing device is a line of the sound log).
+clip_played() { more_requests "\"path\":\"hls/main/$last_segment\"" "$ends" && [ "$(log_lines sound.log .)" -gt "$sounds" ]; }
+step "alert clip played" wait_for 120 clip_played
+
+# Closed the way the desktop does; a program that has not ended a minute later is killed.
 kill -TERM "$pid"
+ended() { [ ! -e "/proc/$pid" ] || grep -q '^[0-9]* (.*) Z' "/proc/$pid/stat" 2>/dev/null; }
+if ! wait_for 60 ended; then
+  echo "the program had not ended 60 s after SIGTERM"
+  failures=$((failures + 1))
+  kill -KILL "$pid"
+fi
 wait "$pid"
 code=$?
 pid=""
