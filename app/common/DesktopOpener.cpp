@@ -1,0 +1,91 @@
+#include "app/common/DesktopOpener.h"
+
+#include "app/common/CommonHelpers.h"
+#include "logdll/VQLog.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace {
+
+const std::wstring kLog = L"OMDeskClient.log";
+const char kOpener[] = "xdg-open";
+// Output without a line end is logged in pieces of this many bytes.
+const qint64 kPieceBytes = 4096;
+
+// The openers not yet deleted. Never destroyed: an opener still running at the end of the
+// program stays running (its process object would end it), and its object is let go with the
+// program.
+QSet<QProcess*>& Openers() {
+    static auto* openers = new QSet<QProcess*>;
+    return *openers;
+}
+
+void LogOutput(QProcess* process, bool all) {
+    while (process->canReadLine() || process->bytesAvailable() >= kPieceBytes ||
+           (all && process->bytesAvailable() > 0)) {
+        QByteArray line = process->canReadLine() ? process->readLine() : process->read(kPieceBytes);
+        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+        if (!line.isEmpty()) VQ_LOG(kLog, 2, "DesktopOpener", "%s: %s", kOpener, line.constData());
+    }
+}
+
+// Told from the event loop, not from inside the process object's signal.
+void TellLater(const QUrl& url) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [url] { TellUnopened(url); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void CDesktopOpener::open(const QUrl& url) {
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(kOpener));
+    if (program.isEmpty()) {
+        VQ_LOG(kLog, 2, "DesktopOpener", "%s", "no xdg-open on the search path");
+        TellUnopened(url);
+        return;
+    }
+    auto* process = new QProcess;
+    Openers().insert(process);
+    QObject::connect(process, &QObject::destroyed, [process] { Openers().remove(process); });
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] { LogOutput(process, false); });
+    QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+                     [process, url](int code, QProcess::ExitStatus status) {
+                         LogOutput(process, true);
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && code == 0) {
+                             VQ_LOG(kLog, 0, "DesktopOpener", "%s", "xdg-open done");
+                             return;
+                         }
+                         VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open failed (%s %d)",
+                                status == QProcess::NormalExit ? "exit code" : "signal", code);
+                         TellLater(url);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;  // the others end in finished
+        VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: %s", process->errorString().toUtf8().constData());
+        process->deleteLater();
+        TellLater(url);
+    });
+    // A local file is handed on as its path, a web page as its fully encoded address.
+    const QString argument =
+        url.isLocalFile() ? url.toLocalFile() : QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
+    // In a session of its own (setsid waits for it and answers its exit status), so that a
+    // browser the opener keeps in the foreground is not ended with the program's terminal
+    // (Ctrl+C, a hang-up), as a detached start never was.
+    const QString setsid = QStandardPaths::findExecutable(QStringLiteral("setsid"));
+    if (setsid.isEmpty())
+        process->start(program, {argument});
+    else
+        process->start(setsid, {QStringLiteral("--wait"), program, argument});
+}
+
+void InstallDesktopOpener() {
+    static auto* opener = new CDesktopOpener;  // the handler of every scheme below, for the whole run
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), opener, "open");
+}
