@@ -24,11 +24,14 @@ QSet<QProcess*>& Openers() {
     return *openers;
 }
 
-void LogOutput(QProcess* process, bool all) {
+// The opener's lines, in the log: the address it was given is written as the log writes
+// addresses, without its user, query and fragment.
+void LogOutput(QProcess* process, bool all, const QByteArray& given, const QByteArray& shown) {
     while (process->canReadLine() || process->bytesAvailable() >= kPieceBytes ||
            (all && process->bytesAvailable() > 0)) {
         QByteArray line = process->canReadLine() ? process->readLine() : process->read(kPieceBytes);
         while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+        if (!given.isEmpty()) line.replace(given, shown);
         if (!line.isEmpty()) VQ_LOG(kLog, 2, "DesktopOpener", "%s: %s", kOpener, line.constData());
     }
 }
@@ -47,22 +50,32 @@ void CDesktopOpener::open(const QUrl& url) {
         TellUnopened(url);
         return;
     }
+    // A local file is handed on as its path, a web page as its fully encoded address.
+    const QString argument =
+        url.isLocalFile() ? url.toLocalFile() : QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
+    const QByteArray given = argument.toUtf8();
+    const QByteArray shown =
+        url.isLocalFile() ? given
+                          : url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toEncoded();
     auto* process = new QProcess;
     Openers().insert(process);
     QObject::connect(process, &QObject::destroyed, [process] { Openers().remove(process); });
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] { LogOutput(process, false); });
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process,
+                     [=] { LogOutput(process, false, given, shown); });
     QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
-                     [process, url](int code, QProcess::ExitStatus status) {
-                         LogOutput(process, true);
+                     [=](int code, QProcess::ExitStatus status) {
+                         LogOutput(process, true, given, shown);
                          process->deleteLater();
                          if (status == QProcess::NormalExit && code == 0) {
                              VQ_LOG(kLog, 0, "DesktopOpener", "%s", "xdg-open done");
                              return;
                          }
-                         VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open failed (%s %d)",
-                                status == QProcess::NormalExit ? "exit code" : "signal", code);
+                         if (status == QProcess::NormalExit)
+                             VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open failed, exit code %d", code);
+                         else
+                             VQ_LOG(kLog, 2, "DesktopOpener", "%s", "xdg-open failed, ended by a signal");
                          TellLater(url);
                      });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
@@ -71,9 +84,6 @@ void CDesktopOpener::open(const QUrl& url) {
         process->deleteLater();
         TellLater(url);
     });
-    // A local file is handed on as its path, a web page as its fully encoded address.
-    const QString argument =
-        url.isLocalFile() ? url.toLocalFile() : QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
     // In a session of its own (setsid waits for it and answers its exit status), so that a
     // browser the opener keeps in the foreground is not ended with the program's terminal
     // (Ctrl+C, a hang-up), as a detached start never was.

@@ -313,9 +313,11 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
         EXPECT_EQ(terminal, "");
         EXPECT_EQ(told, c.told ? QList<QUrl>{c.url} : QList<QUrl>{});
         const QByteArray text = ReadFile(log);
+        // the address as the log writes addresses, without its query
+        EXPECT_FALSE(text.contains("plan=1")) << text.toStdString();
         if (!c.opener.isNull()) {
             const QByteArray given =
-                c.url.isLocalFile() ? c.url.toLocalFile().toUtf8() : c.url.toEncoded(QUrl::FullyEncoded);
+                c.url.isLocalFile() ? c.url.toLocalFile().toUtf8() : c.url.adjusted(QUrl::RemoveQuery).toEncoded();
             EXPECT_TRUE(text.contains("xdg-open: opening " + given)) << text.toStdString();
             EXPECT_TRUE(text.contains("xdg-open: xdg-open: no method available for opening '" + given + "'"))
                 << text.toStdString();
