@@ -5,16 +5,19 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
 const std::wstring kLog = L"OMDeskClient.log";
 const char kOpener[] = "xdg-open";
-// Output without a line end is logged in pieces of this many bytes.
-const qint64 kPieceBytes = 4096;
+// At most this much of what an opener wrote is logged.
+const qint64 kMostBytes = 64 * 1024;
 
 // The openers not yet deleted. Never destroyed: an opener still running at the end of the
 // program stays running (its process object would end it), and its object is let go with the
@@ -26,14 +29,14 @@ QSet<QProcess*>& Openers() {
 
 // The opener's lines, in the log: the address it was given is written as the log writes
 // addresses, without its user, query and fragment.
-void LogOutput(QProcess* process, bool all, const QByteArray& given, const QByteArray& shown) {
-    while (process->canReadLine() || process->bytesAvailable() >= kPieceBytes ||
-           (all && process->bytesAvailable() > 0)) {
-        QByteArray line = process->canReadLine() ? process->readLine() : process->read(kPieceBytes);
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+void LogOutput(QIODevice* output, const QByteArray& given, const QByteArray& shown) {
+    const QByteArray text = output->read(kMostBytes);
+    for (QByteArray line : text.split('\n')) {
+        while (line.endsWith('\r')) line.chop(1);
         if (!given.isEmpty()) line.replace(given, shown);
         if (!line.isEmpty()) VQ_LOG(kLog, 2, "DesktopOpener", "%s: %s", kOpener, line.constData());
     }
+    if (!output->atEnd()) VQ_LOG(kLog, 2, "DesktopOpener", "%s", "xdg-open: (the rest of its output left out)");
 }
 
 // Told from the event loop, not from inside the process object's signal.
@@ -57,16 +60,32 @@ void CDesktopOpener::open(const QUrl& url) {
     const QByteArray shown =
         url.isLocalFile() ? given
                           : url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toEncoded();
+    // What the opener writes goes to a file, not a pipe: a browser it keeps in the foreground
+    // inherits the output and may write long after the program has ended, which a pipe without
+    // its reader would answer with SIGPIPE. The file loses its name once the opener has started
+    // (the child opened it before it ran), so it goes with the last of them; the program reads
+    // it through its own handle when the opener exits.
+    auto* output = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/omd-opener-XXXXXX"));
+    if (!output->open()) {
+        VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: no file for its output: %s",
+               output->errorString().toUtf8().constData());
+        delete output;
+        TellUnopened(url);
+        return;
+    }
+    output->setAutoRemove(false);
+    const QString outputPath = output->fileName();
     auto* process = new QProcess;
+    output->setParent(process);
     Openers().insert(process);
     QObject::connect(process, &QObject::destroyed, [process] { Openers().remove(process); });
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process,
-                     [=] { LogOutput(process, false, given, shown); });
+    process->setStandardOutputFile(outputPath, QIODevice::Append);
+    QObject::connect(process, &QProcess::started, process, [outputPath] { QFile::remove(outputPath); });
     QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
                      [=](int code, QProcess::ExitStatus status) {
-                         LogOutput(process, true, given, shown);
+                         LogOutput(output, given, shown);
                          process->deleteLater();
                          if (status == QProcess::NormalExit && code == 0) {
                              VQ_LOG(kLog, 0, "DesktopOpener", "%s", "xdg-open done");
@@ -78,12 +97,15 @@ void CDesktopOpener::open(const QUrl& url) {
                              VQ_LOG(kLog, 2, "DesktopOpener", "%s", "xdg-open failed, ended by a signal");
                          TellLater(url);
                      });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;  // the others end in finished
-        VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: %s", process->errorString().toUtf8().constData());
-        process->deleteLater();
-        TellLater(url);
-    });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, url, outputPath](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;  // the others end in finished
+                         VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: %s",
+                                process->errorString().toUtf8().constData());
+                         QFile::remove(outputPath);
+                         process->deleteLater();
+                         TellLater(url);
+                     });
     // In a session of its own (setsid waits for it and answers its exit status), so that a
     // browser the opener keeps in the foreground is not ended with the program's terminal
     // (Ctrl+C, a hang-up), as a detached start never was.

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's opener (xdg-open) for web pages and folders, watched while it runs: what it
-// writes goes to the log ("OMDeskClient.log", level 2), and an opener that exits with a failure,
+// writes goes to the log ("OMDeskClient.log", level 2) when it exits, and an opener that exits with a failure,
 // or none on the search path, is told to the user through the installed notice
 // (SetUnopenedAddressNotice, CommonHelpers.h). InstallDesktopOpener (CommonHelpers.h) makes it
 // QDesktopServices' handler of the http, https and file schemes, which OpenUrl and

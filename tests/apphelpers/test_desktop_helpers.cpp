@@ -332,7 +332,17 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
 TEST_F(DesktopHelpersTest, TheProgramEndsWithoutWaitingForOrEndingARunningOpener) {
     const QString pidFile = omdtest::DataRoot() + "/opener.pid";
     QFile::remove(pidFile);
-    StandInOpener opener("echo $$ > \"$OMD_OPENER_PID_FILE\"\nexec sleep 3600\n");
+    // Once the program has ended, the stand-in writes a line, as a browser kept in the
+    // foreground does: its output must still have somewhere to go (a pipe without its reader
+    // ends the writer with SIGPIPE).
+    const QString lateFile = pidFile + ".late";
+    QFile::remove(lateFile);
+    StandInOpener opener(
+        "echo $$ > \"$OMD_OPENER_PID_FILE\"\n"
+        "while [ -e \"$OMD_OPENER_PID_FILE\" ]; do sleep 0.05; done\n"
+        "echo a late line\n"
+        "echo written > \"$OMD_OPENER_PID_FILE.late\"\n"
+        "exec sleep 3600\n");
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("OMD_OPENER_PID_FILE", pidFile);
@@ -346,6 +356,8 @@ TEST_F(DesktopHelpersTest, TheProgramEndsWithoutWaitingForOrEndingARunningOpener
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     EXPECT_EQ(child.readAllStandardError().toStdString(), "");
+    QFile::remove(pidFile);  // the program has ended: the stand-in writes its late line
+    EXPECT_TRUE(omdtest::WaitFor([&] { return QFile::exists(lateFile); }, omdtest::ScaledTimeout(60000)));
     // still running, not a process that was ended and not yet collected
     const QByteArray stat = ReadFile(QString("/proc/%1/stat").arg(pid));
     const int paren = stat.lastIndexOf(')');
