@@ -19,8 +19,10 @@ void InstallProgramParts() {
     InstallAlertPlayerPage();
     SetCameraShowMessageBox(&CVQCommonShowDlg::ShowMsg);
     InstallDesktopFolderDialog();
-    // a web page that no browser opens (none installed), or a folder no file manager opens, is
-    // told in the program's message box
+    // web pages and folders open through the desktop's opener, watched; a web page that no
+    // browser opens (none installed), or a folder no file manager opens, is told in the
+    // program's message box
+    InstallDesktopOpener();
     SetUnopenedAddressNotice([](const QUrl& url) {
         CVQCommonShowDlg::ShowMsg(
             url.isLocalFile()

@@ -1,6 +1,7 @@
 #include "app/common/CommonHelpers.h"
 
 #include "app/common/CloudAddress.h"
+#include "app/common/DesktopOpener.h"
 #include "app/region/LocationLanguage.h"
 #include "logdll/VQLog.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QProcess>
 #include <QRegExp>
 #include <QStringList>
 
@@ -25,19 +25,18 @@ UnopenedAddressNotice& InstalledUnopenedAddressNotice() {
     return notice;
 }
 
-// Tells the user (through the installed notice) that no program took the address.
-void TellUnopened(const QUrl& url) {
-    VQ_LOG(L"OMDeskClient.log", 2, "OpenUrl", "no program opened %s",
-           url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toUtf8().constData());
-    if (const UnopenedAddressNotice& notice = InstalledUnopenedAddressNotice()) notice(url);
-}
-
 void OpenFolder(const QString& folder) {
     const QUrl url = QUrl::fromLocalFile(folder);
     if (!QDesktopServices::openUrl(url)) TellUnopened(url);
 }
 
 }  // namespace
+
+void TellUnopened(const QUrl& url) {
+    VQ_LOG(L"OMDeskClient.log", 2, "OpenUrl", "no program opened %s",
+           url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toUtf8().constData());
+    if (const UnopenedAddressNotice& notice = InstalledUnopenedAddressNotice()) notice(url);
+}
 
 bool IsValidEmail(const QString& text) {
     QRegExp re("^[a-zA-Z0-9_\\.%+-]+@[a-zA-Z0-9-\\.]+\\.[a-zA-Z]{2,4}$", Qt::CaseSensitive);
@@ -123,9 +122,8 @@ bool OpenUrl(const QUrl& url) {
     // Addresses come from the cloud and from settings: only web pages are opened, never a
     // local file, a program or another scheme's handler.
     if (!CheckCloudAddress(url, ECloudAddressUse::Web)) return false;
+    // the program's opener (InstallDesktopOpener) tells a failure itself, once it is known
     if (QDesktopServices::openUrl(url)) return true;
-    if (QProcess::startDetached("xdg-open", QStringList{QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded))}))
-        return true;
     // No browser on this machine: the click would otherwise do nothing the user can see.
     TellUnopened(url);
     return false;

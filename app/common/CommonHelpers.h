@@ -37,9 +37,14 @@ QString GetElidedText(const QFontMetrics& metrics, const QString& text, int widt
 
 // Opens an http or https address in the user's browser; any other address is refused. Every
 // page the program opens in the browser goes through here. Returns whether the address was
-// handed to a browser; a web address that no browser takes (none is installed) is told to the
-// user through the notice below.
+// handed on (to the program's opener once installed, below); a web address that nothing opens
+// (no opener, an opener that fails, no browser) is told to the user through the notice below,
+// when that is known.
 bool OpenUrl(const QUrl& url);
+// Makes the desktop's opener, watched (app/common/DesktopOpener.h), the way web pages and
+// folders are opened: a failure of it is told through the notice below and what it writes is
+// logged. The program installs it (InstallProgramParts). Once; GUI thread.
+void InstallDesktopOpener();
 // What tells the user that an address could not be opened (a web page, or a folder for
 // ShowFileInExplorer): the program installs its message box (InstallProgramParts); a null one
 // removes it, and the failure is then only logged. GUI thread.

@@ -26,6 +26,87 @@ const uint kKeepSeconds = 604799;  // less than seven days
 
 uint Now() { return QDateTime::currentDateTimeUtc().toTime_t(); }
 
+// The file suffix of a picture's URL text, the dot included.
+QString PictureSuffix(const QString& text) {
+    // the suffix of a URL whose only dots are in the host name would hold slashes and name a
+    // folder that does not exist: such a picture is stored as ".jpg" too
+    const int dot = text.lastIndexOf(QLatin1Char('.'));
+    QString suffix = dot < 0 ? QStringLiteral(".jpg") : text.mid(dot);
+    if (suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\'))) suffix = QStringLiteral(".jpg");
+    return suffix;
+}
+
+// The name a picture of text is stored under, without its counter and suffix: the last 32
+// characters of the URL's Base64 text, less the characters a file name cannot hold.
+QString PictureStem(const QString& text) {
+    QString name = QString::fromLatin1(text.toUtf8().toBase64());
+    for (QChar c : QStringLiteral("\\/:\"?<>|")) name.remove(c);
+    if (name.size() > 32) name = name.right(32);
+    return name;
+}
+
+bool IsDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// A character of the Base64 text that PictureStem leaves.
+bool IsStemChar(QChar c) {
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('=');
+}
+
+// Whether name is one this cache gives a picture (PictureStem, a counter, PictureSuffix). A full
+// stem of 32 characters is told by its shape (Base64 characters, the padding only at the end); a
+// shorter stem is the URL's whole Base64 text and is told by the web address it decodes to,
+// whose suffix the name ends with. A name of any other shape is never the cache's.
+bool IsPictureName(const QString& name) {
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot <= 0) return false;
+    const QString stem = name.left(dot);
+    const QString suffix = name.mid(dot);
+    if (stem.size() > 32 && IsDigits(stem.mid(32))) {
+        bool shaped = true;
+        bool padding = false;
+        for (int i = 0; i < 32 && shaped; ++i) {
+            const QChar c = stem.at(i);
+            if (c == QLatin1Char('=')) padding = true;
+            shaped = IsStemChar(c) && (!padding || c == QLatin1Char('='));
+        }
+        if (shaped) return true;
+    }
+    // the counter is the stem's last digits, the Base64 text may end in digits too
+    for (int counter = stem.size() - 1; counter > 0 && IsDigits(stem.mid(counter, 1)); --counter) {
+        const QString part = stem.left(counter);
+        if (part.size() >= 32 || part.size() % 4 != 0) continue;
+        const auto decoded = QByteArray::fromBase64Encoding(part.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) continue;
+        const QString url = QString::fromUtf8(decoded.decoded);
+        if ((url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"))) &&
+            PictureStem(url) == part && PictureSuffix(url) == suffix)
+            return true;
+    }
+    return false;
+}
+
+// Whether name is a file this cache writes in its folder: a picture, the index, or the
+// temporary file of a save of either that was cut short ("." name "." random ".tmp", see
+// SaveFileAtomically).
+bool IsOwnFileName(const QString& name, const QString& indexName) {
+    if (name == indexName || IsPictureName(name)) return true;
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".tmp"))) return false;
+    const QString inner = name.mid(1, name.size() - 5);
+    const int dot = inner.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return false;
+    for (QChar c : inner.mid(dot + 1))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    const QString saved = inner.left(dot);
+    return dot + 1 < inner.size() && (saved == indexName || IsPictureName(saved));
+}
+
 }  // namespace
 
 CLogicWebImageCache::CLogicWebImageCache() {
@@ -88,12 +169,21 @@ void CLogicWebImageCache::Load() {
 
 void CLogicWebImageCache::SweepFolder() {
     const QString folder = GetWebImageDownloadDirPath();
+    // a folder that is a link leads to another folder, maybe the user's own: nothing is swept
+    // through it
+    if (QFileInfo(QDir::cleanPath(folder)).isSymLink()) {
+        VQ_LOG(kLog, 2, "CLogicWebImageCache::SweepFolder", "%s", "the folder is a link, not swept");
+        return;
+    }
     std::set<QString> named;
     // compared by their real paths: an entry may name its file by another way to the folder
     for (const auto& item : m_cache) named.insert(QFileInfo(item.second.file).canonicalFilePath());
+    const QString indexName = QFileInfo(IndexPath()).fileName();
     const QString index = QFileInfo(IndexPath()).canonicalFilePath();
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& info : files) {
+        // only what this cache writes goes; a file anyone else put here stays
+        if (!IsOwnFileName(info.fileName(), indexName)) continue;
         const QString real = info.canonicalFilePath();
         if (!real.isEmpty() && (real == index || named.count(real))) continue;
         const QString path = info.absoluteFilePath();
@@ -164,16 +254,6 @@ void CLogicWebImageCache::Request(const QString& url, int attempt) {
 
 namespace {
 
-// The file suffix of a picture's URL text, the dot included.
-QString PictureSuffix(const QString& text) {
-    // the suffix of a URL whose only dots are in the host name would hold slashes and name a
-    // folder that does not exist: such a picture is stored as ".jpg" too
-    const int dot = text.lastIndexOf(QLatin1Char('.'));
-    QString suffix = dot < 0 ? QStringLiteral(".jpg") : text.mid(dot);
-    if (suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\'))) suffix = QStringLiteral(".jpg");
-    return suffix;
-}
-
 // On the worker: the header, the decode, and the file's bytes in the type that the suffix names
 // (the type a save to the file would take from its name).
 PictureForFile PreparePicture(const QString& text, const QByteArray& body) {
@@ -183,9 +263,7 @@ PictureForFile PreparePicture(const QString& text, const QByteArray& body) {
 }  // namespace
 
 void CLogicWebImageCache::StoreImage(const QString& text, const QImage& image, const QByteArray& fileBytes) {
-    QString name = QString::fromLatin1(text.toUtf8().toBase64());
-    for (QChar c : QStringLiteral("\\/:\"?<>|")) name.remove(c);
-    if (name.size() > 32) name = name.right(32);
+    const QString name = PictureStem(text);
     const QString folder = GetWebImageDownloadDirPath();
     const QString suffix = PictureSuffix(text);
     QString path;

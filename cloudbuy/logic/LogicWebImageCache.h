@@ -12,8 +12,10 @@
 // signal_WebImageDownloadResult. The index is replaced as a whole: a failed save keeps the
 // older index. It is saved a second after it changes (a burst of stored pictures is one write)
 // and at the end of the run, so that a run that is killed loses at most its last second of
-// pictures; at start, every file of the folder that the index does not name (a picture of such
-// a second, a temporary file of a save that was cut short) is deleted. GUI thread only.
+// pictures; at start, every file of the cache's own (a picture's name, the index, a temporary
+// file of a save of either that was cut short) that the index does not name is deleted. Files of
+// any other name are never touched, and a folder that is a link is not swept at all. GUI thread
+// only.
 #include "app/common/BackgroundJobs.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/ILogicWebImageCache.h"
@@ -62,7 +64,7 @@ signals:
 
 private:
     void Load();
-    // Deletes the files of the folder that no entry names.
+    // Deletes the cache's own files of the folder that no entry names.
     void SweepFolder();
     // Saves the index kSaveDelayMs after the first change not yet saved.
     void ScheduleSave();

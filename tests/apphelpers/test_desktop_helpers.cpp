@@ -1,8 +1,12 @@
 // Opening addresses and folders, and the Wi-Fi list, against a private message bus that
-// carries stand-ins for the network manager and the file manager.
+// carries stand-ins for the network manager and the file manager, and with stand-ins for the
+// desktop's opener (xdg-open) on the search path.
 #include "app/common/CommonHelpers.h"
+#include "app/paths/DataPaths.h"
 #include "app/region/LocationLanguage.h"
 #include "app/common/NetworkHelpers.h"
+#include "logdll/VQLog.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/WaitFor.h"
 
@@ -16,6 +20,8 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDesktopServices>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QMutex>
 #include <QTest>
@@ -227,6 +233,138 @@ TEST_F(DesktopHelpersTest, AWebAddressNoBrowserOpensIsTold) {
     EXPECT_EQ(told.size(), 1);
 }
 
+// A stand-in for the desktop's opener while it lives: a script named xdg-open with the given
+// body, first on the search path. With no body there is no opener at all on the search path.
+class StandInOpener {
+public:
+    explicit StandInOpener(const QByteArray& body) : m_path(qgetenv("PATH")) {
+        if (body.isNull()) {
+            qputenv("PATH", m_folder.path().toLocal8Bit());
+            return;
+        }
+        QFile script(m_folder.path() + "/xdg-open");
+        if (script.open(QIODevice::WriteOnly)) script.write("#!/bin/sh\n" + body);
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", m_folder.path().toLocal8Bit() + ":" + m_path);
+    }
+    ~StandInOpener() { qputenv("PATH", m_path); }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_path;
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The opener was counted as opening whatever it was given once it started; it then found no
+// browser, exited with a failure, nothing was shown, and what it wrote went to the program's
+// terminal. Now its failure, or no opener at all, is told; what it writes goes to the log.
+TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
+    InstallDesktopOpener();
+    QList<QUrl> told;
+    SetUnopenedAddressNotice([&](const QUrl& url) { told << url; });
+    LogInit(GetLogDirPath().toStdWString());
+    const QString log = GetLogDirPath() + "OMDeskClient.log";
+    const QUrl page("https://shop.example.com/buy?plan=1");
+    const QUrl folder = QUrl::fromLocalFile("/tmp/omd videos");
+    const QByteArray writes = "echo \"opening $1\"\necho \"xdg-open: no method available for opening '$1'\" >&2\n";
+    struct Case {
+        const char* what;
+        QByteArray opener;
+        QUrl url;
+        bool told;
+    };
+    const Case cases[] = {
+        {"fails", writes + "exit 3\n", page, true},
+        {"opens", writes + "exit 0\n", page, false},
+        {"fails for a folder", writes + "exit 3\n", folder, true},
+        {"opens a folder", writes + "exit 0\n", folder, false},
+        {"none", QByteArray(), page, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        QFile::remove(log);
+        StandInOpener opener(c.opener);
+        const QString out = omdtest::DataRoot() + "/stdout.txt", err = omdtest::DataRoot() + "/stderr.txt";
+        std::string terminal;
+        bool ended = false;
+        {
+            omdtest::CapturedOutput captureOut(1, out.toStdString()), captureErr(2, err.toStdString());
+            if (c.url.isLocalFile())
+                ShowFileInExplorer(c.url.toLocalFile() + "/clip 1.mp4");  // no file manager on the bus
+            else
+                OpenUrl(c.url);
+            // the opener's end is logged, the failure told after it
+            ended = omdtest::WaitFor([&] {
+                const QByteArray text = ReadFile(log);
+                return text.contains("xdg-open done") || text.contains("xdg-open failed") ||
+                       text.contains("no xdg-open");
+            });
+            if (c.told) omdtest::WaitFor([&] { return !told.isEmpty(); });
+            omdtest::Settle();
+            terminal = captureOut.Release() + captureErr.Release();
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(terminal, "");
+        EXPECT_EQ(told, c.told ? QList<QUrl>{c.url} : QList<QUrl>{});
+        const QByteArray text = ReadFile(log);
+        // the address as the log writes addresses, without its query
+        EXPECT_FALSE(text.contains("plan=1")) << text.toStdString();
+        if (!c.opener.isNull()) {
+            const QByteArray given =
+                c.url.isLocalFile() ? c.url.toLocalFile().toUtf8() : c.url.adjusted(QUrl::RemoveQuery).toEncoded();
+            EXPECT_TRUE(text.contains("xdg-open: opening " + given)) << text.toStdString();
+            EXPECT_TRUE(text.contains("xdg-open: xdg-open: no method available for opening '" + given + "'"))
+                << text.toStdString();
+        }
+    }
+    SetUnopenedAddressNotice(nullptr);
+}
+
+// The program ends while an opener still runs (one that keeps a browser in the foreground): it
+// neither waits for the opener nor ends it, and says nothing on its terminal. A child run of
+// this program opens a page and ends as soon as the stand-in runs.
+TEST_F(DesktopHelpersTest, TheProgramEndsWithoutWaitingForOrEndingARunningOpener) {
+    const QString pidFile = omdtest::DataRoot() + "/opener.pid";
+    QFile::remove(pidFile);
+    // Once the program has ended, the stand-in writes a line, as a browser kept in the
+    // foreground does: its output must still have somewhere to go (a pipe without its reader
+    // ends the writer with SIGPIPE).
+    const QString lateFile = pidFile + ".late";
+    QFile::remove(lateFile);
+    StandInOpener opener(
+        "echo $$ > \"$OMD_OPENER_PID_FILE\"\n"
+        "while [ -e \"$OMD_OPENER_PID_FILE\" ]; do sleep 0.05; done\n"
+        "echo a late line\n"
+        "echo written > \"$OMD_OPENER_PID_FILE.late\"\n"
+        "exec sleep 3600\n");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OMD_OPENER_PID_FILE", pidFile);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=DesktopOpenerChild.DISABLED_OpenAndEnd"});
+    // the stand-in sleeps for an hour: a child that waited for it would not end here
+    ASSERT_TRUE(child.waitForFinished(omdtest::ScaledTimeout(60000)));
+    const pid_t pid = static_cast<pid_t>(ReadFile(pidFile).trimmed().toLong());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(child.readAllStandardError().toStdString(), "");
+    QFile::remove(pidFile);  // the program has ended: the stand-in writes its late line
+    EXPECT_TRUE(omdtest::WaitFor([&] { return QFile::exists(lateFile); }, omdtest::ScaledTimeout(60000)));
+    // still running, not a process that was ended and not yet collected
+    const QByteArray stat = ReadFile(QString("/proc/%1/stat").arg(pid));
+    const int paren = stat.lastIndexOf(')');
+    EXPECT_TRUE(paren > 0 && stat.mid(paren + 2, 1) != "Z") << stat.toStdString();
+    kill(pid, SIGTERM);
+}
+
 TEST_F(DesktopHelpersTest, BuyPageOpensTheStoredRegionsShop) {
     qputenv("OMDESK_CLOUD_WEB_BASE_EU", "https://eu-shop.example.com/web");
     ReloadServiceBaseSettings();
@@ -275,6 +413,14 @@ TEST_F(DesktopHelpersTest, WifiListPutsTheConnectedNetworkFirstAndNamesEachOnce)
 
     EXPECT_TRUE(GetWifiNameList(QDBusConnection("not-connected")).isEmpty());
     QDBusConnection::disconnectFromBus("wifi-client");
+}
+
+// The child run of the test above: opens a page through the opener and ends once it runs.
+TEST(DesktopOpenerChild, DISABLED_OpenAndEnd) {
+    InstallDesktopOpener();
+    ASSERT_TRUE(OpenUrl(QUrl("https://shop.example.com/buy")));
+    const QString pidFile = qEnvironmentVariable("OMD_OPENER_PID_FILE");
+    ASSERT_TRUE(omdtest::WaitFor([&] { return !ReadFile(pidFile).trimmed().isEmpty(); }));
 }
 
 // Starts a private message bus for this process; its pid goes to *pid.

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <csignal>
@@ -336,6 +337,55 @@ TEST_F(WebImageCacheTest, AKilledRunLosesNoPictureAndLeavesNoStrayFile) {
         }
         EXPECT_TRUE(stray.isEmpty()) << stray.join(", ").toStdString();
     }
+}
+
+// The start's sweep deleted every file of the folder that the index did not name, and followed
+// a folder that was a link: a user's own files there were lost. It deletes only the files the
+// cache writes itself (its pictures' names, temporary files of its saves) and sweeps nothing
+// through a link.
+TEST_F(WebImageCacheTest, TheStartSweepDeletesOnlyTheCachesOwnFiles) {
+    QString stem = QString::fromLatin1(Url("winter.png").toUtf8().toBase64());
+    for (QChar c : QString("\\/:\"?<>|")) stem.remove(c);
+    stem = stem.right(32);
+    const QString shortStem = QString::fromLatin1(QByteArray("http://x/a.png").toBase64());  // the whole URL
+    const std::pair<QString, bool> files[] = {
+        {"notes.txt", true},
+        {"holiday.jpg", true},
+        {"DSC0001.JPG", true},
+        {"photo1.png", true},
+        {".notes.txt.swp", true},
+        {stem + ".png", true},          // no counter
+        {stem + "0", true},             // no suffix
+        {"aG9saWRheS5wbmc=0.png", true},  // the Base64 text of no web address
+        {".holiday.jpg.k2x9.tmp", true},
+        {stem + "0.png", false},        // a picture stored in a run's last second
+        {stem + "12.png", false},
+        {shortStem + "0.png", false},
+        {"." + stem + "0.png.3jz81qf.tmp", false},  // a save cut short
+        {".WebImageDownload.dat.1a2b3c.tmp", false},
+    };
+    const auto place = [&](const QString& folder) {
+        for (const auto& [name, user] : files) ASSERT_TRUE(WriteFile(folder + name, "bytes")) << name.toStdString();
+    };
+
+    // the cache's folder itself
+    place(Folder());
+    { CLogicWebImageCache cache; }
+    for (const auto& [name, stays] : files)
+        EXPECT_EQ(QFileInfo::exists(Folder() + name), stays) << name.toStdString();
+
+    // the cache's folder a link to the user's folder: nothing there is touched
+    QTemporaryDir mine;
+    ASSERT_TRUE(mine.isValid());
+    place(mine.path() + "/");
+    const QString link = QDir::cleanPath(Folder());
+    ASSERT_TRUE(QDir(link).removeRecursively());
+    ASSERT_TRUE(QFile::link(mine.path(), link));
+    { CLogicWebImageCache cache; }
+    QFile::remove(link);
+    Folder();
+    for (const auto& [name, user] : files)
+        EXPECT_TRUE(QFileInfo::exists(mine.path() + "/" + name)) << "through the link: " << name.toStdString();
 }
 
 }  // namespace

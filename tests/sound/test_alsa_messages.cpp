@@ -5,12 +5,11 @@
 #include "logdll/VQLog.h"
 #include "platform/dsound/AlsaMessages.h"
 #include "platform/dsound/DSound.h"
+#include "tests/support/CapturedOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -25,32 +24,6 @@ std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// Standard error of this process goes to a file while it lives.
-class CapturedStderr {
-public:
-    explicit CapturedStderr(const std::string& path) : m_path(path) {
-        std::fflush(stderr);
-        m_saved = dup(2);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~CapturedStderr() { Release(); }
-    std::string Release() {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            dup2(m_saved, 2);
-            close(m_saved);
-            m_saved = -1;
-        }
-        return ReadAll(m_path);
-    }
-
-private:
-    std::string m_path;
-    int m_saved = -1;
-};
 
 TEST(AlsaMessages, AMachineWithoutASoundCardWritesToTheSoundLogNotTheTerminal) {
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
@@ -68,7 +41,7 @@ TEST(AlsaMessages, AMachineWithoutASoundCardWritesToTheSoundLogNotTheTerminal) {
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "alsa", 1);
 
-    CapturedStderr captured(dir + "stderr.txt");
+    omdtest::CapturedOutput captured(2, dir + "stderr.txt");
     dsound::WaveFormat format;
     format.channels = 1;
     format.sampleRate = 16000;

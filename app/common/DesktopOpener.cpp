@@ -1,0 +1,123 @@
+#include "app/common/DesktopOpener.h"
+
+#include "app/common/CommonHelpers.h"
+#include "logdll/VQLog.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace {
+
+const std::wstring kLog = L"OMDeskClient.log";
+const char kOpener[] = "xdg-open";
+// At most this much of what an opener wrote is logged.
+const qint64 kMostBytes = 64 * 1024;
+
+// The openers not yet deleted. Never destroyed: an opener still running at the end of the
+// program stays running (its process object would end it), and its object is let go with the
+// program.
+QSet<QProcess*>& Openers() {
+    static auto* openers = new QSet<QProcess*>;
+    return *openers;
+}
+
+// The opener's lines, in the log: the address it was given is written as the log writes
+// addresses, without its user, query and fragment.
+void LogOutput(QIODevice* output, const QByteArray& given, const QByteArray& shown) {
+    const QByteArray text = output->read(kMostBytes);
+    for (QByteArray line : text.split('\n')) {
+        while (line.endsWith('\r')) line.chop(1);
+        if (!given.isEmpty()) line.replace(given, shown);
+        if (!line.isEmpty()) VQ_LOG(kLog, 2, "DesktopOpener", "%s: %s", kOpener, line.constData());
+    }
+    if (!output->atEnd()) VQ_LOG(kLog, 2, "DesktopOpener", "%s", "xdg-open: (the rest of its output left out)");
+}
+
+// Told from the event loop, not from inside the process object's signal.
+void TellLater(const QUrl& url) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [url] { TellUnopened(url); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void CDesktopOpener::open(const QUrl& url) {
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(kOpener));
+    if (program.isEmpty()) {
+        VQ_LOG(kLog, 2, "DesktopOpener", "%s", "no xdg-open on the search path");
+        TellUnopened(url);
+        return;
+    }
+    // A local file is handed on as its path, a web page as its fully encoded address.
+    const QString argument =
+        url.isLocalFile() ? url.toLocalFile() : QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
+    const QByteArray given = argument.toUtf8();
+    const QByteArray shown =
+        url.isLocalFile() ? given
+                          : url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toEncoded();
+    // What the opener writes goes to a file, not a pipe: a browser it keeps in the foreground
+    // inherits the output and may write long after the program has ended, which a pipe without
+    // its reader would answer with SIGPIPE. The file loses its name once the opener has started
+    // (the child opened it before it ran), so it goes with the last of them; the program reads
+    // it through its own handle when the opener exits.
+    auto* output = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/omd-opener-XXXXXX"));
+    if (!output->open()) {
+        VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: no file for its output: %s",
+               output->errorString().toUtf8().constData());
+        delete output;
+        TellUnopened(url);
+        return;
+    }
+    output->setAutoRemove(false);
+    const QString outputPath = output->fileName();
+    auto* process = new QProcess;
+    output->setParent(process);
+    Openers().insert(process);
+    QObject::connect(process, &QObject::destroyed, [process] { Openers().remove(process); });
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(outputPath, QIODevice::Append);
+    QObject::connect(process, &QProcess::started, process, [outputPath] { QFile::remove(outputPath); });
+    QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+                     [=](int code, QProcess::ExitStatus status) {
+                         LogOutput(output, given, shown);
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && code == 0) {
+                             VQ_LOG(kLog, 0, "DesktopOpener", "%s", "xdg-open done");
+                             return;
+                         }
+                         if (status == QProcess::NormalExit)
+                             VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open failed, exit code %d", code);
+                         else
+                             VQ_LOG(kLog, 2, "DesktopOpener", "%s", "xdg-open failed, ended by a signal");
+                         TellLater(url);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, url, outputPath](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;  // the others end in finished
+                         VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: %s",
+                                process->errorString().toUtf8().constData());
+                         QFile::remove(outputPath);
+                         process->deleteLater();
+                         TellLater(url);
+                     });
+    // In a session of its own (setsid waits for it and answers its exit status), so that a
+    // browser the opener keeps in the foreground is not ended with the program's terminal
+    // (Ctrl+C, a hang-up), as a detached start never was.
+    const QString setsid = QStandardPaths::findExecutable(QStringLiteral("setsid"));
+    if (setsid.isEmpty())
+        process->start(program, {argument});
+    else
+        process->start(setsid, {QStringLiteral("--wait"), program, argument});
+}
+
+void InstallDesktopOpener() {
+    static auto* opener = new CDesktopOpener;  // the handler of every scheme below, for the whole run
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), opener, "open");
+}
