@@ -28,7 +28,7 @@ camera simulator: rendezvous $SIM_RENDEZVOUS, control $SIM_CAMSIM_CONTROL
   Kitchen (expired plan). Coupon CPN-SPRING, service code 123456789012345678.
   To pay for a plan (the payment QR code's address is this machine's loopback, which no phone
   reaches): open http://127.0.0.1:$SIM_CLOUD_PORT/pay in a browser here, press "Pay" on the
-  amount the payment window shows, then "I have paid" in the client.
+  amount to pay that the client's order page shows, then "I have paid" in the client.
   An update (9.9.9) is offered at start: "Remind me later" puts it off.
   To add the new camera: Wi-Fi "Home Wi-Fi", password "p%2ss w0rd+/="; with the QR code on
   the screen, show it to the camera's lens (a picture of the screen, then the camsim control

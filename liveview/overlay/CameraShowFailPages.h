@@ -11,7 +11,6 @@
 #include <QWidget>
 #include <memory>
 
-class CLabelAutoClip;
 class CUIPinCodeInputWidget;
 class QLabel;
 class QPushButton;
@@ -99,13 +98,13 @@ class CCameraShowFailWidgetPinCodeInput : public QWidget {
 public:
     explicit CCameraShowFailWidgetPinCodeInput(QWidget* parent = nullptr);
     ~CCameraShowFailWidgetPinCodeInput() override;
-    // Nothing to fit: the message line elides instead.
+    // Nothing to fit: the message breaks into lines where the cell is narrow.
     void AdjustMessageVisibility() {}
 
     QWidget* widget_2;
     QWidget* widget;                      // the message row
     QWidget* widget_pincode_flag;         // the warning flag, 18 x 16
-    CLabelAutoClip* label_pincode_msg;    // the message line
+    QLabel* label_pincode_msg;            // the message, broken into lines where it is wider than the row
     CUIPinCodeInputWidget* widget_pincode;  // the four PIN boxes, 197 x 50
 
 private:

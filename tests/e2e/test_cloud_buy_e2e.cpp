@@ -355,6 +355,34 @@ TEST_P(CloudBuyLayoutE2E, AtTheFirstWindowSizeEveryPageShowsItsTextsWholeAndCent
     CheckPages(buy, "max");
 }
 
+// At the main window's first size, "My cloud storage" shows its texts whole: the tiles' names,
+// the button to the purchase page and the link to the service description at its foot, which
+// stands clear of the window's bottom edge.
+TEST_P(CloudBuyLayoutE2E, AtTheFirstWindowSizeTheCloudStorageListShowsItsTextsWhole) {
+    ASSERT_TRUE(sims_->cloud.Reset());
+    window->resize(1024, 700);
+    ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
+    ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
+    ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
+    window->findChild<CUIVQMainFrame*>()->slot_btnCLickedCloudStorageList(true);
+    auto* cloudList = window->findChild<CUIMainFrameCloudStorageList*>();
+    ASSERT_NE(cloudList, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return cloudList->Tiles().size() == 2 && cloudList->isVisible(); }, 15000));
+    omdtest::Settle();
+    QStringList faults = omdtest::UnreadableTexts(cloudList, ElidedNames()) + omdtest::CutButtonTexts(cloudList);
+    EXPECT_TRUE(faults.isEmpty()) << Tag() << " cloud-storage list:\n  " << faults.join("\n  ").toStdString();
+    const QString readme = QCoreApplication::translate("CUIMainFrameCloudStorageList",
+                                                       "lang_keyword_cloudstoragebuycloudstoragelistreadme");
+    QAbstractButton* link = nullptr;
+    for (QAbstractButton* button : cloudList->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->text() == readme) link = button;
+    ASSERT_NE(link, nullptr);
+    // room below it: it does not run into the window's bottom edge
+    const int below = window->height() - link->mapTo(window, QPoint(0, link->height())).y();
+    EXPECT_GE(below, 8) << "the link ends " << below << " px above the window's bottom edge";
+    Shot(QString("cloud_list_1024_%1").arg(Tag()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, CloudBuyLayoutE2E, ::testing::Values(Chinese, English),
                          [](const ::testing::TestParamInfo<Language>& info) {
                              return std::string(info.param == Chinese ? "Chinese" : "English");

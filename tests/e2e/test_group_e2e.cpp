@@ -6,6 +6,7 @@
 // Pictures of the grid are saved under screenshots/ in the build tree.
 #include "account/UIVQLogin.h"
 #include "app/GlobalApplication.h"
+#include "app/region/LocationLanguage.h"
 #include "app/paths/DataPaths.h"
 #include "camera/render/UICameraShowWidget.h"
 #include "camera/showmgr/CameraShowMgr.h"
@@ -30,7 +31,9 @@
 #include "shell/interface/IUIMain.h"
 #include "shell/mainframe/UIVQMainFrame.h"
 #include "tests/support/DemoSimulators.h"
+#include "tests/support/ProgramWindowE2E.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TextLayoutCheck.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
 
@@ -110,12 +113,13 @@ protected:
     }
 
     // The group as the user saved it in an earlier run: in the store file of the demo user.
-    static int SaveGroupOfDemoUser(const QString& name, const std::map<int, QString>& cameras) {
+    // gridType 0: 2x2, 1: 3x3.
+    static int SaveGroupOfDemoUser(const QString& name, const std::map<int, QString>& cameras, int gridType = 0) {
         CVQUserInfoMgr* session = CVQUserInfoMgr::GetInstance();
         STRU_VQ_USER_INFO user;
         user.userid = kDemoUser;
         session->SetVQUserInfo(user);
-        const int id = CCameraGroupMgr::GetInstance()->AddGroup(name, 0, cameras);
+        const int id = CCameraGroupMgr::GetInstance()->AddGroup(name, gridType, cameras);
         session->SetVQUserInfo(STRU_VQ_USER_INFO());
         return id;
     }
@@ -328,6 +332,42 @@ TEST_F(GroupE2ETest, FourCameraGroupPlaysAsksForThePinShowsOfflineMaximisesAndGo
         return true;
     }, 10000));
     EXPECT_TRUE(info->grab().toImage().save(ShotPath("group_information")));
+}
+
+// At the main window's first size a 3x3 grid's cells are small: the PIN camera's prompt there
+// shows whole in English (on more than one line where it must), above the PIN boxes.
+TEST_F(GroupE2ETest, AtTheFirstWindowSizeAThreeByThreeCellShowsThePinPromptWhole) {
+    int language = 0;
+    CLocationLanguageMgr::GetInstance()->GetCurLanguage(language);
+    CLocationLanguageMgr::GetInstance()->ApplyLanguage(1);  // English
+    struct Restore {
+        int language;
+        ~Restore() { CLocationLanguageMgr::GetInstance()->ApplyLanguage(language); }
+    } restore{language};
+    const int groupId = SaveGroupOfDemoUser(QStringLiteral("Nine"), {{0, kFrontDoor}, {4, kNursery}, {8, kGarage}}, 1);
+    ASSERT_GE(groupId, 0);
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn());
+    window->resize(1024, 700);
+    ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(1024, 700); }));
+    ASSERT_TRUE(WaitFor([&] { return GroupItem(groupId) != nullptr; }, 30000));
+    omdtest::ClickListItem(DeviceList()->ListWidget(), GroupItem(groupId));
+    ASSERT_TRUE(WaitFor([&] { return CellsByName().count("Nursery") == 1; }));
+    EXPECT_EQ(CCameraShowMgr::GetInstance()->GetShowMode(), CCameraShowMgr::ShowGroup3x3);
+    CCameraShowGroupItem* nursery = CellsByName()["Nursery"];
+    ASSERT_TRUE(WaitFor([&] { return nursery->Overlay()->CurrentPage() == CameraShowFailPagePinCodeInput; }));
+    auto* page = static_cast<CCameraShowFailWidgetPinCodeInput*>(
+        nursery->Overlay()->StatePage(CameraShowFailPagePinCodeInput));
+    ASSERT_TRUE(WaitFor([&] { return page->label_pincode_msg->isVisible() && !page->label_pincode_msg->text().isEmpty(); }));
+    omdtest::Settle();
+    EXPECT_LT(nursery->width(), 300) << "the cell is wider than a 3x3 cell at this size";
+    const QStringList faults = omdtest::UnreadableTexts(page);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    // the prompt stands above the boxes, inside the cell
+    const QRect prompt(page->label_pincode_msg->mapTo(nursery, QPoint()), page->label_pincode_msg->size());
+    const QRect boxes(page->widget_pincode->mapTo(nursery, QPoint()), page->widget_pincode->size());
+    EXPECT_LE(prompt.bottom(), boxes.top());
+    EXPECT_TRUE(nursery->rect().contains(prompt.united(boxes)));
+    EXPECT_TRUE(omdtest::ScreenShot(window).save(ShotPath("grid3x3_pin_1024")));
 }
 
 // Groups made in the window outlive a restart of the window, and one more made after the restart

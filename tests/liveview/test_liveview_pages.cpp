@@ -5,6 +5,8 @@
 #include "liveview/pin/UIPinCodeInputWidget.h"
 #include "liveview_test_support.h"
 #include "shell/chrome/FramelessChrome.h"
+#include "tests/support/TextLayoutCheck.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -124,12 +126,44 @@ TEST(StatusPages, PinPageStandsTheMessageTenPixelsAboveTheBoxes) {
     EXPECT_GT(after.second, before.second);
     EXPECT_EQ(page.widget_pincode->y() - page.widget->mapTo(&page, QPoint(0, page.widget->height())).y(), 10);
 
-    // The PIN page never hides its message (the line elides instead).
+    // The PIN page never hides its message (it breaks into lines instead).
     page.resize(220, 120);
     page.label_pincode_msg->setText("You have entered an incorrect PIN code 5 times\nPlease try again in 30 minutes or reset the camera");
     page.AdjustMessageVisibility();
     EXPECT_TRUE(page.label_pincode_msg->isVisibleTo(&page));
     Render(&page, "cell_pincode_narrow");
+}
+
+// A 3x3 cell of the main window at its first size (1024 x 700) leaves the page about 243 x 137:
+// every PIN message, with the flag where it has one, breaks into lines that show whole above
+// the boxes.
+TEST(StatusPages, PinMessagesShowWholeInASmallCell) {
+    const struct {
+        const char* text;
+        bool flag;
+    } messages[] = {
+        {"This camera requires a PIN. Enter your PIN.", false},
+        {"Incorrect PIN. 1 attempted, 4 remaining.", true},
+        {"You have entered an incorrect PIN code 5 times\nPlease try again in 30 minutes or reset the camera", true},
+        {"Send Http Fail(-1)", true},
+        {"访问摄像机需要PIN码，请输入PIN码", false},
+    };
+    for (const auto& m : messages) {
+        QWidget cell;  // the grid gives the page the cell's size, whatever the page would like
+        cell.resize(243, 137);
+        CCameraShowFailWidgetPinCodeInput page(&cell);
+        page.setGeometry(0, 0, 243, 137);
+        cell.show();
+        page.widget_pincode_flag->setVisible(m.flag);
+        page.label_pincode_msg->setText(QString::fromUtf8(m.text));
+        omdtest::Settle();  // a text of more lines makes the rows above it taller in a second pass
+        const QStringList faults = omdtest::UnreadableTexts(&page);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+        const int messageBottom = page.label_pincode_msg->mapTo(&page, QPoint(0, page.label_pincode_msg->height())).y();
+        EXPECT_LE(messageBottom, page.widget_pincode->y()) << m.text;
+        EXPECT_LE(page.widget_pincode->geometry().bottom(), page.height()) << m.text;
+        EXPECT_EQ(page.size(), QSize(243, 137));
+    }
 }
 
 TEST(StatusPages, RetryButtonShowsTheRightHalfWhilePressed) {

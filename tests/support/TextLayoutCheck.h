@@ -4,6 +4,7 @@
 // widget of the tree lies over it. Scrolling is not cutting: what a scroll area's viewport hides is scrolled away, not cut.
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QRect>
 #include <QString>
@@ -113,6 +114,41 @@ inline QStringList UnreadableTexts(QWidget* root, const QStringList& mayBeShorte
             if (area.intersects(whole))
                 faults << QString("%1: %2 lies over its text").arg(name, Describe(other));
         }
+    }
+    return faults;
+}
+
+// What is wrong with the texts of the buttons shown under root (one line each); empty when
+// nothing is: a text wider than its button, or cut by the button's parents up to its window (so
+// that a button outside what the window shows is found too). Buttons scrolled wholly out of sight
+// are not looked at.
+inline QStringList CutButtonTexts(QWidget* root) {
+    QStringList faults;
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) continue;
+        const QFontMetrics fm = button->fontMetrics();
+        const QSize needed(fm.horizontalAdvance(button->text()), fm.height());
+        const QRect text = QStyle::alignedRect(button->layoutDirection(), Qt::AlignCenter, needed, button->rect());
+        const QString name = QString("%1 (%2)").arg(Describe(button), button->text());
+        if (needed.width() > button->width() || needed.height() > button->height())
+            faults << QString("%1: its text needs %2 x %3, the button is %4 x %5")
+                          .arg(name).arg(needed.width()).arg(needed.height()).arg(button->width()).arg(button->height());
+        QWidget* window = button->window();
+        QRect shown(button->mapTo(window, text.topLeft()), text.size());
+        const QRect whole = shown;
+        bool scrolledAway = false;
+        for (QWidget* p = button->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+            const QRect area(p->mapTo(window, QPoint(0, 0)), p->size());
+            if (IsScrollViewport(p)) {
+                if (!area.intersects(shown)) scrolledAway = true;
+                continue;
+            }
+            shown &= area;
+        }
+        if (!scrolledAway && shown != whole)
+            faults << QString("%1: its text at %2,%3 %4 x %5 is cut to %6,%7 %8 x %9 by its parents")
+                          .arg(name).arg(whole.x()).arg(whole.y()).arg(whole.width()).arg(whole.height())
+                          .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
     }
     return faults;
 }

@@ -19,8 +19,10 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace cloudsim {
@@ -129,36 +131,91 @@ const cJSON* ServiceCodeProduct(Context& ctx, const std::string& code) {
     return nullptr;
 }
 
-// Service period of a bought plan: from its creation for its months (30 days each).
-void OrderPeriod(const DataSet::BuyOrder& order, int64_t* startMs, int64_t* endMs) {
-    *startMs = order.createMs;
-    *endMs = order.createMs + static_cast<int64_t>(order.serviceTime) * 30 * 86400000LL;
+// A day of the local calendar.
+struct Day {
+    int year = 1970, month = 1, day = 1;  // month 1..12
+};
+
+Day LocalDay(int64_t seconds) {
+    const std::tm tm = LocalTimeOf(seconds);
+    return Day{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-// A paid order gives its camera the plan's service: from now, or from the end of a running
-// service, for the order's months (30 days each).
+int DaysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// The same day of the month, months later; the month's last day where that day does not exist.
+Day AddMonths(const Day& from, int months) {
+    const int index = from.year * 12 + (from.month - 1) + months;
+    Day to{index / 12, index % 12 + 1, 0};
+    to.day = std::min(from.day, DaysInMonth(to.year, to.month));
+    return to;
+}
+
+// Seconds since 1970 of a local time on day (mktime also moves a day number out of its month's
+// range into the next or previous month).
+int64_t LocalSeconds(const Day& day, int hour, int minute, int second) {
+    std::tm tm{};
+    tm.tm_year = day.year - 1900;
+    tm.tm_mon = day.month - 1;
+    tm.tm_mday = day.day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
+}
+
+Day AddDays(const Day& from, int days) {
+    return LocalDay(LocalSeconds(Day{from.year, from.month, from.day + days}, 12, 0, 0));
+}
+
+// The service period a plan of months bought now gives the camera, in calendar months of local
+// days: without a running service from now to the end of the same day of the month months
+// later; a running service (its end later than now) is extended from the start of the day after
+// its end to the end of the day before the same day of the month months after that. A day that
+// does not exist in its month becomes the month's last day. Milliseconds.
+void PlanPeriod(Context& ctx, const std::string& uid, int months, int64_t nowMs, int64_t* startMs, int64_t* endMs) {
+    months = std::max(months, 0);
+    const int64_t now = nowMs / 1000;
+    int64_t start = 0, end = 0, subType = 0;
+    const Camera* camera = ctx.data->FindCamera(uid);
+    if (camera && CloudService(*ctx.data, *camera, &start, &end, &subType) && end > now) {
+        const Day first = AddDays(LocalDay(end), 1);
+        const Day last = AddDays(AddMonths(first, months), -1);
+        *startMs = LocalSeconds(first, 0, 0, 0) * 1000;
+        *endMs = LocalSeconds(last, 23, 59, 59) * 1000;
+        return;
+    }
+    *startMs = nowMs;
+    *endMs = LocalSeconds(AddMonths(LocalDay(now), months), 23, 59, 59) * 1000;
+}
+
+// A paid order gives its camera the order's period: a running service keeps its start and
+// lasts to the period's end.
 void GrantService(Context& ctx, const DataSet::BuyOrder& order) {
     const int64_t now = NowMs() / 1000;
     int64_t start = 0, end = 0, subType = 0;
     const Camera* camera = ctx.data->FindCamera(order.uid);
     const bool running = camera && CloudService(*ctx.data, *camera, &start, &end, &subType) && end > now;
     DataSet::PaidService& service = ctx.data->paidServices[order.uid];
-    service.start = running ? start : now;
-    service.end = (running ? end : now) + static_cast<int64_t>(order.serviceTime) * 30 * 86400;
+    service.start = running ? std::min(start, order.startMs / 1000) : order.startMs / 1000;
+    service.end = running ? std::max(end, order.endMs / 1000) : order.endMs / 1000;
     service.subType = order.subtype;
 }
 
 cJSON* OrderResult(const DataSet::BuyOrder& order, const cJSON* product) {
     cJSON* root = cJSON_CreateObject();
-    int64_t start = 0, end = 0;
-    OrderPeriod(order, &start, &end);
     cJSON_AddStringToObject(root, "uid", order.uid.c_str());
     cJSON_AddStringToObject(root, "product_id", std::to_string(order.productId).c_str());
     cJSON_AddNumberToObject(root, "final_price", order.finalPrice);
     cJSON_AddStringToObject(root, "original_price",
                             std::to_string(order.price + IntOf(product, "discount")).c_str());
-    cJSON_AddNumberToObject(root, "stat_time", static_cast<double>(start));
-    cJSON_AddNumberToObject(root, "end_time", static_cast<double>(end));
+    cJSON_AddNumberToObject(root, "stat_time", static_cast<double>(order.startMs));
+    cJSON_AddNumberToObject(root, "end_time", static_cast<double>(order.endMs));
     cJSON_AddNumberToObject(root, "product_type", IntOf(product, "product_type"));
     cJSON_AddNumberToObject(root, "product_subtype", order.subtype);
     cJSON_AddStringToObject(root, "product_currency", TextOf(product, "product_currency").c_str());
@@ -177,6 +234,7 @@ DataSet::BuyOrder NewOrder(Context& ctx, const std::string& uid, const cJSON* pr
     order.serviceTime = IntOf(product, "service_time");
     order.subtype = IntOf(product, "product_subtype");
     order.createMs = NowMs();
+    PlanPeriod(ctx, uid, order.serviceTime, order.createMs, &order.startMs, &order.endMs);
     char code[32];
     std::snprintf(code, sizeof code, "OC%08d", ctx.data->nextOrder++);
     order.orderCode = code;
@@ -277,11 +335,13 @@ Reply CheckCharge(Context& ctx) {
     if (!product) return TopReply("51016");
     const int64_t now = NowMs();
     const int months = IntOf(product, "service_time");
+    int64_t start = 0, end = 0;
+    PlanPeriod(ctx, ctx.Item("uid"), months, now, &start, &end);
     cJSON* root = cJSON_CreateObject();
     cJSON_AddNumberToObject(root, "service_time", months);
     cJSON_AddNumberToObject(root, "product_id", IntOf(product, "product_id"));
-    cJSON_AddNumberToObject(root, "start_time", static_cast<double>(now));
-    cJSON_AddNumberToObject(root, "end_time", static_cast<double>(now + months * 30 * 86400000LL));
+    cJSON_AddNumberToObject(root, "start_time", static_cast<double>(start));
+    cJSON_AddNumberToObject(root, "end_time", static_cast<double>(end));
     cJSON_AddNumberToObject(root, "expire_time", static_cast<double>(now + 365 * 86400000LL));
     cJSON_AddNumberToObject(root, "product_subtype", IntOf(product, "product_subtype"));
     return TopReply("20000", root);
@@ -292,8 +352,6 @@ Reply Orders(Context& ctx) {
     cJSON* list = cJSON_AddArrayToObject(root, "order_list");
     for (const DataSet::BuyOrder& order : ctx.data->buyOrders) {
         if (order.userid != ctx.account->userid) continue;
-        int64_t start = 0, end = 0;
-        OrderPeriod(order, &start, &end);
         cJSON* entry = cJSON_CreateObject();
         cJSON_AddStringToObject(entry, "uid", order.uid.c_str());
         cJSON_AddNumberToObject(entry, "product_id", order.productId);
@@ -304,9 +362,9 @@ Reply Orders(Context& ctx) {
         cJSON_AddStringToObject(entry, "currency", "CNY");
         cJSON_AddNumberToObject(entry, "service_time", order.serviceTime);
         cJSON_AddNumberToObject(entry, "price", order.finalPrice);
-        cJSON_AddNumberToObject(entry, "end_time", static_cast<double>(end));
+        cJSON_AddNumberToObject(entry, "end_time", static_cast<double>(order.endMs));
         cJSON_AddNumberToObject(entry, "create_time", static_cast<double>(order.createMs));
-        cJSON_AddNumberToObject(entry, "start_time", static_cast<double>(start));
+        cJSON_AddNumberToObject(entry, "start_time", static_cast<double>(order.startMs));
         cJSON_AddStringToObject(entry, "user_id", std::to_string(order.userid).c_str());
         const cJSON* coupon = order.couponCode.empty() ? nullptr : FindCoupon(ctx, order.couponCode);
         cJSON_AddBoolToObject(entry, "ifhascoupon", coupon != nullptr);
@@ -437,7 +495,7 @@ Reply Pay(Context& ctx) {
 // "pay": the demo's payment page for a person at the simulator's machine, who has no phone that
 // could reach the loopback address of the payment QR code. It lists the unpaid orders, each with
 // one "Pay" button per amount (without a coupon, and with each coupon that can be used); the
-// person presses the one of the amount the client's payment window shows (the coupons offered are
+// person presses the one of the amount to pay the client's order page shows (the coupons offered are
 // those of the order's plan). A button posts "pay"
 // with ordercode[, couponcode], which pays the order as the QR code's page would.
 Reply DemoPay(Context& ctx) {
@@ -494,8 +552,8 @@ Reply DemoPay(Context& ctx) {
         body = "<p>No order waits for payment. Choose a plan in the client and press its payment button; then reload "
                "this page.</p>";
     else
-        body = "<p>Press the button of the amount the client's payment window shows, then &quot;I have paid&quot; "
-               "there.</p>" + body;
+        body = "<p>Press the button of the amount to pay that the client's order page shows, then &quot;I have "
+               "paid&quot; in the client's payment window.</p>" + body;
     body += "<p class=\"note\">A simulated payment: nothing is charged. The payment QR code holds an address of "
             "this simulator too, which this browser could open as well.</p>";
     Reply reply = PaymentHtml(200, title, body);

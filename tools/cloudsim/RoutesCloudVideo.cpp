@@ -52,14 +52,10 @@ bool CloudService(const DataSet& data, const Camera& camera, int64_t* start, int
     auto paid = data.paidServices.find(camera.uid);
     const bool bought = paid != data.paidServices.end();
     if (!entry && !bought) return false;
-    *start = entry ? CloudNumber(entry, "start", 0) : paid->second.start;
-    *end = entry ? CloudNumber(entry, "end", 0) : paid->second.end;
-    *subType = entry ? CloudNumber(entry, "subType", 30) : paid->second.subType;
-    if (bought) {
-        *start = std::min(*start, paid->second.start);
-        *end = std::max(*end, paid->second.end);
-        *subType = paid->second.subType;
-    }
+    // a bought service already holds the data set's one where it extended that (RoutesBuy.cpp)
+    *start = bought ? paid->second.start : CloudNumber(entry, "start", 0);
+    *end = bought ? paid->second.end : CloudNumber(entry, "end", 0);
+    *subType = bought ? paid->second.subType : CloudNumber(entry, "subType", 30);
     return true;
 }
 
