@@ -4,6 +4,7 @@
 #include "pbase/media/MediaUrl.h"
 #include "pbase/media/PBHLSDownloader.h"
 #include "tests/support/CloudSimProcess.h"
+#include "logdll/VQLog.h"
 #include "tests/support/HeldRedirectServer.h"
 #include "tests/support/HlsFixtures.h"
 #include "tests/support/MediaAddressServers.h"
@@ -14,6 +15,7 @@
 extern "C" {
 #include <libavutil/avutil.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 #include <algorithm>
@@ -563,6 +565,58 @@ TEST_F(HlsDownloaderTest, ASegmentAServerFailsOnceIsAskedAgainAndOneThatAlwaysFa
     EXPECT_EQ(1 + pbase::kMediaOpenRetries, asked("/always/seg1.ts"));
     EXPECT_EQ(1, asked("/always/seg2.ts"));  // the reader went on without it
     EXPECT_FALSE(fs::exists(folder_ + "/always.mp4"));
+}
+
+// A key or segment whose address carries a signature in its query fails to open: FFmpeg's lines
+// (here at FFmpeg's most talkative level, which also logs each request) name the address without
+// its query, and no log holds the signature.
+TEST_F(HlsDownloaderTest, TheLogNamesAddressesWithoutTheirQueries) {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/hls-log-XXXXXX";
+        const std::string made = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("./");
+        LogInit(std::wstring(made.begin(), made.end()));
+        return made;
+    }();
+    auto takeLog = [](const char* module) {
+        const std::string path = folder + module;
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        return text;
+    };
+    MediaAddressServers servers(fixtures_ + "/main");
+    const std::string query = "?token=SECRET123&expires=99";
+    struct Case {
+        std::string name, playlist, address, said;  // said: how FFmpeg.log names the address
+    };
+    const std::vector<Case> cases = {
+        {"key", "/key/index.m3u8", servers.LoopbackUrl("/nokey/key.bin"),
+         "Unable to open key file " + servers.LoopbackUrl("/nokey/key.bin") + "\n"},
+        {"segment", "/segment/index.m3u8", servers.LoopbackUrl("/gone/seg9.ts"),
+         "'" + servers.LoopbackUrl("/gone/seg9.ts") + "'"},
+    };
+    servers.SetPlaylist(cases[0].playlist,
+                        MediaTestPlaylist({"/enc/seg0.ts", "/enc/seg1.ts"}, "#EXT-X-KEY:METHOD=AES-128,URI=\"" +
+                                                                             cases[0].address + query +
+                                                                             "\",IV=0x00000000000000000000000000000000\n"));
+    servers.SetPlaylist(cases[1].playlist, MediaTestPlaylist({"seg0.ts", cases[1].address + query, "seg2.ts"}));
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_TRACE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        takeLog("FFmpeg.log");
+        takeLog("PBase.log");
+        Recorder recorder;
+        Download(servers.LoopbackUrl(c.playlist), folder_ + "/clip.mp4", &recorder);
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        const std::string ffmpeg = takeLog("FFmpeg.log");
+        EXPECT_NE(std::string::npos, ffmpeg.find(c.said)) << ffmpeg;
+        EXPECT_EQ(std::string::npos, ffmpeg.find("SECRET123")) << ffmpeg;
+        EXPECT_EQ(std::string::npos, takeLog("PBase.log").find("SECRET123"));
+    }
+    av_log_set_level(level);
 }
 
 // takeResult hands out the bytes received from the network, once each: after a download, the
