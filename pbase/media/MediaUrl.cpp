@@ -98,6 +98,11 @@ std::string askRedirectLocation(const std::string& url, const AVIOInterruptCB& i
     const size_t fragment = target.find('#');
     if (fragment != std::string::npos) target.erase(fragment);
     if (target.empty() || target[0] != '/') target.insert(0, "/");
+    // the request carries the host and path as they are: none with a line break or other control
+    // character is asked about (FFmpeg's own open of it failed already)
+    for (const std::string& text : {target, std::string(host)})
+        for (const char c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::string();
     const bool defaultPort = port < 0 || port == (https ? 443 : 80);
     if (port < 0) port = https ? 443 : 80;
     const std::string hostName = std::strchr(host, ':') ? "[" + std::string(host) + "]" : std::string(host);
