@@ -1,11 +1,13 @@
 // HLS download: remuxing a 60-second 720p playlist with a discontinuity from cloudsim into an
 // MP4, against `ffmpeg -c copy` of the same playlist from the same server in the same run, and
-// how long cancelling a stalled read takes.
+// how long cancelling a stalled read takes, and one held in the question where a redirect leads
+// (its connect, argument 0; its TLS handshake, argument 1).
 //
 // Counters of BM_RemuxAgainstFfmpegTool: client_MBps and ffmpeg_MBps (playlist bytes per second
 // of wall time) and ratio = client throughput / ffmpeg throughput (goal: at least 0.9).
 #include "pbase/media/PBHLSDownloader.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/HeldRedirectServer.h"
 #include "tests/support/HlsFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -147,6 +149,41 @@ void BM_CancelStalledRead(benchmark::State& state) {
     state.counters["mean_ms"] = total * 1000 / rounds;
 }
 BENCHMARK(BM_CancelStalledRead)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From cancel to the end of wait while the worker waits in the question where a redirect leads,
+// for a connect the server never takes (0) or a TLS handshake it never answers (1).
+void BM_CancelHeldRedirectQuestion(benchmark::State& state) {
+    Setup* ready = Ready(state);
+    if (!ready) return;
+    const auto phase = state.range(0) == 0 ? HeldRedirectServer::Phase::Connect : HeldRedirectServer::Phase::Handshake;
+    double worst = 0, total = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HeldRedirectServer server(phase);
+        Ending ending;
+        std::unique_ptr<pbase::PBHLSDownloader> d(pbase::PBHLSDownloader::create(
+            server.Url("/index.m3u8").c_str(), (ready->folder + "/held.mp4").c_str(), &ending));
+        d->start();
+        const auto limit = Clock::now() + std::chrono::seconds(20);
+        while (!server.Held() && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!server.Held()) {
+            state.SkipWithError("the question was not held");
+            break;
+        }
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        d->cancel();
+        d->wait();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        worst = std::max(worst, seconds);
+        total += seconds;
+        ++rounds;
+    }
+    state.counters["worst_ms"] = worst * 1000;
+    state.counters["mean_ms"] = rounds ? total * 1000 / rounds : 0;
+}
+BENCHMARK(BM_CancelHeldRedirectQuestion)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

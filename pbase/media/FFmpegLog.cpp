@@ -7,12 +7,13 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -36,6 +37,26 @@ struct FFmpegInputWatches {
     // A warning or error on a watched HLS input that says a piece of it was skipped.
     void take(void* avcl, const char* format, va_list args);
 };
+
+std::string withoutAddressQueries(const std::string& text) {
+    // a word ends at a blank, a quote or an angle bracket, none of which an address holds
+    static const char kWordEnds[] = " \t\r\n'\"<>`";
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t start = text.find_first_not_of(kWordEnds, at);
+        out.append(text, at, (start == std::string::npos ? text.size() : start) - at);
+        if (start == std::string::npos) break;
+        const size_t end = std::min(text.find_first_of(kWordEnds, start), text.size());
+        const size_t scheme = text.find("://", start);
+        const bool address = (scheme != std::string::npos && scheme < end) || text[start] == '/';
+        const size_t query = address ? text.find_first_of("?#", scheme < end ? scheme : start) : std::string::npos;
+        out.append(text, start, (query < end ? query : end) - start);
+        at = end;
+    }
+    return out;
+}
 
 namespace {
 
@@ -102,6 +123,7 @@ void writeRepeatCounts(Repeats& r, int maxLevel, int64_t olderThanMs = -1) {
 }
 
 void writeLine(int level, std::string text) {
+    text = withoutAddressQueries(text);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.empty() || level < 0 || level >= kLevels) return;
     Repeats& r = repeats();
@@ -149,9 +171,10 @@ void appendPiece(PendingLine& line, int level, const char* piece) {
 
 // The HLS reader's messages (libavformat/hls.c) after which it reads on without a piece, or ends
 // as if the input were whole: a segment it could not open, its key, its initialization section,
-// a reload of its playlist. The same segment message also says that opening the next segment
-// ahead of its turn failed (the reader tries it once more in its turn): that fails the input as
-// well, as any failed open through the downloader's opener does.
+// a reload of its playlist. The inputs are opened without the reader's opening of the next
+// segment ahead of its turn (setNetworkInputOptions), so a segment's failed open is never one it
+// tries again: the reader has gone on without it. A passing server error is asked again by the
+// input's opener (openNetworkUrl) before the open counts as failed.
 bool saysAPieceWasSkipped(const char* format) {
     static const char* const kSkips[] = {"Failed to open segment ", "Failed to reload playlist ",
                                          "Failed to open an initialization section", "Unable to open key file ",
@@ -189,7 +212,7 @@ void FFmpegInputWatches::take(void* avcl, const char* format, va_list args) {
         if (!watch->m_skipped.exchange(true)) {
             char text[256];
             std::vsnprintf(text, sizeof text, format, args);
-            watch->m_message = text;
+            watch->m_message = withoutAddressQueries(text);
             while (!watch->m_message.empty() && watch->m_message.back() == '\n') watch->m_message.pop_back();
         }
         return;

@@ -10,8 +10,16 @@
 // that meets the same fault packet after packet repeats a group of lines, between lines of other
 // levels that differ each time); the count ("    message repeated N times: <line>") is written
 // before the next new line of that or a more severe level, or once the line's 10 s are over.
+// No line carries the query or fragment of an address (signed cloud addresses hold their
+// signature, token and expiry there), as the program's own lines do not: see
+// withoutAddressQueries.
 
 namespace pbase {
+
+// The text with the query and fragment ("?..." and "#..." to the end of the word) of every address
+// in it left out: of each word (up to a blank, a quote or an angle bracket) that holds "://" or
+// starts with '/' (a request's path). Every line of FFmpeg.log goes through it. Any thread.
+std::string withoutAddressQueries(const std::string& text);
 
 // Installs the log callback. Every part of the engine that calls into FFmpeg calls this first;
 // calls after the first change nothing. Any thread.
@@ -29,7 +37,11 @@ void writeFFmpegLogRepeats();
 // a key that could not be fetched; an initialization section or a playlist reload that failed
 // ends the reading as if the input were whole. Each is said in a warning or error on the input's
 // own AVFormatContext, which the log callback matches against the watched inputs: the input
-// would end in success with a gap, so its owner asks skipped() and fails it instead.
+// would end in success with a gap, so its owner asks skipped() and fails it instead. The message
+// is a skip only because the input is opened with setNetworkInputOptions (pbase/media/MediaUrl.h):
+// the reader then opens each segment once, in its turn, never ahead of it (an early open that
+// failed would be said the same way and then tried again), and a passing server error was already
+// asked again by the input's opener before the open failed.
 //
 //   FFmpegInputWatch watch;          // outlives the input
 //   AVFormatContext* ic = avformat_alloc_context();
@@ -53,7 +65,7 @@ public:
     // Before the input is freed (also when avformat_open_input failed and freed it).
     void stop();
     bool skipped() const { return m_skipped.load(); }
-    // The first message that marked it (as FFmpeg wrote it), or "".
+    // The first message that marked it (as FFmpeg wrote it, without the queries of addresses), or "".
     std::string message() const;
 
 private:

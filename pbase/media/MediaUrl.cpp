@@ -7,17 +7,12 @@ extern "C" {
 #include <libavutil/avstring.h>
 #include <libavutil/dict.h>
 #include <libavutil/opt.h>
+#include <libavutil/time.h>
 }
 
-#include <httplib.h>
-
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 namespace pbase {
 
@@ -25,9 +20,9 @@ namespace {
 
 const char kCryptoPrefix[] = "crypto+";
 const size_t kCryptoPrefixLength = sizeof kCryptoPrefix - 1;
-// The question about a redirect gives up when nothing comes for this long (seconds), as a
+// The question about a redirect gives up when nothing comes for this long (microseconds), as a
 // network read of the inputs does.
-const time_t kAskTimeoutSeconds = 30;
+const char kAskTimeoutUs[] = "30000000";
 
 std::string lowerAscii(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -48,6 +43,15 @@ bool interrupted(const AVIOInterruptCB& interrupt) { return interrupt.callback &
 
 bool hasCryptoPrefix(const char* url) { return av_strncasecmp(url, kCryptoPrefix, kCryptoPrefixLength) == 0; }
 
+// Waits ms unless the interrupt callback asks to stop first (asked every 50 ms); false when it did.
+bool pauseUnlessInterrupted(const AVIOInterruptCB& interrupt, int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (interrupted(interrupt)) return false;
+        av_usleep(50000);
+    }
+    return !interrupted(interrupt);
+}
+
 // "scheme://authority" of an absolute URL ("" when it has none).
 std::string origin(const std::string& url) {
     const size_t scheme = schemeLength(url);
@@ -56,8 +60,32 @@ std::string origin(const std::string& url) {
     return url.substr(0, end);
 }
 
+// Longest head of an answer read for its Location.
+constexpr size_t kMaxAnswerHead = 65536;
+
+// The value of a header in an answer's head (its name in any case), or "".
+std::string headerValue(const std::string& head, const char* name) {
+    const size_t nameLength = std::strlen(name);
+    size_t line = head.find('\n');
+    while (line != std::string::npos) {
+        const size_t start = line + 1;
+        line = head.find('\n', start);
+        const std::string text = head.substr(start, (line == std::string::npos ? head.size() : line) - start);
+        if (text.size() > nameLength && text[nameLength] == ':' && av_strncasecmp(text.c_str(), name, nameLength) == 0) {
+            const size_t first = text.find_first_not_of(" \t", nameLength + 1);
+            const size_t last = text.find_last_not_of(" \t\r");
+            return first == std::string::npos || last < first ? std::string() : text.substr(first, last - first + 1);
+        }
+    }
+    return std::string();
+}
+
 // The Location of url's answer when it is a redirect (a 3xx status), asked with no redirect
-// followed and without reading the body; "" for any other answer or none.
+// followed and without reading the body; "" for any other answer or none. Asked on the calling
+// thread through FFmpeg's own tcp and tls protocols with the input's interrupt callback: they
+// wait in slices of a tenth of a second and give up as soon as the callback asks for it, in the
+// connect, the TLS handshake (the server's certificate and name checked, as for the input's own
+// opens), the request and the reading of the answer.
 std::string askRedirectLocation(const std::string& url, const AVIOInterruptCB& interrupt) {
     char scheme[16] = {0};
     char host[256] = {0};
@@ -70,55 +98,49 @@ std::string askRedirectLocation(const std::string& url, const AVIOInterruptCB& i
     const size_t fragment = target.find('#');
     if (fragment != std::string::npos) target.erase(fragment);
     if (target.empty() || target[0] != '/') target.insert(0, "/");
+    // the request carries the host and path as they are: none with a line break or other control
+    // character is asked about (FFmpeg's own open of it failed already)
+    for (const std::string& text : {target, std::string(host)})
+        for (const char c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::string();
+    const bool defaultPort = port < 0 || port == (https ? 443 : 80);
+    if (port < 0) port = https ? 443 : 80;
+    const std::string hostName = std::strchr(host, ':') ? "[" + std::string(host) + "]" : std::string(host);
+    const std::string carrier = (https ? "tls://" : "tcp://") + hostName + ":" + std::to_string(port);
 
-    std::unique_ptr<httplib::ClientImpl> client;
-    if (https) {
-        auto tls = std::make_unique<httplib::SSLClient>(host, port < 0 ? 443 : port);
-        tls->enable_server_certificate_verification(true);
-        client = std::move(tls);
-    } else {
-        client = std::make_unique<httplib::ClientImpl>(host, port < 0 ? 80 : port);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "timeout", kAskTimeoutUs, 0);  // the tcp connect and each wait
+    av_dict_set(&options, "rw_timeout", kAskTimeoutUs, 0);
+    if (https) av_dict_set(&options, "tls_verify", "1", 0);
+    AVIOContext* io = nullptr;
+    const int opened = avio_open2(&io, carrier.c_str(), AVIO_FLAG_READ_WRITE, &interrupt, &options);
+    av_dict_free(&options);
+    if (opened < 0 || !io) return std::string();
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + hostName +
+                                (defaultPort ? std::string() : ":" + std::to_string(port)) +
+                                "\r\nUser-Agent: " LIBAVFORMAT_IDENT "\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+    avio_write(io, reinterpret_cast<const unsigned char*>(request.data()), static_cast<int>(request.size()));
+    avio_flush(io);
+    std::string head;
+    if (io->error >= 0) {
+        // a context opened for reading and writing reads straight from the connection
+        unsigned char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos && head.find("\n\n") == std::string::npos &&
+               head.size() < kMaxAnswerHead) {
+            const int got = avio_read_partial(io, buffer, sizeof buffer);
+            if (got <= 0) break;
+            head.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(got));
+        }
     }
-    client->set_follow_location(false);
-    client->set_keep_alive(false);
-    client->set_connection_timeout(kAskTimeoutSeconds, 0);
-    client->set_read_timeout(kAskTimeoutSeconds, 0);
-    client->set_write_timeout(kAskTimeoutSeconds, 0);
-    const httplib::Headers headers = {{"User-Agent", LIBAVFORMAT_IDENT}, {"Accept", "*/*"}};
-
-    struct Answer {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        int status = 0;
-        std::string location;
-    } answer;
-    httplib::ClientImpl* asking = client.get();
-    std::thread asker([&] {
-        asking->Get(
-            target, headers,
-            [&](const httplib::Response& response) {
-                std::lock_guard<std::mutex> lock(answer.mutex);
-                answer.status = response.status;
-                answer.location = response.get_header_value("Location");
-                return false;  // the head is all that is wanted
-            },
-            [](const char*, size_t) { return false; });
-        std::lock_guard<std::mutex> lock(answer.mutex);
-        answer.finished = true;
-        answer.done.notify_all();
-    });
-    // The input's interrupt callback is asked on this thread, as FFmpeg asks it while it waits.
-    std::unique_lock<std::mutex> lock(answer.mutex);
-    while (!answer.done.wait_for(lock, std::chrono::milliseconds(50), [&] { return answer.finished; })) {
-        lock.unlock();
-        if (interrupted(interrupt)) asking->stop();
-        lock.lock();
+    avio_closep(&io);
+    // "HTTP/1.1 302 Found"
+    int status = 0;
+    if (head.compare(0, 5, "HTTP/") == 0) {
+        const size_t space = head.find(' ');
+        if (space != std::string::npos && space < head.find('\n')) status = std::atoi(head.c_str() + space + 1);
     }
-    lock.unlock();
-    asker.join();
-    const bool redirect = answer.status >= 300 && answer.status < 400;
-    return redirect ? answer.location : std::string();
+    const bool redirect = status >= 300 && status < 400;
+    return redirect ? headerValue(head, "Location") : std::string();
 }
 
 // Whether the http protocol of an open input ended at an address the rule refuses, other than
@@ -195,6 +217,10 @@ void setNetworkInputOptions(AVDictionary** options) {
     // The HLS reader would send the next request of a playlist on the connection of the last
     // one, past io_open.
     av_dict_set(options, "http_persistent", "0", 0);
+    // Nor does it open the next segment ahead of its turn: a segment is opened once, in its turn,
+    // so that a failed open (after openNetworkUrl's own retries) is a piece the reader goes on
+    // without, never one it would ask again.
+    av_dict_set(options, "http_multiple", "0", 0);
 }
 
 int openNetworkUrl(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options,
@@ -214,12 +240,21 @@ int openNetworkUrl(AVFormatContext* s, AVIOContext** pb, const char* url, int fl
     if (options && *options) av_dict_copy(&given, *options, 0);
     int ret = 0;
     for (int redirects = 0;; ++redirects) {
-        AVDictionary* attempt = nullptr;
-        av_dict_copy(&attempt, given, 0);
-        av_dict_set(&attempt, "max_redirects", "0", 0);
-        av_dict_set(&attempt, "tls_verify", "1", 0);
         const std::string opened = crypto ? kCryptoPrefix + current : current;
-        ret = open(s, pb, opened.c_str(), flags, &attempt);
+        AVDictionary* attempt = nullptr;
+        for (int retries = 0;; ++retries) {
+            av_dict_free(&attempt);
+            av_dict_copy(&attempt, given, 0);
+            av_dict_set(&attempt, "max_redirects", "0", 0);
+            av_dict_set(&attempt, "tls_verify", "1", 0);
+            ret = open(s, pb, opened.c_str(), flags, &attempt);
+            // a server's passing trouble: asked again after a pause
+            if (ret != AVERROR_HTTP_SERVER_ERROR || retries >= kMediaOpenRetries) break;
+            if (!pauseUnlessInterrupted(s->interrupt_callback, kMediaOpenRetryPauseMs * (retries + 1))) {
+                ret = AVERROR_EXIT;
+                break;
+            }
+        }
         // FFmpeg's http protocol ends an open that would follow a redirect with EIO.
         std::string location;
         if (ret == AVERROR(EIO) && !interrupted(s->interrupt_callback))

@@ -8,19 +8,26 @@
 // the main URL, each playlist and playlist reload, each segment (also inside the "crypto"
 // wrapper of encrypted segments) and each key. For that to hold, an input is opened with
 // setNetworkInputOptions, which turns off the HLS reader's kept connections (a kept connection
-// would carry the next segment without a call of io_open). FFmpeg's http protocol is opened with
-// its own following of redirects turned off; a redirect is followed here, after its target has
-// passed the same rule, so no request leaves for a target the rule refuses:
+// would carry the next segment without a call of io_open) and its opening of the next segment
+// ahead of its turn (each segment is opened once, in its turn, so that a failed open is a piece
+// the reader goes on without). FFmpeg's http protocol is opened with its own following of
+// redirects turned off; a redirect is followed here, after its target has passed the same rule,
+// so no request leaves for a target the rule refuses:
 //
 //   open url (no redirect followed)  ->  answered: done
+//          | a server error (5xx): asked again after 0.5 s, then after 1 s; still failing: failed
 //          | failed as a redirect does
 //          v
 //   ask url once more for its answer's Location (no redirect followed either)
 //   -> resolved against url; refused by the rule: the open fails with AVERROR(EPERM)
 //   -> allowed: open that address the same way (at most kMediaMaxRedirects times)
 //
-// Called from the input's own thread; the question is given up when the input's interrupt
-// callback asks for it.
+// Everything runs on the calling thread (the input's own), and every wait in it gives up as soon
+// as the input's interrupt callback asks for it: FFmpeg's own opens, the pauses before a retry,
+// and the question about a redirect, which goes through FFmpeg's tcp and tls protocols with the
+// same callback (connect, TLS handshake, request and answer). A close, seek or cancel of the
+// input therefore waits for nothing here but a name lookup, which FFmpeg's own opens cannot break
+// either; no other thread is started.
 #include <string>
 
 struct AVFormatContext;
@@ -31,6 +38,10 @@ namespace pbase {
 
 // As many redirects as FFmpeg's http protocol follows by default.
 constexpr int kMediaMaxRedirects = 8;
+// An open the server answers with an error of its own (5xx) is asked again this many times, the
+// n-th time after a pause of n times kMediaOpenRetryPauseMs.
+constexpr int kMediaOpenRetries = 2;
+constexpr int kMediaOpenRetryPauseMs = 500;
 
 // A URL the rule allows; a leading "crypto+" (encrypted segments) names the same carrier.
 bool isAllowedNetworkUrl(const char* url);
@@ -47,7 +58,7 @@ std::string mediaUrlForLog(const char* url);
 std::string resolveMediaRedirect(const std::string& from, const std::string& location);
 
 // The options an input with network addresses is opened with (avformat_open_input): no kept
-// connections between the HLS reader's requests.
+// connections between the HLS reader's requests, and no segment opened ahead of its turn.
 void setNetworkInputOptions(AVDictionary** options);
 
 using MediaIoOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);

@@ -11,7 +11,10 @@
 // the playlist's segments and keys obey the same rule. Any other URL ends the download with
 // onDownloadState(url, AVERROR(EPERM)) before anything is opened. A segment or key that cannot be
 // read fails the download, also one the playlist reader turns down itself (an address with its
-// scheme in capitals, which FFmpeg cannot open, ftp, an unknown scheme: AVERROR_INVALIDDATA).
+// scheme in capitals, which FFmpeg cannot open, ftp, an unknown scheme: AVERROR_INVALIDDATA). An
+// open the server answers with an error of its own (5xx) is asked again twice, after 0.5 s and
+// 1 s (pbase/media/MediaUrl.h), before it counts: a segment that comes on a later try is copied
+// whole. The log (PBase.log, FFmpeg.log) names no address with its query.
 // The container follows the output file's extension (".mp4"). The file is written under a
 // temporary name in the same folder and renamed over outputPath only when the whole stream was
 // copied; a failed or cancelled download removes the temporary file and leaves an older file at
@@ -54,7 +57,10 @@ public:
 
     // Starts the worker (once).
     virtual void start() = 0;
-    // Asks the copy to stop: a blocked network read ends within a fraction of a second.
+    // Asks the copy to stop, and returns at once: whatever network step the worker waits in (a
+    // connect, a TLS handshake, a read, the question where a redirect leads, the pause before a
+    // server is asked again) ends within a fraction of a second on the worker, which nothing
+    // outlives; wait() then returns as soon.
     virtual void cancel() = 0;
     // Bytes received from the network (playlists, segments, keys) since the previous call,
     // counted as they arrive rather than when the demuxer hands out packets; at most INT_MAX.

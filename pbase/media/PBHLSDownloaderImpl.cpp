@@ -378,8 +378,7 @@ int PBHLSDownloaderImpl::copyStreams(std::string* tempPath) {
         if (skipWatch.skipped()) {
             // a piece the playlist reader turned down itself, without asking openChecked (such
             // as an address with its scheme in capitals, which FFmpeg cannot open)
-            PB_LOG(6, 1, "HLS download: a part of %s was skipped (%s)", shownURL.c_str(),
-                   withoutQuery(skipWatch.message().c_str()).c_str());
+            PB_LOG(6, 1, "HLS download: a part of %s was skipped (%s)", shownURL.c_str(), skipWatch.message().c_str());
             return AVERROR_INVALIDDATA;
         }
         if (trailer < 0) return trailer;

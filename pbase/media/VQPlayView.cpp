@@ -119,7 +119,7 @@ bool isRealtimeInput(AVFormatContext* ic) {
 bool pieceMissing(PlayerState* s) {
     if (s->inputRefused) return true;
     if (!s->skipWatch.skipped()) return false;
-    const std::string said = mediaUrlForLog(s->skipWatch.message().c_str());
+    const std::string said = s->skipWatch.message();  // without the queries of addresses
     av_log(s->input, AV_LOG_ERROR, "A piece of the input was skipped (%s): playback stops\n", said.c_str());
     return true;
 }

@@ -7,11 +7,14 @@
 // host are opened; any other URL, and any nested URL an input refers to that breaks the same
 // rule, fails with onVideoPlayError(1). So does an HLS playlist whose segment or key cannot be
 // read (missing, or an address the playlist reader cannot open, such as one with its scheme in
-// capitals): the player stops there rather than playing on with a gap.
+// capitals): the player stops there rather than playing on with a gap. An open the server answers
+// with an error of its own (5xx) is asked again twice before it counts (pbase/media/MediaUrl.h).
 //
 // Threads: every VQPlayView operation runs on the application's GUI thread. One open player runs
 // a "read thread", an "event_loop" thread, "audio thread", "video thread" and "subtitle thread"
-// decoders and SDL's audio thread; stop() and destruction join all of them. Reports reach the
+// decoders and SDL's audio thread; stop() and destruction join all of them, promptly whatever
+// network step the read thread waits in (a connect, a TLS handshake, a read, the question where a
+// redirect leads, the pause before a server is asked again: each gives up when the player closes). Reports reach the
 // handler on the read thread (opened, end, error), the event-loop thread (pictures, and the
 // position for inputs without sound) and SDL's audio thread (the position); the handler hops to
 // its own thread. One player plays at a time: the handler is process-wide.

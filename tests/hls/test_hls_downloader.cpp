@@ -4,6 +4,8 @@
 #include "pbase/media/MediaUrl.h"
 #include "pbase/media/PBHLSDownloader.h"
 #include "tests/support/CloudSimProcess.h"
+#include "logdll/VQLog.h"
+#include "tests/support/HeldRedirectServer.h"
 #include "tests/support/HlsFixtures.h"
 #include "tests/support/MediaAddressServers.h"
 #include "tests/support/WaitFor.h"
@@ -13,6 +15,7 @@
 extern "C" {
 #include <libavutil/avutil.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 #include <algorithm>
@@ -506,6 +509,114 @@ TEST_F(HlsDownloaderTest, RedirectLoopsFailAndTheQuestionAboutARedirectCanBeCanc
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));
     EXPECT_TRUE(held.States().empty());
     EXPECT_TRUE(FolderEntries().empty());
+}
+
+// A cancel while the question where a redirect leads waits for a server (its connect, which the
+// server never takes; its TLS handshake, which the server never answers) returns at once: the
+// question gives up with the input, as FFmpeg's own opens do. Left alone, it would wait 30 s.
+TEST_F(HlsDownloaderTest, ACancelDuringTheQuestionAboutARedirectReturnsPromptly) {
+    for (const auto phase : {HeldRedirectServer::Phase::Connect, HeldRedirectServer::Phase::Handshake}) {
+        SCOPED_TRACE(phase == HeldRedirectServer::Phase::Connect ? "connect" : "handshake");
+        HeldRedirectServer server(phase);
+        ASSERT_TRUE(server.Running());
+        Recorder recorder;
+        std::unique_ptr<pbase::PBHLSDownloader> d(pbase::PBHLSDownloader::create(
+            server.Url("/index.m3u8").c_str(), (folder_ + "/clip.mp4").c_str(), &recorder));
+        d->start();
+        ASSERT_TRUE(omdtest::WaitFor([&] { return server.Held(); }, 20000));
+        const auto t0 = std::chrono::steady_clock::now();
+        d->cancel();
+        d->wait();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+        EXPECT_TRUE(recorder.States().empty());
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+}
+
+// A server that answers 503 once to a segment: the segment is asked again and the copy holds
+// every packet of the same playlist served without the error. One that answers 503 every time:
+// asked a bounded number of times, then the download fails as for a missing segment.
+TEST_F(HlsDownloaderTest, ASegmentAServerFailsOnceIsAskedAgainAndOneThatAlwaysFailsFailsTheDownload) {
+    MediaAddressServers servers(fixtures_ + "/main");
+    for (const char* name : {"whole", "once", "always"})
+        servers.SetPlaylist(std::string("/") + name + "/index.m3u8", MediaTestPlaylist({"seg0.ts", "seg1.ts", "seg2.ts"}));
+    servers.SetServerErrors("/once/seg1.ts", 1);
+    servers.SetServerErrors("/always/seg1.ts", -1);
+    auto asked = [&](const std::string& path) {
+        const std::vector<std::string> log = servers.LoopbackRequests();
+        return std::count(log.begin(), log.end(), path);
+    };
+    Recorder whole, once, always;
+    Download(servers.LoopbackUrl("/whole/index.m3u8"), folder_ + "/whole.mp4", &whole);
+    Download(servers.LoopbackUrl("/once/index.m3u8"), folder_ + "/once.mp4", &once);
+    ASSERT_EQ(std::vector<int>{0}, whole.States());
+    ASSERT_EQ(std::vector<int>{0}, once.States());
+    EXPECT_EQ(2, asked("/once/seg1.ts"));
+    std::map<std::string, std::vector<Packet>> expected = ProbePackets(folder_ + "/whole.mp4");
+    std::map<std::string, std::vector<Packet>> copied = ProbePackets(folder_ + "/once.mp4");
+    ASSERT_GT(expected["video"].size(), 100u);
+    EXPECT_EQ(expected["video"].size(), copied["video"].size());
+    EXPECT_EQ(expected["audio"].size(), copied["audio"].size());
+
+    Download(servers.LoopbackUrl("/always/index.m3u8"), folder_ + "/always.mp4", &always);
+    const std::vector<int> states = always.States();
+    ASSERT_EQ(1u, states.size());
+    EXPECT_LT(states[0], 0);
+    EXPECT_EQ(1 + pbase::kMediaOpenRetries, asked("/always/seg1.ts"));
+    EXPECT_EQ(1, asked("/always/seg2.ts"));  // the reader went on without it
+    EXPECT_FALSE(fs::exists(folder_ + "/always.mp4"));
+}
+
+// A key or segment whose address carries a signature in its query fails to open: FFmpeg's lines
+// (here at FFmpeg's most talkative level, which also logs each request) name the address without
+// its query, and no log holds the signature.
+TEST_F(HlsDownloaderTest, TheLogNamesAddressesWithoutTheirQueries) {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/hls-log-XXXXXX";
+        const std::string made = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("./");
+        LogInit(std::wstring(made.begin(), made.end()));
+        return made;
+    }();
+    auto takeLog = [](const char* module) {
+        const std::string path = folder + module;
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        return text;
+    };
+    MediaAddressServers servers(fixtures_ + "/main");
+    const std::string query = "?token=SECRET123&expires=99";
+    struct Case {
+        std::string name, playlist, address, said;  // said: how FFmpeg.log names the address
+    };
+    const std::vector<Case> cases = {
+        {"key", "/key/index.m3u8", servers.LoopbackUrl("/nokey/key.bin"),
+         "Unable to open key file " + servers.LoopbackUrl("/nokey/key.bin") + "\n"},
+        {"segment", "/segment/index.m3u8", servers.LoopbackUrl("/gone/seg9.ts"),
+         "'" + servers.LoopbackUrl("/gone/seg9.ts") + "'"},
+    };
+    servers.SetPlaylist(cases[0].playlist,
+                        MediaTestPlaylist({"/enc/seg0.ts", "/enc/seg1.ts"}, "#EXT-X-KEY:METHOD=AES-128,URI=\"" +
+                                                                             cases[0].address + query +
+                                                                             "\",IV=0x00000000000000000000000000000000\n"));
+    servers.SetPlaylist(cases[1].playlist, MediaTestPlaylist({"seg0.ts", cases[1].address + query, "seg2.ts"}));
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_TRACE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        takeLog("FFmpeg.log");
+        takeLog("PBase.log");
+        Recorder recorder;
+        Download(servers.LoopbackUrl(c.playlist), folder_ + "/clip.mp4", &recorder);
+        const std::vector<int> states = recorder.States();
+        ASSERT_EQ(1u, states.size());
+        EXPECT_LT(states[0], 0);
+        const std::string ffmpeg = takeLog("FFmpeg.log");
+        EXPECT_NE(std::string::npos, ffmpeg.find(c.said)) << ffmpeg;
+        EXPECT_EQ(std::string::npos, ffmpeg.find("SECRET123")) << ffmpeg;
+        EXPECT_EQ(std::string::npos, takeLog("PBase.log").find("SECRET123"));
+    }
+    av_log_set_level(level);
 }
 
 // takeResult hands out the bytes received from the network, once each: after a download, the

@@ -1,8 +1,12 @@
 // The media player on cloudsim's HLS routes: a 20 s playlist to its end, a missing playlist,
-// stalling servers while closing, and a network playlist naming a local file.
+// stalling servers while closing, and a network playlist naming a local file; on loopback servers
+// of the test: refused and skipped pieces, a server that fails a segment, and closing during the
+// question where a redirect leads.
 #include "MediaPlayerChecks.h"
 
+#include "pbase/media/MediaUrl.h"
 #include "tests/support/CloudSimProcess.h"
+#include "tests/support/HeldRedirectServer.h"
 #include "tests/support/HlsFixtures.h"
 #include "tests/support/MediaAddressServers.h"
 
@@ -160,6 +164,61 @@ TEST_F(MediaPlayerHlsTest, APieceThePlaylistReaderSkipsFailsThePlayback) {
         std::lock_guard<std::mutex> lock(h.m);
         EXPECT_EQ(h.errors, std::vector<int>{1});
         EXPECT_EQ(h.ends, 0);
+    }
+}
+
+// A server that answers 503 once to a segment: the player asks it again and plays to the end. One
+// that answers 503 every time: asked a bounded number of times, then the playback fails.
+TEST_F(MediaPlayerHlsTest, ASegmentAServerFailsOnceIsAskedAgainAndOneThatAlwaysFailsFailsThePlayback) {
+    MediaAddressServers servers(HlsFixtureDir() + "/main");
+    for (const char* name : {"once", "always"})
+        servers.SetPlaylist(std::string("/") + name + "/index.m3u8", MediaTestPlaylist({"seg0.ts", "seg1.ts", "seg2.ts"}));
+    servers.SetServerErrors("/once/seg1.ts", 1);
+    servers.SetServerErrors("/always/seg1.ts", -1);
+    auto asked = [&](const std::string& path) {
+        const std::vector<std::string> log = servers.LoopbackRequests();
+        return std::count(log.begin(), log.end(), path);
+    };
+    RecordingHandler once;
+    PlayUntilItEnds(servers.LoopbackUrl("/once/index.m3u8"), &once);
+    EXPECT_EQ(2, asked("/once/seg1.ts"));
+    EXPECT_EQ(1, asked("/once/seg2.ts"));
+    {
+        std::lock_guard<std::mutex> lock(once.m);
+        EXPECT_TRUE(once.errors.empty());
+        EXPECT_EQ(once.ends, 1);
+    }
+    RecordingHandler always;
+    PlayUntilItEnds(servers.LoopbackUrl("/always/index.m3u8"), &always);
+    EXPECT_EQ(1 + pbase::kMediaOpenRetries, asked("/always/seg1.ts"));
+    std::lock_guard<std::mutex> lock(always.m);
+    EXPECT_EQ(always.errors, std::vector<int>{1});
+    EXPECT_EQ(always.ends, 0);
+}
+
+// Closing while the question where a redirect leads waits for a server (its connect, which the
+// server never takes; its TLS handshake, which the server never answers) returns at once and
+// leaves no thread behind. Left alone, the question would wait 30 s.
+TEST_F(MediaPlayerHlsTest, ClosingDuringTheQuestionAboutARedirectReturnsPromptly) {
+    for (const auto phase : {HeldRedirectServer::Phase::Connect, HeldRedirectServer::Phase::Handshake}) {
+        SCOPED_TRACE(phase == HeldRedirectServer::Phase::Connect ? "connect" : "handshake");
+        HeldRedirectServer server(phase);
+        ASSERT_TRUE(server.Running());
+        const int before = threadCount();
+        RecordingHandler h;
+        VQPlayView::setPlayViewHandler(&h);
+        {
+            VQPlayView view(server.Url("/index.m3u8").c_str());
+            ASSERT_TRUE(view.start(1.0f));
+            ASSERT_TRUE(omdtest::PollUntil([&] { return server.Held(); }, 20000));
+            const auto t0 = std::chrono::steady_clock::now();
+            view.stop();
+            EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+        }
+        VQPlayView::setPlayViewHandler(&handler);
+        EXPECT_EQ(settledThreadCount(before), before);
+        std::lock_guard<std::mutex> lock(h.m);
+        EXPECT_TRUE(h.errors.empty());
     }
 }
 

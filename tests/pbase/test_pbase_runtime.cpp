@@ -380,6 +380,35 @@ TEST(FFmpegLog, PiecesMakeOneLineAtTheirLevelAndRepeatsAreCounted) {
     EXPECT_EQ(lines, expected);
 }
 
+// FFmpeg's lines name every address without its query and fragment (signed cloud addresses carry
+// their signature there), quoted or not, behind "crypto+", or as a request's path; other text keeps
+// its question marks.
+TEST(FFmpegLog, LinesNameAddressesWithoutTheirQueries) {
+    struct Case {
+        const char* said;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Unable to open key file https://cdn.example.com/k/key.bin?token=SECRET&expires=99\n",
+         "Unable to open key file https://cdn.example.com/k/key.bin"},
+        {"Opening 'crypto+https://cdn.example.com/a/seg1.ts?sig=SECRET#x' for reading\n",
+         "Opening 'crypto+https://cdn.example.com/a/seg1.ts' for reading"},
+        {"HLS request for url \"http://127.0.0.1:8080/s.ts?t=SECRET\", offset 0, playlist 0\n",
+         "HLS request for url \"http://127.0.0.1:8080/s.ts\", offset 0, playlist 0"},
+        {"request: GET /hls/seg1.ts?token=SECRET HTTP/1.1\n", "request: GET /hls/seg1.ts HTTP/1.1"},
+        {"what? no address here?\n", "what? no address here?"},
+    };
+    TakeLog("FFmpeg.log");
+    for (const Case& c : cases) ffmpeg_log::take(AV_LOG_ERROR, c.said);
+    writeFFmpegLogRepeats();
+    std::istringstream in(TakeLog("FFmpeg.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("[FFmpeg]:") + 9));
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.written);
+    EXPECT_EQ(lines, expected);
+}
+
 // An input's watch is marked by the HLS reader's messages that say a piece was skipped, on that
 // input's own context only: not on another context or demuxer, not below a warning, not by other
 // texts, not once stopped; FFmpeg's log level does not matter. Inputs watched on several threads

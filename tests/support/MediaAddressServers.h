@@ -104,6 +104,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stalling[path] = location;
     }
+    // path answers its first `times` requests with 503 (every request when times is negative),
+    // then as it would otherwise
+    void SetServerErrors(const std::string& path, int times) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_serverErrors[path] = times;
+    }
     // path (a segment) announces its whole length, sends half of it and ends the connection
     void SetCutShort(const std::string& path) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -135,6 +141,12 @@ private:
         server.Get(R"(.*)", [this, loopback](const httplib::Request& req, httplib::Response& res) {
             if (loopback) {
                 std::unique_lock<std::mutex> lock(m_mutex);
+                auto failing = m_serverErrors.find(req.path);
+                if (failing != m_serverErrors.end() && failing->second != 0) {
+                    if (failing->second > 0) --failing->second;
+                    res.status = 503;
+                    return;
+                }
                 auto stalling = m_stalling.find(req.path);
                 if (stalling != m_stalling.end()) {
                     if (m_stalled[req.path]++ == 0) {
@@ -219,6 +231,7 @@ private:
     std::map<std::string, std::string> m_playlists;
     std::map<std::string, std::string> m_redirects;
     std::map<std::string, std::string> m_stalling;
+    std::map<std::string, int> m_serverErrors;
     std::set<std::string> m_cutShort;
     std::map<std::string, int> m_stalled;
     std::condition_variable m_released;
