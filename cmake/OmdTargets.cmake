@@ -247,8 +247,10 @@ function(omd_fuzzer name)
   endif()
   add_executable(${name} ${F_SOURCES})
   omd_prune_autogen(${name} ${F_SOURCES})
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # exit() wrapped: what a harness hands omdtest::AtFuzzEnd (tests/support/FuzzEnd.h) ends its
+  # threads, requests and application before the exit handlers and static objects go
+  target_link_libraries(${name} PRIVATE ${F_LIBS} omd_fuzz_end)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer -Wl,--wrap=exit)
   add_dependencies(omd_fuzzers ${name})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
@@ -259,8 +261,11 @@ function(omd_fuzzer name)
   add_test(NAME ${name}
     COMMAND ${name} -max_total_time=${OMD_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 ${corpus} ${seeds}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # A sanitizer's report fails the run whatever the exit status: one from another thread while
+  # the process ends can lose the race to the exit status 0 of the main thread.
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900 COST ${OMD_FUZZ_SECONDS}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1"
+    FAIL_REGULAR_EXPRESSION "ERROR: AddressSanitizer;AddressSanitizer:DEADLYSIGNAL;runtime error:;ERROR: LeakSanitizer")
 endfunction()
 
 function(omd_benchmark name)

@@ -159,6 +159,14 @@ int TUTKEngine::doConnectCamera(PBCamera* camera) {
             r = m_lib->connectByUID(t->cameraID.c_str(), reserved);
             PB_LOG(2, 2, "IOTC_Connect_ByUID_Parallel(cameraID:%s, reserved:%d) return:%d", t->cameraID.c_str(),
                    reserved, r);
+            if (r < 0) {
+                // A disconnect between the reservation and the call gave the number back before
+                // the library took it up (it then answers as for a number never reserved): the
+                // connect was broken off all the same.
+                t->lock();
+                if (t->reservedSessionID.load() != reserved) r = kIotcConnectStopped;
+                t->unlock();
+            }
         }
     }
     if (r >= 0) {

@@ -143,25 +143,3 @@ inline QByteArray ReadAllLogs(const QString& folder) {
     }
     return text;
 }
-
-// A fuzz target's process: an offscreen application over a throw-away data root, and the sign-in
-// logic with doubles of the windows it reports to.
-struct LoginFuzzHarness {
-    explicit LoginFuzzHarness(const char* programName) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("XDG_DATA_HOME", dataRoot.path().toLocal8Bit());
-        static int argc = 1;
-        static char name[64];
-        qstrncpy(name, programName, sizeof name);
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-        registry = new FakeRegistry(&logic, &login, &main);
-    }
-    QTemporaryDir dataRoot;
-    QApplication* app;
-    CLogicLogin logic;
-    FakeLoginUi login;
-    FakeMainUi main;
-    RecordingUsage usage;
-    FakeRegistry* registry;
-};

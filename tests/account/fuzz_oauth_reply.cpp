@@ -1,43 +1,20 @@
 // The partner profile, Facebook user and v2/auth/login reply parsers, and the sign-in
 // dialog's redirect and fragment rules, on arbitrary input. The first byte picks the parser.
 // A profile either ends in an error on the account page or goes on to v2/auth/login; a
-// sign-in reply ends exactly once. Requests go to a closed loopback port.
-#include "AccountTestSupport.h"
+// sign-in reply ends exactly once. Requests go to a closed loopback port (LoginFuzzHarness.h).
+#include "LoginFuzzHarness.h"
 
 #include "account/VQLoginOAuth.h"
 #include "app/region/LocationLanguage.h"
 #include "services/http/ProviderEndpoints.h"
-#include "services/http/VQHttpManager.h"
 #include "services/session/VQUserInfoMgr.h"
 
 #include <cjson/cJSON.h>
-
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-// The requests the inputs send start the thread of the HTTP connections, and the run ends in
-// exit() with it still running, while Qt's own statics go. One request made and finished here
-// starts that thread and what it uses before the exit handler is registered, so that the
-// handler runs first and joins the thread (exit handlers run in the reverse order).
-void JoinNetworkThreadAtExit() {
-    CVQHttpManager* http = CVQHttpManager::GetInstance();
-    QNetworkReply* reply = http->GetNetworkAccessManager()->get(QNetworkRequest(QUrl("http://127.0.0.1:9/")));
-    if (!reply->isFinished()) {
-        // a closed port: refused at once (a hang is caught by the test's time limit)
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the manager let it go
-    std::atexit([] { CVQHttpManager::GetInstance()->Shutdown(); });
-}
 
 LoginFuzzHarness* MakeHarness() {
     for (const char* key : {"OMDESK_PARTNER_ACCOUNT_BASE", "OMDESK_FACEBOOK_GRAPH_BASE"})
@@ -45,7 +22,6 @@ LoginFuzzHarness* MakeHarness() {
     auto* h = new LoginFuzzHarness("fuzz_oauth_reply");
     ApiBaseUrl.set("http://127.0.0.1:9");
     ReloadProviderEndpoints();
-    JoinNetworkThreadAtExit();
     return h;
 }
 

@@ -4,8 +4,10 @@
 // way first, so that the decoders see pictures and clips that the fuzzer shaped in the clear;
 // after it come the key and the body (tests/support/FuzzMedia.h). A picture result is 0 with a
 // picture or 2 without one; a clip result is 0 only with the deciphered bytes written, and 2
-// with the clip written before left as it was.
+// with the clip written before left as it was. At the end of the run the logic and the
+// application go before the process's static objects (FuzzEnd.h).
 #include "alertmsg/logic/LogicAlertMsgDatabase.h"
+#include "tests/support/FuzzApplicationEnd.h"
 #include "tests/support/FuzzDataRoot.h"
 #include "tests/support/FuzzMedia.h"
 
@@ -32,6 +34,11 @@ struct Harness {
                          });
         QObject::connect(&db, &CLogicAlertMsgDatabase::signal_decodeAlertVideoResult,
                          [this](QString, int result, QString) { clipResult = result; });
+        omdtest::AtFuzzEnd([this] {
+            QGuiApplication* application = app;
+            delete this;
+            omdtest::EndApplication(application);
+        });
     }
     QGuiApplication* app;
     CLogicAlertMsgDatabase db;

@@ -306,13 +306,14 @@ TEST_F(AlertStoreTest, AnUpdateCutShortAfterItsFirstPageIsFetchedAgainInFull) {
         const QString table = c.cloud == 0 ? QStringLiteral("alarm_om") : QStringLiteral("alarm_qj");
         if (c.killed) {
             // the second page is held back while the program goes
-            ASSERT_GE(g_sim->AddFault({{"path", path}, {"kind", "delay"}, {"delayMs", 6000}, {"skip", 1}, {"times", 1}}), 0);
+            const int held = g_sim->AddFault({{"path", path}, {"kind", "delay"}, {"delayMs", 6000}, {"skip", 1}, {"times", 1}});
+            ASSERT_GE(held, 0);
             int asked = 0;
             QObject::connect(db.get(), &CLogicAlertMsgDatabase::signal_updatetotalSendHttpGetNewAlertMsg,
                              [&asked] { ++asked; });
             db->slot_updatetotalGetNew(c.cloud, kUser, Session());
             ASSERT_TRUE(WaitFor([&] { return asked == 2; }));
-            omdtest::Pump(100);  // the second request leaves
+            ASSERT_TRUE(WaitFor([&] { return g_sim->FaultTaken(held); }));  // the second request is at the cloud
             EXPECT_EQ(Count("select count(*) from " + table), 100);
             db.reset();
             http.reset();

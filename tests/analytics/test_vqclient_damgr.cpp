@@ -350,13 +350,16 @@ TEST_F(VQClientDAMgrTest, CloseSendsTaggedRequestsAndTheDetailChain) {
     // The live views close right after: cam-c's detail goes at once, untagged.
     da_.EndVideoShowDurationDetail("cam-c");
 
-    // The last reply ends the wait, long before its bound.
-    da_.SetExitWaitLimit(kHungWaitMs);
+    // The last reply ends the wait, long before its bound: the replies of the local service
+    // take well under a second even on a busy machine, a wait ended by its bound ten times the
+    // time allowed here.
+    const int allowedMs = omdtest::ScaledTimeout(10000);
+    da_.SetExitWaitLimit(10 * allowedMs);
     QElapsedTimer timer;
     timer.start();
     da_.WaitPendingReplies(QCoreApplication::instance());
     EXPECT_EQ(da_.GetPendingBits(), 0);
-    EXPECT_LT(timer.elapsed(), kHungWaitMs / 2);
+    EXPECT_LT(timer.elapsed(), allowedMs);
     const qint64 t = now_;
     auto detail = [&](const char* v) {
         return One(R("n", "VideoShowDurationDetail", t,

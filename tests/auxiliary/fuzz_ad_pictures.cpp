@@ -3,11 +3,13 @@
 // or animated. Byte 0 picks the type the address names (png, jpg, gif, bmp or none); the rest is
 // the picture. A picture that the size check refuses is never announced; a stored picture is a
 // file of the advertisement folder; a surface either shows the picture's first frame or has
-// dropped the advertisement from both stores.
+// dropped the advertisement from both stores. At the end of the run the application goes before
+// the process's static objects (FuzzEnd.h).
 #include "app/common/PictureGuard.h"
 #include "app/paths/DataPaths.h"
 #include "auxiliary/ads/ADPicture.h"
 #include "services/stores/ADSDataMgr.h"
+#include "tests/support/FuzzApplicationEnd.h"
 #include "tests/support/FuzzDataRoot.h"
 
 #include <QApplication>
@@ -29,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int argc = 1;
     static char name[] = "fuzz_ad_pictures";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        omdtest::AtFuzzEnd([made] { omdtest::EndApplication(made); });
+        return made;
+    }();
     (void)app;
     if (size == 0) return 0;
     static const char* const kTypes[] = {"png", "jpg", "gif", "bmp", "webp"};

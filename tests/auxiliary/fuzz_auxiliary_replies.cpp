@@ -3,7 +3,9 @@
 // The update check never asks more than three times in all, whatever the offers say, and its
 // prompt never runs from the reply's handler. Every feedback reply ends in one result for the
 // feedback dialog, or in the upload of the feedback to a web address (which ends in one then).
-// Requests go to a closed loopback proxy and are never started: no event loop runs.
+// Requests go to a closed loopback proxy and are never started: no event loop runs. At the end
+// of the run the logic, the requests and the application go before the process's static objects
+// (FuzzEnd.h).
 #include "auxiliary/feedback/LogicFeedBack.h"
 #include "auxiliary/update/LogicUpdate.h"
 #include "app/region/LocationLanguage.h"
@@ -12,6 +14,7 @@
 #include "shell/interface/IUIMainFrame.h"
 #include "tests/cloud/CloudTestSupport.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/FuzzApplicationEnd.h"
 #include "tests/support/FuzzDataRoot.h"
 
 #include <QApplication>
@@ -46,6 +49,16 @@ struct Harness {
         window = new omdtest::FakeMainWindow;
         window->Add<IUIMainFrame>(&frame);
         update = new CLogicUpdate(nullptr, nullptr);
+        omdtest::AtFuzzEnd([this] {
+            QApplication* application = app;
+            delete this;
+            CVQHttpManager::GetInstance()->Shutdown();
+            omdtest::EndApplication(application);
+        });
+    }
+    ~Harness() {
+        delete update;  // its own network access goes with it
+        delete window;
     }
     QApplication* app;
     omdtest::FakeMainWindow* window;

@@ -2,10 +2,14 @@
 // key, 1 bind check, 2 rename), the rest is the reply. Whatever arrives: a bind-key reply is
 // reported exactly once (a picture exactly when ok), a check ends in at most one report with a
 // known result or in one next check within its bounds, a rename is reported exactly once.
+// The checks it sends go to a closed loopback port; at the end of the run the logic, its requests
+// and the application go before the process's static objects (FuzzEnd.h).
 #include "binddevice/logic/LogicBindDevice.h"
 #include "services/http/RequestKeys.h"
+#include "services/http/VQHttpManager.h"
 #include "shell/interface/IUIBindDevice.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/support/FuzzApplicationEnd.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -46,6 +50,16 @@ struct Harness {
         window = new omdtest::FakeMainWindow;
         window->Add<IUIBindDevice>(&page);
         logic = new CLogicBindDevice;
+        omdtest::AtFuzzEnd([this] {
+            QApplication* application = app;
+            delete this;
+            CVQHttpManager::GetInstance()->Shutdown();  // the checks in flight, and its thread
+            omdtest::EndApplication(application);
+        });
+    }
+    ~Harness() {
+        delete logic;
+        delete window;
     }
     QTemporaryDir dataRoot;
     QApplication* app;

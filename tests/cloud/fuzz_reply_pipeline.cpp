@@ -1,7 +1,10 @@
 // The request base's reply pipeline on arbitrary bodies. The first byte picks
 // the routing key (own cloud, partner, neither, raw) and the main window's page;
-// the rest is the body.
+// the rest is the body. At the end of the run the logic and the application go before the
+// process's static objects (FuzzEnd.h).
+#include "services/http/VQHttpManager.h"
 #include "tests/cloud/CloudTestSupport.h"
+#include "tests/support/FuzzApplicationEnd.h"
 
 #include <QApplication>
 
@@ -18,7 +21,14 @@ struct Harness {
         static char* argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
         window = new FakeMainWindow(&ui);
+        omdtest::AtFuzzEnd([this] {
+            QApplication* application = app;
+            delete this;
+            CVQHttpManager::GetInstance()->Shutdown();
+            omdtest::EndApplication(application);
+        });
     }
+    ~Harness() { delete window; }
     QApplication* app;
     FakeMainUi ui;
     FakeMainWindow* window;

@@ -1,9 +1,13 @@
 // The purchase requests' reply readers on arbitrary bodies. The first byte picks the request
-// (and its target); the rest is the body. Every reply must end in exactly one delivery.
+// (and its target); the rest is the body. Every reply must end in exactly one delivery. At the end
+// of the run the logic, its requests and the application go before the process's static objects
+// (FuzzEnd.h).
 #include "CloudBuyTestSupport.h"
 #include "tests/cloud/CloudTestSupport.h"
 
 #include "cloudbuy/logic/LogicCloudStorageBuy.h"
+#include "services/http/VQHttpManager.h"
+#include "tests/support/FuzzApplicationEnd.h"
 
 #include <QApplication>
 
@@ -20,7 +24,14 @@ struct Harness {
         static char* argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
         windows = new BuyWindows();
+        omdtest::AtFuzzEnd([this] {
+            QApplication* application = app;
+            delete this;
+            CVQHttpManager::GetInstance()->Shutdown();
+            omdtest::EndApplication(application);
+        });
     }
+    ~Harness() { delete windows; }
     QApplication* app;
     BuyWindows* windows;
     CLogicCloudStorageBuy logic;

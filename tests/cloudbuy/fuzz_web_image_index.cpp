@@ -2,9 +2,11 @@
 // is made and written back when it goes. Whatever the index says, a file outside the cache's
 // folder is never deleted (the seeds name one, by a path relative to the working folder), every
 // entry kept names a file that exists, and the index written back reads again to no more than
-// it held.
+// it held. At the end of the run the application goes before the process's static objects
+// (FuzzEnd.h).
 #include "app/paths/DataPaths.h"
 #include "cloudbuy/logic/LogicWebImageCache.h"
+#include "tests/support/FuzzApplicationEnd.h"
 #include "tests/support/FuzzDataRoot.h"
 
 #include <QCoreApplication>
@@ -32,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int argc = 1;
     static char name[] = "fuzz_web_image_index";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QCoreApplication* app = [] {
+        auto* made = new QCoreApplication(argc, argv);
+        omdtest::AtFuzzEnd([made] { omdtest::EndApplication(made); });
+        return made;
+    }();
     (void)app;
     // a stored picture, and a file beside the data root's folder that is no picture of the cache
     WriteFile(GetWebImageDownloadDirPath() + "kept.jpg", "picture");

@@ -2,8 +2,10 @@
 // Byte 0 picks whether the rest is served as the fuzzer shaped it (bit 0) or enciphered from it
 // the cloud's way first, so that the decoders see pictures the fuzzer shaped in the clear, and
 // whether the picture is decoded straight to the tile's size (bit 1); after it come the key and
-// the body (tests/support/FuzzMedia.h). A decoded picture is always a whole tile.
+// the body (tests/support/FuzzMedia.h). A decoded picture is always a whole tile. The application
+// goes at the end of the run, before the process's static objects (FuzzEnd.h).
 #include "cloud/logic/LogicCloudStorageImageDatabase.h"
+#include "tests/support/FuzzApplicationEnd.h"
 #include "tests/support/FuzzMedia.h"
 
 #include <QGuiApplication>
@@ -16,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int argc = 1;
     static char name[] = "fuzz_cloud_pictures";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = (qputenv("QT_QPA_PLATFORM", "offscreen"), new QGuiApplication(argc, argv));
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto* made = new QGuiApplication(argc, argv);
+        omdtest::AtFuzzEnd([made] { omdtest::EndApplication(made); });
+        return made;
+    }();
     (void)app;
     if (size == 0) return 0;
     const bool served = data[0] & 1;

@@ -2,9 +2,12 @@
 // picks the reader: the playlist, or the JSON reply of the service state, the recorded days,
 // the video list or the deletion; the rest is the body. A playlist of ASCII text is also read
 // by a slow reference reader (one regular expression over each section, each address within its
-// line), and both readings must agree.
+// line), and both readings must agree. At the end of the run the logic (its readers' threads and
+// requests) and the application go before the process's static objects (FuzzEnd.h).
 #include "cloud/logic/CloudPlaylistParser.h"
 #include "cloud/logic/LogicCameraShowCloudStorage.h"
+#include "services/http/VQHttpManager.h"
+#include "tests/support/FuzzApplicationEnd.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -77,15 +80,28 @@ bool SameParts(const QVector<CloudStoragePart>& a, const QVector<CloudStoragePar
     return true;
 }
 
+struct Harness {
+    Harness() {
+        static int argc = 1;
+        static char name[] = "fuzz_cloud_replies";
+        static char* argv[] = {name, nullptr};
+        app = new QCoreApplication(argc, argv);
+        logic = new CLogicCameraShowCloudStorage();
+        omdtest::AtFuzzEnd([this] {
+            delete logic;
+            CVQHttpManager::GetInstance()->Shutdown();
+            omdtest::EndApplication(app);
+        });
+    }
+    QCoreApplication* app;
+    CLogicCameraShowCloudStorage* logic;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_cloud_replies";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    static CLogicCameraShowCloudStorage* logic = new CLogicCameraShowCloudStorage();
-    (void)app;
+    static Harness* h = new Harness();
+    CLogicCameraShowCloudStorage* logic = h->logic;
     if (size == 0) return 0;
     const QByteArray body(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
     static const char* const keys[] = {DEF_VQHTTP_REQUEST_URL_OmbraV5CloudStats,

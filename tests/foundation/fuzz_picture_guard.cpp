@@ -1,7 +1,9 @@
 // Picture bytes from outside through the picture checks: nothing crashes, only JPEG, PNG, GIF and
 // BMP decode, and no picture the checks let through decodes to more than the limits allow (at
-// four bytes a pixel; a format of eight bytes a pixel may take twice that).
+// four bytes a pixel; a format of eight bytes a pixel may take twice that). The application goes
+// at the end of the run, before the process's static objects (FuzzEnd.h).
 #include "app/common/PictureGuard.h"
+#include "tests/support/FuzzApplicationEnd.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -10,8 +12,8 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QGuiApplication* app = new QGuiApplication(*argc, *argv);  // the image-format plug-ins
-    (void)app;
+    auto* app = new QGuiApplication(*argc, *argv);  // the image-format plug-ins
+    omdtest::AtFuzzEnd([app] { omdtest::EndApplication(app); });
     return 0;
 }
 

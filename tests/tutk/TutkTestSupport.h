@@ -57,6 +57,15 @@ public:
     int getSessionID() override { return reserveResult.load(); }
     int connectByUID(const char*, int sid) override {
         log("connect:" + std::to_string(sid));
+        if (holdBeforeConnect) {
+            // stands before the library takes the number up, until released; a stop that came
+            // meanwhile gave the number back, as the IOTC layer does with a number only reserved
+            std::unique_lock<std::mutex> lock(m);
+            heldBeforeConnect = true;
+            cv.notify_all();
+            cv.wait_for(lock, std::chrono::seconds(120), [&] { return !holdBeforeConnect; });
+            if (connectStopped) return -14;  // IOTC_ERR_INVALID_SID
+        }
         if (blockConnect) {
             std::unique_lock<std::mutex> lock(m);
             cv.wait_for(lock, std::chrono::seconds(120), [&] { return connectStopped; });
@@ -214,6 +223,7 @@ public:
     std::atomic<uint8_t> mode{0};
     std::atomic<bool> sessionAlive{true};
     std::atomic<bool> blockConnect{false}, blockLogin{false};
+    std::atomic<bool> holdBeforeConnect{false};  // set it false under m and notify cv to release
     std::atomic<int> commandCalls{0}, videoCalls{0}, audioCalls{0}, servCalls{0};
     Script commandScript, videoScript, audioScript;
 
@@ -225,6 +235,7 @@ public:
     std::vector<Sent> talk;
     std::vector<uint8_t> talkInfo;
     bool connectStopped = false;
+    bool heldBeforeConnect = false;
     bool exited = false;
 
 private:

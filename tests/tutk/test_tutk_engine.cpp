@@ -149,6 +149,30 @@ TEST_F(TutkEngineTest, ADisconnectBreaksOffTheConnectOrTheLogin) {
     }
 }
 
+// A disconnect between the reservation of the session number and the library's connect gives the
+// number back before the connect takes it up: the connect ends as broken off, as one that the
+// disconnect met inside the library call.
+TEST_F(TutkEngineTest, ADisconnectBeforeTheLibraryConnectBeginsEndsItAsBrokenOff) {
+    lib.holdBeforeConnect = true;
+    auto result = std::async(std::launch::async, [&] { return connect(); });
+    {
+        std::unique_lock<std::mutex> lock(lib.m);
+        ASSERT_TRUE(lib.cv.wait_for(lock, std::chrono::milliseconds(omdtest::ScaledTimeout(30000)),
+                                    [&] { return lib.heldBeforeConnect; }));
+    }
+    EXPECT_EQ(engine->disconnectCamera(camera), 0);
+    {
+        std::lock_guard<std::mutex> lock(lib.m);
+        lib.holdBeforeConnect = false;
+    }
+    lib.cv.notify_all();
+    ASSERT_EQ(result.wait_for(std::chrono::milliseconds(omdtest::ScaledTimeout(30000))), std::future_status::ready);
+    EXPECT_EQ(result.get(), -27);
+    EXPECT_TRUE(lib.called("connectStop:3"));
+    EXPECT_EQ(engine->connectionCount(), 0u);
+    EXPECT_FALSE(engine->checkSession(camera));
+}
+
 // Which negative answers of a receive call end its thread (after one onP2PError) and which the
 // thread goes on after, for each of the three receive threads.
 TEST_F(TutkEngineTest, ReceiveErrorsEndOrContinueTheirThread) {

@@ -31,6 +31,7 @@ public:
         endpoint = std::make_unique<omd::p2p::DeviceEndpoint>(
             omd::p2p::Family::Iotc, kId, rendezvous.address(),
             [this](const omd::p2p::DeviceEndpoint::Request&) {
+                ++handshakes;
                 std::unique_lock<std::mutex> lock(m);
                 cv.wait_for(lock, std::chrono::seconds(120), [&] { return stopping || !holdConnect; });
                 return omd::p2p::DeviceEndpoint::Answer{};
@@ -58,6 +59,7 @@ public:
     std::mutex m;
     std::condition_variable cv;
     std::atomic<bool> holdConnect{false};
+    std::atomic<int> handshakes{0};  // begun, the held ones included
     bool stopping = false;
 };
 
@@ -80,10 +82,16 @@ TEST(TutkEngineLayer, ADisconnectBreaksOffAConnectOrALoginAtOnce) {
         device.holdConnect = c.holdConnect;
         TUTKCamera camera(kId);
         camera.password = "Hy8Qa4Zl2Pe6Rf0";
+        const int handshakesBefore = device.handshakes.load();
         auto result = std::async(std::launch::async, [&] { return engine.connectCamera(&camera, false); });
         omdtest::WaitFor([&] { return camera.state.load() == c.state; });
         ASSERT_EQ(camera.state.load(), c.state);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the library call, which gives no sign of it
+        if (c.holdConnect) {
+            // the device holds the handshake: the connect is inside the library call
+            ASSERT_TRUE(omdtest::PollUntil([&] { return device.handshakes.load() > handshakesBefore; }));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the login, which gives no sign of it
+        }
         EXPECT_EQ(engine.disconnectCamera(&camera), 0);
         // the device holds the call for two minutes: only the disconnect ends it in this time
         ASSERT_EQ(result.wait_for(std::chrono::milliseconds(omdtest::ScaledTimeout(30000))), std::future_status::ready);

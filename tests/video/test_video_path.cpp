@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -180,20 +181,28 @@ TEST(VideoProcessor, IntakeStaysBoundedWhileNothingIsDecoded) {
     EXPECT_EQ(n.feed(key, VideoProcessor::kIntakeLimit + 2), 0);
 }
 
-// A clock whose waits end only when the decode thread is woken (or after seconds): a frame that
-// reaches the empty queue is decoded without waiting out the pass's time, and stop ends the wait.
+// A clock whose waits end only when the decode thread is woken: a wait that runs out its minute
+// instead is counted. A frame that reaches the empty queue is decoded without waiting out the
+// pass's time, and stop ends the wait.
 class WakeOnlyClock : public VideoClock {
 public:
     uint32_t tickMs() override { return pbase::tickCountMs(); }
-    void sleep(int) override { std::this_thread::sleep_for(std::chrono::seconds(5)); }  // only a wake-up ends a wait in time
-    void wait(int, VideoWakeUp& wake) override { wake.wait(5000); }
+    void sleep(int) override {
+        ++ranOut;
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+    }
+    void wait(int, VideoWakeUp& wake) override {
+        if (!wake.wait(omdtest::ScaledTimeout(60000))) ++ranOut;
+    }
+    std::atomic<int> ranOut{0};
 };
 
 TEST(VideoProcessor, AFrameReachingTheEmptyQueueWakesTheDecodeThread) {
     const auto& stream = cachedStream(spec(kH264, 320, 240, 4, 4));
     PictureCollector pictures;
     VideoPathOptions options;
-    options.clock = std::make_shared<WakeOnlyClock>();
+    const auto clock = std::make_shared<WakeOnlyClock>();
+    options.clock = clock;
     auto processor = std::make_unique<VideoProcessor>("cam", &pictures, options);
     processor->start();
     for (int i = 0; i < 4; ++i) {
@@ -202,10 +211,9 @@ TEST(VideoProcessor, AFrameReachingTheEmptyQueueWakesTheDecodeThread) {
         ASSERT_TRUE(pictures.waitForCount("cam", size_t(i + 1), std::chrono::milliseconds(omdtest::ScaledTimeout(30000))))
             << i;
     }
-    // The stop wakes the decode thread, which this clock never would: only a hung stop takes long.
-    const auto t0 = std::chrono::steady_clock::now();
+    // The stop wakes the decode thread, which this clock never would: every wait was woken.
     processor->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(omdtest::ScaledTimeout(30000)));
+    EXPECT_EQ(clock->ranOut.load(), 0);
 }
 
 // The engine's own clock: with nothing queued the decode thread waits without a deadline, and
@@ -222,7 +230,7 @@ TEST(VideoProcessor, AnIdleDecodeThreadWaitsForTheNextFrameOrTheStop) {
         // Frames far apart in time with equal timestamps: each reaches an empty queue.
         omdtest::Pump(30);  // the gap between two frames the test is about
         ASSERT_EQ(processor->processVideoFrame(makeFrame("cam", stream[i], uint16_t(i + 1), 0, 320, 240, kH264)), 0);
-        ASSERT_TRUE(pictures.waitForCount("cam", size_t(i + 1), std::chrono::milliseconds(omdtest::ScaledTimeout(2000))))
+        ASSERT_TRUE(pictures.waitForCount("cam", size_t(i + 1), std::chrono::milliseconds(omdtest::ScaledTimeout(30000))))
             << i;
     }
     omdtest::Pump(30);  // the decode thread is then waiting on the empty queue, which gives no sign
