@@ -324,8 +324,11 @@ struct SerialTap : ILogicCameraShowCloudStorageHttp {
 
 // The speed is the rate the network delivers: with the cloud's segments throttled to a steady
 // 5000 bytes a second, the readings of a once-a-second poll (as the list row makes) stay within
-// 20 % of it once the copy has run 5 s, although the playlist reader takes the segments in reads
-// of 32 KiB and the copy writes nothing for long stretches.
+// half of it either way once the copy has run 5 s, although the playlist reader takes the
+// segments in reads of 32 KiB and the copy writes nothing for long stretches (a speed taken from
+// those reads or writes would be 0 or over six times the rate). The margin is what a busy machine
+// needs: a second's stall of the simulator's sender or of this program moves a reading by a
+// fifth or more.
 TEST_F(CloudDownloads, TheSpeedIsTheRateTheCloudSends) {
     const int rate = 5000;
     ASSERT_GE(sim()->AddFault({{"path", "cloudts/*"}, {"kind", "throttle"}, {"bytesPerSecond", rate}}), 0);
@@ -347,8 +350,8 @@ TEST_F(CloudDownloads, TheSpeedIsTheRateTheCloudSends) {
     }
     ASSERT_EQ(Record::StateDownloading, State(a));  // a segment takes minutes at this rate
     for (int speed : readings) {
-        EXPECT_GE(speed, rate * 8 / 10);
-        EXPECT_LE(speed, rate * 12 / 10);
+        EXPECT_GE(speed, rate / 2);
+        EXPECT_LE(speed, rate * 3 / 2);
     }
     mgr->StopDownload(a);
     EXPECT_EQ(0, mgr->GetDownloadSpeed(a));

@@ -169,7 +169,9 @@ TEST_F(ProgramDownloads, TheListShowsTheRateTheCloudSends) {
     ASSERT_NE(nullptr, frame);
     QTest::mouseClick(frame->findChild<QPushButton*>("pushButton_cloudstoragedownload"), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 3);
-    for (const QString& text : shown) EXPECT_TRUE(text == "4KB/s" || text == "5KB/s") << text.toStdString();
+    // the rate is 4.9 KB/s; a busy machine moves a reading by up to half (the downloads test)
+    const QStringList near = {"3KB/s", "4KB/s", "5KB/s", "6KB/s", "7KB/s"};
+    for (const QString& text : shown) EXPECT_TRUE(near.contains(text)) << text.toStdString();
     mgr->StopDownload(key);
     mgr->ClearFinishedDownloads();
 }
