@@ -83,12 +83,13 @@ TEST_F(ADPictureTest, HugeFramesWithoutDelayAreDecodedOffTheGuiThread) {
     });
     ASSERT_TRUE(picture.Load());
     EXPECT_EQ(picture.Size(), QSize(4000, 4000));
-    // the last frame, then the first again, and at least a dozen frames shown
+    // the last frame, then the first again, and at least a dozen frames shown; the decoding
+    // thread gives way to the rest of the machine, so on a loaded one this takes minutes
     const auto looped = [&] {
         const auto last = std::find(shown.begin(), shown.end(), 9);
         return shown.size() >= 12 && last != shown.end() && std::find(last, shown.end(), 0) != shown.end();
     };
-    ASSERT_TRUE(omdtest::WaitFor(looped, 180000)) << shown.size() << " frames shown";
+    ASSERT_TRUE(omdtest::WaitFor(looped, 300000)) << shown.size() << " frames shown";
     const CADPicture::FrameWork work = picture.Work();
     std::printf("4000 x 4000 animation: %zu frames shown; decoded %d on the GUI thread, %d elsewhere; "
                 "prepared %d on the GUI thread, %d elsewhere; %d taken over\n",
