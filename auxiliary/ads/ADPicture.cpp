@@ -74,10 +74,12 @@ public:
         bool animated = false;
     };
 
-    // sources: tried in turn until one gives a first frame. shownSize: the size every frame is
-    // given. notify: called on the decoding thread when a frame is ready or no source gave one.
-    CADFrameDecoder(std::vector<Source> sources, const QSize& shownSize, std::function<void()> notify)
-        : m_sources(std::move(sources)), m_size(shownSize), m_notify(std::move(notify)),
+    // Made on the GUI thread. sources: tried in turn until one gives a first frame. shownSize: the
+    // size every frame is given. work: where its decodes and preparations are counted (outlives
+    // it). notify: called on the decoding thread when a frame is ready or no source gave one.
+    CADFrameDecoder(std::vector<Source> sources, const QSize& shownSize, CADPicture::WorkCounts& work,
+                    std::function<void()> notify)
+        : m_sources(std::move(sources)), m_size(shownSize), m_work(work), m_notify(std::move(notify)),
           m_thread(&CADFrameDecoder::Run, this) {}
 
     ~CADFrameDecoder() {
@@ -158,6 +160,7 @@ private:
             for (;; ++number) {
                 if (!WaitForRoom()) return true;
                 QImage image = reader.read();
+                Count(m_work.decodedOnGuiThread, m_work.decodedElsewhere);
                 if (image.isNull()) break;
                 Frame frame{Prepared(std::move(image)), number, reader.nextImageDelay(), animated};
                 if (keeping && animated) {
@@ -184,6 +187,7 @@ private:
     // At the size shown, in the form painting copies or blends without converting: opaque
     // frames as RGB32, the others premultiplied.
     QImage Prepared(QImage image) const {
+        Count(m_work.preparedOnGuiThread, m_work.preparedElsewhere);
         if (image.size() != m_size) image = image.scaled(m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         return image;
@@ -208,6 +212,11 @@ private:
         }
     }
 
+    // Counts one piece of work as done on the GUI thread or on another.
+    void Count(std::atomic<int>& onGuiThread, std::atomic<int>& elsewhere) const {
+        ++(std::this_thread::get_id() == m_guiThread ? onGuiThread : elsewhere);
+    }
+
     void Push(Frame frame) {
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -218,6 +227,8 @@ private:
 
     const std::vector<Source> m_sources;
     const QSize m_size;
+    CADPicture::WorkCounts& m_work;
+    const std::thread::id m_guiThread = std::this_thread::get_id();
     const std::function<void()> m_notify;
     std::atomic<bool> m_stop{false};
     std::mutex m_lock;
@@ -281,7 +292,7 @@ bool CADPicture::Load() {
         sources.push_back({QString(), ad.imageBytes, told});
     if (sources.empty()) return Fail();
     m_size = sources.front().size;
-    m_pDecoder = std::make_unique<CADFrameDecoder>(std::move(sources), m_size, [this, wake = m_nWakeFd] {
+    m_pDecoder = std::make_unique<CADFrameDecoder>(std::move(sources), m_size, m_work, [this, wake = m_nWakeFd] {
         if (wake < 0) {
             QMetaObject::invokeMethod(this, [this] { OnDecoded(); }, Qt::QueuedConnection);
             return;
@@ -316,12 +327,23 @@ void CADPicture::ShowNextFrame() {
         return;
     }
     m_bFrameDue = false;
+    ++m_work.taken;
     m_pDecoder->Release(std::move(m_current));
     m_current = std::move(frame.image);
     m_nFrame = frame.number;
     m_bAnimated = frame.animated;
     if (m_bAnimated) m_nFrameTimer = startTimer(qMax(kMinFrameDelayMs, frame.delayMs));
     emit signal_frameChanged();
+}
+
+CADPicture::FrameWork CADPicture::Work() const {
+    FrameWork work;
+    work.decodedOnGuiThread = m_work.decodedOnGuiThread.load();
+    work.decodedElsewhere = m_work.decodedElsewhere.load();
+    work.preparedOnGuiThread = m_work.preparedOnGuiThread.load();
+    work.preparedElsewhere = m_work.preparedElsewhere.load();
+    work.taken = m_work.taken.load();
+    return work;
 }
 
 void CADPicture::timerEvent(QTimerEvent* event) {

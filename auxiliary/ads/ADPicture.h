@@ -5,14 +5,16 @@
 // nothing to show drops the position's advertisement from both advertising stores.
 //
 // Load reads the picture's header only; the frames are decoded on a thread of this object's own
-// (at a low priority, waking this thread through an eventfd), one ahead of the frame shown, at the picture's size and in the form painting takes, and the GUI
-// thread only takes each one over when its time comes: however large the frames and however
-// short their delays, a frame costs the GUI thread no more than that. An animation whose frames
-// together fit kMaxPictureDecodedBytes is decoded once and then played from memory. The first
-// frame shows when it is decoded (signal_frameChanged); a picture whose first frame does not
-// decode is dropped then, as a load that fails.
+// (at a low priority, waking this thread through an eventfd), one ahead of the frame shown, at the
+// picture's size and in the form painting takes, and the GUI thread only takes each one over when
+// its time comes: however large the frames and however short their delays, a frame costs the GUI
+// thread no more than that (Work() counts on which thread each frame was decoded and prepared).
+// An animation whose frames together fit kMaxPictureDecodedBytes is decoded once and then played
+// from memory. The first frame shows when it is decoded (signal_frameChanged); a picture whose
+// first frame does not decode is dropped then, as a load that fails.
 //
-// GUI thread only. Clear and the destructor stop and join the decoding thread.
+// GUI thread only (Work() from any thread). Clear and the destructor stop and join the decoding
+// thread.
 #include "services/stores/ADSDataMgr.h"
 
 #include <QImage>
@@ -20,6 +22,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class CADFrameDecoder;
@@ -52,6 +55,21 @@ public:
     // size); null while none is.
     QImage CurrentImage() const { return m_current; }
 
+    // Where the frames' work ran, since this picture was made (over all its loads): frames decoded
+    // from the picture's bytes and frames prepared (scaled to the picture's size, converted to
+    // the form painting takes), each counted by the thread that did it, this object's (the GUI
+    // thread) or another (the decoding thread); and the decoded frames the GUI thread took over
+    // (each one shown). The decoding thread counts its decodes and preparations as it does them,
+    // the GUI thread the frames it takes; any thread reads.
+    struct FrameWork {
+        int decodedOnGuiThread = 0;
+        int decodedElsewhere = 0;
+        int preparedOnGuiThread = 0;
+        int preparedElsewhere = 0;
+        int taken = 0;
+    };
+    FrameWork Work() const;
+
 signals:
     // Another frame is current, or the picture was dropped: the owner repaints.
     void signal_frameChanged();
@@ -60,6 +78,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    friend class CADFrameDecoder;  // counts its work in m_work
+
     bool Fail();
     // The decoding thread has a frame ready, or has failed.
     void OnDecoded();
@@ -80,4 +100,13 @@ private:
     bool m_bAnimated = false;
     bool m_bFrameDue = false;  // the frame timer ran out before the next frame was decoded
     int m_nFrameTimer = 0;
+    // Work()'s counts, written by the thread that did the work.
+    struct WorkCounts {
+        std::atomic<int> decodedOnGuiThread{0};
+        std::atomic<int> decodedElsewhere{0};
+        std::atomic<int> preparedOnGuiThread{0};
+        std::atomic<int> preparedElsewhere{0};
+        std::atomic<int> taken{0};
+    };
+    WorkCounts m_work;
 };

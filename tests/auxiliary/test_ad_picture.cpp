@@ -1,27 +1,23 @@
 // The advertisement picture's frames are decoded on a thread of its own: a GIF of huge frames
-// with no delay between them plays while the GUI thread keeps answering, frame delays have their
-// floor, and a picture whose first frame does not decode is dropped when that shows (a popup
+// with no delay between them is decoded and prepared there, never on the GUI thread, frame delays
+// have their floor, and a picture whose first frame does not decode is dropped when that shows (a popup
 // showing it then goes).
 #include "app/paths/DataPaths.h"
 #include "auxiliary/ads/ADPicture.h"
 #include "auxiliary/ads/UIADVideoPauseDlg.h"
 #include "services/stores/ADSDataMgr.h"
-#include "tests/support/PictureBomb.h"
+#include "tests/support/BandedGif.h"
 #include "tests/support/PlainPicture.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QSet>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -32,91 +28,6 @@
 #endif
 
 namespace {
-
-// The LZW data of a GIF picture of four colours (the coder of the format's own description: codes
-// grow a bit when the table passes a power of two, and the table starts again when full).
-QByteArray GifLzw(const std::vector<uint8_t>& indices) {
-    const int minCodeSize = 2, clearCode = 1 << minCodeSize;
-    std::vector<std::array<uint16_t, 4>> next(4096, std::array<uint16_t, 4>{});
-    QByteArray out;
-    uint32_t bits = 0;
-    int held = 0;
-    int codeSize = minCodeSize + 1, maxCode = clearCode + 1;
-    auto put = [&](int code, int size) {
-        bits |= uint32_t(code) << held;
-        held += size;
-        for (; held >= 8; held -= 8, bits >>= 8) out += char(bits & 0xff);
-    };
-    put(clearCode, codeSize);
-    int current = -1;
-    for (const uint8_t value : indices) {
-        if (current < 0) {
-            current = value;
-        } else if (next[size_t(current)][value]) {
-            current = next[size_t(current)][value];
-        } else {
-            put(current, codeSize);
-            next[size_t(current)][value] = uint16_t(++maxCode);
-            if (maxCode >= (1 << codeSize)) ++codeSize;
-            if (maxCode == 4095) {
-                put(clearCode, codeSize);
-                std::fill(next.begin(), next.end(), std::array<uint16_t, 4>{});
-                codeSize = minCodeSize + 1;
-                maxCode = clearCode + 1;
-            }
-            current = value;
-        }
-    }
-    put(current, codeSize);
-    put(clearCode, codeSize);
-    put(clearCode + 1, minCodeSize + 1);
-    if (held > 0) out += char(bits & 0xff);
-    return out;
-}
-
-// A looping GIF of frames pictures of size, each of bands 16 rows high in four colours of its own,
-// each shown for delayCs hundredths of a second.
-QByteArray BandedGif(QSize size, int frames, int delayCs) {
-    std::vector<uint8_t> indices(size_t(size.width()) * size_t(size.height()));
-    for (int y = 0; y < size.height(); ++y)
-        std::fill_n(indices.begin() + ptrdiff_t(y) * size.width(), size.width(), uint8_t((y / 16) % 4));
-    const QByteArray lzw = GifLzw(indices);
-    QByteArray gif("GIF89a");
-    auto le16 = [&](int v) {
-        gif += char(v & 0xff);
-        gif += char((v >> 8) & 0xff);
-    };
-    le16(size.width());
-    le16(size.height());
-    gif += QByteArray(3, '\0');  // no colour table of the whole picture
-    gif += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop for ever
-    for (int f = 0; f < frames; ++f) {
-        gif += QByteArray("\x21\xF9\x04\x00", 4);
-        le16(delayCs);
-        gif += QByteArray(2, '\0');
-        gif += char(0x2C);
-        le16(0);
-        le16(0);
-        le16(size.width());
-        le16(size.height());
-        gif += char(0x81);  // a colour table of four of its own
-        for (int c = 0; c < 4; ++c) {
-            const QColor colour = QColor::fromHsv((f * 36 + c * 90) % 360, 200, 220);
-            gif += char(colour.red());
-            gif += char(colour.green());
-            gif += char(colour.blue());
-        }
-        gif += char(2);
-        for (int at = 0; at < lzw.size(); at += 255) {
-            const int n = std::min(255, int(lzw.size()) - at);
-            gif += char(n);
-            gif += lzw.mid(at, n);
-        }
-        gif += char(0);
-    }
-    gif += char(0x3B);
-    return gif;
-}
 
 // A PNG of 64 x 48 pixels cut short in its picture data: its header still reads.
 QByteArray BrokenPng() {
@@ -153,38 +64,47 @@ protected:
 };
 
 // Ten frames of 4000 x 4000 pixels with no delay: each took the GUI thread over half a second
-// to decode, one after the other, for as long as the advertisement showed. The frames are
-// decoded off the GUI thread; what is left on it (taking a frame over, the frame timer) keeps
-// its event loop answering within a bound far above its own cost. The watch runs for five
-// seconds and for at least four frames shown, however slowly a loaded machine decodes them.
-TEST_F(ADPictureTest, HugeFramesWithoutDelayLeaveTheGuiThreadAnswering) {
+// to decode, one after the other, for as long as the advertisement showed. Over a whole loop of
+// the animation and more, every frame is decoded and prepared for painting on the decoding thread
+// and none on the GUI thread, which only takes over frames ready to paint (the picture's size,
+// RGB32). How long the GUI thread's event loop waits meanwhile is bench_ad_picture's figure.
+TEST_F(ADPictureTest, HugeFramesWithoutDelayAreDecodedOffTheGuiThread) {
 #ifdef OMD_AD_PICTURE_TSAN
     GTEST_SKIP() << "gigabytes of shadow memory under ThreadSanitizer; the small animations run here";
 #endif
-    Announce(BandedGif(QSize(4000, 4000), 10, 0));
+    Announce(omdtest::BandedGif(QSize(4000, 4000), 10, 0));
     CADPicture picture(kSlot);
-    QSet<int> shown;
-    int changes = 0;
+    std::vector<int> shown;
+    int unprepared = 0;
     QObject::connect(&picture, &CADPicture::signal_frameChanged, [&] {
-        shown << picture.CurrentFrame();
-        ++changes;
+        shown.push_back(picture.CurrentFrame());
+        const QImage image = picture.CurrentImage();
+        if (image.size() != QSize(4000, 4000) || image.format() != QImage::Format_RGB32) ++unprepared;
     });
-    omdtest::EventLoopWatch watch(50);
-    watch.Start();
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(picture.Load());
     EXPECT_EQ(picture.Size(), QSize(4000, 4000));
-    ASSERT_TRUE(omdtest::WaitFor([&] { return clock.elapsed() >= 5000 && changes >= 4; }, 180000));
-    watch.Stop();
-    std::printf("4000 x 4000 animation: %d frames shown in %lld ms, longest event-loop gap %lld ms over %d ticks\n",
-                changes, clock.elapsed(), watch.LongestGapMs(), watch.Ticks());
-    EXPECT_LT(watch.LongestGapMs(), 100);
+    // the last frame, then the first again, and at least a dozen frames shown; the decoding
+    // thread gives way to the rest of the machine, so on a loaded one this takes minutes
+    const auto looped = [&] {
+        const auto last = std::find(shown.begin(), shown.end(), 9);
+        return shown.size() >= 12 && last != shown.end() && std::find(last, shown.end(), 0) != shown.end();
+    };
+    ASSERT_TRUE(omdtest::WaitFor(looped, 300000)) << shown.size() << " frames shown";
+    const CADPicture::FrameWork work = picture.Work();
+    std::printf("4000 x 4000 animation: %zu frames shown; decoded %d on the GUI thread, %d elsewhere; "
+                "prepared %d on the GUI thread, %d elsewhere; %d taken over\n",
+                shown.size(), work.decodedOnGuiThread, work.decodedElsewhere, work.preparedOnGuiThread,
+                work.preparedElsewhere, work.taken);
+    EXPECT_EQ(work.decodedOnGuiThread, 0);
+    EXPECT_EQ(work.preparedOnGuiThread, 0);
+    // The animation is far beyond the decoded-size bound: every frame shown was decoded for it.
+    EXPECT_GE(work.decodedElsewhere, int(shown.size()));
+    EXPECT_GE(work.preparedElsewhere, int(shown.size()));
+    EXPECT_EQ(work.taken, int(shown.size()));
+    EXPECT_EQ(unprepared, 0);
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 10) << i;
     EXPECT_TRUE(picture.IsAnimated());
-    EXPECT_GE(shown.size(), 2);
     const QImage frame = picture.CurrentImage();
-    EXPECT_EQ(frame.size(), QSize(4000, 4000));
-    EXPECT_EQ(frame.format(), QImage::Format_RGB32);  // opaque: painted by copying
     // bands of 16 rows in the frame's own colours
     EXPECT_EQ(frame.pixel(10, 0), frame.pixel(3990, 15));
     EXPECT_NE(frame.pixel(10, 0), frame.pixel(10, 16));
@@ -203,7 +123,7 @@ TEST_F(ADPictureTest, HugeFramesWithoutDelayLeaveTheGuiThreadAnswering) {
 TEST_F(ADPictureTest, FrameDelaysHaveAFloorAndFramesComeInOrder) {
     for (const int delayCs : {0, 1, 5}) {
         SCOPED_TRACE(delayCs);
-        Announce(BandedGif(QSize(64, 48), 3, delayCs));
+        Announce(omdtest::BandedGif(QSize(64, 48), 3, delayCs));
         CADPicture picture(kSlot);
         std::vector<int> frames;
         std::vector<qint64> times;
@@ -244,7 +164,7 @@ TEST_F(ADPictureTest, APictureWhoseFirstFrameFailsIsDroppedThen) {
     // A newer advertisement of the position, come while the older picture was decoded, stays.
     Announce(BrokenPng());
     ASSERT_TRUE(picture.Load());
-    Announce(BandedGif(QSize(64, 48), 3, 5), 301);
+    Announce(omdtest::BandedGif(QSize(64, 48), 3, 5), 301);
     ASSERT_TRUE(omdtest::WaitFor([&] { return !picture.IsLoaded(); }));
     STRU_ADS_SHOW_INFO newer;
     ASSERT_TRUE(CADSShowMgr::GetInstance()->GetAd(kSlot, &newer));
