@@ -11,20 +11,17 @@
 // Each run watches for five seconds and at least four frames shown. Counters: longest_gap_ms,
 // ticks, frames_shown, decoded_off_gui and decoded_on_gui (the picture's own count of where its
 // frames were decoded), load_1min (the machine's load average as the run ended).
-#include "app/paths/DataPaths.h"
 #include "auxiliary/ads/ADPicture.h"
+#include "bench/QtBenchMain.h"
 #include "services/stores/ADSDataMgr.h"
+#include "tests/support/AnnouncedAd.h"
 #include "tests/support/BandedGif.h"
 #include "tests/support/PictureBomb.h"
 #include "tests/support/WaitFor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -32,30 +29,10 @@ namespace {
 
 constexpr int kSlot = 1;  // the pause popup's
 
-// An advertisement of the slot whose picture file holds picture, in both stores.
-bool Announce(const QByteArray& picture) {
-    STRU_ADS_INFO info;
-    info.id = 300;
-    info.position = kSlot;
-    info.imgUrl = "https://example.com/ad.gif";
-    info.adsUrl = "https://example.com/offer";
-    info.startDate = "2000-01-01 00:00:00";
-    info.expireDate = "2099-01-01 00:00:00";
-    CADSDataMgr::GetInstance()->SetAd(kSlot, info);
-    STRU_ADS_SHOW_INFO ad(info);
-    QDir().mkpath(GetADSImageDirPath());
-    ad.localImagePath = GetADSImageDirPath() + QStringLiteral("300.gif");
-    QFile file(ad.localImagePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(picture) != picture.size()) return false;
-    file.close();
-    CADSShowMgr::GetInstance()->SetAd(kSlot, ad);
-    return true;
-}
-
 void BM_GuiGapWhileAnimating(benchmark::State& state) {
     const int side = int(state.range(0));
     const QSize size = side == 64 ? QSize(64, 48) : QSize(side, side);
-    if (!Announce(omdtest::BandedGif(size, 10, 0))) {
+    if (!omdtest::AnnounceAd(kSlot, omdtest::BandedGif(size, 10, 0))) {
         state.SkipWithError("the picture file could not be written");
         return;
     }
@@ -99,12 +76,6 @@ BENCHMARK(BM_GuiGapWhileAnimating)->Arg(4000)->Arg(64)->Iterations(1)->Unit(benc
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir root;
-    qputenv("XDG_DATA_HOME", root.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return omdbench::RunInQtApplication(argc, argv);
 }

@@ -119,13 +119,34 @@ void BM_RemuxAgainstFfmpegTool(benchmark::State& state) {
 }
 BENCHMARK(BM_RemuxAgainstFfmpegTool)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The times from cancel to the end of wait of a benchmark's rounds: each round resumes the timing
+// (paused while it set the worker up), cancels and waits. Counters worst_ms and mean_ms.
+struct CancelTimes {
+    double worst = 0, total = 0;
+    int rounds = 0;
+
+    void Measure(benchmark::State& state, pbase::PBHLSDownloader& d) {
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        d.cancel();
+        d.wait();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        worst = std::max(worst, seconds);
+        total += seconds;
+        ++rounds;
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["worst_ms"] = worst * 1000;
+        state.counters["mean_ms"] = rounds ? total * 1000 / rounds : 0;
+    }
+};
+
 // From cancel to the end of wait while the worker is blocked in a read that gets no answer.
 void BM_CancelStalledRead(benchmark::State& state) {
     Setup* ready = Ready(state);
     if (!ready) return;
     const Setup& s = *ready;
-    double worst = 0, total = 0;
-    int rounds = 0;
+    CancelTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         Ending ending;
@@ -136,17 +157,9 @@ void BM_CancelStalledRead(benchmark::State& state) {
         while (s.sim->RequestsTo("hls-stall/head/main/seg1.ts").size() == before)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        d->cancel();
-        d->wait();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        worst = std::max(worst, seconds);
-        total += seconds;
-        ++rounds;
+        times.Measure(state, *d);
     }
-    state.counters["worst_ms"] = worst * 1000;
-    state.counters["mean_ms"] = total * 1000 / rounds;
+    times.Report(state);
 }
 BENCHMARK(BM_CancelStalledRead)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -156,8 +169,7 @@ void BM_CancelHeldRedirectQuestion(benchmark::State& state) {
     Setup* ready = Ready(state);
     if (!ready) return;
     const auto phase = state.range(0) == 0 ? HeldRedirectServer::Phase::Connect : HeldRedirectServer::Phase::Handshake;
-    double worst = 0, total = 0;
-    int rounds = 0;
+    CancelTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         HeldRedirectServer server(phase);
@@ -171,17 +183,9 @@ void BM_CancelHeldRedirectQuestion(benchmark::State& state) {
             state.SkipWithError("the question was not held");
             break;
         }
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        d->cancel();
-        d->wait();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        worst = std::max(worst, seconds);
-        total += seconds;
-        ++rounds;
+        times.Measure(state, *d);
     }
-    state.counters["worst_ms"] = worst * 1000;
-    state.counters["mean_ms"] = rounds ? total * 1000 / rounds : 0;
+    times.Report(state);
 }
 BENCHMARK(BM_CancelHeldRedirectQuestion)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

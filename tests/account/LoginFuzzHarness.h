@@ -5,8 +5,7 @@
 // the process's static objects (FuzzEnd.h).
 #include "AccountTestSupport.h"
 
-#include "services/http/VQHttpManager.h"
-#include "tests/support/FuzzApplicationEnd.h"
+#include "tests/support/FuzzHttpHarnessEnd.h"
 
 struct LoginFuzzHarness {
     explicit LoginFuzzHarness(const char* programName) {
@@ -18,12 +17,7 @@ struct LoginFuzzHarness {
         static char* argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
         registry = new FakeRegistry(&logic, &login, &main);
-        omdtest::AtFuzzEnd([this] {
-            QApplication* application = app;
-            delete this;
-            CVQHttpManager::GetInstance()->Shutdown();
-            omdtest::EndApplication(application);
-        });
+        omdtest::EndHarnessAtFuzzEnd(this);
     }
     ~LoginFuzzHarness() { delete registry; }
     QTemporaryDir dataRoot;

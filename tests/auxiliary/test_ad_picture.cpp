@@ -2,19 +2,17 @@
 // with no delay between them is decoded and prepared there, never on the GUI thread, frame delays
 // have their floor, and a picture whose first frame does not decode is dropped when that shows (a popup
 // showing it then goes).
-#include "app/paths/DataPaths.h"
 #include "auxiliary/ads/ADPicture.h"
 #include "auxiliary/ads/UIADVideoPauseDlg.h"
 #include "services/stores/ADSDataMgr.h"
+#include "tests/support/AnnouncedAd.h"
 #include "tests/support/BandedGif.h"
 #include "tests/support/PlainPicture.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -44,22 +42,7 @@ protected:
 
     // An advertisement of the slot whose picture file holds picture, in both stores.
     static void Announce(const QByteArray& picture, qint64 id = 300) {
-        STRU_ADS_INFO info;
-        info.id = id;
-        info.position = kSlot;
-        info.imgUrl = "https://example.com/ad.gif";
-        info.adsUrl = "https://example.com/offer";
-        info.startDate = "2000-01-01 00:00:00";
-        info.expireDate = "2099-01-01 00:00:00";
-        CADSDataMgr::GetInstance()->SetAd(kSlot, info);
-        STRU_ADS_SHOW_INFO ad(info);
-        QDir().mkpath(GetADSImageDirPath());
-        ad.localImagePath = GetADSImageDirPath() + QString::number(id) + ".gif";  // a file of its own
-        QFile file(ad.localImagePath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(picture), picture.size());
-        file.close();
-        CADSShowMgr::GetInstance()->SetAd(kSlot, ad);
+        ASSERT_TRUE(omdtest::AnnounceAd(kSlot, picture, id)) << "the picture file could not be written";
     }
 };
 

@@ -2,9 +2,8 @@
 // the routing key (own cloud, partner, neither, raw) and the main window's page;
 // the rest is the body. At the end of the run the logic and the application go before the
 // process's static objects (FuzzEnd.h).
-#include "services/http/VQHttpManager.h"
 #include "tests/cloud/CloudTestSupport.h"
-#include "tests/support/FuzzApplicationEnd.h"
+#include "tests/support/FuzzHttpHarnessEnd.h"
 
 #include <QApplication>
 
@@ -21,12 +20,7 @@ struct Harness {
         static char* argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
         window = new FakeMainWindow(&ui);
-        omdtest::AtFuzzEnd([this] {
-            QApplication* application = app;
-            delete this;
-            CVQHttpManager::GetInstance()->Shutdown();
-            omdtest::EndApplication(application);
-        });
+        omdtest::EndHarnessAtFuzzEnd(this);
     }
     ~Harness() { delete window; }
     QApplication* app;

@@ -6,8 +6,7 @@
 #include "tests/cloud/CloudTestSupport.h"
 
 #include "cloudbuy/logic/LogicCloudStorageBuy.h"
-#include "services/http/VQHttpManager.h"
-#include "tests/support/FuzzApplicationEnd.h"
+#include "tests/support/FuzzHttpHarnessEnd.h"
 
 #include <QApplication>
 
@@ -24,12 +23,7 @@ struct Harness {
         static char* argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
         windows = new BuyWindows();
-        omdtest::AtFuzzEnd([this] {
-            QApplication* application = app;
-            delete this;
-            CVQHttpManager::GetInstance()->Shutdown();
-            omdtest::EndApplication(application);
-        });
+        omdtest::EndHarnessAtFuzzEnd(this);
     }
     ~Harness() { delete windows; }
     QApplication* app;

@@ -495,12 +495,7 @@ TEST_F(HlsDownloaderTest, RedirectLoopsFailAndTheQuestionAboutARedirectCanBeCanc
     std::unique_ptr<pbase::PBHLSDownloader> d(pbase::PBHLSDownloader::create(
         servers.LoopbackUrl("/held/index.m3u8").c_str(), (folder_ + "/clip.mp4").c_str(), &held));
     d->start();
-    ASSERT_TRUE(omdtest::WaitFor(
-        [&] {
-            const std::vector<std::string> log = servers.LoopbackRequests();
-            return std::count(log.begin(), log.end(), "/held/seg1.ts") == 2;
-        },
-        30000));
+    ASSERT_TRUE(omdtest::WaitFor([&] { return servers.LoopbackRequestsTo("/held/seg1.ts") == 2; }, 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the question waits for its answer
     const auto t0 = std::chrono::steady_clock::now();
     d->cancel();
@@ -542,16 +537,12 @@ TEST_F(HlsDownloaderTest, ASegmentAServerFailsOnceIsAskedAgainAndOneThatAlwaysFa
         servers.SetPlaylist(std::string("/") + name + "/index.m3u8", MediaTestPlaylist({"seg0.ts", "seg1.ts", "seg2.ts"}));
     servers.SetServerErrors("/once/seg1.ts", 1);
     servers.SetServerErrors("/always/seg1.ts", -1);
-    auto asked = [&](const std::string& path) {
-        const std::vector<std::string> log = servers.LoopbackRequests();
-        return std::count(log.begin(), log.end(), path);
-    };
     Recorder whole, once, always;
     Download(servers.LoopbackUrl("/whole/index.m3u8"), folder_ + "/whole.mp4", &whole);
     Download(servers.LoopbackUrl("/once/index.m3u8"), folder_ + "/once.mp4", &once);
     ASSERT_EQ(std::vector<int>{0}, whole.States());
     ASSERT_EQ(std::vector<int>{0}, once.States());
-    EXPECT_EQ(2, asked("/once/seg1.ts"));
+    EXPECT_EQ(2, servers.LoopbackRequestsTo("/once/seg1.ts"));
     std::map<std::string, std::vector<Packet>> expected = ProbePackets(folder_ + "/whole.mp4");
     std::map<std::string, std::vector<Packet>> copied = ProbePackets(folder_ + "/once.mp4");
     ASSERT_GT(expected["video"].size(), 100u);
@@ -562,8 +553,8 @@ TEST_F(HlsDownloaderTest, ASegmentAServerFailsOnceIsAskedAgainAndOneThatAlwaysFa
     const std::vector<int> states = always.States();
     ASSERT_EQ(1u, states.size());
     EXPECT_LT(states[0], 0);
-    EXPECT_EQ(1 + pbase::kMediaOpenRetries, asked("/always/seg1.ts"));
-    EXPECT_EQ(1, asked("/always/seg2.ts"));  // the reader went on without it
+    EXPECT_EQ(1 + pbase::kMediaOpenRetries, servers.LoopbackRequestsTo("/always/seg1.ts"));
+    EXPECT_EQ(1, servers.LoopbackRequestsTo("/always/seg2.ts"));  // the reader went on without it
     EXPECT_FALSE(fs::exists(folder_ + "/always.mp4"));
 }
 

@@ -175,14 +175,10 @@ TEST_F(MediaPlayerHlsTest, ASegmentAServerFailsOnceIsAskedAgainAndOneThatAlwaysF
         servers.SetPlaylist(std::string("/") + name + "/index.m3u8", MediaTestPlaylist({"seg0.ts", "seg1.ts", "seg2.ts"}));
     servers.SetServerErrors("/once/seg1.ts", 1);
     servers.SetServerErrors("/always/seg1.ts", -1);
-    auto asked = [&](const std::string& path) {
-        const std::vector<std::string> log = servers.LoopbackRequests();
-        return std::count(log.begin(), log.end(), path);
-    };
     RecordingHandler once;
     PlayUntilItEnds(servers.LoopbackUrl("/once/index.m3u8"), &once);
-    EXPECT_EQ(2, asked("/once/seg1.ts"));
-    EXPECT_EQ(1, asked("/once/seg2.ts"));
+    EXPECT_EQ(2, servers.LoopbackRequestsTo("/once/seg1.ts"));
+    EXPECT_EQ(1, servers.LoopbackRequestsTo("/once/seg2.ts"));
     {
         std::lock_guard<std::mutex> lock(once.m);
         EXPECT_TRUE(once.errors.empty());
@@ -190,7 +186,7 @@ TEST_F(MediaPlayerHlsTest, ASegmentAServerFailsOnceIsAskedAgainAndOneThatAlwaysF
     }
     RecordingHandler always;
     PlayUntilItEnds(servers.LoopbackUrl("/always/index.m3u8"), &always);
-    EXPECT_EQ(1 + pbase::kMediaOpenRetries, asked("/always/seg1.ts"));
+    EXPECT_EQ(1 + pbase::kMediaOpenRetries, servers.LoopbackRequestsTo("/always/seg1.ts"));
     std::lock_guard<std::mutex> lock(always.m);
     EXPECT_EQ(always.errors, std::vector<int>{1});
     EXPECT_EQ(always.ends, 0);

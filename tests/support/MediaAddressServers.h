@@ -18,6 +18,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -119,6 +120,11 @@ public:
     std::vector<std::string> LoopbackRequests() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_loopbackLog;
+    }
+    // how many times the loopback server was asked for path
+    long LoopbackRequestsTo(const std::string& path) {
+        const std::vector<std::string> log = LoopbackRequests();
+        return std::count(log.begin(), log.end(), path);
     }
     void ClearLogs() {
         std::lock_guard<std::mutex> lock(m_mutex);
