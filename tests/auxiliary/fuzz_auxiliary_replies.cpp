@@ -14,7 +14,7 @@
 #include "shell/interface/IUIMainFrame.h"
 #include "tests/cloud/CloudTestSupport.h"
 #include "tests/support/FakeMainWindow.h"
-#include "tests/support/FuzzApplicationEnd.h"
+#include "tests/support/FuzzHttpHarnessEnd.h"
 #include "tests/support/FuzzDataRoot.h"
 
 #include <QApplication>
@@ -49,12 +49,7 @@ struct Harness {
         window = new omdtest::FakeMainWindow;
         window->Add<IUIMainFrame>(&frame);
         update = new CLogicUpdate(nullptr, nullptr);
-        omdtest::AtFuzzEnd([this] {
-            QApplication* application = app;
-            delete this;
-            CVQHttpManager::GetInstance()->Shutdown();
-            omdtest::EndApplication(application);
-        });
+        omdtest::EndHarnessAtFuzzEnd(this);
     }
     ~Harness() {
         delete update;  // its own network access goes with it

@@ -9,7 +9,7 @@
 #include "services/http/VQHttpManager.h"
 #include "shell/interface/IUIBindDevice.h"
 #include "tests/support/FakeMainWindow.h"
-#include "tests/support/FuzzApplicationEnd.h"
+#include "tests/support/FuzzHttpHarnessEnd.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -50,12 +50,7 @@ struct Harness {
         window = new omdtest::FakeMainWindow;
         window->Add<IUIBindDevice>(&page);
         logic = new CLogicBindDevice;
-        omdtest::AtFuzzEnd([this] {
-            QApplication* application = app;
-            delete this;
-            CVQHttpManager::GetInstance()->Shutdown();  // the checks in flight, and its thread
-            omdtest::EndApplication(application);
-        });
+        omdtest::EndHarnessAtFuzzEnd(this);
     }
     ~Harness() {
         delete logic;
