@@ -40,6 +40,7 @@ void CVQClientDAMgr::ReleaseNetwork() {
     if (m_pNetworkManager) m_pNetworkManager->disconnect(this);
     delete m_pNetworkManager;  // joins the thread of its HTTP connections
     m_pNetworkManager = nullptr;
+    m_inFlight.clear();  // its replies went with it
 }
 
 QNetworkAccessManager* CVQClientDAMgr::Network() {
@@ -64,6 +65,7 @@ void CVQClientDAMgr::ReleaseRequests() {
 
 void CVQClientDAMgr::Issue(const QNetworkRequest& request, const char* tag) {
     QNetworkReply* reply = Network()->get(request);
+    m_inFlight.insert(reply);
     if (tag) reply->setObjectName(QString::fromLatin1(tag));
 }
 
@@ -590,6 +592,7 @@ void CVQClientDAMgr::WaitPendingReplies(QCoreApplication* application) {
 }
 
 void CVQClientDAMgr::slot_HttpReqReplyFinished(QNetworkReply* reply) {
+    m_inFlight.remove(reply);
     const QString tag = reply->objectName();
     if (tag == QLatin1String(DEF_VQDA_HTTP_TYPE_AppExit)) {
         m_nPendingBits &= ~PendingAppExit;

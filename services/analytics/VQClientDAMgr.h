@@ -182,6 +182,8 @@ public:
     bool IsHoldingRequests() const { return m_bHolding; }
 
     int GetPendingBits() const { return m_nPendingBits; }
+    // Requests issued whose replies have not finished yet (tests wait for none before they end).
+    int GetRepliesInFlight() const { return m_inFlight.size(); }
     // Milliseconds since 1970 (tests); null restores the system clock.
     void SetClock(std::function<qint64()> clock);
     // The batch interval, 60000 ms unless a test shortens it; restarts the batch timer.
@@ -240,6 +242,7 @@ private:
     QString m_strCameraCountKey;
     qint64 m_nCameraCountStart = 0;
     int m_nPendingBits = 0;
+    QSet<QNetworkReply*> m_inFlight;
     int m_nExitTimerId = 0;
     int m_nExitWaitMs = 500;
     bool m_bExiting = false;

@@ -20,6 +20,15 @@ protected:
         AnalyticsSimTest::SetUp();
         da_.SetClock(Clock());
     }
+    // Every request this test's client sent has reached the simulator and been answered before
+    // the next test resets the simulator's log (on a busy machine one still on its way came
+    // into the next test's log): no more batches, then no reply left to come.
+    void TearDown() override {
+        da_.SetBatchInterval(kNoBatchMs);
+        EXPECT_TRUE(WaitFor([this] { return da_.GetRepliesInFlight() == 0; }, omdtest::ScaledTimeout(30000)));
+        AnalyticsSimTest::TearDown();
+    }
+    static constexpr int kNoBatchMs = 24 * 3600 * 1000;
     static QString R(const char* kind, const char* name, qint64 ts, const QString& rest = QString()) {
         QString record = QStringLiteral("{\"t\":\"%1\",\"c\":\"%2\",\"ts\":%3").arg(kind, name, Ts(ts));
         if (!rest.isEmpty()) record += "," + rest;
