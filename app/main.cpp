@@ -146,8 +146,10 @@ int main(int argc, char* argv[]) {
         if (CPBaseCameraStateMgr* cameras = CPBaseCameraStateMgr::Current()) cameras->Shutdown();
         UnInitCef();
         // Requests sent while the window closed get at most 500 ms each.
-        CDeskClientDA::GetInstance()->WaitPendingReplies();
-        CVQClientDAMgr::GetInstance()->WaitPendingReplies(&app);
+        const bool deskAnswered = CDeskClientDA::GetInstance()->WaitPendingReplies();
+        const bool clientAnswered = CVQClientDAMgr::GetInstance()->WaitPendingReplies(&app);
+        if (!deskAnswered || !clientAnswered)
+            VQ_LOG(L"OMDeskClient.log", 2, __FUNCTION__, "%s", "analytics replies still unanswered at exit: left");
         // No event loop runs from here on: the network managers go with their threads.
         CDeskClientDA::GetInstance()->ReleaseNetwork();
         CVQClientDAMgr::GetInstance()->ReleaseNetwork();

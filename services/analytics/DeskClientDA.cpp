@@ -270,19 +270,22 @@ void CDeskClientDA::SendAllOpenEvents() {
     m_events.clear();
 }
 
-void CDeskClientDA::WaitPendingReplies() {
-    if (m_pendingUrls.isEmpty()) return;
+bool CDeskClientDA::WaitPendingReplies() {
+    if (m_pendingUrls.isEmpty()) return true;
     m_bExiting = true;
     QEventLoop loop;
     m_pWaitLoop = &loop;
     m_nExitTimerId = startTimer(kExitWaitMs, Qt::CoarseTimer);
     loop.exec();
     m_pWaitLoop = nullptr;
-    // The wait may end by the last reply: its timer must not outlive it.
+    // The wait may end by the last reply: its timer must not outlive it. Its bound's end
+    // cleared it already.
+    const bool answered = m_nExitTimerId != 0;
     if (m_nExitTimerId) {
         killTimer(m_nExitTimerId);
         m_nExitTimerId = 0;
     }
+    return answered;
 }
 
 void CDeskClientDA::slot_HttpReqReplyFinished(QNetworkReply* reply) {

@@ -166,8 +166,9 @@ public:
     // (running connect measurements are dropped) and remembers those requests.
     void SendAllOpenEvents();
     // At exit: while requests sent by SendAllOpenEvents are unanswered, keeps the events
-    // flowing for at most 500 ms.
-    void WaitPendingReplies();
+    // flowing for at most 500 ms. True when the last reply ended the wait (or none was
+    // awaited), false when its bound did.
+    bool WaitPendingReplies();
     // After the last wait, once no event loop runs any more: unanswered requests end and the
     // network manager goes with the thread it runs. Later requests are dropped.
     void ReleaseNetwork();

@@ -574,21 +574,24 @@ void CVQClientDAMgr::OnAppExit() {
     SendNextVideoShowDurationDetail();
 }
 
-void CVQClientDAMgr::WaitPendingReplies(QCoreApplication* application) {
+bool CVQClientDAMgr::WaitPendingReplies(QCoreApplication* application) {
     Q_UNUSED(application);  // the nested loop below serves the application's events
     if (m_bHolding) ReleaseRequests();
-    if (m_nPendingBits == 0) return;
+    if (m_nPendingBits == 0) return true;
     m_bExiting = true;
     QEventLoop loop;
     m_pWaitLoop = &loop;
     m_nExitTimerId = startTimer(m_nExitWaitMs, Qt::CoarseTimer);
     loop.exec();
     m_pWaitLoop = nullptr;
-    // The wait may end by the last reply: its timer must not outlive it.
+    // The wait may end by the last reply: its timer must not outlive it. Its bound's end
+    // cleared it already.
+    const bool answered = m_nExitTimerId != 0;
     if (m_nExitTimerId) {
         killTimer(m_nExitTimerId);
         m_nExitTimerId = 0;
     }
+    return answered;
 }
 
 void CVQClientDAMgr::slot_HttpReqReplyFinished(QNetworkReply* reply) {

@@ -169,8 +169,9 @@ public:
     // viewing details, all tagged.
     void OnAppExit();
     // After the event loop has ended: while tagged requests are unanswered, keeps the
-    // application's events flowing for at most 500 ms.
-    void WaitPendingReplies(QCoreApplication* application);
+    // application's events flowing for at most 500 ms. True when the last reply ended the wait
+    // (or none was awaited), false when its bound did.
+    bool WaitPendingReplies(QCoreApplication* application);
     // After the last wait, once no event loop runs any more: unanswered requests end and the
     // network manager goes with the thread it runs. Later requests are dropped.
     void ReleaseNetwork();

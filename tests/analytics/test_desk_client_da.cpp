@@ -100,14 +100,10 @@ TEST_F(DeskClientDATest, CloseFlushSendsOpenEventsAsCancelledAndWaitsForThem) {
     da_.SendAllOpenEvents();
     EXPECT_EQ(da_.GetPendingCount(), 3);
 
-    QElapsedTimer timer;
-    timer.start();
-    da_.WaitPendingReplies();
-    // it waited for the replies: an earlier end than the 500 ms bound means they had all come (a
-    // loaded machine may keep the service's answers past the bound, which the bound is for)
-    const qint64 waited = timer.elapsed();
-    if (waited < 450) {
-        EXPECT_EQ(da_.GetPendingCount(), 0) << waited;
+    // it waited for the replies: a wait the last reply ended has them all (a loaded machine may
+    // keep the service's answers past the 500 ms bound, which the bound is for)
+    if (da_.WaitPendingReplies()) {
+        EXPECT_EQ(da_.GetPendingCount(), 0);
     }
     const qint64 t = kStart + 4000;
     ExpectData({Record("n", "StayOnTopTime", t, "\"v\":\"4000\",\"result\":\"cancel\""),
@@ -140,8 +136,8 @@ TEST_F(DeskClientDATest, ExitWaitIsBoundedWhenTheServiceNeverAnswers) {
     EXPECT_EQ(da_.GetPendingCount(), 2);
     QElapsedTimer timer;
     timer.start();
-    da_.WaitPendingReplies();
     // ended by its bound: the replies are held back far longer
+    EXPECT_FALSE(da_.WaitPendingReplies());
     EXPECT_GE(timer.elapsed(), 450);
     EXPECT_EQ(da_.GetPendingCount(), 2);  // abandoned
 }

@@ -359,16 +359,11 @@ TEST_F(VQClientDAMgrTest, CloseSendsTaggedRequestsAndTheDetailChain) {
     // The live views close right after: cam-c's detail goes at once, untagged.
     da_.EndVideoShowDurationDetail("cam-c");
 
-    // The last reply ends the wait, long before its bound: the replies of the local service
-    // take well under a second even on a busy machine, a wait ended by its bound ten times the
-    // time allowed here.
-    const int allowedMs = omdtest::ScaledTimeout(10000);
-    da_.SetExitWaitLimit(10 * allowedMs);
-    QElapsedTimer timer;
-    timer.start();
-    da_.WaitPendingReplies(QCoreApplication::instance());
+    // The last reply ends the wait, not its bound (lengthened here far past any reply of the
+    // local service, so that the replies come first however busy the machine).
+    da_.SetExitWaitLimit(omdtest::ScaledTimeout(100000));
+    EXPECT_TRUE(da_.WaitPendingReplies(QCoreApplication::instance())) << "the bound ended the wait";
     EXPECT_EQ(da_.GetPendingBits(), 0);
-    EXPECT_LT(timer.elapsed(), allowedMs);
     const qint64 t = now_;
     auto detail = [&](const char* v) {
         return One(R("n", "VideoShowDurationDetail", t,
@@ -446,10 +441,10 @@ TEST_F(VQClientDAMgrTest, ExitWaitsAreBoundedWhenTheServiceNeverAnswers) {
     // replies are held back far longer).
     QElapsedTimer timer;
     timer.start();
-    first.WaitPendingReplies();
+    EXPECT_FALSE(first.WaitPendingReplies());
     const qint64 firstWait = timer.elapsed();
     EXPECT_GT(first.GetPendingCount(), 0);  // abandoned
-    da_.WaitPendingReplies(QCoreApplication::instance());
+    EXPECT_FALSE(da_.WaitPendingReplies(QCoreApplication::instance()));
     const qint64 bothWaits = timer.elapsed();
     EXPECT_GE(firstWait, 450);
     EXPECT_GE(bothWaits - firstWait, 450);
