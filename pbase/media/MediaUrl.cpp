@@ -9,8 +9,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 namespace pbase {
@@ -123,13 +123,17 @@ std::string askRedirectLocation(const std::string& url, const AVIOInterruptCB& i
         }
     }
     avio_closep(&io);
+    // Only a whole head is read for its Location, and nothing past its end: a head cut short (by
+    // the server or at kMaxAnswerHead) may have lost the end of its Location line, and a body may
+    // hold a line of its own that starts with "Location:".
+    const size_t blank = std::min(head.find("\r\n\r\n"), head.find("\n\n"));
+    if (blank == std::string::npos) return std::string();
+    head.resize(blank);
     // "HTTP/1.1 302 Found"
-    int status = 0;
-    if (head.compare(0, 5, "HTTP/") == 0) {
-        const size_t space = head.find(' ');
-        if (space != std::string::npos && space < head.find('\n')) status = std::atoi(head.c_str() + space + 1);
-    }
-    const bool redirect = status >= 300 && status < 400;
+    const size_t space = head.find(' ');
+    const bool redirect = head.compare(0, 5, "HTTP/") == 0 && space < head.find('\n') && head.size() > space + 3 &&
+                          head[space + 1] == '3' && std::isdigit(static_cast<unsigned char>(head[space + 2])) &&
+                          std::isdigit(static_cast<unsigned char>(head[space + 3]));
     return redirect ? headerValue(head, "Location") : std::string();
 }
 
