@@ -16,6 +16,7 @@ extern "C" {
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,10 +50,12 @@ std::string withoutAddressQueries(const std::string& text) {
         out.append(text, at, (start == std::string::npos ? text.size() : start) - at);
         if (start == std::string::npos) break;
         const size_t end = std::min(text.find_first_of(kWordEnds, start), text.size());
-        const size_t scheme = text.find("://", start);
-        const bool address = (scheme != std::string::npos && scheme < end) || text[start] == '/';
-        const size_t query = address ? text.find_first_of("?#", scheme < end ? scheme : start) : std::string::npos;
-        out.append(text, start, (query < end ? query : end) - start);
+        const std::string_view word(text.data() + start, end - start);
+        const size_t scheme = word.find("://");
+        const bool address = scheme != std::string_view::npos || word[0] == '/';
+        const size_t query = address ? word.find_first_of("?#", scheme == std::string_view::npos ? 0 : scheme)
+                                     : std::string_view::npos;
+        out.append(word.substr(0, query));
         at = end;
     }
     return out;

@@ -7,11 +7,10 @@ extern "C" {
 #include <libavutil/avstring.h>
 #include <libavutil/dict.h>
 #include <libavutil/opt.h>
-#include <libavutil/time.h>
 }
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 namespace pbase {
@@ -42,15 +41,6 @@ size_t schemeLength(const std::string& url) {
 bool interrupted(const AVIOInterruptCB& interrupt) { return interrupt.callback && interrupt.callback(interrupt.opaque); }
 
 bool hasCryptoPrefix(const char* url) { return av_strncasecmp(url, kCryptoPrefix, kCryptoPrefixLength) == 0; }
-
-// Waits ms unless the interrupt callback asks to stop first (asked every 50 ms); false when it did.
-bool pauseUnlessInterrupted(const AVIOInterruptCB& interrupt, int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (interrupted(interrupt)) return false;
-        av_usleep(50000);
-    }
-    return !interrupted(interrupt);
-}
 
 // "scheme://authority" of an absolute URL ("" when it has none).
 std::string origin(const std::string& url) {
@@ -133,13 +123,17 @@ std::string askRedirectLocation(const std::string& url, const AVIOInterruptCB& i
         }
     }
     avio_closep(&io);
+    // Only a whole head is read for its Location, and nothing past its end: a head cut short (by
+    // the server or at kMaxAnswerHead) may have lost the end of its Location line, and a body may
+    // hold a line of its own that starts with "Location:".
+    const size_t blank = std::min(head.find("\r\n\r\n"), head.find("\n\n"));
+    if (blank == std::string::npos) return std::string();
+    head.resize(blank);
     // "HTTP/1.1 302 Found"
-    int status = 0;
-    if (head.compare(0, 5, "HTTP/") == 0) {
-        const size_t space = head.find(' ');
-        if (space != std::string::npos && space < head.find('\n')) status = std::atoi(head.c_str() + space + 1);
-    }
-    const bool redirect = status >= 300 && status < 400;
+    const size_t space = head.find(' ');
+    const bool redirect = head.compare(0, 5, "HTTP/") == 0 && space < head.find('\n') && head.size() > space + 3 &&
+                          head[space + 1] == '3' && std::isdigit(static_cast<unsigned char>(head[space + 2])) &&
+                          std::isdigit(static_cast<unsigned char>(head[space + 3]));
     return redirect ? headerValue(head, "Location") : std::string();
 }
 
@@ -242,19 +236,15 @@ int openNetworkUrl(AVFormatContext* s, AVIOContext** pb, const char* url, int fl
     for (int redirects = 0;; ++redirects) {
         const std::string opened = crypto ? kCryptoPrefix + current : current;
         AVDictionary* attempt = nullptr;
-        for (int retries = 0;; ++retries) {
-            av_dict_free(&attempt);
-            av_dict_copy(&attempt, given, 0);
-            av_dict_set(&attempt, "max_redirects", "0", 0);
-            av_dict_set(&attempt, "tls_verify", "1", 0);
-            ret = open(s, pb, opened.c_str(), flags, &attempt);
-            // a server's passing trouble: asked again after a pause
-            if (ret != AVERROR_HTTP_SERVER_ERROR || retries >= kMediaOpenRetries) break;
-            if (!pauseUnlessInterrupted(s->interrupt_callback, kMediaOpenRetryPauseMs * (retries + 1))) {
-                ret = AVERROR_EXIT;
-                break;
-            }
-        }
+        av_dict_copy(&attempt, given, 0);
+        av_dict_set(&attempt, "max_redirects", "0", 0);
+        av_dict_set(&attempt, "tls_verify", "1", 0);
+        // a server's passing trouble: the http protocol asks the same address again, at once and
+        // then after pauses of 1, 3, 7 ... s (broken off by the interrupt callback), as long as the
+        // pause is at most reconnect_delay_max seconds
+        av_dict_set(&attempt, "reconnect_on_http_error", "5xx", 0);
+        av_dict_set_int(&attempt, "reconnect_delay_max", (1 << (kMediaOpenRetries - 1)) - 1, 0);
+        ret = open(s, pb, opened.c_str(), flags, &attempt);
         // FFmpeg's http protocol ends an open that would follow a redirect with EIO.
         std::string location;
         if (ret == AVERROR(EIO) && !interrupted(s->interrupt_callback))

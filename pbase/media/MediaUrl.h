@@ -15,7 +15,7 @@
 // so no request leaves for a target the rule refuses:
 //
 //   open url (no redirect followed)  ->  answered: done
-//          | a server error (5xx): asked again after 0.5 s, then after 1 s; still failing: failed
+//          | a server error (5xx): asked again at once, then after 1 s; still failing: failed
 //          | failed as a redirect does
 //          v
 //   ask url once more for its answer's Location (no redirect followed either)
@@ -23,7 +23,7 @@
 //   -> allowed: open that address the same way (at most kMediaMaxRedirects times)
 //
 // Everything runs on the calling thread (the input's own), and every wait in it gives up as soon
-// as the input's interrupt callback asks for it: FFmpeg's own opens, the pauses before a retry,
+// as the input's interrupt callback asks for it: FFmpeg's own opens (the pauses of its retries too),
 // and the question about a redirect, which goes through FFmpeg's tcp and tls protocols with the
 // same callback (connect, TLS handshake, request and answer). A close, seek or cancel of the
 // input therefore waits for nothing here but a name lookup, which FFmpeg's own opens cannot break
@@ -38,10 +38,9 @@ namespace pbase {
 
 // As many redirects as FFmpeg's http protocol follows by default.
 constexpr int kMediaMaxRedirects = 8;
-// An open the server answers with an error of its own (5xx) is asked again this many times, the
-// n-th time after a pause of n times kMediaOpenRetryPauseMs.
+// An open the server answers with an error of its own (5xx) is asked again this many times, by
+// FFmpeg's http protocol (reconnect_on_http_error): at once, then after 1 s, 3 s, 7 s ...
 constexpr int kMediaOpenRetries = 2;
-constexpr int kMediaOpenRetryPauseMs = 500;
 
 // A URL the rule allows; a leading "crypto+" (encrypted segments) names the same carrier.
 bool isAllowedNetworkUrl(const char* url);

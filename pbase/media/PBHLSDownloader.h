@@ -12,7 +12,7 @@
 // onDownloadState(url, AVERROR(EPERM)) before anything is opened. A segment or key that cannot be
 // read fails the download, also one the playlist reader turns down itself (an address with its
 // scheme in capitals, which FFmpeg cannot open, ftp, an unknown scheme: AVERROR_INVALIDDATA). An
-// open the server answers with an error of its own (5xx) is asked again twice, after 0.5 s and
+// open the server answers with an error of its own (5xx) is asked again twice, at once and after
 // 1 s (pbase/media/MediaUrl.h), before it counts: a segment that comes on a later try is copied
 // whole. The log (PBase.log, FFmpeg.log) names no address with its query.
 // The container follows the output file's extension (".mp4"). The file is written under a

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
@@ -224,6 +225,67 @@ TEST(MediaUrl, ResolvesRedirectsAndJudgesSchemesInAnyCase) {
                           Case{"/tmp/a.m3u8", false, false}, Case{"httpx://127.0.0.1/a", false, false}}) {
         EXPECT_EQ(c.network, pbase::isNetworkUrl(c.url)) << c.url;
         EXPECT_EQ(c.allowed, pbase::isAllowedNetworkUrl(c.url)) << c.url;
+    }
+}
+
+// The addresses a fake opener was asked for: the first fails as a redirect does (EIO), any later
+// one fails otherwise.
+std::vector<std::string> gOpened;
+int OpenFailingAsARedirect(AVFormatContext*, AVIOContext**, const char* url, int, AVDictionary**) {
+    gOpened.push_back(url);
+    return gOpened.size() == 1 ? AVERROR(EIO) : AVERROR(ENOENT);
+}
+
+// The question where a redirect leads takes the Location of a whole 3xx head only: not of another
+// status, not a line of the body, not one of a head the server cut short.
+TEST(MediaUrl, TheQuestionAboutARedirectReadsTheLocationOfAWholeHeadOnly) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::vector<std::string> followed;
+    };
+    const std::vector<Case> cases = {
+        {"302", "HTTP/1.1 302 Found\r\nServer: x\r\nlocation:  /next.ts \r\nContent-Length: 0\r\n\r\n", {"/next.ts"}},
+        {"200", "HTTP/1.1 200 OK\r\nLocation: /next.ts\r\nContent-Length: 0\r\n\r\n", {}},
+        {"body", "HTTP/1.1 303 See Other\r\nContent-Length: 20\r\n\r\nLocation: /body.ts\r\n\r\n", {}},
+        {"cut short", "HTTP/1.1 302 Found\r\nLocation: /next.ts?sig=1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        ASSERT_EQ(0, listen(listener, 1));
+        ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+        // one connection: its request's head, the reply, the end
+        std::thread server([&] {
+            const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            std::string head;
+            char buffer[4096];
+            ssize_t got = 0;
+            while (head.find("\r\n\r\n") == std::string::npos && (got = read(fd, buffer, sizeof buffer)) > 0)
+                head.append(buffer, size_t(got));
+            (void)!send(fd, c.reply.data(), c.reply.size(), MSG_NOSIGNAL);
+            close(fd);
+        });
+        const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        AVFormatContext* input = avformat_alloc_context();
+        AVIOContext* pb = nullptr;
+        gOpened.clear();
+        pbase::EMediaOpenRefusal refusal = pbase::EMediaOpenRefusal::None;
+        const int ret = pbase::openNetworkUrl(input, &pb, (base + "/seg.ts").c_str(), AVIO_FLAG_READ, nullptr,
+                                              OpenFailingAsARedirect, &refusal);
+        server.join();
+        close(listener);
+        avformat_free_context(input);
+        std::vector<std::string> opened = {base + "/seg.ts"};
+        for (const std::string& path : c.followed) opened.push_back(base + path);
+        EXPECT_EQ(opened, gOpened);
+        EXPECT_EQ(c.followed.empty() ? AVERROR(EIO) : AVERROR(ENOENT), ret);
     }
 }
 

@@ -381,8 +381,8 @@ TEST(FFmpegLog, PiecesMakeOneLineAtTheirLevelAndRepeatsAreCounted) {
 }
 
 // FFmpeg's lines name every address without its query and fragment (signed cloud addresses carry
-// their signature there), quoted or not, behind "crypto+", or as a request's path; other text keeps
-// its question marks.
+// their signature there), quoted or not, behind "crypto+", several on a line, or as a request's path;
+// other text keeps its question marks and number signs.
 TEST(FFmpegLog, LinesNameAddressesWithoutTheirQueries) {
     struct Case {
         const char* said;
@@ -396,7 +396,10 @@ TEST(FFmpegLog, LinesNameAddressesWithoutTheirQueries) {
         {"HLS request for url \"http://127.0.0.1:8080/s.ts?t=SECRET\", offset 0, playlist 0\n",
          "HLS request for url \"http://127.0.0.1:8080/s.ts\", offset 0, playlist 0"},
         {"request: GET /hls/seg1.ts?token=SECRET HTTP/1.1\n", "request: GET /hls/seg1.ts HTTP/1.1"},
+        {"Redirect from http://127.0.0.1:1/a.ts?s=SECRET to https://cdn.example.com/b.ts#SECRET failed\n",
+         "Redirect from http://127.0.0.1:1/a.ts to https://cdn.example.com/b.ts failed"},
         {"what? no address here?\n", "what? no address here?"},
+        {"Stream #0:1: Audio: aac (LC)\n", "Stream #0:1: Audio: aac (LC)"},
     };
     TakeLog("FFmpeg.log");
     for (const Case& c : cases) ffmpeg_log::take(AV_LOG_ERROR, c.said);
