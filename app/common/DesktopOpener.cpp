@@ -39,7 +39,9 @@ void LogOutput(QIODevice* output, const QByteArray& given, const QByteArray& sho
     if (!output->atEnd()) VQ_LOG(kLog, 2, "DesktopOpener", "%s", "xdg-open: (the rest of its output left out)");
 }
 
-// Told from the event loop, not from inside the process object's signal.
+// Told from the event loop: not from inside QDesktopServices::openUrl, which calls the opener
+// with its lock held and every address handed to it meanwhile going past the opener (the notice
+// is a modal message box), nor from inside the process object's signal.
 void TellLater(const QUrl& url) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [url] { TellUnopened(url); }, Qt::QueuedConnection);
 }
@@ -50,7 +52,7 @@ void CDesktopOpener::open(const QUrl& url) {
     const QString program = QStandardPaths::findExecutable(QString::fromLatin1(kOpener));
     if (program.isEmpty()) {
         VQ_LOG(kLog, 2, "DesktopOpener", "%s", "no xdg-open on the search path");
-        TellUnopened(url);
+        TellLater(url);
         return;
     }
     // A local file is handed on as its path, a web page as its fully encoded address.
@@ -70,7 +72,7 @@ void CDesktopOpener::open(const QUrl& url) {
         VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: no file for its output: %s",
                output->errorString().toUtf8().constData());
         delete output;
-        TellUnopened(url);
+        TellLater(url);
         return;
     }
     output->setAutoRemove(false);
