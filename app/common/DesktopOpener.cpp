@@ -39,7 +39,9 @@ void LogOutput(QIODevice* output, const QByteArray& given, const QByteArray& sho
     if (!output->atEnd()) VQ_LOG(kLog, 2, "DesktopOpener", "%s", "xdg-open: (the rest of its output left out)");
 }
 
-// Told from the event loop, not from inside the process object's signal.
+// Told from the event loop: not from inside QDesktopServices::openUrl, which calls the opener
+// with its lock held and every address handed to it meanwhile going past the opener (the notice
+// is a modal message box), nor from inside the process object's signal.
 void TellLater(const QUrl& url) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [url] { TellUnopened(url); }, Qt::QueuedConnection);
 }
@@ -50,7 +52,7 @@ void CDesktopOpener::open(const QUrl& url) {
     const QString program = QStandardPaths::findExecutable(QString::fromLatin1(kOpener));
     if (program.isEmpty()) {
         VQ_LOG(kLog, 2, "DesktopOpener", "%s", "no xdg-open on the search path");
-        TellUnopened(url);
+        TellLater(url);
         return;
     }
     // A local file is handed on as its path, a web page as its fully encoded address.
@@ -62,15 +64,15 @@ void CDesktopOpener::open(const QUrl& url) {
                           : url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toEncoded();
     // What the opener writes goes to a file, not a pipe: a browser it keeps in the foreground
     // inherits the output and may write long after the program has ended, which a pipe without
-    // its reader would answer with SIGPIPE. The file loses its name once the opener has started
-    // (the child opened it before it ran), so it goes with the last of them; the program reads
-    // it through its own handle when the opener exits.
+    // its reader would answer with SIGPIPE. The file loses its name as soon as the opener is
+    // started (the process object opens it before it forks), so it goes with the last of them;
+    // the program reads it through its own handle when the opener exits.
     auto* output = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/omd-opener-XXXXXX"));
     if (!output->open()) {
         VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: no file for its output: %s",
                output->errorString().toUtf8().constData());
         delete output;
-        TellUnopened(url);
+        TellLater(url);
         return;
     }
     output->setAutoRemove(false);
@@ -82,7 +84,6 @@ void CDesktopOpener::open(const QUrl& url) {
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(outputPath, QIODevice::Append);
-    QObject::connect(process, &QProcess::started, process, [outputPath] { QFile::remove(outputPath); });
     QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
                      [=](int code, QProcess::ExitStatus status) {
                          LogOutput(output, given, shown);
@@ -98,11 +99,10 @@ void CDesktopOpener::open(const QUrl& url) {
                          TellLater(url);
                      });
     QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, url, outputPath](QProcess::ProcessError error) {
+                     [process, url](QProcess::ProcessError error) {
                          if (error != QProcess::FailedToStart) return;  // the others end in finished
                          VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: %s",
                                 process->errorString().toUtf8().constData());
-                         QFile::remove(outputPath);
                          process->deleteLater();
                          TellLater(url);
                      });
@@ -114,6 +114,7 @@ void CDesktopOpener::open(const QUrl& url) {
         process->start(program, {argument});
     else
         process->start(setsid, {QStringLiteral("--wait"), program, argument});
+    QFile::remove(outputPath);
 }
 
 void InstallDesktopOpener() {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <set>
@@ -45,48 +46,28 @@ QString PictureStem(const QString& text) {
     return name;
 }
 
-bool IsDigits(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
+// The name StoreImage gives the picture of text with counter.
+QString PictureName(const QString& text, uint counter) {
+    return PictureStem(text) + QString::number(counter) + PictureSuffix(text);
 }
 
-// A character of the Base64 text that PictureStem leaves.
-bool IsStemChar(QChar c) {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('=');
-}
-
-// Whether name is one this cache gives a picture (PictureStem, a counter, PictureSuffix). A full
-// stem of 32 characters is told by its shape (Base64 characters, the padding only at the end); a
-// shorter stem is the URL's whole Base64 text and is told by the web address it decodes to,
-// whose suffix the name ends with. A name of any other shape is never the cache's.
+// Whether name is one PictureName gives. A stem of 32 characters, the end of a long URL's
+// Base64 text, is told by its shape: Base64 characters, the padding only at the end, then the
+// counter and the suffix. A shorter stem is a URL's whole Base64 text: the name is the cache's
+// when that text decodes to a web address that PictureName gives this very name.
 bool IsPictureName(const QString& name) {
-    const int dot = name.indexOf(QLatin1Char('.'));
-    if (dot <= 0) return false;
-    const QString stem = name.left(dot);
-    const QString suffix = name.mid(dot);
-    if (stem.size() > 32 && IsDigits(stem.mid(32))) {
-        bool shaped = true;
-        bool padding = false;
-        for (int i = 0; i < 32 && shaped; ++i) {
-            const QChar c = stem.at(i);
-            if (c == QLatin1Char('=')) padding = true;
-            shaped = IsStemChar(c) && (!padding || c == QLatin1Char('='));
-        }
-        if (shaped) return true;
-    }
-    // the counter is the stem's last digits, the Base64 text may end in digits too
-    for (int counter = stem.size() - 1; counter > 0 && IsDigits(stem.mid(counter, 1)); --counter) {
-        const QString part = stem.left(counter);
-        if (part.size() >= 32 || part.size() % 4 != 0) continue;
-        const auto decoded = QByteArray::fromBase64Encoding(part.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    static const QRegularExpression longName(
+        QStringLiteral("\\A(?:[A-Za-z0-9+]{32}|[A-Za-z0-9+]{31}=|[A-Za-z0-9+]{30}==)[0-9]+\\."));
+    if (longName.match(name).hasMatch()) return true;
+    for (int end = 4; end < 32 && end < name.size(); end += 4) {
+        const auto decoded =
+            QByteArray::fromBase64Encoding(name.left(end).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) continue;
         const QString url = QString::fromUtf8(decoded.decoded);
-        if ((url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"))) &&
-            PictureStem(url) == part && PictureSuffix(url) == suffix)
-            return true;
+        if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) continue;
+        bool counted = false;
+        const uint counter = name.mid(end, name.size() - end - PictureSuffix(url).size()).toUInt(&counted);
+        if (counted && PictureName(url, counter) == name) return true;
     }
     return false;
 }
@@ -95,16 +76,10 @@ bool IsPictureName(const QString& name) {
 // temporary file of a save of either that was cut short ("." name "." random ".tmp", see
 // SaveFileAtomically).
 bool IsOwnFileName(const QString& name, const QString& indexName) {
-    if (name == indexName || IsPictureName(name)) return true;
-    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".tmp"))) return false;
-    const QString inner = name.mid(1, name.size() - 5);
-    const int dot = inner.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0) return false;
-    for (QChar c : inner.mid(dot + 1))
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
-            return false;
-    const QString saved = inner.left(dot);
-    return dot + 1 < inner.size() && (saved == indexName || IsPictureName(saved));
+    static const QRegularExpression temporary(QStringLiteral("\\A\\.(.+)\\.[0-9a-z]+\\.tmp\\z"));
+    const QRegularExpressionMatch match = temporary.match(name);
+    const QString saved = match.hasMatch() ? match.captured(1) : name;
+    return saved == indexName || IsPictureName(saved);
 }
 
 }  // namespace
@@ -263,12 +238,10 @@ PictureForFile PreparePicture(const QString& text, const QByteArray& body) {
 }  // namespace
 
 void CLogicWebImageCache::StoreImage(const QString& text, const QImage& image, const QByteArray& fileBytes) {
-    const QString name = PictureStem(text);
     const QString folder = GetWebImageDownloadDirPath();
-    const QString suffix = PictureSuffix(text);
     QString path;
-    for (int counter = 0; counter < 1000000; ++counter) {
-        const QString candidate = folder + name + QString::number(counter) + suffix;
+    for (uint counter = 0; counter < 1000000; ++counter) {
+        const QString candidate = folder + PictureName(text, counter);
         if (!QFileInfo::exists(candidate)) {
             path = candidate;
             break;

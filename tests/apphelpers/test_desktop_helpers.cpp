@@ -20,6 +20,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -285,6 +286,10 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
         {"opens a folder", writes + "exit 0\n", folder, false},
         {"none", QByteArray(), page, true},
     };
+    // the program's temporary files go to a folder of this test's own
+    QTemporaryDir temporaries;
+    const QByteArray temporaryFolder = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporaries.path().toLocal8Bit());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         told.clear();
@@ -315,6 +320,8 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
         const QByteArray text = ReadFile(log);
         // the address as the log writes addresses, without its query
         EXPECT_FALSE(text.contains("plan=1")) << text.toStdString();
+        // the opener's output file has no name left
+        EXPECT_EQ(QDir(temporaries.path()).entryList({"omd-opener-*"}, QDir::Files | QDir::Hidden), QStringList());
         if (!c.opener.isNull()) {
             const QByteArray given =
                 c.url.isLocalFile() ? c.url.toLocalFile().toUtf8() : c.url.adjusted(QUrl::RemoveQuery).toEncoded();
@@ -323,6 +330,10 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
                 << text.toStdString();
         }
     }
+    if (temporaryFolder.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporaryFolder);
     SetUnopenedAddressNotice(nullptr);
 }
 

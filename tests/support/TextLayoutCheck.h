@@ -59,6 +59,28 @@ inline QString Describe(const QWidget* w) {
     return QString("%1 \"%2\"").arg(w->metaObject()->className(), w->objectName());
 }
 
+// What w's parents up to top cut of w's text at rect (in w's coordinates), as a fault of name;
+// empty when they show it whole. *scrolledAway tells that a scroll area's viewport has scrolled
+// it wholly out of sight: a viewport scrolls, it does not cut.
+inline QString CutByParents(const QWidget* w, const QRect& rect, const QWidget* top, const QString& name,
+                            bool* scrolledAway) {
+    const QRect whole(w->mapTo(top, rect.topLeft()), rect.size());
+    QRect shown = whole;
+    *scrolledAway = false;
+    for (const QWidget* p = w->parentWidget(); p; p = p == top ? nullptr : p->parentWidget()) {
+        const QRect area(p->mapTo(top, QPoint(0, 0)), p->size());
+        if (IsScrollViewport(p)) {
+            if (!area.intersects(shown)) *scrolledAway = true;
+            continue;
+        }
+        shown &= area;
+    }
+    if (shown == whole) return QString();
+    return QString("%1: its text at %2,%3 %4 x %5 is cut to %6,%7 %8 x %9 by its parents")
+        .arg(name).arg(whole.x()).arg(whole.y()).arg(whole.width()).arg(whole.height())
+        .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+}
+
 // What is wrong with the texts of the labels shown under root (one line each); empty when
 // nothing is. Labels scrolled wholly out of sight are not looked at.
 // A text cut short by the program: it ends in "..." (or the ellipsis character) and is no
@@ -88,23 +110,12 @@ inline QStringList UnreadableTexts(QWidget* root, const QStringList& mayBeShorte
             faults << QString("%1: its text needs %2 x %3 from %4,%5 on, the label gives %6 x %7")
                           .arg(name).arg(text.width()).arg(text.height()).arg(text.x()).arg(text.y())
                           .arg(label->contentsRect().width()).arg(label->contentsRect().height());
-        // what the parents show of it, up to root; a scroll area's viewport scrolls, it does not cut
-        QRect shown(label->mapTo(root, text.topLeft()), text.size());
-        const QRect whole = shown;
+        // what the parents show of it, up to root
         bool scrolledAway = false;
-        for (QWidget* p = label->parentWidget(); p && p != root->parentWidget(); p = p->parentWidget()) {
-            const QRect area(p->mapTo(root, QPoint(0, 0)), p->size());
-            if (IsScrollViewport(p)) {
-                if (!area.intersects(shown)) scrolledAway = true;
-                continue;
-            }
-            shown &= area;
-        }
+        const QString cut = CutByParents(label, text, root, name, &scrolledAway);
         if (scrolledAway) continue;
-        if (shown != whole)
-            faults << QString("%1: its text at %2,%3 %4 x %5 is cut to %6,%7 %8 x %9 by its parents")
-                          .arg(name).arg(whole.x()).arg(whole.y()).arg(whole.width()).arg(whole.height())
-                          .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+        if (!cut.isEmpty()) faults << cut;
+        const QRect whole(label->mapTo(root, text.topLeft()), text.size());
         // widgets that are neither its parents nor its children and lie over its text
         for (QWidget* other : all) {
             if (other == label || !other->isVisible() || other->isAncestorOf(label) || label->isAncestorOf(other))
@@ -133,22 +144,9 @@ inline QStringList CutButtonTexts(QWidget* root) {
         if (needed.width() > button->width() || needed.height() > button->height())
             faults << QString("%1: its text needs %2 x %3, the button is %4 x %5")
                           .arg(name).arg(needed.width()).arg(needed.height()).arg(button->width()).arg(button->height());
-        QWidget* window = button->window();
-        QRect shown(button->mapTo(window, text.topLeft()), text.size());
-        const QRect whole = shown;
         bool scrolledAway = false;
-        for (QWidget* p = button->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
-            const QRect area(p->mapTo(window, QPoint(0, 0)), p->size());
-            if (IsScrollViewport(p)) {
-                if (!area.intersects(shown)) scrolledAway = true;
-                continue;
-            }
-            shown &= area;
-        }
-        if (!scrolledAway && shown != whole)
-            faults << QString("%1: its text at %2,%3 %4 x %5 is cut to %6,%7 %8 x %9 by its parents")
-                          .arg(name).arg(whole.x()).arg(whole.y()).arg(whole.width()).arg(whole.height())
-                          .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+        const QString cut = CutByParents(button, text, button->window(), name, &scrolledAway);
+        if (!scrolledAway && !cut.isEmpty()) faults << cut;
     }
     return faults;
 }
