@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +27,7 @@ int createTemporary(const QString& folder, const QString& name, FileAccess acces
     const mode_t mode = access == FileAccess::Secret ? 0600 : 0666;
     for (int attempt = 0; attempt < 64; ++attempt) {
         const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
+        // "." name "." random ".tmp": SavedFileNameOfTemporary reads it back
         *temporary = QFile::encodeName(folder + "/." + name + "." + suffix + ".tmp");
         const int fd = ::open(temporary->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -94,4 +96,10 @@ bool SaveFileAtomically(const QString& path, const std::function<bool(QIODevice*
         ::close(folderFd);
     }
     return true;
+}
+
+QString SavedFileNameOfTemporary(const QString& fileName) {
+    static const QRegularExpression temporary(QStringLiteral("\\A\\.(.+)\\.[0-9a-z]+\\.tmp\\z"));
+    const QRegularExpressionMatch match = temporary.match(fileName);
+    return match.hasMatch() ? match.captured(1) : QString();
 }

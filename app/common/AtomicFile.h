@@ -19,3 +19,8 @@ enum class FileAccess { Plain, Secret };
 // failed. Returns true when path now holds what body wrote.
 bool SaveFileAtomically(const QString& path, const std::function<bool(QIODevice*)>& body,
                         FileAccess access = FileAccess::Plain);
+
+// The name of the file whose save left the temporary file named fileName (one a save that was
+// cut short, by a crash or a power loss, may leave beside it), or "" when fileName is no such
+// temporary file.
+QString SavedFileNameOfTemporary(const QString& fileName);

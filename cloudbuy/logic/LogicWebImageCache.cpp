@@ -73,12 +73,10 @@ bool IsPictureName(const QString& name) {
 }
 
 // Whether name is a file this cache writes in its folder: a picture, the index, or the
-// temporary file of a save of either that was cut short ("." name "." random ".tmp", see
-// SaveFileAtomically).
+// temporary file of a save of either that was cut short.
 bool IsOwnFileName(const QString& name, const QString& indexName) {
-    static const QRegularExpression temporary(QStringLiteral("\\A\\.(.+)\\.[0-9a-z]+\\.tmp\\z"));
-    const QRegularExpressionMatch match = temporary.match(name);
-    const QString saved = match.hasMatch() ? match.captured(1) : name;
+    const QString temporaryOf = SavedFileNameOfTemporary(name);
+    const QString saved = temporaryOf.isEmpty() ? name : temporaryOf;
     return saved == indexName || IsPictureName(saved);
 }
 

@@ -1,4 +1,5 @@
 // Data paths and Set.ini under a temporary XDG data root and temporary folder.
+#include "app/common/AtomicFile.h"
 #include "app/crypto/CryptoHelpers.h"
 #include "app/paths/DataPaths.h"
 
@@ -283,3 +284,19 @@ TEST_F(DataPathsTest, ConfigValueBesideTheExecutable) {
 }
 
 }  // namespace
+
+// The temporary file a save writes names the file it replaces, so that a folder's owner can
+// tell a leftover of its own save (a crash mid-save) from anyone else's file.
+TEST(AtomicFile, ATemporaryFileNamesTheFileItsSaveReplaces) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList during;
+    ASSERT_TRUE(SaveFileAtomically(folder.filePath("store.dat"), [&](QIODevice* device) {
+        during = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        return device->write("x") == 1;
+    }));
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_EQ(SavedFileNameOfTemporary(during.front()), "store.dat");
+    for (const char* other : {"store.dat", ".store.dat", "notes.tmp", ".store.dat.A1.tmp", "x.store.dat.a1.tmp"})
+        EXPECT_EQ(SavedFileNameOfTemporary(other), QString()) << other;
+}
