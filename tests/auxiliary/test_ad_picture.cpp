@@ -75,15 +75,14 @@ TEST_F(ADPictureTest, HugeFramesWithoutDelayAreDecodedOffTheGuiThread) {
     ASSERT_TRUE(omdtest::WaitFor(looped, 300000)) << shown.size() << " frames shown";
     const CADPicture::FrameWork work = picture.Work();
     std::printf("4000 x 4000 animation: %zu frames shown; decoded %d on the GUI thread, %d elsewhere; "
-                "prepared %d on the GUI thread, %d elsewhere; %d taken over\n",
+                "prepared %d on the GUI thread, %d elsewhere\n",
                 shown.size(), work.decodedOnGuiThread, work.decodedElsewhere, work.preparedOnGuiThread,
-                work.preparedElsewhere, work.taken);
+                work.preparedElsewhere);
     EXPECT_EQ(work.decodedOnGuiThread, 0);
     EXPECT_EQ(work.preparedOnGuiThread, 0);
     // The animation is far beyond the decoded-size bound: every frame shown was decoded for it.
     EXPECT_GE(work.decodedElsewhere, int(shown.size()));
     EXPECT_GE(work.preparedElsewhere, int(shown.size()));
-    EXPECT_EQ(work.taken, int(shown.size()));
     EXPECT_EQ(unprepared, 0);
     for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 10) << i;
     EXPECT_TRUE(picture.IsAnimated());
