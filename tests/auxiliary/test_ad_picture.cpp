@@ -20,12 +20,6 @@
 #include <cstdio>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define OMD_AD_PICTURE_TSAN 1
-#endif
-#endif
-
 namespace {
 
 // A PNG of 64 x 48 pixels cut short in its picture data: its header still reads.
@@ -58,9 +52,6 @@ protected:
 // a core that four busy loops share (three minutes at 4000 x 4000), a tenth of the wait's limit,
 // which only catches a hang.
 TEST_F(ADPictureTest, HugeFramesWithoutDelayAreDecodedOffTheGuiThread) {
-#ifdef OMD_AD_PICTURE_TSAN
-    GTEST_SKIP() << "gigabytes of shadow memory under ThreadSanitizer; the small animations run here";
-#endif
     const QSize size(1400, 1400);
     static_assert(10LL * 1400 * 1400 * 4 > kMaxPictureDecodedBytes, "the frames together pass the bound");
     Announce(omdtest::BandedGif(size, 10, 0));
