@@ -327,7 +327,6 @@ void CADPicture::ShowNextFrame() {
         return;
     }
     m_bFrameDue = false;
-    ++m_work.taken;
     m_pDecoder->Release(std::move(m_current));
     m_current = std::move(frame.image);
     m_nFrame = frame.number;
@@ -342,7 +341,6 @@ CADPicture::FrameWork CADPicture::Work() const {
     work.decodedElsewhere = m_work.decodedElsewhere.load();
     work.preparedOnGuiThread = m_work.preparedOnGuiThread.load();
     work.preparedElsewhere = m_work.preparedElsewhere.load();
-    work.taken = m_work.taken.load();
     return work;
 }
 

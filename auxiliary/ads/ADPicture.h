@@ -58,15 +58,13 @@ public:
     // Where the frames' work ran, since this picture was made (over all its loads): frames decoded
     // from the picture's bytes and frames prepared (scaled to the picture's size, converted to
     // the form painting takes), each counted by the thread that did it, this object's (the GUI
-    // thread) or another (the decoding thread); and the decoded frames the GUI thread took over
-    // (each one shown). The decoding thread counts its decodes and preparations as it does them,
-    // the GUI thread the frames it takes; any thread reads.
+    // thread) or another (the decoding thread), as it does it; any thread reads. (Each frame the
+    // GUI thread takes over is a signal_frameChanged.)
     struct FrameWork {
         int decodedOnGuiThread = 0;
         int decodedElsewhere = 0;
         int preparedOnGuiThread = 0;
         int preparedElsewhere = 0;
-        int taken = 0;
     };
     FrameWork Work() const;
 
@@ -106,7 +104,6 @@ private:
         std::atomic<int> decodedElsewhere{0};
         std::atomic<int> preparedOnGuiThread{0};
         std::atomic<int> preparedElsewhere{0};
-        std::atomic<int> taken{0};
     };
     WorkCounts m_work;
 };

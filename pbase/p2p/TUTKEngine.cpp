@@ -159,32 +159,24 @@ int TUTKEngine::doConnectCamera(PBCamera* camera) {
             r = m_lib->connectByUID(t->cameraID.c_str(), reserved);
             PB_LOG(2, 2, "IOTC_Connect_ByUID_Parallel(cameraID:%s, reserved:%d) return:%d", t->cameraID.c_str(),
                    reserved, r);
-            if (r < 0) {
-                // A disconnect between the reservation and the call gave the number back before
-                // the library took it up (it then answers as for a number never reserved): the
-                // connect was broken off all the same.
-                t->lock();
-                if (t->reservedSessionID.load() != reserved) r = kIotcConnectStopped;
-                t->unlock();
+            t->lock();
+            const bool stillWanted = t->state.load() == 30 && t->reservedSessionID.load() == reserved;
+            if (stillWanted && r >= 0) t->sessionID = r;
+            t->unlock();
+            if (!stillWanted) {
+                // A disconnect came while the library was connecting, or before it took the
+                // number up (it then answers as for a number never reserved): the connect was
+                // broken off whatever the library answered, and a session it made is not wanted.
+                if (r >= 0) m_lib->sessionClose(r);
+                r = kIotcConnectStopped;
             }
         }
     }
     if (r >= 0) {
-        const int sid = r;
-        t->lock();
-        const bool wanted = t->state.load() == 30 && t->reservedSessionID.load() == reserved;
-        if (wanted) t->sessionID = sid;
-        t->unlock();
-        if (!wanted) {
-            // A disconnect came while the library was connecting: the session is not wanted.
-            m_lib->sessionClose(sid);
-            r = kIotcConnectStopped;
-        } else {
-            uint8_t info[64] = {};
-            const int c = m_lib->sessionCheck(sid, info);
-            if (c < 0) r = c;
-            else t->mode = info[0] <= 2 ? info[0] : 0;
-        }
+        uint8_t info[64] = {};
+        const int c = m_lib->sessionCheck(r, info);
+        if (c < 0) r = c;
+        else t->mode = info[0] <= 2 ? info[0] : 0;
     }
     if (r < 0) {
         PB_LOG(2, 2, "cameraID:%s connect failed:%d", t->cameraID.c_str(), r);

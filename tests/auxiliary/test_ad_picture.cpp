@@ -2,6 +2,7 @@
 // with no delay between them is decoded and prepared there, never on the GUI thread, frame delays
 // have their floor, and a picture whose first frame does not decode is dropped when that shows (a popup
 // showing it then goes).
+#include "app/common/PictureGuard.h"
 #include "auxiliary/ads/ADPicture.h"
 #include "auxiliary/ads/UIADVideoPauseDlg.h"
 #include "services/stores/ADSDataMgr.h"
@@ -18,12 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define OMD_AD_PICTURE_TSAN 1
-#endif
-#endif
 
 namespace {
 
@@ -46,50 +41,52 @@ protected:
     }
 };
 
-// Ten frames of 4000 x 4000 pixels with no delay: each took the GUI thread over half a second
-// to decode, one after the other, for as long as the advertisement showed. Over a whole loop of
-// the animation and more, every frame is decoded and prepared for painting on the decoding thread
+// Ten frames with no delay, together more than an animation keeps decoded, so that every pass
+// decodes them again: decoded on the GUI thread, frames like these (over half a second each at
+// 4000 x 4000) held it for as long as the advertisement showed. Over a whole loop of the
+// animation and more, every frame is decoded and prepared for painting on the decoding thread
 // and none on the GUI thread, which only takes over frames ready to paint (the picture's size,
-// RGB32). How long the GUI thread's event loop waits meanwhile is bench_ad_picture's figure.
+// RGB32). How long the GUI thread's event loop waits meanwhile, with frames of 4000 x 4000, is
+// bench_ad_picture's figure. The frames are only as large as passing the bound needs: a dozen
+// of them take the low-priority decoding thread a second on a quiet machine and half a minute on
+// a core that four busy loops share (three minutes at 4000 x 4000), a tenth of the wait's limit,
+// which only catches a hang.
 TEST_F(ADPictureTest, HugeFramesWithoutDelayAreDecodedOffTheGuiThread) {
-#ifdef OMD_AD_PICTURE_TSAN
-    GTEST_SKIP() << "gigabytes of shadow memory under ThreadSanitizer; the small animations run here";
-#endif
-    Announce(omdtest::BandedGif(QSize(4000, 4000), 10, 0));
+    const QSize size(1400, 1400);
+    static_assert(10LL * 1400 * 1400 * 4 > kMaxPictureDecodedBytes, "the frames together pass the bound");
+    Announce(omdtest::BandedGif(size, 10, 0));
     CADPicture picture(kSlot);
     std::vector<int> shown;
     int unprepared = 0;
     QObject::connect(&picture, &CADPicture::signal_frameChanged, [&] {
         shown.push_back(picture.CurrentFrame());
         const QImage image = picture.CurrentImage();
-        if (image.size() != QSize(4000, 4000) || image.format() != QImage::Format_RGB32) ++unprepared;
+        if (image.size() != size || image.format() != QImage::Format_RGB32) ++unprepared;
     });
     ASSERT_TRUE(picture.Load());
-    EXPECT_EQ(picture.Size(), QSize(4000, 4000));
-    // the last frame, then the first again, and at least a dozen frames shown; the decoding
-    // thread gives way to the rest of the machine, so on a loaded one this takes minutes
+    EXPECT_EQ(picture.Size(), size);
+    // the last frame, then the first again, and at least a dozen frames shown
     const auto looped = [&] {
         const auto last = std::find(shown.begin(), shown.end(), 9);
         return shown.size() >= 12 && last != shown.end() && std::find(last, shown.end(), 0) != shown.end();
     };
     ASSERT_TRUE(omdtest::WaitFor(looped, 300000)) << shown.size() << " frames shown";
     const CADPicture::FrameWork work = picture.Work();
-    std::printf("4000 x 4000 animation: %zu frames shown; decoded %d on the GUI thread, %d elsewhere; "
-                "prepared %d on the GUI thread, %d elsewhere; %d taken over\n",
+    std::printf("1400 x 1400 animation: %zu frames shown; decoded %d on the GUI thread, %d elsewhere; "
+                "prepared %d on the GUI thread, %d elsewhere\n",
                 shown.size(), work.decodedOnGuiThread, work.decodedElsewhere, work.preparedOnGuiThread,
-                work.preparedElsewhere, work.taken);
+                work.preparedElsewhere);
     EXPECT_EQ(work.decodedOnGuiThread, 0);
     EXPECT_EQ(work.preparedOnGuiThread, 0);
-    // The animation is far beyond the decoded-size bound: every frame shown was decoded for it.
+    // The animation is beyond the decoded-size bound: every frame shown was decoded for it.
     EXPECT_GE(work.decodedElsewhere, int(shown.size()));
     EXPECT_GE(work.preparedElsewhere, int(shown.size()));
-    EXPECT_EQ(work.taken, int(shown.size()));
     EXPECT_EQ(unprepared, 0);
     for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 10) << i;
     EXPECT_TRUE(picture.IsAnimated());
     const QImage frame = picture.CurrentImage();
     // bands of 16 rows in the frame's own colours
-    EXPECT_EQ(frame.pixel(10, 0), frame.pixel(3990, 15));
+    EXPECT_EQ(frame.pixel(10, 0), frame.pixel(1390, 15));
     EXPECT_NE(frame.pixel(10, 0), frame.pixel(10, 16));
     // Going while a frame is being decoded: the decode is cut short and the thread joined.
     QElapsedTimer going;

@@ -6,8 +6,7 @@
 // requests) and the application go before the process's static objects (FuzzEnd.h).
 #include "cloud/logic/CloudPlaylistParser.h"
 #include "cloud/logic/LogicCameraShowCloudStorage.h"
-#include "services/http/VQHttpManager.h"
-#include "tests/support/FuzzApplicationEnd.h"
+#include "tests/support/FuzzHttpHarnessEnd.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -87,12 +86,9 @@ struct Harness {
         static char* argv[] = {name, nullptr};
         app = new QCoreApplication(argc, argv);
         logic = new CLogicCameraShowCloudStorage();
-        omdtest::AtFuzzEnd([this] {
-            delete logic;
-            CVQHttpManager::GetInstance()->Shutdown();
-            omdtest::EndApplication(app);
-        });
+        omdtest::EndHarnessAtFuzzEnd(this);
     }
+    ~Harness() { delete logic; }
     QCoreApplication* app;
     CLogicCameraShowCloudStorage* logic;
 };
