@@ -820,6 +820,8 @@ TEST(ProgramParts, APageNoBrowserOpensIsToldInTheMessageBox) {
     qputenv("PATH", path);
     if (!browser.isNull()) qputenv("BROWSER", browser);
     if (!preferred.isNull()) qputenv("DEFAULT_BROWSER", preferred);
+    // told from the event loop, once the click has been handled
+    EXPECT_TRUE(WaitFor([&] { return !seen.isEmpty(); }));
     EXPECT_EQ(seen, "The web page could not be opened:\nno web browser was found on this computer.");
     EXPECT_EQ(parent, &window);
     g_pMainWindow = nullptr;
