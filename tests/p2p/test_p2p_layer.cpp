@@ -31,6 +31,7 @@ struct TestDevice {
     std::atomic<int> refusal{0};
     std::atomic<int> mode{0};
     std::atomic<bool> holdAdmission{false};  // the handshake waits until released
+    std::atomic<int> admissionsAsked{0};     // handshakes that reached the admission question
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<std::shared_ptr<Session>> sessions;
@@ -41,6 +42,7 @@ struct TestDevice {
         endpoint = std::make_unique<DeviceEndpoint>(
             family, id, directory,
             [this](const DeviceEndpoint::Request&) {
+                ++admissionsAsked;
                 std::unique_lock<std::mutex> lock(mutex);
                 cv.wait_for(lock, 10s, [this] { return !holdAdmission.load(); });
                 DeviceEndpoint::Answer a;
@@ -230,6 +232,8 @@ TEST_F(P2PLayer, ConnectBreakReleasesAConnect) {
     auto connect = std::async(std::launch::async, [&] {
         return PPPP_WakeUp_And_Connect("TEST-SLOW-000001", 0x49, 0, directory.c_str(), "");
     });
+    // A break reaches only a connect under way: the device must have the handshake first.
+    ASSERT_TRUE(omdtest::WaitFor([&] { return device.admissionsAsked > 0; }));
     EXPECT_EQ(connect.wait_for(200ms), std::future_status::timeout);  // checks that it waits meanwhile
     PPPP_Connect_Break("TEST-OTHER-00001");  // another id: no effect
     EXPECT_EQ(connect.wait_for(100ms), std::future_status::timeout);  // checks that it still waits
@@ -240,12 +244,19 @@ TEST_F(P2PLayer, ConnectBreakReleasesAConnect) {
 }
 
 TEST_F(P2PLayer, IotcConnectStopAndAvClientExitReleaseWaits) {
+    std::atomic<int> loginsSeen{0};  // outlives the device, whose session threads count
     TestDevice device(Family::Iotc, "TESTIOTCSLOW00000001", directory);
     device.holdAdmission = true;
+    device.run = [&](std::shared_ptr<Session> s) {  // takes the AV login and never answers it
+        Message m;
+        if (s->take(0, KindAvLogin, m, int(kHang.count())) == Status::Ok) ++loginsSeen;
+    };
     ASSERT_TRUE(device.endpoint->start());
     int sid = IOTC_Get_SessionID();
     ASSERT_GE(sid, 0);
     auto connect = std::async(std::launch::async, [&] { return IOTC_Connect_ByUID_Parallel("TESTIOTCSLOW00000001", sid); });
+    // The stop is for a connect under way (a stop before it frees the reserved number instead).
+    ASSERT_TRUE(omdtest::WaitFor([&] { return device.admissionsAsked > 0; }));
     EXPECT_EQ(connect.wait_for(200ms), std::future_status::timeout);
     IOTC_Connect_Stop_BySID(sid);
     ASSERT_EQ(connect.wait_for(kHang), std::future_status::ready);
@@ -260,6 +271,8 @@ TEST_F(P2PLayer, IotcConnectStopAndAvClientExitReleaseWaits) {
         int resend = 0;
         return avClientStart2(sid, "nonce", "hash", 30, &service, 0, &resend);
     });
+    // avClientExit releases a login that waits; the device must have the login first.
+    ASSERT_TRUE(omdtest::WaitFor([&] { return loginsSeen > 0; }));
     EXPECT_EQ(login.wait_for(200ms), std::future_status::timeout);
     avClientExit(sid, 0);
     ASSERT_EQ(login.wait_for(kHang), std::future_status::ready);
