@@ -13,9 +13,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -188,10 +190,21 @@ public:
         }
     }
     // The time of the installed manual clock (NaN when none is installed).
-    static double now() { return s_now.load(); }
+    static double now() {
+        if (onEventLoop()) ++s_eventLoopReads;
+        return s_now.load();
+    }
+    // How often the player's event loop has read the clock: each of its looks at the pictures
+    // queued reads it, so a test can wait for the loop to have looked again after a move.
+    static uint64_t eventLoopReads() { return s_eventLoopReads.load(); }
 
 private:
+    static bool onEventLoop() {
+        char name[16] = "";
+        return pthread_getname_np(pthread_self(), name, sizeof name) == 0 && std::strcmp(name, "event_loop") == 0;
+    }
     static inline std::atomic<double> s_now{NAN};
+    static inline std::atomic<uint64_t> s_eventLoopReads{0};
 };
 
 struct ShownPicture {

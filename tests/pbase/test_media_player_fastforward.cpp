@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 using namespace playertest;
@@ -43,21 +44,27 @@ bool isKeyTime(double pts) {
     return std::fabs(k - std::round(k)) < 1e-6;
 }
 
+// Reads of the clock in two of the event loop's looks at the pictures queued: a look that shows
+// nothing reads it at most four times.
+constexpr uint64_t kReadsOfTwoLooks = 10;
+
 // Moves the manual clock as a decoder of kPictureCost per picture sees it. The clock moves only
 // after a picture has been decoded (on the video thread): first the event loop shows what had
 // come due, so that the time it takes to do so on a busy machine does not count as lateness; then
 // the clock moves on by the cost. When the decoder is ahead (three pictures wait, the ring will
 // soon be full and the decoder wait for room), the clock moves on to the time of each picture
 // waiting in turn until it has been shown, as it does after the last picture of the clip.
+// Every wait is for the event loop's own progress, never for a span of the machine's time: the
+// clock moves on only once the loop has looked at it again and left the picture.
 class SlowDecoderClock {
 public:
     SlowDecoderClock(ManualPlayerClock& clock, PictureLog& log, double rate) : m_clock(clock), m_log(log), m_rate(rate) {
         m_log.afterEachDecoded([this] {
-            m_log.waitFor([&](const std::vector<ShownPicture>& shown, const std::vector<DecodedPicture>& decoded) {
+            untilShownOrLooked([&](const std::vector<ShownPicture>& shown, const std::vector<DecodedPicture>& decoded) {
                 const std::vector<double> waiting = waitingTimes(shown, decoded);
                 // the event loop takes a picture for due within its sync threshold (0.1 s at most)
                 return waiting.empty() || !(dueAt(shown, waiting.front()) < ManualPlayerClock::now() - 0.1 / m_rate);
-            }, 5000);
+            });
             m_clock.advanceBy(kPictureCost);
             const DecodedPicture last = m_log.decoded().back();
             const bool end = last.pts > kLastPicture - 1e-6 || (last.keyOnly && last.pts > kLastKey - 1e-6);
@@ -79,6 +86,21 @@ public:
     }
 
 private:
+    using Condition = std::function<bool(const std::vector<ShownPicture>&, const std::vector<DecodedPicture>&)>;
+
+    // Waits until the condition holds, or until the event loop has taken two looks at the clock,
+    // standing still meanwhile, without it coming to hold (it then never would); true when it holds.
+    bool untilShownOrLooked(const Condition& condition) {
+        const uint64_t mark = ManualPlayerClock::eventLoopReads();
+        bool held = false;
+        omdtest::PollUntil([&] {
+            const bool looked = ManualPlayerClock::eventLoopReads() >= mark + kReadsOfTwoLooks;
+            held = m_log.waitFor(condition, 0);
+            return held || looked;
+        }, kHangMs);
+        return held;
+    }
+
     // Moves the clock on to each picture waiting in turn until no more than `keep` wait.
     void showWaiting(size_t keep) {
         for (;;) {
@@ -91,7 +113,10 @@ private:
             // late; a quarter of a picture's time at a time, the next picture never comes due
             // with it.
             const double nudge = (waiting.size() > 1 ? waiting[1] - next : kFrame) / m_rate / 4;
-            for (int i = 0; i < 40 && !m_log.waitShown(next - 1e-9, 100); ++i) m_clock.advanceBy(nudge);
+            const Condition nextShown = [&](const std::vector<ShownPicture>& shown, const std::vector<DecodedPicture>&) {
+                return !shown.empty() && shown.back().pts >= next - 1e-9;
+            };
+            for (int i = 0; i < 40 && !untilShownOrLooked(nextShown); ++i) m_clock.advanceBy(nudge);
         }
     }
     // The times of the pictures queued and not shown yet, earliest first.
