@@ -9,9 +9,13 @@
 #include <openssl/hmac.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +25,11 @@
 #include <thread>
 
 namespace {
+
+// The local midnight that begins the day of a time (seconds since 1970).
+qint64 LocalMidnight(qint64 seconds) {
+    return QDateTime(QDateTime::fromSecsSinceEpoch(seconds).date(), QTime(0, 0)).toSecsSinceEpoch();
+}
 
 const char kToken[] = "demoToken0123456789abcdef";
 const char kSecret[] = "demoSecret0123456789abcdef";
@@ -458,9 +467,11 @@ TEST(CloudSimDemoData, RelativeTimesAndLongRecordings) {
     ASSERT_TRUE(version);
     EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(version->body)).object().value("data").toObject().isEmpty());
 
-    // the newest recording: 150 segments from 1500 s before the loading
-    const qint64 from = before - 1600, to = after - 1100;
-    auto playlist = client.Get(("/cloudvideo/" + uid + "/" + std::to_string(from) + "-" + std::to_string(to) + "/index.m3u8").c_str());
+    // the newest recording: 150 segments from 1500 s before the loading, on the loading's day
+    // (within 25 minutes after midnight it starts ten seconds after midnight, ending by the loading)
+    const qint64 midnight = LocalMidnight(after);
+    const qint64 from = std::max(before - 1500, midnight + 10), to = std::max(after - 1500, midnight + 10);
+    auto playlist = client.Get(("/cloudvideo/" + uid + "/" + std::to_string(from) + "-" + std::to_string(to + 300) + "/index.m3u8").c_str());
     ASSERT_TRUE(playlist);
     ASSERT_EQ(playlist->status, 200);
     auto count = [&](const std::string& what) {
@@ -468,9 +479,68 @@ TEST(CloudSimDemoData, RelativeTimesAndLongRecordings) {
         for (size_t at = playlist->body.find(what); at != std::string::npos; at = playlist->body.find(what, at + 1)) ++n;
         return n;
     };
-    EXPECT_EQ(count("#EXTINF"), 150u);
-    EXPECT_EQ(count("#EXT-X-DISCONTINUITY"), 49u);
+    const size_t segments = count("#EXTINF");
+    EXPECT_LE(segments, 150u);
+    EXPECT_GE(segments, size_t(std::clamp<qint64>((before - to) / 2, 1, 150)));
+    EXPECT_EQ(count("#EXT-X-DISCONTINUITY"), (segments - 1) / 3);
     const size_t third = playlist->body.find("/cloudts/2/"), wrap = playlist->body.find("#EXT-X-DISCONTINUITY");
     EXPECT_LT(third, wrap);
     EXPECT_NE(playlist->body.find("/cloudts/3/", wrap), std::string::npos);
+}
+
+namespace {
+
+// Segments a playlist of the window [from, to] of a camera lists.
+size_t SegmentsIn(httplib::Client& client, const std::string& uid, qint64 from, qint64 to) {
+    auto playlist = client.Get(("/cloudvideo/" + uid + "/" + std::to_string(from) + "-" + std::to_string(to) + "/index.m3u8").c_str());
+    if (!playlist || playlist->status != 200) return size_t(-1);
+    size_t n = 0;
+    for (size_t at = playlist->body.find("#EXTINF"); at != std::string::npos; at = playlist->body.find("#EXTINF", at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Recordings marked "today" stay on the day of the loading: those before midnight move after it
+// together (the earliest ten seconds after midnight), the others stay where they are.
+TEST(CloudSimDemoData, RecordingsMarkedTodayStayOnTheDayOfTheLoading) {
+    ASSERT_TRUE(omdtest::WaitClearOfMidnight(90, 30));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 midnight = LocalMidnight(now);
+    const qint64 sinceMidnight = now - midnight;
+    QFile demo(QString::fromStdString(CloudSimProcess::DemoDataPath()));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
+    const QString uid = "DEMO-TNP-000001-ABCDE";
+    QJsonArray cameras = root.value("cameras").toArray();
+    for (int i = 0; i < cameras.size(); ++i) {
+        QJsonObject camera = cameras[i].toObject();
+        if (camera.value("uid").toString() != uid) continue;
+        QJsonObject storage = camera.value("cloudStorage").toObject();
+        storage["recordings"] = QJsonArray{
+            QJsonObject{{"ago", double(sinceMidnight + 3600)}, {"segments", 4}, {"today", true}},  // an hour before midnight
+            QJsonObject{{"ago", double(sinceMidnight + 3540)}, {"segments", 4}, {"today", true}},  // a minute later
+            QJsonObject{{"ago", double(sinceMidnight + 3480)}, {"segments", 4}},                   // not marked
+        };
+        storage["images"] = QJsonArray();
+        camera["cloudStorage"] = storage;
+        cameras[i] = camera;
+    }
+    root["cameras"] = cameras;
+    QTemporaryDir dir;
+    QFile data(dir.filePath("data.json"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write(QJsonDocument(root).toJson());
+    data.close();
+    CloudSimProcess::Options options;
+    options.dataPath = data.fileName().toStdString();
+    CloudSimProcess sim(options);
+    ASSERT_TRUE(sim.Start());
+    httplib::Client client("127.0.0.1", sim.Port());
+    client.set_read_timeout(30);  // a limit for a hung simulator
+    const std::string camera = uid.toStdString();
+    EXPECT_EQ(SegmentsIn(client, camera, midnight + 8, midnight + 20), 4u);   // the first, moved
+    EXPECT_EQ(SegmentsIn(client, camera, midnight + 68, midnight + 80), 4u);  // the second, a minute later still
+    EXPECT_EQ(SegmentsIn(client, camera, midnight - 3610, midnight - 3530), 0u);  // neither stayed
+    EXPECT_EQ(SegmentsIn(client, camera, midnight - 3482, midnight - 3470), 4u);  // the unmarked one did
 }

@@ -76,7 +76,7 @@ namespace {
 // Every cloud picture of the demo lies inside one of its camera's cloud recordings, so that a
 // click on a picture plays from that moment: pictures are given relative to the data set's
 // loading ("ago"), as the recordings are (pictures at fixed times of every day would fall
-// between them).
+// between them), and a picture kept on the day of the loading ("today") lies in a recording so kept.
 TEST(DemoData, EveryCloudPictureLiesInsideARecording) {
     const QJsonObject cloud = ReadJson(QStringLiteral(OMD_SOURCE_DIR) + "/tools/cloudsim/data/demo.json");
     ASSERT_FALSE(cloud.isEmpty());
@@ -96,8 +96,10 @@ TEST(DemoData, EveryCloudPictureLiesInsideARecording) {
                 ASSERT_TRUE(r["ago"].isDouble());
                 const double start = r["ago"].toDouble();
                 const double length = r["segments"].toDouble() * r["seconds"].toDouble(2);
-                // a little after the start and before the end, where a playlist from it still has video
-                inside = inside || (ago <= start - 5 && ago >= start - length + 5);
+                // a little after the start and before the end, where a playlist from it still has video;
+                // both kept on the loading's day or neither (the simulator moves those so kept together)
+                inside = inside || (ago <= start - 5 && ago >= start - length + 5 &&
+                                    picture["today"].toBool() == r["today"].toBool());
             }
             EXPECT_TRUE(inside) << "the picture of " << ago << " s ago is in no recording";
             ++pictures;

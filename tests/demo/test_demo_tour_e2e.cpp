@@ -272,6 +272,11 @@ TEST_F(DemoTourE2E, AnAlertOfTheDemoPlaysItsClip) {
 // The camera with a running plan: a recording plays, its pictures open in the viewer, and a
 // download of a window of it finishes and is listed.
 TEST_F(DemoTourE2E, ACloudRecordingPlaysItsPicturesShowAndADownloadFinishes) {
+    // The page opens on today, and the newest recording and its pictures are on the day of the
+    // data set's loading: kept clear of midnight, and loaded again now.
+    ASSERT_TRUE(omdtest::WaitClearOfMidnight(40, 300));
+    ASSERT_TRUE(sims_->cloud.Reset());
+    ASSERT_EQ(sims_->cloud.UpdateControl(QJsonObject{{"updateType", -1}}).value("updateType").toInt(), -1);
     ASSERT_NO_FATAL_FAILURE(SignInDemoAccount());
     CUICloudStorageWatchMain* page = OpenCloudFromSinglePage(kFront);
     ASSERT_NE(page, nullptr);

@@ -15,12 +15,21 @@
 # geometry of the window it goes to (tests/e2e/gui_steps.sh); a click that may come before its
 # control takes input is repeated until the sign it causes comes. Each step has its own limit of
 # 60 or 120 s, where a quiet machine takes a few seconds at most; with the minute the program gets
-# to end after SIGTERM they add up to 1500 s, within the test's limit in tests/e2e/CMakeLists.txt.
+# to end after SIGTERM they add up to 1500 s, within the test's limit in tests/e2e/CMakeLists.txt
+# (which holds the wait clear of midnight below as well).
 # After a failed step the later ones are skipped. The output gives each step's time.
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# The cloud page opens on today, and the demo's newest recording is on the day the simulator
+# loads its data: the run keeps clear of midnight, starting at least 40 s after it and 5 minutes
+# before it at the latest (a wait of at most 340 s, within the test's limit).
+clear_of_midnight() {
+  local now; now=$(date +%s)
+  [ $((now - $(date -d 'today 00:00' +%s))) -ge 40 ] && [ $(($(date -d 'tomorrow 00:00' +%s) - now)) -ge 300 ]
+}
+until clear_of_midnight; do sleep 5; done
 source "$root/scripts/start-simulators.sh" "$build" || exit 1
 work=$(mktemp -d)
 pid=""

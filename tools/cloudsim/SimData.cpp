@@ -1,5 +1,6 @@
 #include "SimData.h"
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -51,11 +52,57 @@ void ResolveAgo(cJSON* object, const char* agoName, const char* name, int64_t no
         cJSON_AddNumberToObject(object, name, at);
 }
 
+int64_t LocalMidnightOf(int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm day{};
+    localtime_r(&t, &day);
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&day));
+}
+
+bool MarkedToday(const cJSON* item) {
+    return cJSON_IsObject(item) && Flag(item, "today", false) &&
+           cJSON_IsNumber(cJSON_GetObjectItemCaseSensitive(item, "ago"));
+}
+
+// Recordings and pictures marked "today": true stay on the day of the loading, so that a data
+// set loaded just after midnight still has what it recorded "today": when the earliest of them
+// would lie before that day's local midnight, all of them move later by the same amount (the
+// earliest to ten seconds after midnight), never past now, and a recording so moved ends by now.
+void KeepMarkedItemsToday(cJSON* storage, int64_t now) {
+    cJSON* recordings = cJSON_GetObjectItemCaseSensitive(storage, "recordings");
+    cJSON* images = cJSON_GetObjectItemCaseSensitive(storage, "images");
+    const int64_t firstAllowed = LocalMidnightOf(now) + 10;
+    int64_t earliest = now;
+    cJSON* item = nullptr;
+    for (cJSON* list : {recordings, images}) {
+        cJSON_ArrayForEach(item, list) {
+            if (MarkedToday(item)) earliest = std::min(earliest, now - Number(item, "ago", 0));
+        }
+    }
+    if (earliest >= firstAllowed) return;
+    const int64_t shift = std::min(firstAllowed, now) - earliest;
+    for (cJSON* list : {recordings, images}) {
+        cJSON_ArrayForEach(item, list) {
+            if (!MarkedToday(item)) continue;
+            const int64_t ago = std::max<int64_t>(0, Number(item, "ago", 0) - shift);
+            cJSON_ReplaceItemInObjectCaseSensitive(item, "ago", cJSON_CreateNumber(static_cast<double>(ago)));
+            if (list != recordings) continue;
+            const int64_t seconds = std::max<int64_t>(1, Number(item, "seconds", 2));
+            const int64_t segments = std::max<int64_t>(1, std::min(Number(item, "segments", 0), ago / seconds));
+            if (cJSON_GetObjectItemCaseSensitive(item, "segments"))
+                cJSON_ReplaceItemInObjectCaseSensitive(item, "segments", cJSON_CreateNumber(static_cast<double>(segments)));
+        }
+    }
+}
+
 // A camera's "cloudStorage": "startAgo" and "endAgo" for "start" and "end", a recording's
 // "ago" for its "start", a picture's "ago" for its "time".
 void ResolveCloudStorageTimes(cJSON* camera, int64_t now) {
     cJSON* storage = cJSON_GetObjectItemCaseSensitive(camera, "cloudStorage");
     if (!cJSON_IsObject(storage)) return;
+    KeepMarkedItemsToday(storage, now);
     ResolveAgo(storage, "startAgo", "start", now);
     ResolveAgo(storage, "endAgo", "end", now);
     cJSON* recording = nullptr;
