@@ -10,7 +10,8 @@
 //                 "out_time"), "video_pwd", "pic_pwd", "fifth", "media"}],
 //    "motion":  [{"devUid", "startTime" | "ago", "duration", "id", "expireIn" (-1: no "expire"),
 //                 "hls"}]}
-// "time"/"startTime" are Unix seconds; "ago" counts seconds back from the moment of loading.
+// "time"/"startTime" are Unix seconds; "ago" counts seconds back from the moment of loading;
+// items marked "today": true stay on the day of the loading (TodayShift, SimData.h).
 // Each list given replaces the one held; the answer counts what is held.
 // "media" picks the clip an alert's clip link serves: "clip" (default, media/alertclip.mp4: 3 s of
 // H.264 with AAC sound), "short" (media/alertclip-short.mp4, 0.6 s) or "broken" (an MP4 header
@@ -53,10 +54,29 @@ bool Flag(const cJSON* object, const char* name, bool fallback) {
     return cJSON_IsBool(v) ? cJSON_IsTrue(v) : fallback;
 }
 
-int64_t TimeOf(const cJSON* item, const char* name, int64_t now) {
+// An item's time: "ago" seconds before now (later by the lists' shift when it is marked "today",
+// never past now), or its member `name`.
+int64_t TimeOf(const DataSet& data, const cJSON* item, const char* name, int64_t now) {
     const cJSON* ago = cJSON_GetObjectItemCaseSensitive(item, "ago");
-    if (cJSON_IsNumber(ago)) return now - static_cast<int64_t>(ago->valuedouble);
+    if (cJSON_IsNumber(ago)) {
+        const int64_t at = now - static_cast<int64_t>(ago->valuedouble);
+        return Flag(item, "today", false) ? std::min(now, at + data.alertsTodayShift) : at;
+    }
     return static_cast<int64_t>(Num(item, name, static_cast<double>(now)));
+}
+
+// The shift of the alerts marked "today" in the lists of `body` (see TodayShift).
+int64_t AlertsTodayShift(const cJSON* body, int64_t now) {
+    int64_t earliest = now;
+    for (const char* name : {"own", "partner", "motion"}) {
+        const cJSON* item = nullptr;
+        cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(body, name)) {
+            const cJSON* ago = cJSON_GetObjectItemCaseSensitive(item, "ago");
+            if (Flag(item, "today", false) && cJSON_IsNumber(ago))
+                earliest = std::min(earliest, now - static_cast<int64_t>(ago->valuedouble));
+        }
+    }
+    return TodayShift(earliest, now);
 }
 
 int64_t ExpiryOf(const cJSON* item, const char* name, int64_t now, int64_t fallbackIn) {
@@ -71,7 +91,7 @@ SimAlert OwnAlert(DataSet& data, const cJSON* item, int64_t now) {
     a.type = static_cast<int>(Num(item, "type", 0));
     a.subType = static_cast<int>(Num(item, "sub_type", 1));
     a.category = static_cast<int>(Num(item, "category", 0));
-    a.time = TimeOf(item, "time", now);
+    a.time = TimeOf(data, item, "time", now);
     a.message = Text(item, "message", "Motion detected");
     a.clip = Flag(item, "clip", true);
     a.pictures = static_cast<int>(Num(item, "pictures", 1));
@@ -90,7 +110,7 @@ SimAlert PartnerAlert(DataSet& data, const cJSON* item, int64_t now) {
     SimAlert a;
     a.id = data.nextAlertId++;
     a.uid = Text(item, "did");
-    a.time = TimeOf(item, "time", now);
+    a.time = TimeOf(data, item, "time", now);
     a.clip = Flag(item, "clip", true);
     a.pictures = Flag(item, "picture", true) ? 1 : 0;
     a.videoPwd = Text(item, "video_pwd", "BrVideoKey" + std::to_string(a.id) + "abcdef");
@@ -109,7 +129,7 @@ SimAlert MotionClip(DataSet& data, const cJSON* item, int64_t now) {
     data.nextAlertId++;
     a.uid = Text(item, "devUid");
     a.type = 10;
-    a.time = TimeOf(item, "startTime", now);
+    a.time = TimeOf(data, item, "startTime", now);
     a.endTime = a.time + static_cast<int64_t>(Num(item, "duration", 6));
     a.expires = ExpiryOf(item, "expireIn", now, 86400);
     a.hls = Text(item, "hls", "main");
@@ -130,6 +150,7 @@ void EnsureLoaded(DataSet& data) {
     if (data.alertsLoaded) return;
     data.alertsLoaded = true;
     const cJSON* alerts = cJSON_GetObjectItemCaseSensitive(data.Root(), "alerts");
+    data.alertsTodayShift = AlertsTodayShift(alerts, NowSeconds());
     LoadList(data, alerts, "own", &data.ownAlerts, OwnAlert);
     LoadList(data, alerts, "partner", &data.partnerAlerts, PartnerAlert);
     LoadList(data, alerts, "motion", &data.motions, MotionClip);
@@ -480,6 +501,7 @@ Reply Media(Context& ctx) {
 
 cJSON* AlertsControl(DataSet& data, const cJSON* body) {
     EnsureLoaded(data);
+    data.alertsTodayShift = AlertsTodayShift(body, NowSeconds());
     LoadList(data, body, "own", &data.ownAlerts, OwnAlert);
     LoadList(data, body, "partner", &data.partnerAlerts, PartnerAlert);
     LoadList(data, body, "motion", &data.motions, MotionClip);

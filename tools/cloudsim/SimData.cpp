@@ -73,7 +73,6 @@ bool MarkedToday(const cJSON* item) {
 void KeepMarkedItemsToday(cJSON* storage, int64_t now) {
     cJSON* recordings = cJSON_GetObjectItemCaseSensitive(storage, "recordings");
     cJSON* images = cJSON_GetObjectItemCaseSensitive(storage, "images");
-    const int64_t firstAllowed = LocalMidnightOf(now) + 10;
     int64_t earliest = now;
     cJSON* item = nullptr;
     for (cJSON* list : {recordings, images}) {
@@ -81,8 +80,8 @@ void KeepMarkedItemsToday(cJSON* storage, int64_t now) {
             if (MarkedToday(item)) earliest = std::min(earliest, now - Number(item, "ago", 0));
         }
     }
-    if (earliest >= firstAllowed) return;
-    const int64_t shift = std::min(firstAllowed, now) - earliest;
+    const int64_t shift = TodayShift(earliest, now);
+    if (shift == 0) return;
     for (cJSON* list : {recordings, images}) {
         cJSON_ArrayForEach(item, list) {
             if (!MarkedToday(item)) continue;
@@ -116,6 +115,11 @@ void ResolveCloudStorageTimes(cJSON* camera, int64_t now) {
 }
 
 }  // namespace
+
+int64_t TodayShift(int64_t earliest, int64_t now) {
+    const int64_t firstAllowed = LocalMidnightOf(now) + 10;
+    return earliest < firstAllowed ? std::min(firstAllowed, now) - earliest : 0;
+}
 
 DataSet::~DataSet() { cJSON_Delete(root_); }
 

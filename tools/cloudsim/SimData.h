@@ -192,6 +192,7 @@ public:
     // alerts of both clouds and motion clips, loaded from the data set's "alerts" at first use
     std::vector<SimAlert> ownAlerts, partnerAlerts, motions;
     bool alertsLoaded = false;
+    int64_t alertsTodayShift = 0;  // how much later the alerts marked "today" of the lists loaded last are
     int64_t nextAlertId = 1;
 
     const Camera* FindCamera(const std::string& uid) const;
@@ -204,5 +205,10 @@ private:
     DataSet() = default;
     cJSON* root_ = nullptr;
 };
+
+// Items of a data set marked "today": true stay on the day of their loading at `now`: given the
+// earliest time among them, how much later they all move (the earliest to ten seconds after that
+// day's local midnight when it lies before it, never past now); 0 when they need not move.
+int64_t TodayShift(int64_t earliest, int64_t now);
 
 }  // namespace cloudsim
