@@ -54,8 +54,11 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& te
     std::lock_guard<std::mutex> hold(s.lock);
     if (s.ready) Write(m);
     if (type == QtFatalMsg) {
-        // the program ends here: the user learns why
-        for (const KeptMessage& k : s.kept) std::fprintf(stderr, "%s\n", k.text.c_str());
+        // The program ends here: the user learns why, from this message and the warnings kept
+        // before the log was ready (such as the display that could not be reached); the kept
+        // debug and info lines are diagnostics, which have no log to go to now.
+        for (const KeptMessage& k : s.kept)
+            if (k.level >= LevelOf(QtWarningMsg)) std::fprintf(stderr, "%s\n", k.text.c_str());
         s.kept.clear();
         std::fprintf(stderr, "%s\n", m.text.c_str());
         std::fflush(stderr);
