@@ -31,7 +31,12 @@ void CCloudStorageBuyTile::SetFlag(int flag, bool on) {
     if (before != m_nFlags) UpdateLook();
 }
 
+// The tile is polished before its sheet changes, so that the change reaches its look: a sheet set
+// on a tile not yet polished is not read again when the tile is shown, if the tile's earlier sheet
+// was read already on behalf of a child (as the duration tile's labels are polished to measure
+// their texts), and the tile would be shown with the earlier look.
 void CCloudStorageBuyTile::UpdateLook() {
+    ensurePolished();
     const char* border = IsChecked() ? "border_selected" : IsHover() ? "border_hover" : nullptr;
     if (border)
         setStyleSheet(QString("QWidget#%1 { border-image: url(%2cloudstoragebuy_productsubtype_%3.png); "

@@ -11,6 +11,7 @@
 #include "shell/interface/IUICloudStorageBuy.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TextLayoutCheck.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <QtTest/QTest>
+
+#include <functional>
 
 static omdtest::TestMainSetup g_main([](omdtest::TestMainOptions&) {});
 
@@ -475,6 +478,75 @@ TEST_F(ProductPageTest, CameraTileNameThumbnailAndPinMark) {
     emit frames_.signal_result("CAM-OPEN", picture);
     EXPECT_EQ(openTile.GetThumbnail(), picture);
     EXPECT_EQ(lockedTile.GetThumbnail().text("kind"), "4");
+}
+
+// The chosen duration tile is drawn with the frame a clicked tile gets (its outer ring as the page
+// shows it) when the page opens, after another plan refills the durations, after another camera
+// and when the page is filled and opened again.
+TEST_F(ProductPageTest, ChosenDurationIsFramedAsAClickedOne) {
+    page_.SetData(plans_, {});
+    page_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page_));
+    // the 2 px ring around the tile's picture, from the page's own drawing
+    auto ring = [this](QWidget* tile) {
+        EXPECT_TRUE(omdtest::WaitFor([&] { return tile->isVisible(); }));
+        omdtest::Settle();  // the strip's layout places a new tile
+        const QImage shot = page_.grab(QRect(tile->mapTo(&page_, QPoint(0, 0)), tile->size())).toImage();
+        QVector<QRgb> pixels;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y : {0, 1, shot.height() - 2, shot.height() - 1}) pixels << shot.pixel(x, y);
+        for (int y = 2; y < shot.height() - 2; ++y)
+            for (int x : {0, 1, shot.width() - 2, shot.width() - 1}) pixels << shot.pixel(x, y);
+        return pixels;
+    };
+    auto chosen = [this] {
+        for (PriceTile* t : Tiles<PriceTile>(page_.PriceStrip()))
+            if (t->IsChecked()) return t;
+        return static_cast<PriceTile*>(nullptr);
+    };
+    QList<PriceTile*> tiles = Tiles<PriceTile>(page_.PriceStrip());
+    ASSERT_EQ(tiles.size(), 3);
+    ASSERT_EQ(chosen(), tiles[0]);
+    const QVector<QRgb> onOpening = ring(tiles[0]);
+    const QVector<QRgb> unframed = ring(tiles[1]);
+    Press(tiles[1]);
+    const QVector<QRgb> frame = ring(tiles[1]);
+    ASSERT_NE(frame, unframed) << "a clicked tile shows no frame";
+    auto look = [&](const QVector<QRgb>& pixels) {
+        return pixels == frame ? std::string("framed")
+                               : pixels == unframed ? std::string("unframed")
+                                                    : "other, left edge " + QColor(pixels[4]).name().toStdString();
+    };
+    EXPECT_EQ(look(ring(tiles[0])), "unframed") << "the tile left";
+    EXPECT_EQ(look(onOpening), "framed") << "the first duration on opening";
+
+    QList<DayTile*> days = Tiles<DayTile>(page_.DayStrip());
+    ASSERT_EQ(days.size(), 3);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int months;
+    } steps[] = {
+        {"30 days, which lacks 3 months", [&] { Press(days[1]); }, 1},
+        {"another camera", [&] { Press(Tiles<DeviceTile>(page_.DeviceStrip())[1]); }, 1},
+        {"90 days", [&] { Press(days[2]); }, 6},
+        {"filled and opened again",
+         [&] {
+             page_.hide();
+             page_.SetData(plans_, {});
+             page_.show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&page_));
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        PriceTile* tile = chosen();
+        ASSERT_NE(tile, nullptr) << step.what;
+        EXPECT_EQ(page_.SelectedPriceItem(), tile) << step.what;
+        EXPECT_EQ(tile->GetMonths(), step.months) << step.what;
+        EXPECT_EQ(look(ring(tile)), "framed") << step.what;
+    }
 }
 
 }  // namespace

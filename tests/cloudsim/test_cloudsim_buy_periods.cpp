@@ -200,6 +200,40 @@ TEST_F(CloudSimBuyPeriods, TwelveMonthsAndAServiceCodeFollowTheProductPage) {
     }
 }
 
+// A month's order left unpaid while the 12-month service code is redeemed for the same camera:
+// the payment adds the month after the code's end (the product page's rule, from the service as it
+// stands at the payment), and the orders list shows the period the payment gave.
+TEST_F(CloudSimBuyPeriods, AnOrderPaidAfterARedeemedCodeAddsItsMonthAfterTheCode) {
+    for (const QString& camera : {kNoService, kRunning, kMonthEnd}) {
+        SCOPED_TRACE(camera.toStdString());
+        ASSERT_TRUE(sim_->Reset());
+        const QDate today = QDate::currentDate();
+        ASSERT_TRUE(Ask([&] { logic.SendV5OrderpaymentOrderGenerate(camera, QString(), kOneMonthPlan, 0, ++serial); }));
+        const QString orderCode = windows.buy.order.order_code;
+        ASSERT_FALSE(orderCode.isEmpty());
+        ASSERT_TRUE(Ask([&] { logic.SendV5OrderpaymentOrderGenerate(camera, kTwelveMonthCode, 0, 1, ++serial); }));
+        ASSERT_TRUE(windows.buy.results.last().startsWith("generate 20000 mode1"))
+            << windows.buy.results.last().toStdString();
+        const std::unique_ptr<STRU_CLOUDSTORAGE_SERVICE_TIME> coded = Service(camera);
+        ASSERT_NE(coded, nullptr);
+        const std::string productPage = ProductPagePeriod(camera, 1);
+
+        ASSERT_TRUE(PayOnDemoPage(orderCode));
+        const std::string listed = ListedPeriod(orderCode);
+        const std::unique_ptr<STRU_CLOUDSTORAGE_SERVICE_TIME> paid = Service(camera);
+        ASSERT_NE(paid, nullptr);
+        if (QDate::currentDate() != today) GTEST_SKIP() << "a new day began during the purchase";
+
+        // from the day after the code's end to the day before the same day a month on
+        const QDate first = coded->end.date().addDays(1);
+        const QDate last = first.addMonths(1).addDays(-1);
+        EXPECT_EQ(PeriodText(first, last), productPage);
+        EXPECT_EQ(PeriodText(paid->start.date(), paid->end.date()), PeriodText(coded->start.date(), last))
+            << "the service the payment gave";
+        EXPECT_EQ(listed, PeriodText(first, last)) << "the order in the orders list";
+    }
+}
+
 // The cases above meet the month's end through Attic: its service ends on January 30, so on the
 // product page a month from January 31 ends the day before February's last day (February has no
 // 31st), and 12 months on January 30 of the year after.

@@ -194,17 +194,21 @@ void PlanPeriod(Context& ctx, const std::string& uid, int months, int64_t nowMs,
     *endMs = LocalSeconds(AddMonths(LocalDay(now), months), 23, 59, 59) * 1000;
 }
 
-// A paid order gives its camera the order's period: a running service keeps its start and
-// lasts to the period's end.
-void GrantService(Context& ctx, const DataSet::BuyOrder& order) {
-    const int64_t now = NowMs() / 1000;
+// A paid order (or a redeemed code) adds its months to the camera's service as it stands now,
+// by PlanPeriod's rule: a running service keeps its start and lasts to the end of the new
+// period, else the new period is the service. The order records the period it gave, which the
+// orders list shows from then on (an order left unpaid while the service grew is extended from
+// the service's end at its payment, not from the end it saw at its creation).
+void GrantService(Context& ctx, DataSet::BuyOrder* order) {
+    const int64_t nowMs = NowMs();
     int64_t start = 0, end = 0, subType = 0;
-    const Camera* camera = ctx.data->FindCamera(order.uid);
-    const bool running = camera && CloudService(*ctx.data, *camera, &start, &end, &subType) && end > now;
-    DataSet::PaidService& service = ctx.data->paidServices[order.uid];
-    service.start = running ? std::min(start, order.startMs / 1000) : order.startMs / 1000;
-    service.end = running ? std::max(end, order.endMs / 1000) : order.endMs / 1000;
-    service.subType = order.subtype;
+    const Camera* camera = ctx.data->FindCamera(order->uid);
+    const bool running = camera && CloudService(*ctx.data, *camera, &start, &end, &subType) && end > nowMs / 1000;
+    PlanPeriod(ctx, order->uid, order->serviceTime, nowMs, &order->startMs, &order->endMs);
+    DataSet::PaidService& service = ctx.data->paidServices[order->uid];
+    service.start = running ? start : order->startMs / 1000;
+    service.end = order->endMs / 1000;
+    service.subType = order->subtype;
 }
 
 cJSON* OrderResult(const DataSet::BuyOrder& order, const cJSON* product) {
@@ -284,8 +288,8 @@ Reply OrderGenerate(Context& ctx) {
         order.finalPrice = 0;
         order.status = 2;
         order.serviceCode = true;
+        GrantService(ctx, &order);
         ctx.data->buyOrders.push_back(order);
-        GrantService(ctx, order);
         return TopReply("20000", OrderResult(order, product));
     }
     const std::string productText = ctx.Item("productid");
@@ -398,14 +402,15 @@ bool AmountToPay(Context& ctx, const DataSet::BuyOrder& order, const std::string
     return true;
 }
 
-// Pays the order: it uses the coupon (if any) up and gives the camera the plan's service.
+// Pays the order: it uses the coupon (if any) up and gives the camera the plan's service from
+// the service's end as it stands now (the order's period becomes the one given).
 void PayOrder(Context& ctx, DataSet::BuyOrder* order, const std::string& couponCode) {
     order->status = 2;
     if (!couponCode.empty()) {
         order->couponCode = couponCode;
         ctx.data->usedCoupons.push_back(couponCode);
     }
-    GrantService(ctx, *order);
+    GrantService(ctx, order);
 }
 
 DataSet::BuyOrder* FindOrder(Context& ctx, const std::string& orderCode, const OwnAccount* account) {

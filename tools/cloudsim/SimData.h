@@ -155,7 +155,9 @@ public:
         std::string uid, orderCode, couponCode;
         int productId = 0, price = 0, finalPrice = 0, status = 0, serviceTime = 0, subtype = 0;
         int64_t createMs = 0;
-        int64_t startMs = 0, endMs = 0;  // the service period it gives (PlanPeriod, at its creation)
+        // the service period: as PlanPeriod gave it at the order's creation, and once paid the
+        // period the payment gave (GrantService)
+        int64_t startMs = 0, endMs = 0;
         bool serviceCode = false;
     };
     std::vector<BuyOrder> buyOrders;
