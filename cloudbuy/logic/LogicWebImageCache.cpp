@@ -7,15 +7,18 @@
 #include "logdll/VQLog.h"
 #include "services/stores/DatCodings.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QUrl>
 
-#include <set>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,36 +54,92 @@ QString PictureName(const QString& text, uint counter) {
     return PictureStem(text) + QString::number(counter) + PictureSuffix(text);
 }
 
-// Whether name is one PictureName gives. A stem of 32 characters, the end of a long URL's
-// Base64 text, is told by its shape: Base64 characters, the padding only at the end, then the
-// counter and the suffix. A shorter stem is a URL's whole Base64 text: the name is the cache's
-// when that text decodes to a web address that PictureName gives this very name.
-bool IsPictureName(const QString& name) {
-    static const QRegularExpression longName(
-        QStringLiteral("\\A(?:[A-Za-z0-9+]{32}|[A-Za-z0-9+]{31}=|[A-Za-z0-9+]{30}==)[0-9]+\\."));
-    if (longName.match(name).hasMatch()) return true;
-    for (int end = 4; end < 32 && end < name.size(); end += 4) {
-        const auto decoded =
-            QByteArray::fromBase64Encoding(name.left(end).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) continue;
-        const QString url = QString::fromUtf8(decoded.decoded);
-        if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) continue;
-        bool counted = false;
-        const uint counter = name.mid(end, name.size() - end - PictureSuffix(url).size()).toUInt(&counted);
-        if (counted && PictureName(url, counter) == name) return true;
-    }
-    return false;
+// Beyond this many bytes a journal is not read further: the names after it stay unknown, and
+// their files stay.
+const qint64 kJournalReadLimit = 1 << 20;
+
+// Whether name, read from the journal, is a plain file name of the folder other than the index
+// and the journal themselves: nothing else is ever taken for a picture of the cache.
+bool IsPlainOwnName(const QString& name, const QString& indexName, const QString& journalName) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && name != indexName && name != journalName;
 }
 
-// Whether name is a file this cache writes in its folder: a picture, the index, or the
-// temporary file of a save of either that was cut short.
-bool IsOwnFileName(const QString& name, const QString& indexName) {
-    const QString temporaryOf = SavedFileNameOfTemporary(name);
-    const QString saved = temporaryOf.isEmpty() ? name : temporaryOf;
-    return saved == indexName || IsPictureName(saved);
+// The journal's record of name.
+QByteArray JournalRecord(const QString& name) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteDatString(&buffer, name);
+    return buffer.data();
 }
 
 }  // namespace
+
+// A journal that is a link is not read: whatever it leads to is no record of the cache's. A
+// missing journal is read whole.
+bool CLogicWebImageCache::ReadJournal(std::set<QString>* names) {
+    const QString path = JournalPath();
+    const QFileInfo info(path);
+    if (info.isSymLink()) return false;
+    if (!info.exists()) return true;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.read(kJournalReadLimit);
+    const bool whole = file.atEnd();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QString indexName = QFileInfo(IndexPath()).fileName();
+    const QString journalName = info.fileName();
+    while (!buffer.atEnd()) {
+        QString name;
+        if (!ReadDatString(&buffer, &name)) return false;
+        if (IsPlainOwnName(name, indexName, journalName)) names->insert(name);
+    }
+    return whole;
+}
+
+bool CLogicWebImageCache::AppendToJournal(const QString& name) {
+    const QByteArray record = JournalRecord(name);
+    // a link at the journal's place is not written through, and a pipe there holds nothing up
+    const int fd = ::open(QFile::encodeName(JournalPath()).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        VQ_LOG(kLog, 3, "CLogicWebImageCache::AppendToJournal", "journal not opened: %s", std::strerror(errno));
+        return false;
+    }
+    bool ok = true;
+    for (qint64 done = 0; ok && done < record.size();) {
+        const ssize_t n = ::write(fd, record.constData() + done, static_cast<size_t>(record.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n == 0 || errno != EINTR) {
+            ok = false;
+        }
+    }
+    // the name reaches the disk before the picture does
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) VQ_LOG(kLog, 3, "CLogicWebImageCache::AppendToJournal", "%s", "journal not written");
+    return ok;
+}
+
+bool CLogicWebImageCache::WriteJournal() {
+    const QString folder = GetWebImageDownloadDirPath();
+    for (auto it = m_ownNames.begin(); it != m_ownNames.end();) {
+        const QFileInfo info(folder + *it);
+        if (info.exists() || info.isSymLink()) {
+            ++it;
+        } else {
+            it = m_ownNames.erase(it);
+        }
+    }
+    return SaveFileAtomically(JournalPath(), [&](QIODevice* device) {
+        for (const QString& name : m_ownNames)
+            if (!WriteDatString(device, name)) return false;
+        return true;
+    });
+}
 
 CLogicWebImageCache::CLogicWebImageCache() {
     m_saveTimer.setSingleShot(true);
@@ -99,6 +158,10 @@ void CLogicWebImageCache::ScheduleSave() {
 }
 
 QString CLogicWebImageCache::IndexPath() { return GetWebImageDownloadDirPath() + QStringLiteral("WebImageDownload.dat"); }
+
+QString CLogicWebImageCache::JournalPath() {
+    return GetWebImageDownloadDirPath() + QStringLiteral("WebImageDownload.journal");
+}
 
 void CLogicWebImageCache::Load() {
     m_cache.clear();
@@ -137,14 +200,29 @@ void CLogicWebImageCache::Load() {
         VQ_LOG(kLog, 3, "CLogicWebImageCache::Load", "%s", "invalid index, removed");
     }
     SweepFolder();
+    // the journal goes on from what the sweep left: a damaged end is not appended to, and the
+    // names of the files now gone are dropped
     if (result == DatLoad::Loaded && changed) Save();
+    if (m_journalStale) m_journalStale = !WriteJournal();
 }
 
 void CLogicWebImageCache::SweepFolder() {
     const QString folder = GetWebImageDownloadDirPath();
+    std::set<QString> journal;
+    const bool whole = ReadJournal(&journal);
+    if (!whole) VQ_LOG(kLog, 2, "CLogicWebImageCache::SweepFolder", "%s", "journal not read whole");
+    // the cache's own files: the pictures the journal names and those of the index's entries that
+    // lie in the folder
+    m_ownNames = journal;
+    const QString cleanFolder = QDir::cleanPath(folder);
+    for (const auto& item : m_cache) {
+        const QFileInfo info(item.second.file);
+        if (QDir::cleanPath(info.absolutePath()) == cleanFolder) m_ownNames.insert(info.fileName());
+    }
+    m_journalStale = !whole || journal != m_ownNames;
     // a folder that is a link leads to another folder, maybe the user's own: nothing is swept
     // through it
-    if (QFileInfo(QDir::cleanPath(folder)).isSymLink()) {
+    if (QFileInfo(cleanFolder).isSymLink()) {
         VQ_LOG(kLog, 2, "CLogicWebImageCache::SweepFolder", "%s", "the folder is a link, not swept");
         return;
     }
@@ -152,16 +230,25 @@ void CLogicWebImageCache::SweepFolder() {
     // compared by their real paths: an entry may name its file by another way to the folder
     for (const auto& item : m_cache) named.insert(QFileInfo(item.second.file).canonicalFilePath());
     const QString indexName = QFileInfo(IndexPath()).fileName();
-    const QString index = QFileInfo(IndexPath()).canonicalFilePath();
+    const QString journalName = QFileInfo(JournalPath()).fileName();
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& info : files) {
-        // only what this cache writes goes; a file anyone else put here stays
-        if (!IsOwnFileName(info.fileName(), indexName)) continue;
+        // only what this cache recorded as its own goes: a picture the journal names (written or
+        // not yet indexed when a run was cut short), or a temporary file of a cut-short save of
+        // a picture, the index or the journal; a file anyone else put here stays, whatever its name
+        const QString name = info.fileName();
+        const QString temporaryOf = SavedFileNameOfTemporary(name);
+        const bool own = temporaryOf.isEmpty() ? journal.count(name) > 0
+                                               : temporaryOf == indexName || temporaryOf == journalName ||
+                                                     m_ownNames.count(temporaryOf) > 0;
+        if (!own) continue;
         const QString real = info.canonicalFilePath();
-        if (!real.isEmpty() && (real == index || named.count(real))) continue;
-        const QString path = info.absoluteFilePath();
-        if (RemoveFileInFolder(path, folder))
-            VQ_LOG(kLog, 1, "CLogicWebImageCache::SweepFolder", "%s", "removed a file the index does not name");
+        if (!real.isEmpty() && named.count(real)) continue;
+        if (RemoveFileInFolder(info.absoluteFilePath(), folder)) {
+            VQ_LOG(kLog, 1, "CLogicWebImageCache::SweepFolder", "%s", "removed a file of the cache the index does not name");
+            m_ownNames.erase(name);
+            m_journalStale = true;
+        }
     }
 }
 
@@ -175,6 +262,9 @@ bool CLogicWebImageCache::Save() {
         }
         return true;
     });
+    // the journal is written again whole without the names of the files gone, so that it holds
+    // no more names than the folder has files of the cache
+    if (ok) m_journalStale = !WriteJournal();
     return ok;
 }
 
@@ -245,9 +335,17 @@ void CLogicWebImageCache::StoreImage(const QString& text, const QImage& image, c
             break;
         }
     }
-    // a picture that cannot be written is still handed on; its entry then names no file
-    if (!path.isEmpty() && !fileBytes.isEmpty())
-        SaveFileAtomically(path, [&](QIODevice* out) { return out->write(fileBytes) == fileBytes.size(); });
+    // a picture that cannot be written is still handed on; its entry then names no file. The
+    // journal names the file before it is written, so that the next start knows it for the
+    // cache's own even when the run ends before the index names it; a file the journal could
+    // not name is not written
+    if (!path.isEmpty() && !fileBytes.isEmpty()) {
+        const QString name = QFileInfo(path).fileName();
+        if (AppendToJournal(name)) {
+            m_ownNames.insert(name);
+            SaveFileAtomically(path, [&](QIODevice* out) { return out->write(fileBytes) == fileBytes.size(); });
+        }
+    }
     Entry& entry = m_cache[text];
     entry.file = path;
     entry.time = Now();

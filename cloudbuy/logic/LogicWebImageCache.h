@@ -12,10 +12,21 @@
 // signal_WebImageDownloadResult. The index is replaced as a whole: a failed save keeps the
 // older index. It is saved a second after it changes (a burst of stored pictures is one write)
 // and at the end of the run, so that a run that is killed loses at most its last second of
-// pictures; at start, every file of the cache's own (a picture's name, the index, a temporary
-// file of a save of either that was cut short) that the index does not name is deleted. Files of
-// any other name are never touched, and a folder that is a link is not swept at all. GUI thread
-// only.
+// pictures.
+//
+// The journal "WebImageDownload.journal" beside the index records which files of the folder are
+// the cache's own: each picture's file name is appended to it (and flushed to the disk) before
+// the file is written, so a picture written by a run that ended before the index named it is
+// still known; a picture whose name cannot be appended is not written. Each record is one
+// string (coded as in the index): a file name. After each successful save of the index the journal is written again as a
+// whole (temporary file and rename) with the names of the cache's files that still exist, so
+// it holds no more names than the folder has pictures of the cache. At start, the files the
+// journal names and the index does not are deleted, and so are the temporary files of cut-short
+// saves of those, of the index and of the journal. Nothing else is ever deleted, whatever its
+// name: a name of the journal that is no plain file name of the folder counts for nothing, a
+// journal that is a link is not read, a damaged journal counts up to its damage and is written
+// again, and a folder that is a link is not swept at all. (Pictures left by versions that kept
+// no journal, and that the index no longer names, therefore stay.) GUI thread only.
 #include "app/common/BackgroundJobs.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/ILogicWebImageCache.h"
@@ -26,6 +37,7 @@
 #include <QTimer>
 
 #include <map>
+#include <set>
 
 class CLogicWebImageCache : public QObject, public ILogicWebImageCache, public CLogicHttpBase {
     Q_OBJECT
@@ -51,7 +63,10 @@ public:
 
     // The index file's path.
     static QString IndexPath();
-    // Writes the index now; false when it could not be written (the older index then stays).
+    // The journal file's path.
+    static QString JournalPath();
+    // Writes the index now, and after it the journal; false when the index could not be written
+    // (the older index then stays).
     bool Save();
     // How long after a change the index is saved.
     static constexpr int kSaveDelayMs = 1000;
@@ -64,8 +79,16 @@ signals:
 
 private:
     void Load();
-    // Deletes the cache's own files of the folder that no entry names.
+    // Deletes the cache's own files of the folder that no entry names (see above); sets
+    // m_ownNames and m_journalStale.
     void SweepFolder();
+    // Adds the names the journal holds to names; false when it was not read whole (a link, a
+    // damaged record, beyond the read limit), the names before the damage still added.
+    static bool ReadJournal(std::set<QString>* names);
+    // Appends name to the journal and flushes it to the disk; false when it failed.
+    static bool AppendToJournal(const QString& name);
+    // Writes the journal again as a whole with the names of m_ownNames whose files exist.
+    bool WriteJournal();
     // Saves the index kSaveDelayMs after the first change not yet saved.
     void ScheduleSave();
     void Request(const QString& url, int attempt);
@@ -73,6 +96,10 @@ private:
     void StoreImage(const QString& text, const QImage& image, const QByteArray& fileBytes);
 
     std::map<QString, Entry> m_cache;
+    // Names of files of the folder that the cache wrote or its index names.
+    std::set<QString> m_ownNames;
+    // Whether the journal on the disk needs writing again (damaged, or names of files gone).
+    bool m_journalStale = false;
     QTimer m_saveTimer;
     // Last member: it goes first, with the pictures it has not handed back.
     CBackgroundJobs m_pictureJobs;

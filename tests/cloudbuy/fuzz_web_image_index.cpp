@@ -1,8 +1,9 @@
-// Arbitrary bytes as the web-picture cache's index (WebImageDownload.dat), read when the cache
-// is made and written back when it goes. Whatever the index says, a file outside the cache's
-// folder is never deleted (the seeds name one, by a path relative to the working folder), every
-// entry kept names a file that exists, and the index written back reads again to no more than
-// it held. At the end of the run the application goes before the process's static objects
+// Arbitrary bytes as the web-picture cache's index (WebImageDownload.dat) and, after the first
+// "\n--journal--\n" when there is one, as its journal (WebImageDownload.journal), read when the
+// cache is made and written back when it goes. Whatever they say, a file outside the cache's
+// folder is never deleted (the seeds name one, by a path relative to the working folder), nor a
+// file of the folder that neither of them names, every entry kept names a file that exists, and
+// the index written back reads again to no more than it held. At the end of the run the application goes before the process's static objects
 // (FuzzEnd.h).
 #include "app/paths/DataPaths.h"
 #include "cloudbuy/logic/LogicWebImageCache.h"
@@ -40,11 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return made;
     }();
     (void)app;
-    // a stored picture, and a file beside the data root's folder that is no picture of the cache
+    // a stored picture, a file of the user's in the folder, and a file beside the data root's
+    // folder that is no picture of the cache
     WriteFile(GetWebImageDownloadDirPath() + "kept.jpg", "picture");
+    const QString user = GetWebImageDownloadDirPath() + "user.docx";
+    WriteFile(user, "the user's");
     const QString outside = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/outside.jpg";
     WriteFile(outside, "not the cache's");
-    WriteFile(CLogicWebImageCache::IndexPath(), QByteArray(reinterpret_cast<const char*>(data), int(size)));
+    const QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    const QByteArray separator("\n--journal--\n");
+    const int split = input.indexOf(separator);
+    WriteFile(CLogicWebImageCache::IndexPath(), split < 0 ? input : input.left(split));
+    if (split < 0) {
+        QFile::remove(CLogicWebImageCache::JournalPath());
+    } else {
+        WriteFile(CLogicWebImageCache::JournalPath(), input.mid(split + separator.size()));
+    }
 
     std::map<QString, CLogicWebImageCache::Entry> first;
     {
@@ -52,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         first = cache.Entries();
     }
     if (!QFileInfo::exists(outside)) std::abort();
+    if (!input.contains("user.docx") && !QFileInfo::exists(user)) std::abort();
     for (const auto& entry : first)
         if (!QFileInfo(entry.second.file).isFile()) std::abort();
     CLogicWebImageCache again;

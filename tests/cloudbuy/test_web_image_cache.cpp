@@ -1,6 +1,8 @@
 // The web-picture cache against the cloud simulator's banner pictures: stored names, the
 // index across a restart (its bytes), the seven-day purge, a damaged index, forgotten files,
-// the four attempts of a failing download, and a run killed after storing a picture.
+// the four attempts of a failing download, a run killed after storing a picture, and the
+// start's sweep by the journal of the pictures written.
+#include "app/common/AtomicFile.h"
 #include "app/paths/DataPaths.h"
 #include "cloudbuy/logic/LogicWebImageCache.h"
 #include "tests/support/CloudSimSuite.h"
@@ -24,6 +26,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -71,6 +74,24 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The names the journal's records hold, sorted and joined by spaces; "damaged" after a record
+// that does not read.
+std::string JournalNames() {
+    const QByteArray bytes = ReadFile(CLogicWebImageCache::JournalPath());
+    QStringList names;
+    for (int at = 0; at < bytes.size();) {
+        const qint64 size = at + 4 <= bytes.size() ? qFromLittleEndian<qint32>(bytes.constData() + at) : -1;
+        if (size < 0 || at + 4 + size > bytes.size()) {
+            names << "damaged";
+            break;
+        }
+        names << QString::fromUtf8(bytes.mid(at + 4, int(size)));
+        at += 4 + int(size);
+    }
+    names.sort();
+    return names.join(' ').toStdString();
+}
+
 class WebImageCacheTest : public CloudSimSuite {
 protected:
     void SetUp() override {
@@ -88,6 +109,30 @@ protected:
         return spy.takeFirst();
     }
 
+    // A child run of this program stores url's picture and is killed, after the index on the
+    // disk names it (waitForIndex) or at once, with no chance to save.
+    static void StoreInAChildRunAndKillIt(const QString& url, bool waitForIndex) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildRootVariable, omdtest::DataRoot());
+        env.insert("OMD_WEB_IMAGE_CHILD_URL", url);
+        env.insert("OMD_WEB_IMAGE_CHILD_WAIT", waitForIndex ? "index" : "none");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=WebImageCacheChild.DISABLED_StoreAndBeKilled"});
+        ASSERT_TRUE(child.waitForFinished(omdtest::ScaledTimeout(60000)));
+        const QByteArray out = child.readAllStandardOutput();
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << out.toStdString();
+        ASSERT_TRUE(out.contains("picture stored")) << out.toStdString();
+    }
+
+    // The file name a picture of url is stored under, without its counter and suffix.
+    static QString Stem(const QString& url) {
+        QString stem = QString::fromLatin1(url.toUtf8().toBase64());
+        for (QChar c : QString("\\/:\"?<>|")) stem.remove(c);
+        return stem.right(32);
+    }
 };
 
 TEST_F(WebImageCacheTest, StoresUnderTheCleanedNameAndKeepsItAcrossARestart) {
@@ -310,19 +355,7 @@ TEST_F(WebImageCacheTest, AKilledRunLosesNoPictureAndLeavesNoStrayFile) {
         SCOPED_TRACE(waitForIndex ? "killed after the index was saved" : "killed at once");
         QDir(Folder()).removeRecursively();
         Folder();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildRootVariable, omdtest::DataRoot());
-        env.insert("OMD_WEB_IMAGE_CHILD_URL", url);
-        env.insert("OMD_WEB_IMAGE_CHILD_WAIT", waitForIndex ? "index" : "none");
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests", "--gtest_filter=WebImageCacheChild.DISABLED_StoreAndBeKilled"});
-        ASSERT_TRUE(child.waitForFinished(omdtest::ScaledTimeout(60000)));
-        const QByteArray out = child.readAllStandardOutput();
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << out.toStdString();
-        ASSERT_TRUE(out.contains("picture stored")) << out.toStdString();
+        ASSERT_NO_FATAL_FAILURE(StoreInAChildRunAndKillIt(url, waitForIndex));
 
         CLogicWebImageCache next;
         QString file;
@@ -333,51 +366,91 @@ TEST_F(WebImageCacheTest, AKilledRunLosesNoPictureAndLeavesNoStrayFile) {
         QStringList stray;
         for (const QFileInfo& info : QDir(Folder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
             if (info.absoluteFilePath() == QFileInfo(CLogicWebImageCache::IndexPath()).absoluteFilePath()) continue;
+            if (info.absoluteFilePath() == QFileInfo(CLogicWebImageCache::JournalPath()).absoluteFilePath()) continue;
             if (!known || info.absoluteFilePath() != QFileInfo(file).absoluteFilePath()) stray << info.fileName();
         }
         EXPECT_TRUE(stray.isEmpty()) << stray.join(", ").toStdString();
     }
 }
 
-// The start's sweep deleted every file of the folder that the index did not name, and followed
-// a folder that was a link: a user's own files there were lost. It deletes only the files the
-// cache writes itself (its pictures' names, temporary files of its saves) and sweeps nothing
-// through a link.
-TEST_F(WebImageCacheTest, TheStartSweepDeletesOnlyTheCachesOwnFiles) {
-    QString stem = QString::fromLatin1(Url("winter.png").toUtf8().toBase64());
-    for (QChar c : QString("\\/:\"?<>|")) stem.remove(c);
-    stem = stem.right(32);
+// The start's sweep told the cache's pictures by the shape of their names, and a user's files of
+// such a shape were deleted with them. It deletes what the cache itself recorded: a picture it
+// wrote (named in its journal before the file was written) that a run cut short never indexed
+// goes, and files the cache did not write stay, whatever their names.
+TEST_F(WebImageCacheTest, TheStartSweepKeepsUserFilesWhateverTheirNames) {
+    const QString url = Url("winter.png");
+    ASSERT_NO_FATAL_FAILURE(StoreInAChildRunAndKillIt(url, false));
+    // the index holds no address: the run ended between the picture's write and the index's save
+    ASSERT_TRUE(WriteFile(CLogicWebImageCache::IndexPath(), QByteArray::fromHex("01000000" "00000000")));
+    const QString picture = Folder() + Stem(url) + "0.png";
+    ASSERT_TRUE(QFileInfo::exists(picture));
+    const QStringList user = {"VacationPhotosFromSummerHoliday2024.jpg", "ScreenshotOfTheFrontDoorCameraAt1200.png",
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef0.docx",
+                              Stem(url) + "1.png"};  // a picture's name the cache never wrote
+    for (const QString& name : user) ASSERT_TRUE(WriteFile(Folder() + name, "the user's"));
+
+    { CLogicWebImageCache cache; }
+    for (const QString& name : user) EXPECT_EQ(ReadFile(Folder() + name).toStdString(), "the user's") << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(picture));
+}
+
+// A record of the journal names the file directly inside the folder, or nothing: a name that
+// leads out of it, one after damage, and the names in a journal that is a link delete nothing;
+// and a folder that is a link is not swept.
+TEST_F(WebImageCacheTest, TheStartSweepDeletesOnlyPlainNamesOfTheJournal) {
+    const QString stem = Stem(Url("winter.png"));
     const QString shortStem = QString::fromLatin1(QByteArray("http://x/a.png").toBase64());  // the whole URL
+    const QString outside = QDir::cleanPath(Folder() + "../outside.jpg");
+    ASSERT_TRUE(WriteFile(outside, "the user's"));
     const std::pair<QString, bool> files[] = {
         {"notes.txt", true},
-        {"holiday.jpg", true},
-        {"DSC0001.JPG", true},
-        {"photo1.png", true},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef0.docx", true},
         {".notes.txt.swp", true},
-        {stem + ".png", true},          // no counter
-        {stem + "0", true},             // no suffix
-        {"aG9saWRheS5wbmc=0.png", true},  // the Base64 text of no web address
+        {stem + "3.png", true},  // a picture's shape, but no picture of the cache
         {".holiday.jpg.k2x9.tmp", true},
-        {stem + "0.png", false},        // a picture stored in a run's last second
+        {"." + stem + "3.png.k2x9.tmp", true},
+        {"after.png", true},  // named only after the journal's damage
+        {stem + "0.png", false},  // pictures the journal names
         {stem + "12.png", false},
         {shortStem + "0.png", false},
         {"." + stem + "0.png.3jz81qf.tmp", false},  // a save cut short
         {".WebImageDownload.dat.1a2b3c.tmp", false},
+        {".WebImageDownload.journal.9z.tmp", false},
     };
+    const QByteArray journal = Str(stem + "0.png") + Str(stem + "12.png") + Str(shortStem + "0.png") +
+                               Str("../outside.jpg") + Str(outside) + Str("..") + Str("") + Le32(0x7fffffff) +
+                               Str("after.png");
     const auto place = [&](const QString& folder) {
         for (const auto& [name, user] : files) ASSERT_TRUE(WriteFile(folder + name, "bytes")) << name.toStdString();
     };
 
-    // the cache's folder itself
+    // the journal in the cache's folder: what it names goes, and it is written again whole
     place(Folder());
+    ASSERT_TRUE(WriteFile(CLogicWebImageCache::JournalPath(), journal));
     { CLogicWebImageCache cache; }
     for (const auto& [name, stays] : files)
         EXPECT_EQ(QFileInfo::exists(Folder() + name), stays) << name.toStdString();
+    EXPECT_EQ(ReadFile(outside).toStdString(), "the user's");
+    EXPECT_EQ(JournalNames(), "");
+    QDir(Folder()).removeRecursively();
+    Folder();
 
-    // the cache's folder a link to the user's folder: nothing there is touched
+    // the journal a link to a file of the user's: its names are not the cache's, and the file
+    // stays as it was
     QTemporaryDir mine;
     ASSERT_TRUE(mine.isValid());
+    ASSERT_TRUE(WriteFile(mine.path() + "/names", journal));
+    ASSERT_TRUE(QFile::link(mine.path() + "/names", CLogicWebImageCache::JournalPath()));
+    place(Folder());
+    { CLogicWebImageCache cache; }
+    for (const auto& [name, stays] : files)
+        EXPECT_EQ(QFileInfo::exists(Folder() + name), stays || !SavedFileNameOfTemporary(name).startsWith("WebImageDownload."))
+            << "journal a link: " << name.toStdString();
+    EXPECT_EQ(ReadFile(mine.path() + "/names"), journal);
+
+    // the cache's folder a link to the user's folder: nothing there is touched
     place(mine.path() + "/");
+    ASSERT_TRUE(WriteFile(mine.path() + "/WebImageDownload.journal", journal));
     const QString link = QDir::cleanPath(Folder());
     ASSERT_TRUE(QDir(link).removeRecursively());
     ASSERT_TRUE(QFile::link(mine.path(), link));
@@ -386,6 +459,44 @@ TEST_F(WebImageCacheTest, TheStartSweepDeletesOnlyTheCachesOwnFiles) {
     Folder();
     for (const auto& [name, user] : files)
         EXPECT_TRUE(QFileInfo::exists(mine.path() + "/" + name)) << "through the link: " << name.toStdString();
+}
+
+// The journal is written again after each save of the index with the names of the pictures that
+// still exist: it does not grow with every picture ever stored. A picture whose name cannot be
+// appended to the journal is not written (a link at the journal's place is not written through).
+TEST_F(WebImageCacheTest, TheJournalHoldsTheNamesOfThePicturesThatExist) {
+    const QString url = Url("winter.png");
+    const QString other = Url("spring.png");
+    CLogicWebImageCache cache;
+    ASSERT_TRUE(Download(cache, other).value(0).toBool());
+    QString kept;
+    ASSERT_TRUE(cache.GetCachedImagePath(other, &kept));
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(Download(cache, url).value(0).toBool());
+        QString file;
+        ASSERT_TRUE(cache.GetCachedImagePath(url, &file));
+        ASSERT_TRUE(cache.Save());
+        QStringList both = {Stem(url) + "0.png", QFileInfo(kept).fileName()};
+        both.sort();
+        EXPECT_EQ(JournalNames(), both.join(' ').toStdString());
+        ASSERT_TRUE(QFile::remove(file));
+        EXPECT_FALSE(cache.GetCachedImagePath(url, &file));
+        ASSERT_TRUE(cache.Save());
+        EXPECT_EQ(JournalNames(), QFileInfo(kept).fileName().toStdString());
+    }
+
+    QTemporaryDir mine;
+    ASSERT_TRUE(mine.isValid());
+    ASSERT_TRUE(WriteFile(mine.path() + "/names", "the user's"));
+    ASSERT_TRUE(QFile::remove(CLogicWebImageCache::JournalPath()));
+    ASSERT_TRUE(QFile::link(mine.path() + "/names", CLogicWebImageCache::JournalPath()));
+    const QList<QVariant> result = Download(cache, url);
+    ASSERT_EQ(result.size(), 3);
+    EXPECT_TRUE(result[0].toBool());
+    EXPECT_FALSE(result[2].value<QImage>().isNull());
+    EXPECT_FALSE(cache.GetCachedImagePath(url, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(Folder() + Stem(url) + "0.png"));
+    EXPECT_EQ(ReadFile(mine.path() + "/names").toStdString(), "the user's");
 }
 
 }  // namespace
