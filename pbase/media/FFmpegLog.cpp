@@ -39,9 +39,16 @@ struct FFmpegInputWatches {
     void take(void* avcl, const char* format, va_list args);
 };
 
+namespace {
+
+// A word ends at a blank, a quote or an angle bracket, none of which an address holds.
+constexpr char kWordEnds[] = " \t\r\n'\"<>`";
+
+bool endsAWord(char c) { return c != '\0' && std::strchr(kWordEnds, c) != nullptr; }
+
+}  // namespace
+
 std::string withoutAddressQueries(const std::string& text) {
-    // a word ends at a blank, a quote or an angle bracket, none of which an address holds
-    static const char kWordEnds[] = " \t\r\n'\"<>`";
     std::string out;
     out.reserve(text.size());
     size_t at = 0;
@@ -65,7 +72,12 @@ namespace {
 
 const std::wstring kFFmpegLog = L"FFmpeg.log";
 const char kFFmpegTag[] = "FFmpeg";
-constexpr size_t kMaxLine = 4096;  // a piece that never ends its line is written at this length
+// A line longer than this is written in parts, each cut at a word's end (so that memory for a line
+// that never ends stays bounded). A single word is kept to kMaxWord: a longer one keeps its
+// beginning, without its query, and loses the rest (its query or more of its path) up to its end.
+constexpr size_t kMaxLine = 4096;
+constexpr char kWordCut[] = "...";  // what stands for the lost rest of a word
+constexpr size_t kMaxWord = kMaxLine - (sizeof kWordCut - 1);
 
 int logLevelOf(int ffmpegLevel) {
     if (ffmpegLevel <= AV_LOG_FATAL) return 3;
@@ -125,8 +137,8 @@ void writeRepeatCounts(Repeats& r, int maxLevel, int64_t olderThanMs = -1) {
     }
 }
 
+// text: without the queries of its addresses already.
 void writeLine(int level, std::string text) {
-    text = withoutAddressQueries(text);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.empty() || level < 0 || level >= kLevels) return;
     Repeats& r = repeats();
@@ -147,12 +159,62 @@ void writeLine(int level, std::string text) {
     if (recent.size() > kRecentLines) recent.pop_front();
 }
 
-// The line a thread is putting together: its text so far, the most severe level of its pieces,
-// and whether FFmpeg's next piece starts a line (and so gets the context's prefix).
+// The line a thread is putting together: its words so far, without their queries, the word being
+// read (as FFmpeg wrote it, at most kMaxWord), whether the rest of a too long word is being left
+// out, the most severe level of its pieces, and whether FFmpeg's next piece starts a line (and so
+// gets the context's prefix).
 struct PendingLine {
-    std::string text;
+    std::string text;  // at most kMaxLine
+    std::string word;
+    bool droppingWord = false;
     int level = 0;
     int printPrefix = 1;
+
+    bool empty() const { return text.empty() && word.empty(); }
+    void writeText() {
+        writeLine(level, std::move(text));
+        text.clear();
+    }
+    // A word that ended, without its query, or the cleaned beginning of a too long one: on this
+    // line while it fits, else at the start of the next.
+    void addWord(const std::string& cleaned) {
+        if (!text.empty() && text.size() + cleaned.size() > kMaxLine) writeText();
+        text += cleaned;
+    }
+    void endWord() {
+        if (!word.empty()) addWord(withoutAddressQueries(word));
+        word.clear();
+    }
+    // The word reached kMaxWord and goes on: its beginning is kept, without its query; the rest
+    // (all query when the beginning lost some, else more of the word, whose query may still come)
+    // is left out up to the word's end, wherever FFmpeg's pieces end.
+    void cutWord() {
+        std::string cleaned = withoutAddressQueries(word);
+        if (cleaned.size() == word.size()) cleaned += kWordCut;
+        addWord(cleaned);
+        word.clear();
+        droppingWord = true;
+    }
+    void add(char c, int pieceLevel) {
+        if (!endsAWord(c)) {
+            if (droppingWord) return;
+            if (word.size() < kMaxWord) {
+                word += c;
+            } else {
+                cutWord();
+            }
+            return;
+        }
+        droppingWord = false;
+        endWord();
+        if (c == '\n') {
+            writeText();
+            level = pieceLevel;
+            return;
+        }
+        if (text.size() >= kMaxLine) writeText();
+        text += c;
+    }
 };
 
 PendingLine& pendingLine() {
@@ -161,15 +223,8 @@ PendingLine& pendingLine() {
 }
 
 void appendPiece(PendingLine& line, int level, const char* piece) {
-    if (line.text.empty() || level > line.level) line.level = level;
-    for (const char* p = piece; *p; ++p) {
-        line.text += *p;
-        if (*p == '\n' || line.text.size() >= kMaxLine) {
-            writeLine(line.level, std::move(line.text));
-            line.text.clear();
-            line.level = level;
-        }
-    }
+    if (line.empty() || level > line.level) line.level = level;
+    for (const char* p = piece; *p; ++p) line.add(*p, level);
 }
 
 // The HLS reader's messages (libavformat/hls.c) after which it reads on without a piece, or ends
@@ -197,9 +252,23 @@ void ffmpegLog(void* avcl, int level, const char* format, va_list args) {
     }
     if (level > av_log_get_level() || level < 0) return;
     PendingLine& line = pendingLine();
+    // the whole message (FFmpeg itself keeps 64 KiB of one): an address cut at the buffer's end
+    // would lose the line's end and run into the next message
+    const int printPrefix = line.printPrefix;
     char piece[1024];
-    av_log_format_line2(avcl, level, format, args, piece, sizeof piece, &line.printPrefix);
-    appendPiece(line, logLevelOf(level), piece);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = av_log_format_line2(avcl, level, format, copy, piece, sizeof piece, &line.printPrefix);
+    va_end(copy);
+    if (length < 0) return;
+    if (size_t(length) < sizeof piece) {
+        appendPiece(line, logLevelOf(level), piece);
+        return;
+    }
+    std::vector<char> whole(size_t(length) + 1);
+    line.printPrefix = printPrefix;
+    av_log_format_line2(avcl, level, format, args, whole.data(), int(whole.size()), &line.printPrefix);
+    appendPiece(line, logLevelOf(level), whole.data());
 }
 
 }  // namespace
@@ -213,6 +282,8 @@ void FFmpegInputWatches::take(void* avcl, const char* format, va_list args) {
         if (!input->iformat || std::strcmp(input->iformat->name, "hls") != 0) return;
         FFmpegInputWatch* watch = it->second;
         if (!watch->m_skipped.exchange(true)) {
+            // A longer message is cut here, before it is cleaned: that keeps no part of a query, as
+            // the cleaned beginning of a word is the beginning of the cleaned word.
             char text[256];
             std::vsnprintf(text, sizeof text, format, args);
             watch->m_message = withoutAddressQueries(text);
@@ -258,6 +329,10 @@ void writeFFmpegLogRepeats() {
 
 namespace ffmpeg_log {
 void take(int level, const char* text) { appendPiece(pendingLine(), logLevelOf(level), text ? text : ""); }
+size_t pendingBytes() {
+    const PendingLine& line = pendingLine();
+    return line.text.capacity() + line.word.capacity();
+}
 }  // namespace ffmpeg_log
 
 }  // namespace pbase

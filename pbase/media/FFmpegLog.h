@@ -1,18 +1,25 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 // FFmpeg's messages, for the whole process, go to the log file "FFmpeg.log" (never to the
-// terminal). Each line is written whole: the pieces FFmpeg hands over one by one are joined,
-// per thread, up to the line's end. Its level follows FFmpeg's (fatal and panic: fatal; error
-// and warning: warning; information: notice; the rest: debug). A line that repeats one of the
-// last 8 lines of its level written within 10 s is counted rather than written again (a demuxer
-// that meets the same fault packet after packet repeats a group of lines, between lines of other
-// levels that differ each time); the count ("    message repeated N times: <line>") is written
-// before the next new line of that or a more severe level, or once the line's 10 s are over.
-// No line carries the query or fragment of an address (signed cloud addresses hold their
-// signature, token and expiry there), as the program's own lines do not: see
-// withoutAddressQueries.
+// terminal). Each line is written whole: every message is formatted whole (FFmpeg keeps up to
+// 64 KiB of one), and the pieces FFmpeg hands over one by one are joined, per thread, up to the
+// line's end. A line that grows beyond 4096 bytes is written in parts, each cut at the end of a
+// word, so that what a thread holds stays bounded also when FFmpeg never ends the line; a single
+// word beyond that length keeps its beginning (with "..." after it, unless its query already
+// began there) and loses the rest up to its end, however many pieces that takes. Its level
+// follows FFmpeg's (fatal and panic: fatal; error and warning: warning; information: notice; the
+// rest: debug). A line that repeats one of the last 8 lines of its level written within 10 s is
+// counted rather than written again (a demuxer that meets the same fault packet after packet
+// repeats a group of lines, between lines of other levels that differ each time); the count
+// ("    message repeated N times: <line>") is written before the next new line of that or a more
+// severe level, or once the line's 10 s are over.
+// No line carries any part of the query or fragment of an address (signed cloud addresses hold
+// their signature, token and expiry there), as the program's own lines do not, however long the
+// address: each word is cleaned (withoutAddressQueries) before any cut, and the rest a too long
+// word loses (which may hold its query) is never written.
 
 namespace pbase {
 
@@ -77,6 +84,8 @@ private:
 namespace ffmpeg_log {
 // What the callback does with one call, for tests: level is FFmpeg's, text the formatted piece.
 void take(int level, const char* text);
+// The memory the calling thread's unfinished line holds, in bytes.
+size_t pendingBytes();
 }  // namespace ffmpeg_log
 
 }  // namespace pbase

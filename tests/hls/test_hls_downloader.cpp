@@ -27,9 +27,12 @@ extern "C" {
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -152,6 +155,26 @@ std::string HlsDownloaderTest::fixtures_;
 CloudSimProcess* HlsDownloaderTest::sim_ = nullptr;
 
 const int64_t kNone = AV_NOPTS_VALUE;
+
+// The log folder of this test program (the log library has one folder a process).
+const std::string& LogFolder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/hls-log-XXXXXX";
+        const std::string made = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("./");
+        LogInit(std::wstring(made.begin(), made.end()));
+        return made;
+    }();
+    return folder;
+}
+
+// What a module's log file holds, emptied for the next look.
+std::string TakeLog(const std::string& module) {
+    const std::string path = LogFolder() + module;
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    return text;
+}
 
 TEST(HlsTimeline, StartsAtZeroAndContinuesAfterEveryJumpBack) {
     struct In {
@@ -624,19 +647,6 @@ TEST_F(HlsDownloaderTest, ASegmentAServerFailsOnceIsAskedAgainAndOneThatAlwaysFa
 // (here at FFmpeg's most talkative level, which also logs each request) name the address without
 // its query, and no log holds the signature.
 TEST_F(HlsDownloaderTest, TheLogNamesAddressesWithoutTheirQueries) {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/hls-log-XXXXXX";
-        const std::string made = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("./");
-        LogInit(std::wstring(made.begin(), made.end()));
-        return made;
-    }();
-    auto takeLog = [](const char* module) {
-        const std::string path = folder + module;
-        std::ifstream in(path);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::remove(path.c_str());
-        return text;
-    };
     MediaAddressServers servers(fixtures_ + "/main");
     const std::string query = "?token=SECRET123&expires=99";
     struct Case {
@@ -657,19 +667,85 @@ TEST_F(HlsDownloaderTest, TheLogNamesAddressesWithoutTheirQueries) {
     av_log_set_level(AV_LOG_TRACE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        takeLog("FFmpeg.log");
-        takeLog("PBase.log");
+        TakeLog("FFmpeg.log");
+        TakeLog("PBase.log");
         Recorder recorder;
         Download(servers.LoopbackUrl(c.playlist), folder_ + "/clip.mp4", &recorder);
         const std::vector<int> states = recorder.States();
         ASSERT_EQ(1u, states.size());
         EXPECT_LT(states[0], 0);
-        const std::string ffmpeg = takeLog("FFmpeg.log");
+        const std::string ffmpeg = TakeLog("FFmpeg.log");
         EXPECT_NE(std::string::npos, ffmpeg.find(c.said)) << ffmpeg;
         EXPECT_EQ(std::string::npos, ffmpeg.find("SECRET123")) << ffmpeg;
-        EXPECT_EQ(std::string::npos, takeLog("PBase.log").find("SECRET123"));
+        EXPECT_EQ(std::string::npos, TakeLog("PBase.log").find("SECRET123"));
     }
     av_log_set_level(level);
+}
+
+// Presigned addresses with a session token are long: a download of 200 segments whose addresses
+// carry 1,000 to 1,300 characters of query, each longer than a line FFmpeg formats by default.
+// No line of any log holds any part of a query, and FFmpeg.log still names every segment, at
+// FFmpeg's own level (the program's) and at its most talkative one.
+TEST_F(HlsDownloaderTest, TheLogKeepsNoPartOfLongQueries) {
+    // one clip of 200 small segments: the reader goes from one to the next without a word, so
+    // FFmpeg's messages about them follow each other with nothing between
+    const std::string media = folder_ + "/media";
+    fs::create_directories(media);
+    RunCommand("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size=64x36:rate=10 -t 200 "
+               "-c:v libx264 -preset ultrafast -g 10 -f hls -hls_time 1 -hls_playlist_type vod -hls_segment_filename '" +
+               media + "/seg%d.ts' '" + media + "/seg.m3u8' 2>&1");
+    ASSERT_TRUE(fs::exists(media + "/seg199.ts"));
+    MediaAddressServers servers(media);
+    std::mt19937 random(91);
+    static const char kTokenText[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%";
+    std::vector<std::string> queries, paths, entries;
+    for (int i = 0; i < 200; ++i) {
+        std::string query = "?X-Amz-Security-Token=";
+        const size_t length = 1000 + random() % 301;
+        while (query.size() < length - 80) query += kTokenText[random() % (sizeof kTokenText - 1)];
+        query += "&X-Amz-Expires=3600&X-Amz-Signature=";
+        while (query.size() < length) query += kTokenText[26 + random() % 16];
+        paths.push_back("/long/" + std::to_string(i) + "/seg" + std::to_string(i) + ".ts");
+        entries.push_back(servers.LoopbackUrl(paths.back()) + query);
+        queries.push_back(std::move(query));
+    }
+    servers.SetPlaylist("/long/index.m3u8", MediaTestPlaylist(entries));
+    // every 16 characters in a row of any query
+    std::unordered_set<std::string_view> pieces;
+    for (const std::string& query : queries)
+        for (size_t at = 0; at + 16 <= query.size(); ++at) pieces.insert(std::string_view(query).substr(at, 16));
+    auto logs = [] {
+        std::vector<std::string> modules;
+        for (const auto& entry : fs::directory_iterator(LogFolder())) modules.push_back(entry.path().filename().string());
+        return modules;
+    };
+    const int level = av_log_get_level();
+    for (int logged : {AV_LOG_INFO, AV_LOG_TRACE}) {
+        SCOPED_TRACE(logged);
+        for (const std::string& module : logs()) TakeLog(module);
+        av_log_set_level(logged);
+        Recorder recorder;
+        Download(servers.LoopbackUrl("/long/index.m3u8"), folder_ + "/clip.mp4", &recorder);
+        av_log_set_level(level);
+        ASSERT_EQ(std::vector<int>{0}, recorder.States());
+        size_t lines = 0;
+        for (const std::string& module : logs()) {
+            const std::string text = TakeLog(module);
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line); ++lines) {
+                for (size_t at = 0; at + 16 <= line.size(); ++at) {
+                    if (pieces.count(std::string_view(line).substr(at, 16))) {
+                        ADD_FAILURE() << module << " holds part of a query: " << line;
+                        break;
+                    }
+                }
+            }
+            if (module == "FFmpeg.log") {
+                for (const std::string& path : paths) EXPECT_NE(std::string::npos, text.find(path + "'")) << path;
+            }
+        }
+        EXPECT_GT(lines, 200u);
+    }
 }
 
 // takeResult hands out the bytes received from the network, once each: after a download, the

@@ -21,8 +21,10 @@ extern "C" {
 
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -410,6 +412,99 @@ TEST(FFmpegLog, LinesNameAddressesWithoutTheirQueries) {
     std::vector<std::string> expected;
     for (const Case& c : cases) expected.push_back(c.written);
     EXPECT_EQ(lines, expected);
+}
+
+// Signed addresses are long (a session token alone takes a thousand characters and more): a
+// message longer than FFmpeg's usual line, a line that never ends and a word beyond the line's
+// bound keep no part of any query, wherever FFmpeg's pieces end; a line is cut only where a word
+// ends, and what a thread holds for a line that never ends stays bounded.
+TEST(FFmpegLog, LongAddressesLinesAndWordsKeepNoPartOfAQuery) {
+    constexpr size_t kMaxLine = 4096;
+    std::mt19937 random(91);
+    auto token = [&](size_t length) {  // capitals: nothing else logged here holds 6 in a row
+        std::string t;
+        while (t.size() < length) t += char('A' + random() % 26);
+        return t;
+    };
+    auto holdsAToken = [](const std::string& line) {
+        size_t run = 0;
+        for (char c : line)
+            if ((run = (c >= 'A' && c <= 'Z') ? run + 1 : 0) >= 6) return true;
+        return false;
+    };
+    auto takeLines = [] {
+        std::vector<std::string> lines;
+        std::istringstream in(TakeLog("FFmpeg.log"));
+        for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("[FFmpeg]:") + 9));
+        return lines;
+    };
+    auto feed = [](const std::string& said, size_t piece) {
+        for (size_t at = 0; at < said.size(); at += piece) ffmpeg_log::take(AV_LOG_ERROR, said.substr(at, piece).c_str());
+    };
+    TakeLog("FFmpeg.log");
+
+    // one message of 1,600 bytes, through the callback FFmpeg calls
+    useFFmpegLog();
+    const std::string signedAddress =
+        "https://cdn.example.com/v/seg1.ts?X-Amz-Security-Token=" + token(1500) + "&X-Amz-Signature=" + token(64);
+    av_log(nullptr, AV_LOG_ERROR, "Opening '%s' for reading\n", signedAddress.c_str());
+    av_log(nullptr, AV_LOG_ERROR, "the next %s\n", "message");
+    EXPECT_EQ(takeLines(), (std::vector<std::string>{"Opening 'https://cdn.example.com/v/seg1.ts' for reading",
+                                                      "the next message"}));
+
+    // a line of 60,000 characters, in pieces of 1,000: short words and long signed addresses
+    std::string said;
+    for (int i = 0; said.size() < 60000; ++i) {
+        for (int j = 0; j < 20; ++j) said += "word" + std::to_string(i) + "." + std::to_string(j) + " ";
+        said += "'https://cdn.example.com/v/seg" + std::to_string(i) + ".ts?X-Amz-Security-Token=" +
+                token(1000 + random() % 300) + "' ";
+    }
+    feed(said, 1000);
+    ffmpeg_log::take(AV_LOG_ERROR, "\n");
+    const std::vector<std::string> lines = takeLines();
+    EXPECT_GT(lines.size(), 2u);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), kMaxLine);
+        EXPECT_FALSE(holdsAToken(lines[i])) << lines[i];
+        // cut where a word ends: a blank or quote at the end of one line or the start of the next
+        if (i > 0 && !lines[i - 1].empty() && !lines[i].empty()) {
+            EXPECT_TRUE(std::strchr(" '", lines[i - 1].back()) || std::strchr(" '", lines[i].front()))
+                << lines[i - 1].substr(lines[i - 1].size() - 20) << "|" << lines[i].substr(0, 20);
+        }
+        joined += lines[i];
+    }
+    EXPECT_EQ(joined, withoutAddressQueries(said));
+
+    // a word beyond the bound keeps its beginning, without its query, and loses the rest (over
+    // many pieces); an address whose query, or even "://", comes only after the bound is one
+    const std::string path = "/v/" + std::string(6000, 'p') + "/seg1.ts";
+    const std::string query = "?X-Amz-Security-Token=" + token(6000);
+    struct Case {
+        std::string said;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"Opening https://cdn.example.com/v/seg1.ts" + query + " for reading\n",
+         {"Opening https://cdn.example.com/v/seg1.ts for reading"}},
+        {"https://cdn.example.com" + path + query + " after\n",
+         {("https://cdn.example.com" + path).substr(0, kMaxLine - 3) + "...", " after"}},
+        {std::string(5000, 'x') + "://cdn.example.com/" + query + " then\n",
+         {std::string(kMaxLine - 3, 'x') + "...", " then"}},
+        {"GET " + path + query + " HTTP/1.1\n", {"GET ", path.substr(0, kMaxLine - 3) + "...", " HTTP/1.1"}},
+    };
+    for (const Case& c : cases) {
+        feed(c.said, 700);
+        EXPECT_EQ(takeLines(), c.written) << c.said.substr(0, 40);
+    }
+
+    // what the thread holds for a line FFmpeg never ends: a word of 300,000 characters and then
+    // 300,000 of short words
+    feed(std::string(300000, 'w'), 4096);
+    for (int i = 0; i < 30000; ++i) ffmpeg_log::take(AV_LOG_ERROR, "some words");
+    EXPECT_LE(ffmpeg_log::pendingBytes(), 4 * kMaxLine);
+    ffmpeg_log::take(AV_LOG_ERROR, "\n");
+    TakeLog("FFmpeg.log");
 }
 
 // An input's watch is marked by the HLS reader's messages that say a piece was skipped, on that
