@@ -42,8 +42,9 @@ void LogOutput(QIODevice* output, const QByteArray& given, const QByteArray& sho
 // Told from the event loop: not from inside QDesktopServices::openUrl, which calls the opener
 // with its lock held and every address handed to it meanwhile going past the opener (the notice
 // is a modal message box), nor from inside the process object's signal.
-void TellLater(const QUrl& url) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [url] { TellUnopened(url); }, Qt::QueuedConnection);
+void TellLater(const QUrl& url, EUnopened why) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [url, why] { TellUnopened(url, why); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ void CDesktopOpener::open(const QUrl& url) {
     const QString program = QStandardPaths::findExecutable(QString::fromLatin1(kOpener));
     if (program.isEmpty()) {
         VQ_LOG(kLog, 2, "DesktopOpener", "%s", "no xdg-open on the search path");
-        TellLater(url);
+        TellLater(url, EUnopened::NoProgram);
         return;
     }
     // A local file is handed on as its path, a web page as its fully encoded address.
@@ -72,7 +73,7 @@ void CDesktopOpener::open(const QUrl& url) {
         VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: no file for its output: %s",
                output->errorString().toUtf8().constData());
         delete output;
-        TellLater(url);
+        TellLater(url, EUnopened::OpenerFailed);
         return;
     }
     output->setAutoRemove(false);
@@ -96,7 +97,7 @@ void CDesktopOpener::open(const QUrl& url) {
                              VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open failed, exit code %d", code);
                          else
                              VQ_LOG(kLog, 2, "DesktopOpener", "%s", "xdg-open failed, ended by a signal");
-                         TellLater(url);
+                         TellLater(url, EUnopened::OpenerFailed);
                      });
     QObject::connect(process, &QProcess::errorOccurred, process,
                      [process, url](QProcess::ProcessError error) {
@@ -104,7 +105,7 @@ void CDesktopOpener::open(const QUrl& url) {
                          VQ_LOG(kLog, 2, "DesktopOpener", "xdg-open not started: %s",
                                 process->errorString().toUtf8().constData());
                          process->deleteLater();
-                         TellLater(url);
+                         TellLater(url, EUnopened::OpenerFailed);
                      });
     // In a session of its own (setsid waits for it and answers its exit status), so that a
     // browser the opener keeps in the foreground is not ended with the program's terminal

@@ -196,7 +196,10 @@ TEST_F(DesktopHelpersTest, OpenUrlOpensOnlyWebAddresses) {
 // and an opened one are not.
 TEST_F(DesktopHelpersTest, AWebAddressNoBrowserOpensIsTold) {
     QList<QUrl> told;
-    SetUnopenedAddressNotice([&](const QUrl& url) { told << url; });
+    SetUnopenedAddressNotice([&](const QUrl& url, EUnopened why) {
+        told << url;
+        EXPECT_EQ(why, EUnopened::NoProgram) << url.toString().toStdString();
+    });
     const QUrl page("https://shop.example.com/buy?plan=1");
     EXPECT_TRUE(OpenUrl(page));  // the recorder stands in for the browser
     EXPECT_FALSE(OpenUrl(QUrl("file:///etc/passwd")));
@@ -263,11 +266,16 @@ QByteArray ReadFile(const QString& path) {
 
 // The opener was counted as opening whatever it was given once it started; it then found no
 // browser, exited with a failure, nothing was shown, and what it wrote went to the program's
-// terminal. Now its failure, or no opener at all, is told; what it writes goes to the log.
+// terminal. Now its failure, or no opener at all, is told, each as what it is (the notice said
+// that no browser was found when the opener had failed); what it writes goes to the log.
 TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
     InstallDesktopOpener();
     QList<QUrl> told;
-    SetUnopenedAddressNotice([&](const QUrl& url) { told << url; });
+    QList<EUnopened> reasons;
+    SetUnopenedAddressNotice([&](const QUrl& url, EUnopened why) {
+        told << url;
+        reasons << why;
+    });
     LogInit(GetLogDirPath().toStdWString());
     const QString log = GetLogDirPath() + "OMDeskClient.log";
     const QUrl page("https://shop.example.com/buy?plan=1");
@@ -278,13 +286,14 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
         QByteArray opener;
         QUrl url;
         bool told;
+        EUnopened why;
     };
     const Case cases[] = {
-        {"fails", writes + "exit 3\n", page, true},
-        {"opens", writes + "exit 0\n", page, false},
-        {"fails for a folder", writes + "exit 3\n", folder, true},
-        {"opens a folder", writes + "exit 0\n", folder, false},
-        {"none", QByteArray(), page, true},
+        {"fails", writes + "exit 3\n", page, true, EUnopened::OpenerFailed},
+        {"opens", writes + "exit 0\n", page, false, {}},
+        {"fails for a folder", writes + "exit 3\n", folder, true, EUnopened::OpenerFailed},
+        {"opens a folder", writes + "exit 0\n", folder, false, {}},
+        {"none", QByteArray(), page, true, EUnopened::NoProgram},
     };
     // the program's temporary files go to a folder of this test's own
     QTemporaryDir temporaries;
@@ -293,6 +302,7 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         told.clear();
+        reasons.clear();
         QFile::remove(log);
         StandInOpener opener(c.opener);
         const QString out = omdtest::DataRoot() + "/stdout.txt", err = omdtest::DataRoot() + "/stderr.txt";
@@ -317,6 +327,7 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
         EXPECT_TRUE(ended);
         EXPECT_EQ(terminal, "");
         EXPECT_EQ(told, c.told ? QList<QUrl>{c.url} : QList<QUrl>{});
+        EXPECT_EQ(reasons, c.told ? QList<EUnopened>{c.why} : QList<EUnopened>{});
         const QByteArray text = ReadFile(log);
         // the address as the log writes addresses, without its query
         EXPECT_FALSE(text.contains("plan=1")) << text.toStdString();
