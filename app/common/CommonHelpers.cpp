@@ -27,15 +27,15 @@ UnopenedAddressNotice& InstalledUnopenedAddressNotice() {
 
 void OpenFolder(const QString& folder) {
     const QUrl url = QUrl::fromLocalFile(folder);
-    if (!QDesktopServices::openUrl(url)) TellUnopened(url);
+    if (!QDesktopServices::openUrl(url)) TellUnopened(url, EUnopened::NoProgram);
 }
 
 }  // namespace
 
-void TellUnopened(const QUrl& url) {
+void TellUnopened(const QUrl& url, EUnopened why) {
     VQ_LOG(L"OMDeskClient.log", 2, "OpenUrl", "no program opened %s",
            url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toUtf8().constData());
-    if (const UnopenedAddressNotice& notice = InstalledUnopenedAddressNotice()) notice(url);
+    if (const UnopenedAddressNotice& notice = InstalledUnopenedAddressNotice()) notice(url, why);
 }
 
 bool IsValidEmail(const QString& text) {
@@ -125,7 +125,7 @@ bool OpenUrl(const QUrl& url) {
     // the program's opener (InstallDesktopOpener) tells a failure itself, once it is known
     if (QDesktopServices::openUrl(url)) return true;
     // No browser on this machine: the click would otherwise do nothing the user can see.
-    TellUnopened(url);
+    TellUnopened(url, EUnopened::NoProgram);
     return false;
 }
 

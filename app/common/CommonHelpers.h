@@ -45,10 +45,13 @@ bool OpenUrl(const QUrl& url);
 // folders are opened: a failure of it is told through the notice below and what it writes is
 // logged. The program installs it (InstallProgramParts). Once; GUI thread.
 void InstallDesktopOpener();
+// Why an address was not opened: no program to open it was found (no opener, no browser), or
+// the opener found ran and failed.
+enum class EUnopened { NoProgram, OpenerFailed };
 // What tells the user that an address could not be opened (a web page, or a folder for
-// ShowFileInExplorer): the program installs its message box (InstallProgramParts); a null one
-// removes it, and the failure is then only logged. GUI thread.
-using UnopenedAddressNotice = std::function<void(const QUrl& url)>;
+// ShowFileInExplorer), and why: the program installs its message box (InstallProgramParts); a
+// null one removes it, and the failure is then only logged. GUI thread.
+using UnopenedAddressNotice = std::function<void(const QUrl& url, EUnopened why)>;
 void SetUnopenedAddressNotice(UnopenedAddressNotice notice);
 // The cloud-storage shop of the stored region, in the user's browser.
 bool OpenCloudStorageBuyPage();

@@ -546,7 +546,7 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>Cancel group</source>
-        <translation>Cancel group</translation>
+        <translation>Delete group</translation>
     </message>
 </context>
 <context>
@@ -666,7 +666,7 @@ Please try again in %1 minutes or reset the camera</translation>
     </message>
     <message>
         <source>Please enter Wifi name</source>
-        <translation>Please enter Wifi name</translation>
+        <translation>Please enter Wi-Fi name</translation>
     </message>
     <message>
         <source>Note: Please make sure your device supports 5G Wi-Fi.</source>
@@ -2474,6 +2474,12 @@ no web browser was found on this computer.</translation>
 no file manager was found on this computer.</source>
         <translation>The folder could not be opened:
 no file manager was found on this computer.</translation>
+    </message>
+    <message>
+        <source>The web page could not be opened:
+the program that opens web pages on this computer reported a failure.</source>
+        <translation>The web page could not be opened:
+the program that opens web pages on this computer reported a failure.</translation>
     </message>
 </context>
 <context>

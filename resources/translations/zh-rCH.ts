@@ -2474,6 +2474,12 @@ no file manager was found on this computer.</source>
         <translation>无法打开文件夹：
 这台电脑上没有找到文件管理器。</translation>
     </message>
+    <message>
+        <source>The web page could not be opened:
+the program that opens web pages on this computer reported a failure.</source>
+        <translation>无法打开网页：
+这台电脑上打开网页的程序报告了错误。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -21,12 +21,19 @@
 #include <QDBusVirtualObject>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QMutex>
 #include <QTest>
 #include <QThread>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -196,7 +203,10 @@ TEST_F(DesktopHelpersTest, OpenUrlOpensOnlyWebAddresses) {
 // and an opened one are not.
 TEST_F(DesktopHelpersTest, AWebAddressNoBrowserOpensIsTold) {
     QList<QUrl> told;
-    SetUnopenedAddressNotice([&](const QUrl& url) { told << url; });
+    SetUnopenedAddressNotice([&](const QUrl& url, EUnopened why) {
+        told << url;
+        EXPECT_EQ(why, EUnopened::NoProgram) << url.toString().toStdString();
+    });
     const QUrl page("https://shop.example.com/buy?plan=1");
     EXPECT_TRUE(OpenUrl(page));  // the recorder stands in for the browser
     EXPECT_FALSE(OpenUrl(QUrl("file:///etc/passwd")));
@@ -261,13 +271,25 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Whether the process pid runs: not a process that was ended and not yet collected.
+bool Running(pid_t pid) {
+    const QByteArray text = ReadFile(QString("/proc/%1/stat").arg(pid));
+    const int paren = text.lastIndexOf(')');
+    return paren > 0 && text.mid(paren + 2, 1) != "Z";
+}
+
 // The opener was counted as opening whatever it was given once it started; it then found no
 // browser, exited with a failure, nothing was shown, and what it wrote went to the program's
-// terminal. Now its failure, or no opener at all, is told; what it writes goes to the log.
+// terminal. Now its failure, or no opener at all, is told, each as what it is (the notice said
+// that no browser was found when the opener had failed); what it writes goes to the log.
 TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
     InstallDesktopOpener();
     QList<QUrl> told;
-    SetUnopenedAddressNotice([&](const QUrl& url) { told << url; });
+    QList<EUnopened> reasons;
+    SetUnopenedAddressNotice([&](const QUrl& url, EUnopened why) {
+        told << url;
+        reasons << why;
+    });
     LogInit(GetLogDirPath().toStdWString());
     const QString log = GetLogDirPath() + "OMDeskClient.log";
     const QUrl page("https://shop.example.com/buy?plan=1");
@@ -278,13 +300,14 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
         QByteArray opener;
         QUrl url;
         bool told;
+        EUnopened why;
     };
     const Case cases[] = {
-        {"fails", writes + "exit 3\n", page, true},
-        {"opens", writes + "exit 0\n", page, false},
-        {"fails for a folder", writes + "exit 3\n", folder, true},
-        {"opens a folder", writes + "exit 0\n", folder, false},
-        {"none", QByteArray(), page, true},
+        {"fails", writes + "exit 3\n", page, true, EUnopened::OpenerFailed},
+        {"opens", writes + "exit 0\n", page, false, {}},
+        {"fails for a folder", writes + "exit 3\n", folder, true, EUnopened::OpenerFailed},
+        {"opens a folder", writes + "exit 0\n", folder, false, {}},
+        {"none", QByteArray(), page, true, EUnopened::NoProgram},
     };
     // the program's temporary files go to a folder of this test's own
     QTemporaryDir temporaries;
@@ -293,6 +316,7 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         told.clear();
+        reasons.clear();
         QFile::remove(log);
         StandInOpener opener(c.opener);
         const QString out = omdtest::DataRoot() + "/stdout.txt", err = omdtest::DataRoot() + "/stderr.txt";
@@ -317,10 +341,11 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
         EXPECT_TRUE(ended);
         EXPECT_EQ(terminal, "");
         EXPECT_EQ(told, c.told ? QList<QUrl>{c.url} : QList<QUrl>{});
+        EXPECT_EQ(reasons, c.told ? QList<EUnopened>{c.why} : QList<EUnopened>{});
         const QByteArray text = ReadFile(log);
         // the address as the log writes addresses, without its query
         EXPECT_FALSE(text.contains("plan=1")) << text.toStdString();
-        // the opener's output file has no name left
+        // nothing of the opener's output is left in the temporary folder
         EXPECT_EQ(QDir(temporaries.path()).entryList({"omd-opener-*"}, QDir::Files | QDir::Hidden), QStringList());
         if (!c.opener.isNull()) {
             const QByteArray given =
@@ -369,11 +394,76 @@ TEST_F(DesktopHelpersTest, TheProgramEndsWithoutWaitingForOrEndingARunningOpener
     EXPECT_EQ(child.readAllStandardError().toStdString(), "");
     QFile::remove(pidFile);  // the program has ended: the stand-in writes its late line
     EXPECT_TRUE(omdtest::WaitFor([&] { return QFile::exists(lateFile); }, omdtest::ScaledTimeout(60000)));
-    // still running, not a process that was ended and not yet collected
-    const QByteArray stat = ReadFile(QString("/proc/%1/stat").arg(pid));
-    const int paren = stat.lastIndexOf(')');
-    EXPECT_TRUE(paren > 0 && stat.mid(paren + 2, 1) != "Z") << stat.toStdString();
+    EXPECT_TRUE(Running(pid)) << ReadFile(QString("/proc/%1/stat").arg(pid)).toStdString();
     kill(pid, SIGTERM);
+}
+
+// The write calls the process pid has made, failed ones included (-1: no such process).
+qint64 WriteCalls(pid_t pid) {
+    for (const QByteArray& line : ReadFile(QString("/proc/%1/io").arg(pid)).split('\n'))
+        if (line.startsWith("syscw:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// What the standard output of the process pid goes to holds: a file's size, or the bytes queued
+// in a pipe (-1: neither, or no such process).
+qint64 HeldByOutput(pid_t pid) {
+    const QByteArray output = QString("/proc/%1/fd/1").arg(pid).toLocal8Bit();
+    struct stat info {};
+    if (stat(output.constData(), &info) != 0) return -1;
+    if (S_ISREG(info.st_mode)) return info.st_size;
+    if (!S_ISFIFO(info.st_mode)) return -1;
+    const int pipe = open(output.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (pipe < 0) return -1;
+    int queued = 0;
+    const int rc = ioctl(pipe, FIONREAD, &queued);
+    close(pipe);
+    return rc == 0 ? queued : -1;
+}
+
+// A program the opener leaves running (a browser it started) keeps writing into the output it
+// inherited after the program has ended. That grew without bound (a file that had lost its
+// name); now it holds no more than a pipe can, and the writer is not ended by writing into it.
+// The stand-in leaves a writer that writes flat out and ignores every failed write, and exits.
+TEST_F(DesktopHelpersTest, WhatAProgramLeftRunningByTheOpenerWritesStaysBounded) {
+    const QString pidFile = omdtest::DataRoot() + "/writer.pid";
+    QFile::remove(pidFile);
+    StandInOpener opener(
+        "line=$(printf '%01000d' 0)\n"
+        "(while :; do echo \"$line\" || :; done) &\n"
+        "echo $! > \"$OMD_OPENER_PID_FILE\"\n"
+        "exit 0\n");
+    pid_t writer = 0;
+    const auto endWriter = qScopeGuard([&] {
+        if (writer > 0) kill(writer, SIGKILL);
+    });
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OMD_OPENER_PID_FILE", pidFile);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=DesktopOpenerChild.DISABLED_OpenAndEnd"});
+    ASSERT_TRUE(child.waitForFinished(omdtest::ScaledTimeout(60000)));
+    writer = static_cast<pid_t>(ReadFile(pidFile).trimmed().toLong());
+    ASSERT_GT(writer, 0);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    // a second after the program ended, and some thousands of writes (4 MB and more, had they
+    // all gone through)
+    QElapsedTimer sinceTheEnd;
+    sinceTheEnd.start();
+    const qint64 writesAtTheEnd = WriteCalls(writer);
+    EXPECT_TRUE(omdtest::WaitFor(
+        [&] {
+            const qint64 writes = WriteCalls(writer);
+            return writes < 0 || !Running(writer) ||
+                   (sinceTheEnd.elapsed() >= 1000 && writes >= writesAtTheEnd + 4000);
+        },
+        omdtest::ScaledTimeout(60000)));
+    EXPECT_TRUE(Running(writer)) << ReadFile(QString("/proc/%1/stat").arg(writer)).toStdString();
+    const qint64 held = HeldByOutput(writer);
+    EXPECT_GE(held, 0);
+    EXPECT_LE(held, 1024 * 1024);
 }
 
 TEST_F(DesktopHelpersTest, BuyPageOpensTheStoredRegionsShop) {

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTranslator>
 #include <QTimer>
 
 namespace devpage_test {
@@ -365,10 +366,18 @@ TEST_F(DeviceListPage, RightClickRules) {
     EXPECT_EQ(list->currentItem(), before);
     EXPECT_EQ(CurrentId(), "A1");
 
-    // A group row's menu: edit or cancel.
+    // A group row's menu: edit or cancel; the English says what cancelling does: it deletes the group.
     contextMenu("0");
     EXPECT_EQ(g_menuTexts, (std::vector<std::string>{"Edit group", "Cancel group"}));
     EXPECT_EQ(CurrentId(), "A1");
+    {
+        QTranslator english;
+        ASSERT_TRUE(english.load(QStringLiteral(":/QM/Resources/qm/EN.qm")));
+        QCoreApplication::installTranslator(&english);
+        contextMenu("0");
+        QCoreApplication::removeTranslator(&english);
+        EXPECT_EQ(g_menuTexts, (std::vector<std::string>{"Edit group", "Delete group"}));
+    }
 
     // A camera row in no group has no menu.
     SetDevices({Device("A1", "Camera 1"), Device("B2", "MYCAM"), Device("C3", "Porch", true), Device("D4", "Solo")});

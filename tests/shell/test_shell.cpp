@@ -796,34 +796,71 @@ TEST(ProgramParts, StartUpInstallsTheCommonMessageBoxAndTheLiveViewManager) {
 }
 
 // On a machine without a web browser the shop button (and every page the program opens in the
-// browser) says so in the common message box over the main window, instead of doing nothing.
-TEST(ProgramParts, APageNoBrowserOpensIsToldInTheMessageBox) {
+// browser) says so in the common message box over the main window, instead of doing nothing; an
+// opener that is there and fails is told as such (it was told as no browser found), in the
+// user's language.
+TEST(ProgramParts, APageNotOpenedIsToldInTheMessageBoxWithItsReason) {
     InstallProgramParts();
     CRecordingServices services;
     services.Install();
     VQClient window;
     g_pMainWindow = &window;
     window.show();
-    // no browser to be found: an empty search path, no browser setting
-    QTemporaryDir nothing;
-    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER"), preferred = qgetenv("DEFAULT_BROWSER");
-    qputenv("PATH", nothing.path().toLocal8Bit());
-    qunsetenv("BROWSER");
-    qunsetenv("DEFAULT_BROWSER");
-    QString seen;
-    QWidget* parent = nullptr;
-    AnswerNextMessageBox("pushButton_OK", &seen, [&](CVQCommonShowDlg* dlg) { parent = dlg->parentWidget(); });
     CUIVQMainFrame frame;
     auto* shop = frame.findChild<QPushButton*>("pushButton_shop");
     ASSERT_NE(shop, nullptr);
-    QTest::mouseClick(shop, Qt::LeftButton);
-    qputenv("PATH", path);
-    if (!browser.isNull()) qputenv("BROWSER", browser);
-    if (!preferred.isNull()) qputenv("DEFAULT_BROWSER", preferred);
-    // told from the event loop, once the click has been handled
-    EXPECT_TRUE(WaitFor([&] { return !seen.isEmpty(); }));
-    EXPECT_EQ(seen, "The web page could not be opened:\nno web browser was found on this computer.");
-    EXPECT_EQ(parent, &window);
+    // no browser to be found: an empty search path, no browser setting; an opener that fails:
+    // first on the search path, exits with a failure
+    QTemporaryDir nothing, failing;
+    QFile opener(failing.path() + "/xdg-open");
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nexit 4\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER"), preferred = qgetenv("DEFAULT_BROWSER");
+    struct Case {
+        const char* what;
+        QByteArray path;
+        const char* catalogue;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no opener", nothing.path().toLocal8Bit(), nullptr,
+         "The web page could not be opened:\nno web browser was found on this computer."},
+        {"a failing opener", failing.path().toLocal8Bit() + ":" + path, nullptr,
+         "The web page could not be opened:\nthe program that opens web pages on this computer reported a failure."},
+        {"no opener, in English", nothing.path().toLocal8Bit(), ":/QM/Resources/qm/EN.qm",
+         "The web page could not be opened:\nno web browser was found on this computer."},
+        {"a failing opener, in English", failing.path().toLocal8Bit() + ":" + path, ":/QM/Resources/qm/EN.qm",
+         "The web page could not be opened:\nthe program that opens web pages on this computer reported a failure."},
+        {"no opener, in Chinese", nothing.path().toLocal8Bit(), ":/QM/Resources/qm/zh-rCH.qm",
+         "无法打开网页：\n这台电脑上没有找到网页浏览器。"},
+        {"a failing opener, in Chinese", failing.path().toLocal8Bit() + ":" + path, ":/QM/Resources/qm/zh-rCH.qm",
+         "无法打开网页：\n这台电脑上打开网页的程序报告了错误。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTranslator translator;
+        if (c.catalogue) {
+            ASSERT_TRUE(translator.load(QString::fromLatin1(c.catalogue)));
+            QCoreApplication::installTranslator(&translator);
+        }
+        qputenv("PATH", c.path);
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        QString seen;
+        QWidget* parent = nullptr;
+        AnswerNextMessageBox("pushButton_OK", &seen, [&](CVQCommonShowDlg* dlg) { parent = dlg->parentWidget(); });
+        QTest::mouseClick(shop, Qt::LeftButton);
+        qputenv("PATH", path);
+        if (!browser.isNull()) qputenv("BROWSER", browser);
+        if (!preferred.isNull()) qputenv("DEFAULT_BROWSER", preferred);
+        // told from the event loop, once the click has been handled (and the opener has exited)
+        EXPECT_TRUE(WaitFor([&] { return !seen.isEmpty(); }));
+        EXPECT_EQ(seen.toStdString(), c.text);
+        EXPECT_EQ(parent, &window);
+        QCoreApplication::removeTranslator(&translator);
+    }
     g_pMainWindow = nullptr;
     SetMainWindowServices(nullptr);
 }
