@@ -70,11 +70,20 @@ QString ShownNameAsFileName(const QString& shownName, int maxBytes) {
         i += units - 1;
     }
     if (name.toUtf8().size() > maxBytes) {
-        // the longest run of whole graphemes that fits; code points where a grapheme alone is too long
+        // The longest run of whole graphemes that fits; whole code points where a grapheme alone is
+        // too long. The name holds no lone surrogate any more, so a piece that keeps each surrogate
+        // pair whole has a UTF-8 length (4 bytes a pair) that adds up. After a letter of a script that
+        // Qt's grapheme finder tailors (Devanagari, Thai, ...), it reports a boundary after every
+        // UTF-16 unit of the rest of that script run, between the halves of a pair too: such a
+        // boundary is passed over.
+        const auto insidePair = [&name](int at) {
+            return at > 0 && at < name.size() && name.at(at - 1).isHighSurrogate() && name.at(at).isLowSurrogate();
+        };
         int cut = 0;
         int bytes = 0;
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
         for (int at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+            if (insidePair(at)) continue;
             bytes += name.midRef(cut, at - cut).toUtf8().size();
             if (bytes > maxBytes) break;
             cut = at;
@@ -82,7 +91,7 @@ QString ShownNameAsFileName(const QString& shownName, int maxBytes) {
         if (cut == 0) {
             bytes = 0;
             while (cut < name.size()) {
-                const int units = name.at(cut).isHighSurrogate() && cut + 1 < name.size() ? 2 : 1;
+                const int units = insidePair(cut + 1) ? 2 : 1;
                 bytes += name.midRef(cut, units).toUtf8().size();
                 if (bytes > maxBytes) break;
                 cut += units;

@@ -2,8 +2,10 @@
 // key, 1 bind check, 2 rename), the rest is the reply. Whatever arrives: a bind-key reply is
 // reported exactly once (a picture exactly when ok), a check ends in at most one report with a
 // known result or in one next check within its bounds, a rename is reported exactly once.
-// The checks it sends go to a closed loopback port; at the end of the run the logic, its requests
-// and the application go before the process's static objects (FuzzEnd.h).
+// The checks it sends would go to a closed loopback port, but no event loop runs here: each input's
+// check is forgotten by the transport and its reply aborted and deleted before the next input, so
+// that nothing piles up over a long run. At the end of the run the logic, its requests and the
+// application go before the process's static objects (FuzzEnd.h).
 #include "binddevice/logic/LogicBindDevice.h"
 #include "services/http/RequestKeys.h"
 #include "services/http/VQHttpManager.h"
@@ -12,6 +14,8 @@
 #include "tests/support/FuzzHttpHarnessEnd.h"
 
 #include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <cjson/cJSON.h>
@@ -63,6 +67,16 @@ struct Harness {
     CLogicBindDevice* logic;
 };
 
+// The requests the logic has sent go unanswered: the transport forgets them (their aborted
+// replies reach nobody), and the replies, whose start was still queued, are deleted.
+void EndPendingRequests(CLogicBindDevice* logic) {
+    CVQHttpManager* http = CVQHttpManager::GetInstance();
+    http->RemoveHandler(static_cast<IHttpReplay*>(logic));
+    if (QNetworkAccessManager* network = http->GetNetworkAccessManager())
+        for (QNetworkReply* reply : network->findChildren<QNetworkReply*>()) reply->abort();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -84,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         logic.DealHttpReplayJson(QString(), DEF_VQHTTP_REQUEST_URL_vq_binddevice_GetBindkey, key,
                                  STRU_HTTP_REQUEST_PARAM(QStringLiteral("Home"), QString()));
         cJSON_Delete(key);
-        logic.StartCheckBindkey();  // the check it sends is never answered here
+        logic.StartCheckBindkey();  // the check it sends is never answered (EndPendingRequests)
         h->page = Page();
         logic.DealHttpReplayJson(QString(), DEF_VQHTTP_REQUEST_URL_vq_binddevice_CheckBindkey, root,
                                  STRU_HTTP_REQUEST_PARAM(QStringLiteral("bkFUZZ")));
@@ -94,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (h->page.checks == 1 && poll.isActive()) std::abort();
         if (h->page.checks == 0 && (!poll.isActive() || poll.interval() < 1000 || poll.interval() > 100000))
             std::abort();
+        EndPendingRequests(&logic);
     } else {
         logic.DealHttpReplayJson(QString(), DEF_VQHTTP_REQUEST_URL_vq_V2DevicesEdit, root, STRU_HTTP_REQUEST_PARAM());
         if (h->page.edits != 1) std::abort();

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -198,6 +199,71 @@ TEST(ShownNameAsFileName, KeepsTheNameAsShownAndReplacesOnlyWhatIsUnsafe) {
         EXPECT_LE(out.toUtf8().size(), kMaxShownNameBytes);
         EXPECT_FALSE(out.contains('/') || out.startsWith('.') || out.isEmpty());
     }
+}
+
+// Characters outside the basic plane (here U+16DB3 and U+16D96, newer than Qt's Unicode data, and
+// an emoji) among the replacement characters of invalid UTF-8: each is one character of 4 bytes,
+// and the cut never splits its surrogate pair. After a letter of a script that Qt's grapheme finder
+// tailors (Devanagari, Kannada, Thai, ...), the finder reports a boundary after every UTF-16 unit of
+// what follows in that script run, the halves of a pair included.
+TEST(ShownNameAsFileName, CutsCharactersOutsideTheBasicPlaneWholeWithinTheBound) {
+    const QString newer = QString::fromUtf8("\xF0\x96\xB6\xB3");  // U+16DB3
+    const QString other = QString::fromUtf8("\xF0\x96\xB6\x96");  // U+16D96
+    const QString man = QString::fromUtf8("\xF0\x9F\x91\xA8");    // U+1F468
+    const QString invalid = QString::fromUtf8("\xB6");              // U+FFFD, 3 bytes
+    const QString ka = QString(QChar(0x0915));                      // Devanagari, 3 bytes
+    const QString kannada = QString(QChar(0x0CE1));                 // 3 bytes
+    ASSERT_EQ(newer.size(), 2);
+    ASSERT_EQ(invalid.toUtf8().size(), 3);
+    const auto repeated = [](const QString& piece, int times) {
+        QString text;
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const QString mixed = invalid + newer + other;  // 11 bytes
+    const struct {
+        QString name;
+        int maxBytes;
+        QString expected;
+    } table[] = {
+        {repeated(newer, 40), kMaxShownNameBytes, repeated(newer, 37)},              // 148 of 160 bytes
+        {ka + repeated(newer, 40), kMaxShownNameBytes, ka + repeated(newer, 36)},    // 147 of 163
+        {kannada + repeated(other, 38), kMaxShownNameBytes, kannada + repeated(other, 36)},
+        {ka + repeated(mixed, 14), kMaxShownNameBytes, ka + repeated(mixed, 13) + invalid},  // 149 of 157
+        {ka + repeated(mixed, 13) + newer, kMaxShownNameBytes, ka + repeated(mixed, 13) + newer},  // exactly 150
+        {ka + newer + other, 7, ka + newer},
+        {ka + newer + other, 11, ka + newer + other},
+        {ka + newer, 5, ka},  // never the first half of a pair
+        {ka + man + man, 10, ka + man},
+        {newer, 3, "_"},  // not even one character fits
+        {ka + invalid + newer + QChar(0xD83D) + other, 13, ka + invalid + newer + "_"},  // a lone half becomes '_'
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name.toStdString() + " in " + std::to_string(row.maxBytes) + " bytes");
+        EXPECT_EQ(ShownNameAsFileName(row.name, row.maxBytes), row.expected);
+    }
+
+    // Every bound, on names that mix them: within the bound, a start of the name, every pair whole.
+    const auto wholePairs = [](const QString& text) {
+        for (int i = 0; i < text.size(); ++i) {
+            const bool pairStart =
+                text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            const bool pairEnd = text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate();
+            if (text.at(i).isSurrogate() && !pairStart && !pairEnd) return false;
+        }
+        return true;
+    };
+    QStringList faults;
+    const QString names[] = {repeated(mixed, 20), ka + repeated(mixed, 20), repeated(kannada + man + other, 12),
+                             QChar(0x0E01) + repeated(invalid + invalid + newer, 15)};
+    for (const QString& name : names) {
+        for (int maxBytes = 1; maxBytes <= name.toUtf8().size() + 1; ++maxBytes) {
+            const QString out = ShownNameAsFileName(name, maxBytes);
+            if (out.toUtf8().size() > maxBytes || !(name.startsWith(out) || out == "_") || !wholePairs(out))
+                faults << QString("name %1 in %2 bytes: %3 units").arg(&name - names).arg(maxBytes).arg(out.size());
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " cuts wrong: " << faults.mid(0, 8).join(", ").toStdString();
 }
 
 TEST_F(DataPathsTest, SetIniReadsAndWrites) {
