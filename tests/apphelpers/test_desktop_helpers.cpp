@@ -362,6 +362,18 @@ TEST_F(DesktopHelpersTest, TheOpenersFailureIsToldAndWhatItWritesIsLogged) {
     SetUnopenedAddressNotice(nullptr);
 }
 
+// Runs a child of this program that opens a page through the installed opener and ends at once
+// (DesktopOpenerChild.DISABLED_OpenAndEnd); the stand-in opener is told pidFile in
+// OMD_OPENER_PID_FILE. False when the child did not end.
+bool RunOpenerChild(QProcess& child, const QString& pidFile) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OMD_OPENER_PID_FILE", pidFile);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=DesktopOpenerChild.DISABLED_OpenAndEnd"});
+    return child.waitForFinished(omdtest::ScaledTimeout(60000));
+}
+
 // The program ends while an opener still runs (one that keeps a browser in the foreground): it
 // neither waits for the opener nor ends it, and says nothing on its terminal. A child run of
 // this program opens a page and ends as soon as the stand-in runs.
@@ -380,13 +392,8 @@ TEST_F(DesktopHelpersTest, TheProgramEndsWithoutWaitingForOrEndingARunningOpener
         "echo written > \"$OMD_OPENER_PID_FILE.late\"\n"
         "exec sleep 3600\n");
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("OMD_OPENER_PID_FILE", pidFile);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=DesktopOpenerChild.DISABLED_OpenAndEnd"});
     // the stand-in sleeps for an hour: a child that waited for it would not end here
-    ASSERT_TRUE(child.waitForFinished(omdtest::ScaledTimeout(60000)));
+    ASSERT_TRUE(RunOpenerChild(child, pidFile));
     const pid_t pid = static_cast<pid_t>(ReadFile(pidFile).trimmed().toLong());
     ASSERT_GT(pid, 0);
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
@@ -438,12 +445,7 @@ TEST_F(DesktopHelpersTest, WhatAProgramLeftRunningByTheOpenerWritesStaysBounded)
         if (writer > 0) kill(writer, SIGKILL);
     });
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("OMD_OPENER_PID_FILE", pidFile);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=DesktopOpenerChild.DISABLED_OpenAndEnd"});
-    ASSERT_TRUE(child.waitForFinished(omdtest::ScaledTimeout(60000)));
+    ASSERT_TRUE(RunOpenerChild(child, pidFile));
     writer = static_cast<pid_t>(ReadFile(pidFile).trimmed().toLong());
     ASSERT_GT(writer, 0);
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
