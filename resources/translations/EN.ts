@@ -803,8 +803,8 @@ Please reset the camera</translation>
     <message>
         <source>Weak WiFi signal, please move device or cell phone 
  closer to WiFi router, or try rebooting WiFi router</source>
-        <translation>Weak WiFi signal, please move device or cell phone 
- closer to WiFi router, or try rebooting WiFi router</translation>
+        <translation>Weak Wi-Fi signal, please move the camera or phone 
+ closer to the Wi-Fi router, or try restarting the router</translation>
     </message>
     <message>
         <source>Disable MAC address filtering or blacklist 
@@ -836,7 +836,7 @@ Please reset the camera</translation>
     </message>
     <message>
         <source>Wifi name can not empty</source>
-        <translation>Wifi name can not empty</translation>
+        <translation>The Wi-Fi name cannot be empty</translation>
     </message>
     <message>
         <source>Camera name can not be empty</source>
@@ -2562,11 +2562,11 @@ the program that opens web pages on this computer reported a failure.</translati
     </message>
     <message>
         <source>Wifi name can not be longer than 32 bytes</source>
-        <translation>Wifi name can not be longer than 32 bytes</translation>
+        <translation>The Wi-Fi name cannot be longer than 32 bytes</translation>
     </message>
     <message>
         <source>Wifi password can not be longer than 64 bytes</source>
-        <translation>Wifi password can not be longer than 64 bytes</translation>
+        <translation>The Wi-Fi password cannot be longer than 64 bytes</translation>
     </message>
     <message>
         <source>Motion Detection</source>

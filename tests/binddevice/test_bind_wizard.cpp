@@ -400,20 +400,29 @@ TEST_F(BindWizard, LanguageChangeAppliesTheTextsAgain) {
 
 // The Wi-Fi page's button asks for a network until a name is entered and reads "Next" once one
 // is, in each language and after a language change; the English texts of the wizard say what the
-// Chinese ones say, and both notes tell that the camera does not join 5G Wi-Fi.
+// Chinese ones say, both notes tell that the camera does not join 5G Wi-Fi, and the English page
+// writes "Wi-Fi" as the rest of it does (the name's hint, its messages, the weak-signal advice).
 TEST_F(BindWizard, TheWifiButtonReadsNextOnceANameIsEnteredAndTheTextsAgree) {
     const struct {
         const char* catalogue;  // null: the texts of the form
         const char *choose, *next, *waitFor, *note, *fiveG;
+        const char *nameHint, *noName, *longName, *longPassword, *weakSignal;
     } cases[] = {
         {nullptr, "Please choose Wi-Fi", "Next", "until you hear&quot; Waiting to connect&quot;.",
          "Note: Please make sure your device supports 5G Wi-Fi.",
-         "Make sure connecting to non-5G WiFi bands, \n and also providing valid WiFi password"},
+         "Make sure connecting to non-5G WiFi bands, \n and also providing valid WiFi password",
+         "Please enter Wifi name", "Wifi name can not empty", "Wifi name can not be longer than 32 bytes",
+         "Wifi password can not be longer than 64 bytes",
+         "Weak WiFi signal, please move device or cell phone \n closer to WiFi router, or try rebooting WiFi router"},
         {"EN", "Please choose Wi-Fi", "Next", "until you hear &quot;Waiting to connect&quot;.",
          "Note: The camera does not support 5G Wi-Fi; use a 2.4G network.",
-         "Make sure the Wi-Fi is not a 5G band, \n and that the Wi-Fi password is correct"},
+         "Make sure the Wi-Fi is not a 5G band, \n and that the Wi-Fi password is correct", "Please enter Wi-Fi name",
+         "The Wi-Fi name cannot be empty", "The Wi-Fi name cannot be longer than 32 bytes",
+         "The Wi-Fi password cannot be longer than 64 bytes",
+         "Weak Wi-Fi signal, please move the camera or phone \n closer to the Wi-Fi router, or try restarting the router"},
         {"zh-rCH", "请选择Wi-Fi", "下一步", "直到听到“等待连接”。", "注意：摄像机不支持5G Wi-Fi，请使用2.4G网络。",
-         "请确认连接的是非5G频段的Wi-Fi，\n 并且Wi-Fi密码正确"},
+         "请确认连接的是非5G频段的Wi-Fi，\n 并且Wi-Fi密码正确", "请输入Wi-Fi名称", "Wi-Fi名称不能为空",
+         "Wi-Fi名称不能超过32个字节", "Wi-Fi密码不能超过64个字节", nullptr},
     };
     wizard->StartWizard();
     Click("pushButton_setupCameraNext");
@@ -439,6 +448,21 @@ TEST_F(BindWizard, TheWifiButtonReadsNextOnceANameIsEnteredAndTheTextsAgree) {
         EXPECT_TRUE(W<QLabel>("label")->text().contains(QString::fromUtf8(c.waitFor))) << language;
         EXPECT_EQ(W<QLabel>("label_2")->text().toStdString(), c.note) << language;
         EXPECT_EQ(W<QLabel>("label_15")->text().toStdString(), c.fiveG) << language;
+        EXPECT_EQ(name->placeholderText().toStdString(), c.nameHint) << language;
+        if (c.weakSignal) {
+            EXPECT_EQ(W<QLabel>("label_16")->text().toStdString(), c.weakSignal) << language;
+        }
+        EXPECT_EQ(ClickForMessage([&] { Click("pushButton_inputWifiInfoNext"); }).toStdString(), c.noName) << language;
+        name->setText(QString(33, 'n'));
+        EXPECT_EQ(ClickForMessage([&] { Click("pushButton_inputWifiInfoNext"); }).toStdString(), c.longName)
+            << language;
+        name->setText("Home");
+        QLineEdit* password = W<QLineEdit>("lineEdit_wifiPassword");
+        password->setText(QString(65, 'p'));
+        EXPECT_EQ(ClickForMessage([&] { Click("pushButton_inputWifiInfoNext"); }).toStdString(), c.longPassword)
+            << language;
+        password->clear();
+        name->clear();
         if (c.catalogue) QCoreApplication::removeTranslator(&translator);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     }
