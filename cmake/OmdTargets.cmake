@@ -184,13 +184,13 @@ function(omd_test name)
   endif()
   set(env "SDL_AUDIODRIVER=dummy" "OMD_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "OMD_BINARY_DIR=${CMAKE_BINARY_DIR}"
       "QTWEBENGINE_DISABLE_SANDBOX=1" ${OMD_SANITIZER_ENV})
-  if(T_XVFB AND T_OPENBOX)
-    # the X server with a window manager (openbox) running beside the test
-    set(cmd ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh ${CMAKE_SOURCE_DIR}/scripts/with-openbox.sh $<TARGET_FILE:${name}>)
-    list(APPEND env "QT_QPA_PLATFORM=xcb")
-    list(APPEND T_LABELS xvfb)
-  elseif(T_XVFB)
-    set(cmd ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
+  if(T_XVFB)
+    if(T_OPENBOX)
+      # the X server with a window manager (openbox) running beside the test
+      set(cmd ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh ${CMAKE_SOURCE_DIR}/scripts/with-openbox.sh $<TARGET_FILE:${name}>)
+    else()
+      set(cmd ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
+    endif()
     list(APPEND env "QT_QPA_PLATFORM=xcb")
     list(APPEND T_LABELS xvfb)
     # The X server's software OpenGL driver is unloaded before the leak check runs, which
