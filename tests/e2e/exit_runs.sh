@@ -80,7 +80,7 @@ for run in $(seq "$runs"); do
     # The login page's card lies in the middle of the window below its title bar (70 px high):
     # e-mail, password and the sign-in button at the card's centre line; "Keep me logged in" at
     # the window's foot. The fields are filled whole on a second try; the box is ticked once.
-    logins=$(grep -c '"path":"v4/users/login"' "$SIM_DIR/requests.jsonl")
+    logins=$(sim_requests '"path":"v4/users/login"')
     ticked=0
     sign_in() {
       geometry "$main" || return 1
@@ -90,7 +90,7 @@ for run in $(seq "$runs"); do
       [ "$ticked" -eq 1 ] || { click $((X + WIDTH / 2 - 97)) $((Y + HEIGHT - 27)); ticked=1; }
       click "$cx" $((cy + 71))
     }
-    login_sent() { [ "$(grep -c '"path":"v4/users/login"' "$SIM_DIR/requests.jsonl")" -gt "$logins" ]; }
+    login_sent() { [ "$(sim_requests '"path":"v4/users/login"')" -gt "$logins" ]; }
     click_until 60 20 sign_in login_sent || echo "run $run: no sign-in sent"
   fi
   # Signed in, the TUTK cameras connect by themselves; the front door's row (the camera list's

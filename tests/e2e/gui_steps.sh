@@ -20,6 +20,14 @@ wait_for() {
   done
 }
 
+# sim_requests <pattern>: how many requests of the cloud simulator's log match the pattern; 0
+# before its first request, as the simulator writes the log only then.
+sim_requests() {
+  local n
+  n=$(grep -c "$1" "$SIM_DIR/requests.jsonl" 2>/dev/null)
+  echo "${n:-0}"
+}
+
 # The program's visible top-level windows, one id a line.
 program_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
 # named_window <regex>: the program's visible window whose name matches (a form's own window

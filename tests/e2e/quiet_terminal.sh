@@ -55,8 +55,7 @@ source "$here/gui_steps.sh"
 logs=$TMPDIR/OMDeskClient/logs
 
 has_session() { [ "$(control "status $1" | sed -n 's/.*"sessions":\([0-9]*\).*/\1/p')" -ge 1 ] 2>/dev/null; }
-requests() { grep -c "$1" "$SIM_DIR/requests.jsonl" 2>/dev/null; }
-more_requests() { [ "$(requests "$1")" -gt "$2" ]; }
+more_requests() { [ "$(sim_requests "$1")" -gt "$2" ]; }
 log_lines() { cat "$logs/$1" 2>/dev/null | grep -c "$2"; }  # log_lines <log file> <text>
 downloaded() { [ -n "$(find "$work/saves" -name '*.mp4' -size +0 2>/dev/null | head -1)" ]; }
 
@@ -88,8 +87,8 @@ click_card() { card "$1" && click "$CX" "$CY"; }  # click_card <dy>
 
 # The partner's sign-in page in the embedded browser (HTTPS with the demo's own authority), in a
 # dialog over the login window, closed by the button at the right of its title bar (60 px high).
-pages=$(requests '"path":"partner/account/oauth2/authorize"')
-icons=$(requests '"path":"favicon.ico"')
+pages=$(sim_requests '"path":"partner/account/oauth2/authorize"')
+icons=$(sim_requests '"path":"favicon.ico"')
 open_partner() { click_card 142; }
 step "browser dialog" click_until 120 10 open_partner has_window dialog_window
 # Loaded: the page reached the browser, which asks for the site's icon once it has the page.
@@ -102,7 +101,7 @@ step "browser closed" click_until 60 10 close_dialog no_window dialog_window
 fill() {  # fill <dy> <text>
   click_card "$1" && xdotool key ctrl+a && xdotool type --delay 20 "$2"
 }
-logins=$(requests '"path":"v4/users/login"')
+logins=$(sim_requests '"path":"v4/users/login"')
 sign_in() { fill -50 "demo@example.com" && fill -10 "Demo#2024" && click_card 71; }
 step "sign-in sent" click_until 60 20 sign_in more_requests '"path":"v4/users/login"' "$logins"
 # Signed in, the main frame lists the cameras and the TUTK cameras connect by themselves.
@@ -115,8 +114,8 @@ step "live view" click_until 120 20 front_door has_session DEMO-TNP-000001-ABCDE
 
 # The live view's cloud button, at the right of its header: the cloud page asks for the day's
 # recording, then plays its segments.
-lists=$(requests '"path":"cloudvideo/')
-segments=$(requests '"path":"cloudts/')
+lists=$(sim_requests '"path":"cloudvideo/')
+segments=$(sim_requests '"path":"cloudts/')
 cloud_button() { geometry "$main" && click $((X + WIDTH - 125)) $((Y + 102)); }
 step "cloud page" click_until 60 15 cloud_button more_requests '"path":"cloudvideo/' "$lists"
 step "cloud playback" wait_for 120 more_requests '"path":"cloudts/' "$segments"
@@ -135,12 +134,12 @@ step "download" wait_for 120 downloaded
 # The alert tab, in the window's left bar, asks for the alert list; its second row (the front
 # door's clip of 26 minutes ago in the demo data set) opens the alert player, which asks for the
 # clip.
-alerts=$(requests '"path":"v2/alert/list"')
+alerts=$(sim_requests '"path":"v2/alert/list"')
 alert_tab() { geometry "$main" && click $((X + 45)) $((Y + 280)); }
 step "alert list" click_until 60 10 alert_tab more_requests '"path":"v2/alert/list"' "$alerts"
-clips=$(requests '"path":"hls/main/index.m3u8"')
+clips=$(sim_requests '"path":"hls/main/index.m3u8"')
 last_segment=$(grep -v '^#' "$SIM_HLS_DIR/main/index.m3u8" | tail -1)
-ends=$(requests "\"path\":\"hls/main/$last_segment\"")
+ends=$(sim_requests "\"path\":\"hls/main/$last_segment\"")
 sounds=$(log_lines sound.log .)
 alert_row() { geometry "$main" && click $((X + 187)) $((Y + 422)); }
 step "alert player" click_until 60 10 alert_row more_requests '"path":"hls/main/index.m3u8"' "$clips"
