@@ -14,19 +14,19 @@
 // and at the end of the run, so that a run that is killed loses at most its last second of
 // pictures.
 //
-// The journal "WebImageDownload.journal" beside the index records which files of the folder are
-// the cache's own: each picture's file name is appended to it (and flushed to the disk) before
-// the file is written, so a picture written by a run that ended before the index named it is
-// still known; a picture whose name cannot be appended is not written. Each record is one
-// string (coded as in the index): a file name. After each successful save of the index the journal is written again as a
-// whole (temporary file and rename) with the names of the cache's files that still exist, so
-// it holds no more names than the folder has pictures of the cache. At start, the files the
-// journal names and the index does not are deleted, and so are the temporary files of cut-short
-// saves of those, of the index and of the journal. Nothing else is ever deleted, whatever its
-// name: a name of the journal that is no plain file name of the folder counts for nothing, a
-// journal that is a link is not read, a damaged journal counts up to its damage and is written
-// again, and a folder that is a link is not swept at all. (Pictures left by versions that kept
-// no journal, and that the index no longer names, therefore stay.) GUI thread only.
+// The journal "WebImageDownload.journal" beside the index records which files of the folder are the
+// cache's own: each picture's file name is appended to it (and flushed to the disk) before the file
+// is written, so a picture written by a run that ended before the index named it is still known; a
+// picture whose name cannot be appended is not written. Each record is one string (coded as in the
+// index): a file name. After each successful save of the index the journal is written again as a
+// whole (temporary file and rename) with the names of the cache's files that still exist, so it
+// holds no more names than the folder has pictures of the cache. At start, the files the journal
+// names and the index does not are deleted, and so are the temporary files of cut-short saves of
+// those, of the index and of the journal. Nothing else is ever deleted, whatever its name: a name
+// of the journal that is no plain file name of the folder counts for nothing, a journal that is a
+// link is not read, a damaged journal counts up to its damage and is written again, and a folder
+// that is a link is not swept at all. (Pictures left by versions that kept no journal, and that the
+// index no longer names, therefore stay.) GUI thread only.
 #include "app/common/BackgroundJobs.h"
 #include "services/http/LogicHttpBase.h"
 #include "shell/interface/ILogicWebImageCache.h"
